@@ -1,0 +1,2 @@
+// Placeholder until the application shell exists.
+int main() { return 0; }

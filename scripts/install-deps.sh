@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Deepshot needs to build, generate its content,
+# run and test. Skips what is present; says what it installs. Idempotent.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config git
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libbox2d-dev rapidjson-dev libpugixml-dev libsqlite3-dev nettle-dev
+  libcairo2-dev libvorbis-dev libmp3lame-dev zlib1g-dev libpng-dev
+  fonts-liberation fonts-droid-fallback
+  libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  default-jdk-headless
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then SUDO="sudo"; else
+    echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "install-deps: done"

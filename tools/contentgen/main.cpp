@@ -1,0 +1,2 @@
+// Placeholder until the generator exists.
+int main() { return 0; }
