@@ -1,0 +1,4 @@
+#include "Generators.h"
+namespace contentgen {
+bool generateArt(const Context&) { return true; }
+}

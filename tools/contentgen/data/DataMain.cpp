@@ -1,0 +1,4 @@
+#include "Generators.h"
+namespace contentgen {
+bool generateData(const Context&) { return true; }
+}
