@@ -1,0 +1,159 @@
+#include "core/BigNumInfo.h"
+
+#include "base/Log.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+void raiseBigNum(BigNumInfo& n) {
+    // An infinite mantissa would never drop below 1000; leave it to show as is.
+    while (std::isfinite(n.value) && n.value > 1000.0f) {
+        n.value = n.value / 1000.0f;
+        n.base = n.base + 1;
+    }
+}
+
+void lowerBigNum(BigNumInfo& n) {
+    while (n.value < 1.0f && n.base > 0) {
+        n.value = n.value * 1000.0f;
+        n.base = n.base - 1;
+    }
+}
+
+BigNumInfo addResult(float aValue, int aBase, float bValue, int bBase) {
+    BigNumInfo r;
+    if (aBase > bBase) {
+        for (int i = 0; i < aBase - bBase; ++i) bValue = bValue / 1000.0f;
+        r = {aValue + bValue, aBase};
+    } else if (aBase < bBase) {
+        for (int i = 0; i < bBase - aBase; ++i) aValue = aValue / 1000.0f;
+        r = {bValue + aValue, bBase};
+    } else {
+        r = {aValue + bValue, aBase};
+        if (r.value > 1000.0f) r = {r.value / 1000.0f, r.base + 1};
+    }
+    // Only one overflow is corrected: the operands are expected in normal form.
+    if (r.value > 1000.0f) {
+        r.value = r.value / 1000.0f;
+        r.base = r.base + 1;
+    }
+    lowerBigNum(r);
+    return r;
+}
+
+BigNumInfo addResult(BigNumInfo a, BigNumInfo b) {
+    return addResult(a.value, a.base, b.value, b.base);
+}
+
+BigNumInfo subResult(BigNumInfo a, BigNumInfo b) {
+    if (!isEnough(a, b)) {
+        kelp::log("#############################subResult error");
+        return a;
+    }
+    if (b.base < 0) return a;
+    // A price whose mantissa was scaled below 1 (a god discount) can carry a
+    // higher base than the wallet it fits in; bring it down to the wallet's
+    // base first, or the difference would be taken a thousandfold too small.
+    while (b.base > a.base) {
+        b.value = b.value * 1000.0f;
+        b.base = b.base - 1;
+    }
+    for (int i = 0; i < a.base - b.base; ++i) b.value = b.value / 1000.0f;
+    BigNumInfo r{a.value - b.value, a.base};
+    lowerBigNum(r);
+    return r;
+}
+
+bool isBigger(BigNumInfo a, BigNumInfo b) {
+    lowerBigNum(a);
+    lowerBigNum(b);
+    if (a.base != b.base) return a.base > b.base;
+    return a.value > b.value;
+}
+
+bool isEnough(BigNumInfo a, BigNumInfo b) {
+    lowerBigNum(a);
+    lowerBigNum(b);
+    if (a.base != b.base) return a.base > b.base;
+    return a.value >= b.value;
+}
+
+BigNumInfo GetMulResult(BigNumInfo a, BigNumInfo b) {
+    lowerBigNum(a);
+    lowerBigNum(b);
+    BigNumInfo r{a.value * b.value, a.base + b.base};
+    raiseBigNum(r);
+    return r;
+}
+
+BigNumInfo GetDivResult2(BigNumInfo a, BigNumInfo b) {
+    int k = a.base - b.base;
+    float v = a.value;
+    while (v < b.value && k > 0) {
+        v = v * 1000.0f;
+        k = k - 1;
+    }
+    return {v / b.value, k};
+}
+
+int GetDivResult(BigNumInfo a, BigNumInfo b) {
+    const int k = b.base - a.base;
+    float p = a.value / b.value * 100.0f;
+    for (int i = 0; i < k; ++i) p = p / 1000.0f;
+    // A zero divisor or a caller breaking a <= b must not turn into an
+    // out-of-range conversion.
+    if (std::isnan(p)) return 0;
+    if (p >= 2147483520.0f) return INT_MAX;
+    if (p <= -2147483520.0f) return INT_MIN;
+    return static_cast<int>(p);
+}
+
+BigNumInfo getCommonBigNumInfo(int level, float ratio, int step, float growth, float factor) {
+    BigNumInfo r{1.0f, 0};
+    float x = static_cast<float>(level) * ratio;
+    const float s = static_cast<float>(step);
+    int passes = 1;
+    if (s > 0.0f) {
+        const float q = std::ceil(x / s);
+        // Far beyond any level the game reaches; keeps the conversion defined.
+        if (q > 1.0e8f) passes = 100000000;
+        else if (q > 1.0f) passes = static_cast<int>(q);
+    }
+    for (int i = 0; i < passes; ++i) {
+        if (s > 0.0f && x > s) {
+            x = x - s;
+            r.value = r.value * static_cast<float>(std::pow(static_cast<double>(growth), static_cast<double>(step)));
+        } else {
+            r.value = r.value * std::pow(growth, x);
+        }
+        raiseBigNum(r);
+    }
+    r.value = r.value * factor;
+    raiseBigNum(r);
+    lowerBigNum(r);
+    return r;
+}
+
+std::string GetBigNumInfoExp(BigNumInfo n) {
+    static const char* const kSuffixes[] = {
+        "",   "K",  "M",  "B",  "T",  "aa", "bb", "cc", "dd", "ee", "ff",
+        "gg", "hh", "ii", "jj", "kk", "ll", "mm", "nn", "oo", "pp", "qq",
+        "rr", "ss", "tt", "uu", "vv", "ww", "xx", "yy", "zz"};
+    char suffix[24];
+    if (n.base >= 31) {
+        std::snprintf(suffix, sizeof suffix, "E+%lld", 3LL * n.base);
+    } else if (n.base > 0) {
+        std::snprintf(suffix, sizeof suffix, "%s", kSuffixes[n.base]);
+    } else {
+        suffix[0] = '\0';
+    }
+    int shown = 0;
+    if (std::isnan(n.value)) shown = 0;
+    else if (n.value >= 2147483520.0f) shown = INT_MAX;
+    else if (n.value <= -2147483520.0f) shown = INT_MIN;
+    else shown = static_cast<int>(n.value);
+    char text[48];
+    std::snprintf(text, sizeof text, "%d%s", shown, suffix);
+    return text;
+}
