@@ -19,16 +19,25 @@ public:
     const std::string& getResourceRoot() const { return root_; }
     void addSearchPath(const std::string& dir, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    void setSearchPaths(const std::vector<std::string>& dirs);
+    /// $DEEPSHOT_RESOURCES when set, else <folder of the executable>/Resources/.
+    static std::string defaultResourceRoot();
 
     /// Full path of an existing file, or "" when nothing matches.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
+    /// True for an existing directory (absolute, or relative to the working directory).
+    bool isDirectoryExist(const std::string& path) const;
+    /// mkdir -p; true when the directory exists afterwards.
+    bool createDirectory(const std::string& path) const;
     std::optional<Data> getDataFromFile(const std::string& name) const;
     /// Empty string when the file is missing (logged).
     std::string getStringFromFile(const std::string& name) const;
     /// Property lists; a missing or malformed file yields an empty container with a log line.
     ValueMap getValueMapFromFile(const std::string& name) const;
     ValueVector getValueVectorFromFile(const std::string& name) const;
+    /// Replaces the file atomically (temporary file, fsync, rename), creating
+    /// missing parent folders; false with a log line on failure.
     bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
     bool writeDataToFile(const Data& data, const std::string& fullPath) const;
 

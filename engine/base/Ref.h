@@ -4,6 +4,7 @@
 // factories autorelease it so the pool drops that reference after the frame
 // unless somebody retained it. Battle objects of the game are plain C++
 // objects and do not derive from Ref.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     /// Releases every object added since the last drain, in insertion order.
     void drain();
     bool contains(const Ref* object) const;
+    /// Forgets every entry of `object` without releasing it.
+    void remove(const Ref* object);
     size_t size() const { return objects_.size(); }
 
 private:
