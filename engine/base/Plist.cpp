@@ -273,7 +273,17 @@ std::string write(const Value& root) {
     else writeValue(plist, root);
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    return out.str();
+    // pugixml writes a carriage return in text as it is, and every reader
+    // (pugixml included) turns it into a line feed. The writer's own layout
+    // uses only \n and \t, so each \r in the output belongs to a value.
+    std::string xml = out.str();
+    std::string fixed;
+    fixed.reserve(xml.size());
+    for (char c : xml) {
+        if (c == '\r') fixed += "&#13;";
+        else fixed += c;
+    }
+    return fixed;
 }
 
 } // namespace kelp::plist

@@ -46,8 +46,12 @@ bool pathExists(const std::string& p) {
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // Returns an empty string when the store is usable, otherwise why not.
+// Nothing is written before the checks pass, so a store that fails them is
+// moved aside exactly as it was found.
 std::string checkAndPrepare(sqlite3* db) {
     sqlite3_busy_timeout(db, 5000);
+    // Closing a rejected store must not checkpoint into it or drop its WAL.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
     if (rc != SQLITE_OK) return sqlite3_errmsg(db);
@@ -62,24 +66,34 @@ std::string checkAndPrepare(sqlite3* db) {
     sqlite3_finalize(st);
     if (verdict != "ok") return "quick_check: " + verdict;
 
+    // A database whose kv table has another shape is as useless as a corrupt one.
+    st = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'kv'", -1, &st,
+                            nullptr);
+    bool hasTable = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+    sqlite3_finalize(st);
+    if (hasTable) {
+        st = nullptr;
+        rc = sqlite3_prepare_v2(db, "SELECT key, value FROM kv LIMIT 1", -1, &st, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        std::string err = (rc == SQLITE_ROW || rc == SQLITE_DONE) ? "" : sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        if (!err.empty()) return "table kv: " + err;
+    }
+
     st = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr) == SQLITE_OK) {
         if (sqlite3_step(st) == SQLITE_ROW) {
             const unsigned char* t = sqlite3_column_text(st, 0);
             std::string mode = t ? reinterpret_cast<const char*>(t) : "";
-            if (mode != "wal") log("UserDefault: journal mode is \"%s\", not WAL", mode.c_str());
+            if (mode != "wal" && mode != "memory") log("UserDefault: journal mode is \"%s\", not WAL", mode.c_str());
         }
         sqlite3_finalize(st);
     }
     if (exec(db, "PRAGMA synchronous=FULL") != SQLITE_OK) return sqlite3_errmsg(db);
     if (exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value)") != SQLITE_OK) return sqlite3_errmsg(db);
-    // A database with a kv table of another shape is as useless as a corrupt one.
-    st = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT key, value FROM kv LIMIT 1", -1, &st, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(st);
-    std::string err = (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) ? "" : sqlite3_errmsg(db);
-    sqlite3_finalize(st);
-    return err;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return std::string();
 }
 
 sqlite3* openDb(const std::string& path, std::string& error) {

@@ -1,0 +1,182 @@
+#include "base/FileUtils.h"
+
+#include "BaseTestSupport.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using kelp::FileUtils;
+
+namespace {
+
+const std::string kData = std::string(DEEPSHOT_TEST_DATA) + "/engine/base/";
+
+// Restores the singleton's settings so tests do not leak into each other.
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileUtils& fu = FileUtils::getInstance();
+        savedRoot_ = fu.getResourceRoot();
+        savedPaths_ = fu.getSearchPaths();
+        fu.setResourceRoot(kData);
+        fu.setSearchPaths({});
+    }
+    void TearDown() override {
+        FileUtils& fu = FileUtils::getInstance();
+        fu.setResourceRoot(savedRoot_);
+        fu.setSearchPaths(savedPaths_);
+        fu.setWritablePath("");
+    }
+    FileUtils& fu() { return FileUtils::getInstance(); }
+
+private:
+    std::string savedRoot_;
+    std::vector<std::string> savedPaths_;
+};
+
+// Sets an environment variable for one scope (nullptr unsets it).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_) ::setenv(name_.c_str(), old_.c_str(), 1);
+        else ::unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+TEST_F(FileUtilsTest, LookupOrderIsRootThenSearchPathsInOrder) {
+    fu().addSearchPath("search_a");
+    fu().addSearchPath(kData + "search_b"); // absolute search path
+    struct Case { const char* name; const char* expectedText; };
+    for (Case c : {Case{"shared.txt", "root copy\n"}, Case{"both.txt", "search_a only\n"},
+                   Case{"only_b.txt", "search_b only\n"}}) {
+        EXPECT_EQ(fu().getStringFromFile(c.name), c.expectedText) << c.name;
+    }
+    fu().addSearchPath("search_b", /*front=*/true);
+    EXPECT_EQ(fu().getStringFromFile("both.txt"), "search_b copy\n");
+    EXPECT_EQ(fu().fullPathForFilename("both.txt"), kData + "search_b/both.txt");
+}
+
+TEST_F(FileUtilsTest, AbsoluteNamesAreUsedAsTheyAre) {
+    fu().setResourceRoot("/nonexistent-root");
+    EXPECT_EQ(fu().fullPathForFilename(kData + "shared.txt"), kData + "shared.txt");
+    EXPECT_EQ(fu().fullPathForFilename("shared.txt"), "");
+}
+
+TEST_F(FileUtilsTest, MissingAndOddNamesGiveNothingAndNeverCrash) {
+    basetest::LogCapture capture;
+    const std::vector<std::string> names = {"missing.txt", "", std::string("sha\0red.txt", 11), "search_a",
+                                            "search_a/", std::string(5000, 'n'), "../base/../base/nothing",
+                                            "/", "//", "\xff\xfe"};
+    fu().addSearchPath("");
+    for (const std::string& n : names) {
+        EXPECT_EQ(fu().fullPathForFilename(n), "") << n.size();
+        EXPECT_FALSE(fu().isFileExist(n));
+        EXPECT_FALSE(fu().getDataFromFile(n).has_value());
+        EXPECT_EQ(fu().getStringFromFile(n), "");
+        EXPECT_TRUE(fu().getValueMapFromFile(n).empty());
+    }
+    EXPECT_TRUE(capture.has({"missing.txt"})) << capture.dump();
+    // ".." is not rejected: it is an ordinary relative name.
+    EXPECT_TRUE(fu().isFileExist("search_a/../shared.txt"));
+}
+
+TEST_F(FileUtilsTest, ReadsPlistsAndFallsBackOnBadOnes) {
+    kelp::ValueMap m = fu().getValueMapFromFile("sample.plist");
+    EXPECT_EQ(m.at("name").asString(), "sample & friends");
+    EXPECT_EQ(m.at("count").asInt(), 3);
+    EXPECT_FLOAT_EQ(m.at("speed").asFloat(), 1.5f);
+    EXPECT_EQ(m.at("frames").asValueVector().size(), 2u);
+    EXPECT_EQ(fu().getValueVectorFromFile("list.plist").size(), 2u);
+
+    basetest::LogCapture capture;
+    EXPECT_TRUE(fu().getValueMapFromFile("malformed.plist").empty());
+    EXPECT_TRUE(capture.has({kData + "malformed.plist", "malformed"})) << capture.dump();
+    EXPECT_TRUE(fu().getValueMapFromFile("nope.plist").empty());
+    EXPECT_TRUE(capture.has({"nope.plist", "not found"})) << capture.dump();
+    EXPECT_TRUE(fu().getValueVectorFromFile("sample.plist").empty());
+    EXPECT_TRUE(capture.has({"sample.plist", "not an array"})) << capture.dump();
+}
+
+TEST_F(FileUtilsTest, EmptyFileIsDataNotMissing) {
+    basetest::TempDir tmp;
+    basetest::writeFile(tmp.file("empty.bin"), "");
+    auto d = fu().getDataFromFile(tmp.file("empty.bin"));
+    ASSERT_TRUE(d.has_value());
+    EXPECT_TRUE(d->empty());
+}
+
+TEST_F(FileUtilsTest, WritesCreateFoldersAndReplaceWholeFiles) {
+    basetest::TempDir tmp;
+    std::string path = tmp.file("a/b/c/out.txt");
+    ASSERT_TRUE(fu().writeStringToFile("first", path));
+    ASSERT_TRUE(fu().writeStringToFile("second", path));
+    EXPECT_EQ(basetest::readFile(path), "second");
+    ASSERT_TRUE(fu().writeDataToFile(kelp::Data{0, 1, 2}, path));
+    EXPECT_EQ(basetest::readFile(path), std::string("\0\1\2", 3));
+
+    basetest::LogCapture capture;
+    EXPECT_FALSE(fu().writeStringToFile("x", tmp.file("a"))); // a folder
+    EXPECT_FALSE(fu().writeStringToFile("x", ""));
+    EXPECT_FALSE(capture.lines().empty());
+}
+
+TEST_F(FileUtilsTest, WritablePathPrecedence) {
+    basetest::TempDir tmp;
+    ScopedEnv home("HOME", tmp.path().c_str());
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnv data("DEEPSHOT_DATA_DIR", nullptr);
+        EXPECT_EQ(fu().getWritablePath(), tmp.path() + "/.local/share/deepshot/");
+        struct stat st;
+        EXPECT_EQ(::stat((tmp.path() + "/.local/share/deepshot").c_str(), &st), 0);
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", (tmp.path() + "/xdg").c_str());
+        ScopedEnv data("DEEPSHOT_DATA_DIR", nullptr);
+        EXPECT_EQ(fu().getWritablePath(), tmp.path() + "/xdg/deepshot/");
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "relative/ignored");
+        ScopedEnv data("DEEPSHOT_DATA_DIR", nullptr);
+        EXPECT_EQ(fu().getWritablePath(), tmp.path() + "/.local/share/deepshot/");
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", (tmp.path() + "/xdg").c_str());
+        ScopedEnv data("DEEPSHOT_DATA_DIR", (tmp.path() + "/env/dir").c_str());
+        EXPECT_EQ(fu().getWritablePath(), tmp.path() + "/env/dir/");
+        fu().setWritablePath(tmp.path() + "/option");
+        EXPECT_EQ(fu().getWritablePath(), tmp.path() + "/option/");
+        EXPECT_TRUE(fu().isDirectoryExist(tmp.path() + "/option"));
+        fu().setWritablePath("");
+        EXPECT_EQ(fu().getWritablePath(), tmp.path() + "/env/dir/");
+    }
+}
+
+TEST_F(FileUtilsTest, DefaultResourceRoot) {
+    {
+        ScopedEnv env("DEEPSHOT_RESOURCES", "/some/where");
+        EXPECT_EQ(FileUtils::defaultResourceRoot(), "/some/where/");
+    }
+    {
+        ScopedEnv env("DEEPSHOT_RESOURCES", nullptr);
+        char buf[4096];
+        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        ASSERT_GT(n, 0);
+        std::string exe(buf, static_cast<size_t>(n));
+        EXPECT_EQ(FileUtils::defaultResourceRoot(), exe.substr(0, exe.find_last_of('/')) + "/Resources/");
+    }
+}
+
+} // namespace

@@ -1,0 +1,342 @@
+#include "base/UserDefault.h"
+
+#include "base/FileUtils.h"
+#include "BaseTestSupport.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using kelp::Data;
+using kelp::UserDefault;
+
+namespace {
+
+bool exists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+// Runs one query on the file with plain SQLite and returns the first column
+// of the first row as text ("" when there is none).
+std::string queryOne(const std::string& path, const std::string& sql, const char* key = nullptr) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            if (key) sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+        } else {
+            out = std::string("error: ") + sqlite3_errmsg(db);
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+std::vector<std::string> filesStartingWith(const std::string& dir, const std::string& prefix) {
+    std::vector<std::string> out;
+    std::string cmdDir = dir;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n.rfind(prefix, 0) == 0) out.push_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(UserDefault, DefaultsWhenAbsent) {
+    basetest::TempDir tmp;
+    UserDefault ud(tmp.file("save.sqlite"));
+    EXPECT_FALSE(ud.hasKey("nothing"));
+    EXPECT_EQ(ud.getBoolForKey("nothing", true), true);
+    EXPECT_EQ(ud.getIntegerForKey("nothing", -5), -5);
+    EXPECT_FLOAT_EQ(ud.getFloatForKey("nothing", 2.5f), 2.5f);
+    EXPECT_DOUBLE_EQ(ud.getDoubleForKey("nothing", 3.25), 3.25);
+    EXPECT_EQ(ud.getStringForKey("nothing", "dflt"), "dflt");
+    EXPECT_EQ(ud.getDataForKey("nothing", Data{9}), Data{9});
+    EXPECT_EQ(ud.getIntegerForKey(nullptr, 4), 4);
+}
+
+TEST(UserDefault, ValuesSurviveCloseAndReopenWithSqliteTypes) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    {
+        UserDefault ud(path);
+        ud.setBoolForKey("b", true);
+        ud.setIntegerForKey("i", -123456);
+        ud.setFloatForKey("f", 0.1f);
+        ud.setDoubleForKey("d", 1.0 / 3.0);
+        ud.setStringForKey("s", std::string("text with 'quotes' and \0 nul", 28));
+        ud.setDataForKey("blob", Data{0, 1, 2, 255});
+        ud.setDataForKey("emptyblob", Data{});
+        ud.setIntegerForKey("overwritten", 1);
+        ud.setIntegerForKey("overwritten", 2);
+        ud.setIntegerForKey("deleted", 1);
+        ud.deleteValueForKey("deleted");
+    }
+    {
+        UserDefault ud(path);
+        EXPECT_TRUE(ud.getBoolForKey("b"));
+        EXPECT_EQ(ud.getIntegerForKey("i"), -123456);
+        EXPECT_EQ(ud.getFloatForKey("f"), 0.1f);
+        EXPECT_EQ(ud.getDoubleForKey("d"), 1.0 / 3.0);
+        EXPECT_EQ(ud.getStringForKey("s"), std::string("text with 'quotes' and \0 nul", 28));
+        EXPECT_EQ(ud.getDataForKey("blob"), (Data{0, 1, 2, 255}));
+        EXPECT_TRUE(ud.hasKey("emptyblob"));
+        EXPECT_EQ(ud.getDataForKey("emptyblob", Data{7}), Data{});
+        EXPECT_EQ(ud.getIntegerForKey("overwritten"), 2);
+        EXPECT_FALSE(ud.hasKey("deleted"));
+    }
+    struct TypeCase { const char* key; const char* type; };
+    for (TypeCase c : {TypeCase{"b", "integer"}, TypeCase{"i", "integer"}, TypeCase{"f", "real"},
+                       TypeCase{"d", "real"}, TypeCase{"s", "text"}, TypeCase{"blob", "blob"},
+                       TypeCase{"emptyblob", "blob"}}) {
+        EXPECT_EQ(queryOne(path, "SELECT typeof(value) FROM kv WHERE key = ?1", c.key), c.type) << c.key;
+    }
+    EXPECT_EQ(queryOne(path, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(queryOne(path, "SELECT sql FROM sqlite_master WHERE name = 'kv'"),
+              "CREATE TABLE kv(key TEXT PRIMARY KEY, value)");
+}
+
+TEST(UserDefault, ReadsAcrossTypesSensibly) {
+    basetest::TempDir tmp;
+    UserDefault ud(tmp.file("save.sqlite"));
+    ud.setDoubleForKey("real", 2.75);
+    ud.setIntegerForKey("int", 7);
+    ud.setStringForKey("numtext", "12.5");
+    ud.setStringForKey("word", "abc");
+    ud.setStringForKey("falsetext", "false");
+    ud.setBoolForKey("flag", true);
+    ud.setDataForKey("blob", Data{'4', '2'});
+    ud.setDoubleForKey("huge", 1e300);
+
+    EXPECT_EQ(ud.getIntegerForKey("real"), 2);
+    EXPECT_EQ(ud.getStringForKey("real"), "2.75");
+    EXPECT_TRUE(ud.getBoolForKey("real"));
+    EXPECT_DOUBLE_EQ(ud.getDoubleForKey("int"), 7.0);
+    EXPECT_EQ(ud.getStringForKey("int"), "7");
+    EXPECT_EQ(ud.getIntegerForKey("numtext"), 12);
+    EXPECT_FLOAT_EQ(ud.getFloatForKey("numtext"), 12.5f);
+    EXPECT_EQ(ud.getIntegerForKey("word", 5), 0);
+    EXPECT_FALSE(ud.getBoolForKey("falsetext", true));
+    EXPECT_EQ(ud.getIntegerForKey("flag"), 1);
+    EXPECT_EQ(ud.getStringForKey("blob"), "42");
+    EXPECT_EQ(ud.getIntegerForKey("blob", -1), -1);
+    EXPECT_EQ(ud.getDataForKey("word"), (Data{'a', 'b', 'c'}));
+    EXPECT_EQ(ud.getDataForKey("int", Data{1}), Data{1});
+    EXPECT_EQ(ud.getIntegerForKey("huge"), 2147483647);
+}
+
+TEST(UserDefault, KeysAreDataNotSql) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    const char* nasty[] = {"x'); DROP TABLE kv; --", "\" OR 1=1 --", "%s%n", "", "k\xc3\xa9y \xf0\x9f\x90\x9f"};
+    {
+        UserDefault ud(path);
+        int n = 0;
+        for (const char* k : nasty) ud.setIntegerForKey(k, ++n);
+    }
+    UserDefault ud(path);
+    int n = 0;
+    for (const char* k : nasty) EXPECT_EQ(ud.getIntegerForKey(k), ++n) << k;
+    EXPECT_EQ(queryOne(path, "SELECT count(*) FROM kv"), "5");
+}
+
+TEST(UserDefault, SharedInstanceLivesInTheWritablePath) {
+    basetest::TempDir tmp;
+    kelp::FileUtils::getInstance().setWritablePath(tmp.file("data"));
+    UserDefault::destroyInstance();
+    UserDefault::getInstance().setStringForKey("who", "me");
+    EXPECT_EQ(UserDefault::getInstance().getFilePath(), tmp.file("data") + "/save.sqlite");
+    UserDefault::destroyInstance();
+    EXPECT_EQ(queryOne(tmp.file("data/save.sqlite"), "SELECT value FROM kv WHERE key='who'"), "me");
+    EXPECT_EQ(UserDefault::getInstance().getStringForKey("who"), "me");
+    UserDefault::destroyInstance();
+    kelp::FileUtils::getInstance().setWritablePath("");
+}
+
+struct CorruptCase {
+    const char* label;
+    // Prepares a broken store at the path.
+    void (*make)(const std::string& path);
+};
+
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.label; }
+
+void makeGarbage(const std::string& path) {
+    std::mt19937 rng(42);
+    std::string bytes(8192, '\0');
+    for (char& ch : bytes) ch = static_cast<char>(rng());
+    basetest::writeFile(path, bytes);
+    basetest::writeFile(path + "-wal", "garbage wal");
+    basetest::writeFile(path + "-shm", "garbage shm");
+}
+
+void makeTruncated(const std::string& path) {
+    {
+        UserDefault ud(path);
+        std::string big(3000, 'z');
+        for (int i = 0; i < 200; ++i) ud.setStringForKey(("key" + std::to_string(i)).c_str(), big);
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    ASSERT_GT(st.st_size, 100000);
+    ASSERT_EQ(::truncate(path.c_str(), st.st_size / 2), 0);
+}
+
+void makeHeaderOnly(const std::string& path) {
+    basetest::writeFile(path, std::string("SQLite format 3\0", 16) + std::string(84, '\xff'));
+}
+
+void makeWrongSchema(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE kv(a, b)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+class UserDefaultCorrupt : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(UserDefaultCorrupt, MovedAsideLoggedAndFreshStoreWorks) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    GetParam().make(path);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string originalBytes = basetest::readFile(path);
+    bool hadWal = exists(path + "-wal");
+
+    basetest::LogCapture capture;
+    {
+        UserDefault ud(path);
+        EXPECT_FALSE(ud.hasKey("key0"));
+        ud.setIntegerForKey("fresh", 11);
+        EXPECT_EQ(ud.getIntegerForKey("fresh"), 11);
+    }
+    std::vector<std::string> aside = filesStartingWith(tmp.path(), "save.sqlite.corrupt-");
+    ASSERT_FALSE(aside.empty()) << capture.dump();
+    const std::string asidePath = tmp.file(aside.front());
+    EXPECT_TRUE(basetest::readFile(asidePath) == originalBytes) << "the moved file was changed";
+    if (hadWal) {
+        EXPECT_TRUE(exists(asidePath + "-wal"));
+    }
+    EXPECT_TRUE(capture.has({path, asidePath})) << capture.dump();
+
+    UserDefault again(path);
+    EXPECT_EQ(again.getIntegerForKey("fresh"), 11);
+    EXPECT_EQ(queryOne(path, "PRAGMA integrity_check"), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UserDefaultCorrupt,
+                         ::testing::Values(CorruptCase{"garbage_bytes", makeGarbage},
+                                           CorruptCase{"truncated_database", makeTruncated},
+                                           CorruptCase{"header_only", makeHeaderOnly},
+                                           CorruptCase{"wrong_schema", makeWrongSchema}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(UserDefault, EmptyFileIsAFreshStoreNotCorruption) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    basetest::writeFile(path, "");
+    basetest::LogCapture capture;
+    UserDefault ud(path);
+    ud.setIntegerForKey("k", 1);
+    EXPECT_EQ(ud.getIntegerForKey("k"), 1);
+    EXPECT_TRUE(filesStartingWith(tmp.path(), "save.sqlite.corrupt-").empty());
+}
+
+TEST(UserDefault, UnopenablePathFallsBackToMemoryWithLogLine) {
+    basetest::TempDir tmp;
+    basetest::writeFile(tmp.file("file"), "x");
+    basetest::LogCapture capture;
+    UserDefault ud(tmp.file("file/save.sqlite")); // parent is a file
+    ud.setIntegerForKey("k", 3);
+    EXPECT_EQ(ud.getIntegerForKey("k"), 3);
+    EXPECT_TRUE(capture.has({"not be saved"})) << capture.dump();
+}
+
+// The writer: counters committed one write at a time, each acknowledged on a
+// pipe only after the set call returned.
+[[noreturn]] void childWriter(const std::string& path, int ackFd) {
+    kelp::setLogToStderr(false);
+    UserDefault ud(path);
+    int start = ud.getIntegerForKey("counter", 0);
+    for (int i = start + 1; i < start + 1000000; ++i) {
+        ud.setIntegerForKey("counter", i);
+        ud.setStringForKey("text", "v" + std::to_string(i));
+        ud.setDoubleForKey("half", i + 0.5);
+        ud.setIntegerForKey(("slot" + std::to_string(i % 4)).c_str(), i);
+        ssize_t w = ::write(ackFd, &i, sizeof i);
+        (void)w;
+    }
+    ::_exit(0);
+}
+
+TEST(UserDefault, SurvivesTheWriterBeingKilled) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    std::mt19937 rng(20240611);
+    int lastAcked = 0;
+    for (int round = 0; round < 4; ++round) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            childWriter(path, fds[1]);
+        }
+        ::close(fds[1]);
+        int v = 0;
+        // Wait for the first committed write, then kill at a seeded moment.
+        ASSERT_EQ(::read(fds[0], &v, sizeof v), static_cast<ssize_t>(sizeof v));
+        lastAcked = v;
+        ::usleep(std::uniform_int_distribution<int>(1000, 30000)(rng));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        ssize_t n;
+        while ((n = ::read(fds[0], &v, sizeof v)) == static_cast<ssize_t>(sizeof v)) lastAcked = v;
+        ::close(fds[0]);
+
+        basetest::LogCapture capture;
+        UserDefault ud(path);
+        int counter = ud.getIntegerForKey("counter", -1);
+        // Every acknowledged write is there; at most the one in flight beyond it.
+        EXPECT_GE(counter, lastAcked) << "round " << round;
+        EXPECT_LE(counter, lastAcked + 1) << "round " << round;
+        std::string text = ud.getStringForKey("text");
+        EXPECT_TRUE(text == "v" + std::to_string(counter) || text == "v" + std::to_string(counter - 1)) << text;
+        double half = ud.getDoubleForKey("half");
+        EXPECT_TRUE(half == counter + 0.5 || half == counter - 0.5) << half;
+        for (int s = 0; s < 4; ++s) {
+            int slot = ud.getIntegerForKey(("slot" + std::to_string(s)).c_str(), -1);
+            if (slot == -1) continue; // not written yet
+            EXPECT_EQ(((slot % 4) + 4) % 4, s);
+            EXPECT_LE(slot, counter);
+        }
+        EXPECT_TRUE(filesStartingWith(tmp.path(), "save.sqlite.corrupt-").empty()) << capture.dump();
+        EXPECT_EQ(queryOne(path, "PRAGMA integrity_check"), "ok");
+        lastAcked = counter;
+    }
+    EXPECT_GT(lastAcked, 4);
+}
+
+} // namespace
