@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@
 
 using kelp::Data;
 using kelp::UserDefault;
+
+extern char** environ;
 
 namespace {
 
@@ -272,8 +275,15 @@ TEST(UserDefault, UnopenablePathFallsBackToMemoryWithLogLine) {
 }
 
 // The writer: counters committed one write at a time, each acknowledged on a
-// pipe only after the set call returned.
-[[noreturn]] void childWriter(const std::string& path, int ackFd) {
+// pipe only after the set call returned. It runs in a fresh exec of this test
+// binary, so no lock held by another thread of the parent at fork time can
+// hang it.
+// The child takes over during static initialisation, before gtest starts.
+int runKillChildIfAsked() {
+    const char* path = std::getenv("KELP_KILL_CHILD_PATH");
+    const char* fdText = std::getenv("KELP_KILL_CHILD_FD");
+    if (!path || !fdText) return 0;
+    int ackFd = std::atoi(fdText);
     kelp::setLogToStderr(false);
     UserDefault ud(path);
     int start = ud.getIntegerForKey("counter", 0);
@@ -282,10 +292,17 @@ TEST(UserDefault, UnopenablePathFallsBackToMemoryWithLogLine) {
         ud.setStringForKey("text", "v" + std::to_string(i));
         ud.setDoubleForKey("half", i + 0.5);
         ud.setIntegerForKey(("slot" + std::to_string(i % 4)).c_str(), i);
-        ssize_t w = ::write(ackFd, &i, sizeof i);
-        (void)w;
+        if (::write(ackFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) break;
     }
     ::_exit(0);
+}
+const int g_killChild = runKillChildIfAsked();
+
+// Reads one acknowledgement, waiting at most `ms`; false on timeout or EOF.
+bool readAck(int fd, int& value, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return false;
+    return ::read(fd, &value, sizeof value) == static_cast<ssize_t>(sizeof value);
 }
 
 TEST(UserDefault, SurvivesTheWriterBeingKilled) {
@@ -296,24 +313,38 @@ TEST(UserDefault, SurvivesTheWriterBeingKilled) {
     for (int round = 0; round < 4; ++round) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
+        // Everything the child needs is built before fork: after it only
+        // async-signal-safe calls are allowed.
+        std::string envPath = "KELP_KILL_CHILD_PATH=" + path;
+        std::string envFd = "KELP_KILL_CHILD_FD=" + std::to_string(fds[1]);
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        envp.push_back(envPath.data());
+        envp.push_back(envFd.data());
+        envp.push_back(nullptr);
+        char exe[] = "/proc/self/exe";
+        char* argv[] = {exe, nullptr};
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(fds[0]);
-            childWriter(path, fds[1]);
+            ::execve(exe, argv, envp.data());
+            ::_exit(127);
         }
         ::close(fds[1]);
         int v = 0;
         // Wait for the first committed write, then kill at a seeded moment.
-        ASSERT_EQ(::read(fds[0], &v, sizeof v), static_cast<ssize_t>(sizeof v));
-        lastAcked = v;
-        ::usleep(std::uniform_int_distribution<int>(1000, 30000)(rng));
+        bool started = readAck(fds[0], v, 30000);
+        if (started) {
+            lastAcked = v;
+            ::usleep(std::uniform_int_distribution<int>(1000, 30000)(rng));
+        }
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(started) << "the writer never acknowledged a write";
         EXPECT_TRUE(WIFSIGNALED(status));
-        ssize_t n;
-        while ((n = ::read(fds[0], &v, sizeof v)) == static_cast<ssize_t>(sizeof v)) lastAcked = v;
+        while (readAck(fds[0], v, 0)) lastAcked = v;
         ::close(fds[0]);
 
         basetest::LogCapture capture;
@@ -331,12 +362,14 @@ TEST(UserDefault, SurvivesTheWriterBeingKilled) {
             if (slot == -1) continue; // not written yet
             EXPECT_EQ(((slot % 4) + 4) % 4, s);
             EXPECT_LE(slot, counter);
+            EXPECT_GE(slot, counter - 4);
         }
         EXPECT_TRUE(filesStartingWith(tmp.path(), "save.sqlite.corrupt-").empty()) << capture.dump();
         EXPECT_EQ(queryOne(path, "PRAGMA integrity_check"), "ok");
         lastAcked = counter;
     }
     EXPECT_GT(lastAcked, 4);
+    (void)g_killChild;
 }
 
 } // namespace
