@@ -45,68 +45,89 @@ bool pathExists(const std::string& p) {
 // Runs a statement without results; returns the SQLite code.
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-// Returns an empty string when the store is usable, otherwise why not.
-// Nothing is written before the checks pass, so a store that fails them is
-// moved aside exactly as it was found.
-std::string checkAndPrepare(sqlite3* db) {
-    sqlite3_busy_timeout(db, 5000);
+// Why a store could not be used. Only a broken file is moved aside: a store
+// that is merely locked by another process, or a full disk, is left alone.
+struct OpenFailure {
+    std::string reason;
+    bool brokenFile = false;
+};
+
+bool isBrokenFileCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_CANTOPEN ||
+           primary == SQLITE_FORMAT;
+}
+
+OpenFailure failure(sqlite3* db, int rc, const std::string& what) {
+    return OpenFailure{what + sqlite3_errmsg(db), isBrokenFileCode(rc)};
+}
+
+// Checks the store and readies it; an empty reason means usable. Nothing is
+// written before the checks pass, so a store that fails them is moved aside
+// exactly as it was found.
+OpenFailure checkAndPrepare(sqlite3* db, int busyTimeoutMs) {
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     // Closing a rejected store must not checkpoint into it or drop its WAL.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
-    if (rc != SQLITE_OK) return sqlite3_errmsg(db);
-    std::string verdict;
+    if (rc != SQLITE_OK) return failure(db, rc, "");
     rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(st, 0);
-        verdict = t ? reinterpret_cast<const char*>(t) : "";
-    } else {
-        verdict = sqlite3_errmsg(db);
+    if (rc != SQLITE_ROW) {
+        OpenFailure f = failure(db, rc, "quick_check: ");
+        sqlite3_finalize(st);
+        return f;
     }
+    const unsigned char* t = sqlite3_column_text(st, 0);
+    std::string verdict = t ? reinterpret_cast<const char*>(t) : "";
     sqlite3_finalize(st);
-    if (verdict != "ok") return "quick_check: " + verdict;
+    if (verdict != "ok") return OpenFailure{"quick_check: " + verdict, true};
 
     // A database whose kv table has another shape is as useless as a corrupt one.
     st = nullptr;
     rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'kv'", -1, &st,
                             nullptr);
-    bool hasTable = rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
     sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) return failure(db, rc, "");
     if (hasTable) {
         st = nullptr;
         rc = sqlite3_prepare_v2(db, "SELECT key, value FROM kv LIMIT 1", -1, &st, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(st);
-        std::string err = (rc == SQLITE_ROW || rc == SQLITE_DONE) ? "" : sqlite3_errmsg(db);
+        bool shapeOk = rc == SQLITE_OK;
+        if (shapeOk) rc = sqlite3_step(st);
         sqlite3_finalize(st);
-        if (!err.empty()) return "table kv: " + err;
+        if (!shapeOk) return OpenFailure{std::string("table kv has another shape: ") + sqlite3_errmsg(db), true};
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failure(db, rc, "table kv: ");
     }
 
     st = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr) == SQLITE_OK) {
         if (sqlite3_step(st) == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(st, 0);
-            std::string mode = t ? reinterpret_cast<const char*>(t) : "";
+            const unsigned char* m = sqlite3_column_text(st, 0);
+            std::string mode = m ? reinterpret_cast<const char*>(m) : "";
             if (mode != "wal" && mode != "memory") log("UserDefault: journal mode is \"%s\", not WAL", mode.c_str());
         }
         sqlite3_finalize(st);
     }
-    if (exec(db, "PRAGMA synchronous=FULL") != SQLITE_OK) return sqlite3_errmsg(db);
-    if (exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value)") != SQLITE_OK) return sqlite3_errmsg(db);
+    if ((rc = exec(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return failure(db, rc, "");
+    if ((rc = exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value)")) != SQLITE_OK)
+        return failure(db, rc, "");
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    return std::string();
+    return OpenFailure{};
 }
 
-sqlite3* openDb(const std::string& path, std::string& error) {
+sqlite3* openDb(const std::string& path, int busyTimeoutMs, OpenFailure& error) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        error = OpenFailure{db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), isBrokenFileCode(rc)};
         sqlite3_close(db);
         return nullptr;
     }
-    error = checkAndPrepare(db);
-    if (!error.empty()) {
+    error = checkAndPrepare(db, busyTimeoutMs);
+    if (!error.reason.empty()) {
         sqlite3_close(db);
         return nullptr;
     }
@@ -169,25 +190,25 @@ UserDefault& UserDefault::getInstance() {
 
 void UserDefault::destroyInstance() { sharedSlot().reset(); }
 
-UserDefault::UserDefault(const std::string& filePath) : path_(filePath) {
+UserDefault::UserDefault(const std::string& filePath, int busyTimeoutMs) : path_(filePath) {
     size_t slash = path_.find_last_of('/');
     if (slash != std::string::npos && slash > 0) FileUtils::getInstance().createDirectory(path_.substr(0, slash));
 
-    std::string error;
-    db_ = openDb(path_, error);
-    if (!db_ && pathExists(path_)) {
+    OpenFailure error;
+    db_ = openDb(path_, busyTimeoutMs, error);
+    if (!db_ && error.brokenFile && pathExists(path_)) {
         std::string aside = moveAside(path_);
         if (!aside.empty()) {
             log("UserDefault: save store %s is unusable (%s); moved it to %s and started a fresh store",
-                path_.c_str(), error.c_str(), aside.c_str());
-            db_ = openDb(path_, error);
+                path_.c_str(), error.reason.c_str(), aside.c_str());
+            db_ = openDb(path_, busyTimeoutMs, error);
         }
     }
     if (!db_) {
         // Keep the game playable; nothing will survive this run and the log says so.
         log("UserDefault: cannot open save store %s (%s); progress of this run will not be saved",
-            path_.c_str(), error.c_str());
-        db_ = openDb(":memory:", error);
+            path_.c_str(), error.reason.c_str());
+        db_ = openDb(":memory:", busyTimeoutMs, error);
     }
 }
 

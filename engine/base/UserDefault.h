@@ -18,7 +18,10 @@ public:
     /// --data-dir changes).
     static void destroyInstance();
 
-    explicit UserDefault(const std::string& filePath);
+    explicit UserDefault(const std::string& filePath) : UserDefault(filePath, 5000) {}
+    /// `busyTimeoutMs`: how long to wait for another process's lock at open
+    /// and on each statement.
+    UserDefault(const std::string& filePath, int busyTimeoutMs);
     ~UserDefault();
     UserDefault(const UserDefault&) = delete;
     UserDefault& operator=(const UserDefault&) = delete;

@@ -215,6 +215,8 @@ void makeWrongSchema(const std::string& path) {
     sqlite3_close(db);
 }
 
+void makeDirectory(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0); }
+
 class UserDefaultCorrupt : public ::testing::TestWithParam<CorruptCase> {};
 
 TEST_P(UserDefaultCorrupt, MovedAsideLoggedAndFreshStoreWorks) {
@@ -250,8 +252,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserDefaultCorrupt,
                          ::testing::Values(CorruptCase{"garbage_bytes", makeGarbage},
                                            CorruptCase{"truncated_database", makeTruncated},
                                            CorruptCase{"header_only", makeHeaderOnly},
-                                           CorruptCase{"wrong_schema", makeWrongSchema}),
+                                           CorruptCase{"wrong_schema", makeWrongSchema},
+                                           CorruptCase{"directory_in_the_way", makeDirectory}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST(UserDefault, StoreLockedByAnotherProcessIsNotMovedAside) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    {
+        UserDefault ud(path);
+        ud.setIntegerForKey("coins", 5);
+    }
+    // Another holder takes an exclusive lock in rollback mode so even readers wait.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE; PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    basetest::LogCapture capture;
+    {
+        UserDefault ud(path, 100); // waits for the busy timeout, then gives up
+        EXPECT_TRUE(capture.has({path, "not be saved"})) << capture.dump();
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(filesStartingWith(tmp.path(), "save.sqlite.corrupt-").empty()) << capture.dump();
+    UserDefault ud(path);
+    EXPECT_EQ(ud.getIntegerForKey("coins"), 5);
+}
 
 TEST(UserDefault, EmptyFileIsAFreshStoreNotCorruption) {
     basetest::TempDir tmp;
