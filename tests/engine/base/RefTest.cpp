@@ -1,5 +1,7 @@
 #include "base/Ref.h"
 
+#include "BaseTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -82,10 +84,12 @@ TEST_F(RefTest, RetainedObjectSurvivesDrain) {
 }
 
 TEST_F(RefTest, DeletedWhileInPoolIsForgotten) {
+    basetest::LogCapture capture;
     auto* o = new Tracked(9);
     o->autorelease();
     delete o; // misuse, but the next drain must not touch freed memory
     EXPECT_FALSE(AutoreleasePool::current().contains(o));
+    EXPECT_TRUE(capture.has({"autorelease pool"})) << capture.dump();
     AutoreleasePool::current().drain();
     EXPECT_EQ(g_destroyed, std::vector<int>{9});
 }
