@@ -53,6 +53,8 @@ void HostBridge::setBackend(std::unique_ptr<HostBackend> backend) {
     currentBackend() = backend ? std::move(backend) : std::make_unique<NoHost>();
 }
 
+void HostBridge::useDefaultBackend() { currentBackend() = makeDefaultBackend(); }
+
 HostBackend& HostBridge::backend() { return *currentBackend(); }
 
 void HostBridge::setExitHook(std::function<void()> hook) { installedExitHook() = std::move(hook); }

@@ -100,6 +100,8 @@ public:
     /// Replaces the host; null installs NoHost. The default is JniHost on a
     /// phone and DesktopHost elsewhere.
     static void setBackend(std::unique_ptr<HostBackend> backend);
+    /// Puts the platform's default host back.
+    static void useDefaultBackend();
     static HostBackend& backend();
 
     /// How the desktop host ends the game (the application installs the
