@@ -1,5 +1,6 @@
 #include "app/HostBridge.h"
 
+#include "app/Director.h"
 #include "base/Clock.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
@@ -139,7 +140,8 @@ bool DesktopHost::callVoid(const char* method, const char* signature) {
         if (hook) {
             hook();
         } else {
-            kelp::log("DesktopHost: exit requested but no exit hook is installed");
+            // The main loop sees the flag, purges the director and returns.
+            kelp::Director::getInstance()->end();
         }
         return true;
     }

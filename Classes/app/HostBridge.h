@@ -37,7 +37,8 @@ public:
 
 /// The desktop: the version name is the build's version, level and analytics
 /// events are appended as lines "<unix seconds> <method> <argument>" to
-/// "analytics.log" in the save folder, and exit runs the exit hook. The rest
+/// "analytics.log" in the save folder, and exit runs the exit hook (by
+/// default the director's end(), so the main loop finishes cleanly). The rest
 /// (login, more games, network check) is absent, so their defaults apply.
 class DesktopHost : public HostBackend {
 public:
@@ -104,8 +105,8 @@ public:
     static void useDefaultBackend();
     static HostBackend& backend();
 
-    /// How the desktop host ends the game (the application installs the
-    /// director's end). Without a hook an exit request is logged and ignored.
+    /// Replaces how the desktop host ends the game; null restores the
+    /// default, kelp::Director::end().
     static void setExitHook(std::function<void()> hook);
     static const std::function<void()>& exitHook();
 };

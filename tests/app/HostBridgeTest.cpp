@@ -2,6 +2,7 @@
 // The Java backend against a real JVM is tested in tests/java.
 #include "app/HostBridge.h"
 
+#include "app/Director.h"
 #include "base/Clock.h"
 #include "base/FileUtils.h"
 #include "base/Log.h"
@@ -215,15 +216,21 @@ TEST_F(DesktopHostTest, UnwritableLogIsReportedOnce) {
 }
 
 TEST_F(DesktopHostTest, ExitRunsTheInstalledHook) {
-    {
-        Logs logs;
-        HostBridge::exit();
-        EXPECT_TRUE(logs.has("no exit hook is installed"));
-    }
+    kelp::Director::getInstance()->reset();
     int calls = 0;
     HostBridge::setExitHook([&] { ++calls; });
     HostBridge::exit();
     EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(kelp::Director::getInstance()->isEnding());
+}
+
+TEST_F(DesktopHostTest, ExitWithoutAHookEndsTheDirector) {
+    kelp::Director* director = kelp::Director::getInstance();
+    director->reset();
+    ASSERT_FALSE(director->isEnding());
+    HostBridge::exit();
+    EXPECT_TRUE(director->isEnding());
+    director->reset();
 }
 
 } // namespace
