@@ -4,6 +4,10 @@
 
 #include <atomic>
 
+#ifdef __ANDROID__
+#include <SDL_system.h>
+#endif
+
 namespace kelp {
 
 namespace {
@@ -59,6 +63,15 @@ JavaVM* JniHelper::getJavaVM() { return g_vm.load(); }
 
 JNIEnv* JniHelper::getEnv() {
     JavaVM* vm = g_vm.load();
+#ifdef __ANDROID__
+    if (!vm) {
+        // SDL owns JNI_OnLoad on a phone; take the VM from its environment.
+        if (auto* sdlEnv = static_cast<JNIEnv*>(SDL_AndroidGetJNIEnv())) {
+            sdlEnv->GetJavaVM(&vm);
+            g_vm.store(vm);
+        }
+    }
+#endif
     if (!vm) {
         return nullptr;
     }

@@ -3,8 +3,9 @@
 // call it, and move text between UTF-8 and Java strings.
 //
 // Built only where the JDK's JNI headers exist (KELP_HAS_JNI). The virtual
-// machine is handed in by the platform layer (JNI_OnLoad on a phone, a test
-// that embeds a JVM on the desktop); without one every look-up fails.
+// machine is handed in by the platform layer (a test that embeds a JVM on the
+// desktop) or, on a phone, taken from SDL's JNI environment on first use;
+// without one every look-up fails.
 //
 // Java strings are UTF-16. JNI's own UTF-8 functions use "modified UTF-8",
 // which spells characters beyond U+FFFF as two three-byte surrogates and a
