@@ -201,6 +201,12 @@ void finishMix(Song& s, double room, double wet) {
     loopReverb(s.buf, room, 0.35, wet);
     softClip(s.buf, 1.1);
     normalise(s.buf, 0.89);
+    // Start the file a 32nd note before the first downbeat, so the loop point
+    // falls between note onsets rather than on a drum hit. Rotating a circular
+    // loop keeps it seamless.
+    size_t n = s.buf.size(), lead = samples(s.beat / 8);
+    std::rotate(s.buf.l.begin(), s.buf.l.begin() + static_cast<long>(n - lead), s.buf.l.end());
+    std::rotate(s.buf.r.begin(), s.buf.r.begin() + static_cast<long>(n - lead), s.buf.r.end());
 }
 
 // ---- CommonBg: calm, underwater ------------------------------------------
