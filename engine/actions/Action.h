@@ -4,7 +4,8 @@
 // - An interval action keeps `elapsed`, the sum of the dt of every step since
 //   it started, the first step included. Each step applies
 //   t = min(1, elapsed / duration); a zero duration applies t = 1 on its first
-//   step. It is done once elapsed >= duration.
+//   step. It is done once elapsed >= duration, with a tolerance of 1
+//   microsecond so that 60 steps of 1/60 s finish a 1 s action.
 // - Instant actions act on their first step (t = 1) and are then done.
 // - Composites (Sequence, Spawn, Repeat, easing) drive their children through
 //   update(t) with exact time splits, see their headers.
@@ -72,11 +73,12 @@ public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     /// Seconds accumulated since start (may exceed the duration on the last step).
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
+    double getElapsedPrecise() const { return elapsed_; }
     bool initWithDuration(float d);
 
 protected:
-    float elapsed_ = 0.0f;
+    double elapsed_ = 0.0; ///< double so long loops do not drift
     bool firstTick_ = true;
 };
 

@@ -4,7 +4,7 @@
 // Order: fixed-priority listeners with a negative priority (lowest first),
 // then scene-graph listeners, topmost drawn node first (the reverse of the
 // draw order, z-orders respected at every level; several listeners on one
-// node: the last added first), then fixed priorities above 0. Scene-graph
+// node: in the order they were added), then fixed priorities above 0. Scene-graph
 // listeners receive events only while their node is running and not paused;
 // touches additionally need the node and all its ancestors visible.
 //

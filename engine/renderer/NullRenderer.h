@@ -10,7 +10,7 @@ class NullRenderer : public Renderer {
 public:
     enum class OpKind { BEGIN_FRAME, END_FRAME, QUADS, TRIANGLES, BEGIN_STENCIL, END_STENCIL, END_CLIP };
     struct Op {
-        OpKind kind;
+        OpKind kind = OpKind::BEGIN_FRAME;
         Texture2D* texture = nullptr;
         GLProgram* program = nullptr;
         BlendFunc blend;
