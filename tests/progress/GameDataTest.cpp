@@ -147,7 +147,7 @@ TEST_F(GameDataTest, CrystalsAndTenthStages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        reopen();
+        freshStore();
         store().setIntegerForKey("CrystalNum", c.start);
         store().setIntegerForKey("God14", c.god14Level);
         gd()->SetStageId(c.stage);

@@ -55,8 +55,7 @@ TEST_F(PhoneCreditTest, RecordIsTextZeroAndPaddingInWholeBlocks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        reopen();
-        store().deleteValueForKey("totalMoney2");
+        freshStore();
         gd()->AddTotalMoney(c.balance);
         const kelp::Data record = store().getDataForKey("totalMoney2");
         ASSERT_EQ(record.size(), c.bytes);

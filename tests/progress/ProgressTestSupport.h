@@ -68,6 +68,18 @@ protected:
         openStore();
     }
 
+    /// Starts over with an empty save, as a new player would.
+    void freshStore() {
+        ProgressStore::releaseAll();
+        ProgressStore::use(nullptr);
+        store_.reset();
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::error_code ec;
+            std::filesystem::remove(dir_ + "/save.sqlite" + suffix, ec);
+        }
+        openStore();
+    }
+
     kelp::UserDefault& store() { return *store_; }
 
     void loadViceSkills(const char* name = "ViceCannonSkillInfo.plist") {
