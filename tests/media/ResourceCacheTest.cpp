@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <unistd.h>
 
@@ -129,8 +130,8 @@ TEST_F(ResourceCacheImages, SecondLookUpReturnsTheCachedTexture) {
     EXPECT_EQ(first->getPixelsWide(), 4);
     EXPECT_EQ(first->getPixelsHigh(), 2);
     size_t count = kelp::Director::getInstance()->getTextureCache()->getTextureCount();
-    // Gone from disk: only the cache can answer now.
-    std::filesystem::remove(dir_ / "Images/bg.png");
+    // The file now holds no picture: a second load would fail, the cache does not.
+    std::ofstream(dir_ / "Images/bg.png", std::ios::trunc) << "not a picture";
     EXPECT_EQ(cache->getImageByFilename("Images/bg.png"), first);
     EXPECT_EQ(kelp::Director::getInstance()->getTextureCache()->getTextureCount(), count);
 }
