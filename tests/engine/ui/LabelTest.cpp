@@ -1,0 +1,302 @@
+// Labels: TrueType sizes, wrapping and alignment in the rendered texture,
+// re-render rules, bitmap-font glyph placement and character-map cells.
+#include "ui/Label.h"
+#include "textures/Texture2D.h"
+#include "WidgetTestSupport.h"
+
+using namespace kelp;
+using namespace kelp::testing;
+
+namespace {
+
+class LabelTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        if (!fontFolder().ok()) GTEST_SKIP() << "system fonts missing";
+    }
+};
+
+// Leftmost, rightmost, topmost and bottommost covered pixel of a texture
+// (rows from the top).
+struct Ink {
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+    bool any() const { return right >= 0; }
+};
+
+Ink inkOf(Texture2D* t) {
+    Ink ink;
+    const auto& px = t->getPixels();
+    int w = t->getPixelsWide(), h = t->getPixelsHigh();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[(static_cast<size_t>(y) * w + x) * 4 + 3] > 64) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y);
+                ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+} // namespace
+
+TEST_F(LabelTest, SystemFontSizesFollowTextLinesAndDimensions) {
+    Label* one = Label::createWithSystemFont("Hello", "Arial", 20);
+    Label* two = Label::createWithSystemFont("Hello\nHello", "Arial", 20);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_GT(one->getContentSize().width, 20);
+    EXPECT_FLOAT_EQ(one->getContentSize().height, one->getLineHeight());
+    EXPECT_FLOAT_EQ(two->getContentSize().width, one->getContentSize().width);
+    EXPECT_FLOAT_EQ(two->getContentSize().height, 2 * one->getLineHeight());
+    EXPECT_EQ(two->getStringNumLines(), 2u);
+
+    Label* boxed = Label::createWithSystemFont("Hi", "Arial", 20, Size(120, 45), TextHAlignment::CENTER,
+                                               TextVAlignment::CENTER);
+    EXPECT_EQ(boxed->getContentSize(), Size(120, 45));
+
+    Label* empty = Label::createWithSystemFont("", "Arial", 20);
+    EXPECT_EQ(empty->getContentSize(), Size(0, 0));
+    empty->setString("x");
+    EXPECT_GT(empty->getContentSize().width, 0);
+}
+
+TEST_F(LabelTest, AWidthAloneWrapsAndTheHeightFollows) {
+    Label* l = Label::createWithSystemFont("the quick brown fox jumps over the lazy dog", "Arial", 20, Size(100, 0));
+    ASSERT_TRUE(l);
+    EXPECT_FLOAT_EQ(l->getContentSize().width, 100);
+    EXPECT_GT(l->getStringNumLines(), 2u);
+    EXPECT_FLOAT_EQ(l->getContentSize().height, l->getStringNumLines() * l->getLineHeight());
+    Ink ink = inkOf(l->getTexture());
+    ASSERT_TRUE(ink.any());
+    EXPECT_LT(ink.right, 100);
+    // Widening re-flows into fewer lines.
+    size_t before = l->getStringNumLines();
+    l->setDimensions(400, 0);
+    EXPECT_LT(l->getStringNumLines(), before);
+}
+
+TEST_F(LabelTest, AlignmentPlacesTheInkInsideTheBox) {
+    struct Case {
+        TextHAlignment h;
+        TextVAlignment v;
+    };
+    const Case cases[] = {{TextHAlignment::LEFT, TextVAlignment::TOP}, {TextHAlignment::CENTER, TextVAlignment::CENTER},
+                          {TextHAlignment::RIGHT, TextVAlignment::BOTTOM}};
+    const int W = 200, H = 100;
+    for (const auto& c : cases) {
+        Label* l = Label::createWithSystemFont("Wig", "Arial", 24, Size(W, H), c.h, c.v);
+        ASSERT_TRUE(l);
+        Texture2D* t = l->getTexture();
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->getPixelsWide(), W);
+        EXPECT_EQ(t->getPixelsHigh(), H);
+        Ink ink = inkOf(t);
+        ASSERT_TRUE(ink.any());
+        int inkW = ink.right - ink.left;
+        switch (c.h) {
+        case TextHAlignment::LEFT: EXPECT_LE(ink.left, 4); break;
+        case TextHAlignment::CENTER: EXPECT_NEAR(ink.left + inkW / 2.0, W / 2.0, 4); break;
+        case TextHAlignment::RIGHT: EXPECT_GE(ink.right, W - 5); break;
+        }
+        switch (c.v) {
+        case TextVAlignment::TOP: EXPECT_LE(ink.top, 10); break;
+        case TextVAlignment::CENTER: EXPECT_NEAR((ink.top + ink.bottom) / 2.0, H / 2.0, 8); break;
+        case TextVAlignment::BOTTOM: EXPECT_GE(ink.bottom, H - 14); break;
+        }
+    }
+}
+
+TEST_F(LabelTest, RendersOnlyWhenTextOrStyleChanges) {
+    Label* l = Label::createWithSystemFont("Score", "Arial", 18);
+    scene()->addChild(l);
+    frame();
+    frame();
+    EXPECT_EQ(l->getRenderCount(), 1);
+    l->setString("Score");        // same text
+    l->setColor(Color3B::RED);    // node tint: no re-render
+    l->setOpacity(100);
+    frame();
+    EXPECT_EQ(l->getRenderCount(), 1);
+    l->setString("Score 2");
+    l->setString("Score 3");      // two changes before a draw render once
+    frame();
+    EXPECT_EQ(l->getRenderCount(), 2);
+    l->setTextColor(Color4B(255, 0, 0, 255));
+    frame();
+    EXPECT_EQ(l->getRenderCount(), 3);
+    l->setSystemFontSize(30);
+    frame();
+    EXPECT_EQ(l->getRenderCount(), 4);
+}
+
+TEST_F(LabelTest, DrawsAsOneTexturedQuadTintedByTheNodeColour) {
+    Label* l = Label::createWithSystemFont("Tint", "Arial", 18);
+    l->setColor(Color3B(255, 0, 0));
+    l->setOpacity(128);
+    l->setPosition(100, 100);
+    scene()->addChild(l);
+    renderer()->setRecording(true, true);
+    frame();
+    auto quads = renderer()->opsOfKind(NullRenderer::OpKind::QUADS);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0]->count, 1u);
+    EXPECT_EQ(quads[0]->texture, l->getTexture());
+    const auto& q = quads[0]->quads.at(0);
+    EXPECT_EQ(q.tl.colors.a, 128);
+    EXPECT_EQ(q.tl.colors.r, 128);  // premultiplied
+    EXPECT_EQ(q.tl.colors.g, 0);
+    Size s = l->getContentSize();
+    EXPECT_NEAR(q.bl.vertices.x, 100 - s.width / 2, 1e-3);
+    EXPECT_NEAR(q.bl.vertices.y, 100 - s.height / 2, 1e-3);
+}
+
+TEST_F(LabelTest, UnknownFontNamesFallBackToArialWithOneLogLine) {
+    LogCapture logs;
+    Label* a = Label::createWithSystemFont("x", "No Such Face", 16);
+    Label* b = Label::createWithSystemFont("y", "No Such Face", 16);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(logs.countContaining("No Such Face"), 1u);
+    EXPECT_NE(a->getFontFilePath().find("Arial.ttf"), std::string::npos);
+    EXPECT_GT(a->getContentSize().width, 0);
+}
+
+TEST_F(LabelTest, MissingTrueTypeFileGivesNullAndALogLine) {
+    LogCapture logs;
+    EXPECT_EQ(Label::createWithTTF("x", "fonts/none.ttf", 16), nullptr);
+    EXPECT_EQ(Label::createWithTTF(TTFConfig("fonts/none.ttf", 16), "x"), nullptr);
+    EXPECT_GE(logs.countContaining("fonts/none.ttf"), 2u);
+    Label* ok = Label::createWithTTF("x", "fonts/Arial.ttf", 16);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->getLabelType(), Label::Type::TTF);
+}
+
+TEST_F(LabelTest, CJKTextMeasuresAndRenders) {
+    if (fonts::fallbackFontPath().empty()) GTEST_SKIP() << "no CJK font";
+    Label* latin = Label::createWithSystemFont("ab", "Arial", 20);
+    Label* mixed = Label::createWithSystemFont("ab\xE4\xB8\x96\xE7\x95\x8C", "Arial", 20);
+    ASSERT_TRUE(latin && mixed);
+    EXPECT_GT(mixed->getContentSize().width, latin->getContentSize().width + 20);
+    Ink ink = inkOf(mixed->getTexture());
+    ASSERT_TRUE(ink.any());
+    EXPECT_GT(ink.right, static_cast<int>(latin->getContentSize().width) + 10);
+    // CJK wraps between characters without spaces.
+    Label* wrapped = Label::createWithSystemFont(
+        "\xE4\xB8\x96\xE7\x95\x8C\xE4\xB8\x96\xE7\x95\x8C\xE4\xB8\x96\xE7\x95\x8C", "DroidSansFallback", 20, Size(50, 0));
+    EXPECT_GE(wrapped->getStringNumLines(), 3u);
+}
+
+// ---- bitmap fonts ------------------------------------------------------------------
+
+class LabelBMFontTest : public SceneTest {};
+
+TEST_F(LabelBMFontTest, GlyphsSitAtPenPlusOffsetsWithKerning) {
+    LabelBMFont* l = LabelBMFont::create("AB1", testData("ui/fixture.fnt"));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    // A: pen 0, xoffset 1; B: pen 12 - 2 (kerning A-B); 1: pen 19, xoffset 2.
+    // One line of height 20: a glyph's top is 20 - yoffset.
+    struct Expect {
+        char32_t code;
+        Rect rect, tex;
+    };
+    const Expect want[] = {{'A', Rect(1, 4, 10, 14), Rect(0, 0, 10, 14)},
+                           {'B', Rect(10, 4, 8, 14), Rect(10, 0, 8, 14)},
+                           {'1', Rect(21, 4, 6, 12), Rect(20, 0, 6, 12)}};
+    const auto& g = l->getGlyphs();
+    ASSERT_EQ(g.size(), std::size(want));
+    for (size_t i = 0; i < g.size(); ++i) {
+        EXPECT_EQ(g[i].code, want[i].code);
+        EXPECT_EQ(g[i].rect, want[i].rect) << i;
+        EXPECT_EQ(g[i].texRect, want[i].tex) << i;
+    }
+    EXPECT_EQ(l->getContentSize(), Size(27, 20));
+}
+
+TEST_F(LabelBMFontTest, LayoutTable) {
+    struct Case {
+        const char* text;
+        float width;
+        TextHAlignment align;
+        Size size;
+        size_t glyphs;
+        float firstX, firstY;  // first glyph's rect origin
+    };
+    const Case cases[] = {
+        {"A B", 0, TextHAlignment::LEFT, Size(26, 20), 2, 1, 4},        // the space advances 5 and draws nothing
+        {"AZB", 0, TextHAlignment::LEFT, Size(19, 20), 2, 1, 4},        // Z is not in the font: skipped
+        {"AB AB", 25, TextHAlignment::LEFT, Size(19, 40), 4, 1, 24},    // wraps: the first line sits on top
+        {"AB\n1", 0, TextHAlignment::RIGHT, Size(19, 40), 3, 1, 24},
+        {"AB\n1", 0, TextHAlignment::CENTER, Size(19, 40), 3, 1, 24},
+        {"", 0, TextHAlignment::LEFT, Size(0, 0), 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        LabelBMFont* l = LabelBMFont::create(c.text, testData("ui/fixture.fnt"), c.width, c.align);
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->getContentSize(), c.size) << c.text;
+        ASSERT_EQ(l->getGlyphs().size(), c.glyphs) << c.text;
+        if (c.glyphs) {
+            EXPECT_FLOAT_EQ(l->getGlyphs()[0].rect.getMinX(), c.firstX) << c.text;
+            EXPECT_FLOAT_EQ(l->getGlyphs()[0].rect.getMinY(), c.firstY) << c.text;
+        }
+    }
+    // The second line of the aligned cases: "1" is 8 wide in a box of 19.
+    LabelBMFont* right = LabelBMFont::create("AB\n1", testData("ui/fixture.fnt"), 0, TextHAlignment::RIGHT);
+    EXPECT_FLOAT_EQ(right->getGlyphs()[2].rect.getMinX(), 11 + 2);
+    LabelBMFont* centre = LabelBMFont::create("AB\n1", testData("ui/fixture.fnt"), 0, TextHAlignment::CENTER);
+    EXPECT_FLOAT_EQ(centre->getGlyphs()[2].rect.getMinX(), 5.5f + 2);
+}
+
+TEST_F(LabelBMFontTest, DrawsOneRunOfQuadsFromThePage) {
+    LabelBMFont* l = LabelBMFont::create("AB1", testData("ui/fixture.fnt"));
+    scene()->addChild(l);
+    renderer()->setRecording(true, true);
+    frame();
+    auto ops = renderer()->opsOfKind(NullRenderer::OpKind::QUADS);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0]->count, 3u);
+    const auto& q = ops[0]->quads[0];
+    EXPECT_FLOAT_EQ(q.tl.texCoords.u, 0);
+    EXPECT_FLOAT_EQ(q.br.texCoords.u, 10.0f / 64);
+    EXPECT_FLOAT_EQ(q.br.texCoords.v, 14.0f / 32);
+    l->setString("");
+    frame();
+    EXPECT_TRUE(renderer()->opsOfKind(NullRenderer::OpKind::QUADS).empty());
+}
+
+TEST_F(LabelBMFontTest, MissingFontsGiveNullWithALogLine) {
+    LogCapture logs;
+    EXPECT_EQ(LabelBMFont::create("x", "Images/Font/none.fnt"), nullptr);
+    EXPECT_EQ(Label::createWithBMFont("Images/Font/none.fnt", "x"), nullptr);
+    EXPECT_GE(logs.countContaining("none.fnt"), 2u);
+}
+
+// ---- character maps ---------------------------------------------------------------
+
+TEST_F(LabelBMFontTest, CharacterMapCellsFromTheStartCharacter) {
+    // 32 x 20 image of 8 x 10 cells: 4 columns, 2 rows, '0' in the first.
+    LabelAtlas* l = LabelAtlas::create("0159", testData("ui/fixture_charmap.png"), 8, 10, '0');
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->getString(), "0159");
+    EXPECT_EQ(l->getContentSize(), Size(32, 10));
+    EXPECT_EQ(l->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    const auto& g = l->getGlyphs();
+    ASSERT_EQ(g.size(), 3u);  // '9' lies past the last cell: a blank
+    EXPECT_EQ(g[0].texRect, Rect(0, 0, 8, 10));
+    EXPECT_EQ(g[1].texRect, Rect(8, 0, 8, 10));
+    EXPECT_EQ(g[2].texRect, Rect(8, 10, 8, 10));  // '5': second row, second column
+    EXPECT_EQ(g[2].rect, Rect(16, 0, 8, 10));
+    l->setString("12");
+    EXPECT_EQ(l->getContentSize(), Size(16, 10));
+    l->setString(" ");  // below the start character: a blank cell
+    EXPECT_EQ(l->getContentSize(), Size(8, 10));
+    EXPECT_TRUE(l->getGlyphs().empty());
+}
+
+TEST_F(LabelBMFontTest, MissingCharacterMapGivesNull) {
+    LogCapture logs;
+    EXPECT_EQ(LabelAtlas::create("1", "Images/Font/none.png", 8, 10, ' '), nullptr);
+    EXPECT_EQ(LabelAtlas::create("1", testData("ui/fixture_charmap.png"), 0, 10, ' '), nullptr);
+    EXPECT_GE(logs.lines.size(), 2u);
+}
