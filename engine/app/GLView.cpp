@@ -296,6 +296,16 @@ void GLView::handleEvent(const SDL_Event& e) {
     }
 }
 
+bool GLView::makeCurrent() {
+    if (!window_ || !context_) return false;
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+        kelp::log("GLView: cannot make the GL context current: %s", SDL_GetError());
+        return false;
+    }
+    if (renderer_) renderer_->resetStateCache();
+    return true;
+}
+
 void GLView::swapBuffers() {
     if (window_) SDL_GL_SwapWindow(window_);
 }

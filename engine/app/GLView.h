@@ -72,6 +72,8 @@ public:
     /// Handles one event (tests feed synthetic ones).
     void handleEvent(const SDL_Event& event);
     void swapBuffers();
+    /// Makes this view's context current again (after another view was used).
+    bool makeCurrent();
     bool isCloseRequested() const { return closeRequested_; }
     void requestClose() { closeRequested_ = true; }
     bool isInBackground() const { return inBackground_; }

@@ -125,13 +125,15 @@ Texture2D* loadDemoAtlas() {
         return std::pair<Color4B, float>(kBlockColor, 1.0f);
     };
     const Entry entries[] = {
-        {"demo_block.png", 0, 0, 64, 64, false, block},
-        {"demo_fish.png", 64, 0, 96, 48, false, fish},
-        {"demo_fish_rot.png", 160, 0, 96, 48, true, fish},  // covers 48 x 96 on the page
-        {"demo_mask.png", 208, 0, 64, 64, false, mask},
-        {"demo_star.png", 0, 64, 48, 48, false, star},
-        {"demo_disc.png", 48, 64, 48, 48, false, disc},
-        {"demo_bubble.png", 96, 64, 32, 32, false, bubble},
+        // Frames keep a transparent gap of 3 pixels, so filtering at a
+        // rotated sprite's edge never picks up a neighbour.
+        {"demo_block.png", 1, 1, 64, 64, false, block},
+        {"demo_fish.png", 68, 1, 96, 48, false, fish},
+        {"demo_fish_rot.png", 167, 1, 96, 48, true, fish},  // covers 48 x 96 on the page
+        {"demo_mask.png", 218, 1, 64, 64, false, mask},
+        {"demo_star.png", 1, 68, 48, 48, false, star},
+        {"demo_disc.png", 52, 68, 48, 48, false, disc},
+        {"demo_bubble.png", 103, 68, 32, 32, false, bubble},
     };
 
     if (!texture) {

@@ -23,6 +23,8 @@ kelp::GLView* sharedView() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         slot() = kelp::GLView::create("test", 960, 540);
     }
+    // Another view (an Application under test) may have been current since.
+    if (slot()) slot()->makeCurrent();
     return slot().get();
 }
 
