@@ -200,7 +200,9 @@ struct Note { double beat, len; int midi; };
 void finishMix(Song& s, double room, double wet) {
     loopReverb(s.buf, room, 0.35, wet);
     softClip(s.buf, 1.1);
-    normalise(s.buf, 0.89);
+    // Music sits about 6 dB under the effects (peaks at -1 dBFS), so shots
+    // and coins stay clear over it.
+    normalise(s.buf, 0.5);
     // Start the file a 32nd note before the first downbeat, so the loop point
     // falls between note onsets rather than on a drum hit. Rotating a circular
     // loop keeps it seamless.
