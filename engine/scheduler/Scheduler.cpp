@@ -173,9 +173,14 @@ void Scheduler::update(float dtIn) {
     const bool outer = !ticking_;
     ticking_ = true;
 
-    // 1. updates by priority. Snapshots: entries added now wait for the next tick.
+    // Snapshots of both lists first: whatever is scheduled from inside a
+    // call-back (an update scheduling a timer, too) waits for the next tick.
+    std::vector<std::shared_ptr<UpdateEntry>> updateSnapshot = updates_;
+    std::vector<std::shared_ptr<Timer>> timerSnapshot = timers_;
+
+    // 1. updates by priority.
     {
-        std::vector<std::shared_ptr<UpdateEntry>> snapshot = updates_;
+        std::vector<std::shared_ptr<UpdateEntry>>& snapshot = updateSnapshot;
         for (auto& u : snapshot) {
             if (u->removed || isTargetPaused(u->target)) continue;
             Callback cb = u->callback; // the entry may be replaced from inside
@@ -185,7 +190,7 @@ void Scheduler::update(float dtIn) {
 
     // 2. interval timers in scheduling order, catching up on long frames.
     {
-        std::vector<std::shared_ptr<Timer>> snapshot = timers_;
+        std::vector<std::shared_ptr<Timer>>& snapshot = timerSnapshot;
         for (auto& t : snapshot) {
             if (t->removed || isTargetPaused(t->target)) continue;
             t->elapsed += dt;
