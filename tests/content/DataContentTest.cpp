@@ -347,6 +347,8 @@ TEST(DataContent, MusicLoopsAreLongAndSeamless) {
         EXPECT_LE(peakOf(p), 1.0f) << "clips";
         EXPECT_GT(rms(p, 0, p.frames()), 0.05) << "too quiet";
         expectSeamless(p, n);
+        // The first play starts from silence: no click at the very start.
+        EXPECT_LT(std::fabs(p.samples[0]) + std::fabs(p.samples[1]), 0.1f);
         ++loops;
     }
     EXPECT_EQ(loops, 3);

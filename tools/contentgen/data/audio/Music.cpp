@@ -203,10 +203,19 @@ void finishMix(Song& s, double room, double wet) {
     // Music sits about 6 dB under the effects (peaks at -1 dBFS), so shots
     // and coins stay clear over it.
     normalise(s.buf, 0.5);
-    // Start the file a 32nd note before the first downbeat, so the loop point
-    // falls between note onsets rather than on a drum hit. Rotating a circular
-    // loop keeps it seamless.
+    // Start the file about a 32nd note before the first downbeat, so the loop
+    // point falls between note onsets rather than on a drum hit, at the
+    // quietest sample near there, so the very first play starts softly too.
+    // Rotating a circular loop keeps it seamless.
     size_t n = s.buf.size(), lead = samples(s.beat / 8);
+    size_t best = lead;
+    float bestLevel = 1e9f;
+    for (size_t k = lead - 220; k <= lead + 220; ++k) {
+        size_t i = n - k;
+        float level = std::fabs(s.buf.l[i]) + std::fabs(s.buf.r[i]);
+        if (level < bestLevel) { bestLevel = level; best = k; }
+    }
+    lead = best;
     std::rotate(s.buf.l.begin(), s.buf.l.begin() + static_cast<long>(n - lead), s.buf.l.end());
     std::rotate(s.buf.r.begin(), s.buf.r.begin() + static_cast<long>(n - lead), s.buf.r.end());
 }
