@@ -149,6 +149,13 @@ protected:
     /// to 0 after 500.
     static int takeZOrder();
 
+public:
+    /// The z the next fish sprite gets; the reset is for tests.
+    static int getZOrderCounter() { return s_zOrderCounter; }
+    static void resetZOrderCounter() { s_zOrderCounter = 0; }
+
+protected:
+
     FishInfo* m_info;
     float m_hpTimer = 0.0f;
     kelp::Sprite* m_hpBar = nullptr;    ///< owned by its batch
@@ -173,6 +180,5 @@ protected:
     kelp::Vec2 m_lastPos;
     int m_value;
 
-    friend struct FishTestAccess;
     static int s_zOrderCounter;
 };
