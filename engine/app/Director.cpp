@@ -167,7 +167,9 @@ void Director::switchScene() {
         old->cleanup();
     }
     runningScene_ = next;
-    if (old) old->release();
+    // Dies with the frame's pool drain, so nothing that ran this frame is
+    // left pointing at a deleted scene.
+    if (old) old->autorelease();
     if (next) {
         next->onEnter();
         next->onEnterTransitionDidFinish();

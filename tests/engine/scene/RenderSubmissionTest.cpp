@@ -1,0 +1,314 @@
+// What the scene graph submits to the renderer: batch nodes as one quad
+// run, clipping brackets in order (nested), draw and progress geometry,
+// nine-slice quads.
+#include "engine/scene/EngineTestSupport.h"
+#include "scene/ClippingNode.h"
+#include "scene/DrawNode.h"
+#include "scene/Layer.h"
+#include "scene/ProgressTimer.h"
+#include "scene/Scale9Sprite.h"
+#include "scene/Sprite.h"
+#include "scene/SpriteBatchNode.h"
+#include "textures/SpriteFrame.h"
+#include "textures/Texture2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kelp {
+namespace {
+
+using testing::EngineTest;
+using Kind = NullRenderer::OpKind;
+
+class RenderSubmission : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        renderer->setRecording(true, true);
+    }
+    Texture2D* texture(int w = 8, int h = 8) {
+        std::vector<uint8_t> px(size_t(w * h * 4), 255);
+        return Texture2D::createWithData(px.data(), w, h, true);
+    }
+    std::vector<Kind> kinds() const {
+        std::vector<Kind> out;
+        for (const auto& op : renderer->ops()) out.push_back(op.kind);
+        return out;
+    }
+};
+
+TEST_F(RenderSubmission, BatchNodeSubmitsOneRunIncludingNestedSprites) {
+    Texture2D* page = texture(32, 32);
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(page);
+    scene->addChild(batch);
+    for (int i = 0; i < 50; ++i) {
+        Sprite* s = Sprite::createWithTexture(page, Rect(0, 0, 8, 8));
+        s->setPosition(float(i * 10), 100);
+        s->setRotation(float(i * 7));
+        batch->addChild(s, i % 3);
+        if (i % 10 == 0) s->addChild(Sprite::createWithTexture(page, Rect(8, 8, 4, 4)), -1);
+    }
+    frames(1);
+    auto quads = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0]->count, 55u);
+    EXPECT_EQ(quads[0]->texture, page);
+    EXPECT_EQ(renderer->frameStats().submissions, 1u);
+}
+
+TEST_F(RenderSubmission, BatchedQuadsMatchUnbatchedOnes) {
+    Texture2D* page = texture(32, 32);
+    auto make = [&](Node* parent) {
+        Sprite* s = Sprite::createWithTexture(page, Rect(4, 4, 8, 6));
+        s->setPosition(100, 50);
+        s->setRotation(30);
+        s->setScale(2, 0.5f);
+        s->setFlippedX(true);
+        s->setOpacity(128);
+        parent->addChild(s);
+        Sprite* kid = Sprite::createWithTexture(page, Rect(0, 0, 4, 4));
+        kid->setPosition(3, 3);
+        s->addChild(kid);
+    };
+    Node* plain = Node::create();
+    plain->setPosition(10, 10);
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(page);
+    batch->setPosition(10, 10);
+    scene->addChild(plain);
+    scene->addChild(batch);
+    make(plain);
+    make(batch);
+    frames(1);
+    auto quads = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_EQ(quads.size(), 3u); // two single sprites, then one batch run of two
+    ASSERT_EQ(quads[2]->quads.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const V3F_C4B_T2F_Quad& a = quads[size_t(i)]->quads[0];
+        const V3F_C4B_T2F_Quad& b = quads[2]->quads[size_t(i)];
+        for (auto [va, vb] : {std::pair{&a.bl, &b.bl}, {&a.br, &b.br}, {&a.tl, &b.tl}, {&a.tr, &b.tr}}) {
+            EXPECT_NEAR(va->vertices.x, vb->vertices.x, 1e-3f);
+            EXPECT_NEAR(va->vertices.y, vb->vertices.y, 1e-3f);
+            EXPECT_FLOAT_EQ(va->texCoords.u, vb->texCoords.u);
+            EXPECT_EQ(va->colors, vb->colors);
+        }
+    }
+    EXPECT_EQ(quads[0]->quads[0].bl.colors, Color4B(128, 128, 128, 128)); // premultiplied opacity
+}
+
+TEST_F(RenderSubmission, ForeignSpritesSplitTheRunButDrawInOrder) {
+    Texture2D* page = texture();
+    Texture2D* other = texture();
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(page);
+    scene->addChild(batch);
+    batch->addChild(Sprite::createWithTexture(page));
+    batch->addChild(Sprite::createWithTexture(page));
+    batch->addChild(Sprite::createWithTexture(other));
+    batch->addChild(Sprite::createWithTexture(page));
+    frames(1);
+    auto quads = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_EQ(quads.size(), 3u);
+    EXPECT_EQ(quads[0]->count, 2u);
+    EXPECT_EQ(quads[1]->texture, other);
+    EXPECT_EQ(quads[2]->count, 1u);
+}
+
+TEST_F(RenderSubmission, ClippingBracketsNestInOrder) {
+    Texture2D* t = texture();
+    DrawNode* outerMask = DrawNode::create();
+    outerMask->drawSolidRect(Vec2(0, 0), Vec2(100, 100), Color4F::WHITE);
+    ClippingNode* outer = ClippingNode::create(outerMask);
+    outer->setAlphaThreshold(0.5f);
+    scene->addChild(outer);
+    outer->addChild(Sprite::createWithTexture(t));
+    ClippingNode* inner = ClippingNode::create(Sprite::createWithTexture(t));
+    inner->setInverted(true);
+    outer->addChild(inner);
+    inner->addChild(Sprite::createWithTexture(t));
+    scene->addChild(Sprite::createWithTexture(t)); // after the clip: unmasked
+    frames(1);
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::BEGIN_FRAME, Kind::BEGIN_STENCIL, Kind::TRIANGLES, Kind::END_STENCIL,
+                                          Kind::QUADS, Kind::BEGIN_STENCIL, Kind::QUADS, Kind::END_STENCIL,
+                                          Kind::QUADS, Kind::END_CLIP, Kind::END_CLIP, Kind::QUADS,
+                                          Kind::END_FRAME}));
+    auto stencils = renderer->opsOfKind(Kind::BEGIN_STENCIL);
+    EXPECT_FALSE(stencils[0]->inverted);
+    EXPECT_FLOAT_EQ(stencils[0]->alphaThreshold, 0.5f);
+    EXPECT_TRUE(stencils[1]->inverted);
+    EXPECT_EQ(renderer->stencilDepth(), 0);
+}
+
+TEST_F(RenderSubmission, StencilFollowsTheClipperTransformAndLifeCycle) {
+    Sprite* mask = Sprite::createWithTexture(texture(10, 10));
+    mask->setPosition(5, 5);
+    ClippingNode* clip = ClippingNode::create(mask);
+    clip->setPosition(100, 200);
+    clip->addChild(Sprite::createWithTexture(texture()));
+    scene->addChild(clip);
+    EXPECT_TRUE(mask->isRunning());
+    frames(1);
+    auto quads = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_GE(quads.size(), 1u);
+    EXPECT_NEAR(quads[0]->quads[0].bl.vertices.x, 100, 1e-4f);
+    EXPECT_NEAR(quads[0]->quads[0].tr.vertices.y, 210, 1e-4f);
+    clip->removeFromParent();
+    EXPECT_FALSE(mask->isRunning());
+}
+
+TEST_F(RenderSubmission, DrawNodeShapes) {
+    DrawNode* d = DrawNode::create();
+    scene->addChild(d);
+    d->drawSolidRect(Vec2(0, 0), Vec2(10, 10), Color4F(1, 0, 0, 0.5f));
+    EXPECT_EQ(d->getVertices().size(), 6u);
+    EXPECT_EQ(d->getVertices()[0].colors, Color4B(128, 0, 0, 128)); // premultiplied
+    d->drawTriangle(Vec2(0, 0), Vec2(1, 0), Vec2(0, 1), Color4F::GREEN);
+    const Vec2 poly[] = {Vec2(0, 0), Vec2(10, 0), Vec2(10, 10), Vec2(0, 10)};
+    d->drawPolygon(poly, 4, Color4F::BLUE, 1, Color4F::WHITE); // 2 fill + 4 edges x 2
+    d->drawDot(Vec2(50, 50), 5, Color4F::WHITE);
+    d->drawSegment(Vec2(0, 0), Vec2(30, 0), 2, Color4F::WHITE);
+    d->drawCircle(Vec2(0, 0), 10, 0, 12, true, Color4F::WHITE);
+    d->drawRect(Vec2(0, 0), Vec2(5, 5), Color4F::WHITE);
+    size_t n = d->getVertices().size();
+    EXPECT_EQ(n % 3, 0u);
+    EXPECT_GT(n, 6u + 3u + 30u);
+    frames(1);
+    auto tris = renderer->opsOfKind(Kind::TRIANGLES);
+    ASSERT_EQ(tris.size(), 1u);
+    EXPECT_EQ(tris[0]->count, n / 3);
+    EXPECT_EQ(tris[0]->texture, nullptr);
+    d->clear();
+    frames(1);
+    EXPECT_EQ(renderer->frameStats().triangles, 0u);
+}
+
+// Area of the triangles (in alpha space of a 100x100 sprite at the origin).
+float area(const std::vector<V3F_C4B_T2F>& v) {
+    float a = 0;
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+        Vec2 p(v[i].vertices.x, v[i].vertices.y), q(v[i + 1].vertices.x, v[i + 1].vertices.y),
+            r(v[i + 2].vertices.x, v[i + 2].vertices.y);
+        a += std::fabs((q - p).cross(r - p)) / 2;
+    }
+    return a;
+}
+
+bool covers(const std::vector<V3F_C4B_T2F>& v, const Vec2& pt) {
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+        Vec2 p(v[i].vertices.x, v[i].vertices.y), q(v[i + 1].vertices.x, v[i + 1].vertices.y),
+            r(v[i + 2].vertices.x, v[i + 2].vertices.y);
+        float d1 = (q - p).cross(pt - p), d2 = (r - q).cross(pt - q), d3 = (p - r).cross(pt - r);
+        bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+        if (!(neg && pos)) return true;
+    }
+    return false;
+}
+
+TEST_F(RenderSubmission, RadialProgressSweepsClockwiseFromTwelve) {
+    Sprite* s = Sprite::createWithTexture(texture(100, 100));
+    ProgressTimer* p = ProgressTimer::create(s);
+    scene->addChild(p);
+    EXPECT_EQ(p->getContentSize(), Size(100, 100));
+    struct Row {
+        float percent;
+        float area;
+        std::vector<Vec2> in, out;
+    };
+    const std::vector<Row> rows = {
+        {0, 0, {}, {Vec2(60, 90)}},
+        {12.5f, 1250, {Vec2(55, 95)}, {Vec2(45, 95), Vec2(95, 55)}},
+        {25, 2500, {Vec2(90, 90), Vec2(95, 55)}, {Vec2(95, 45), Vec2(10, 90)}},
+        {50, 5000, {Vec2(90, 10)}, {Vec2(10, 10), Vec2(10, 90)}},
+        {75, 7500, {Vec2(10, 10), Vec2(5, 45)}, {Vec2(10, 90)}},
+        {100, 10000, {Vec2(10, 90), Vec2(45, 95)}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.percent);
+        p->setPercentage(r.percent);
+        const auto& v = p->getVertices();
+        EXPECT_NEAR(area(v), r.area, 1.0f);
+        for (Vec2 pt : r.in) EXPECT_TRUE(covers(v, pt)) << pt.x << "," << pt.y;
+        for (Vec2 pt : r.out) EXPECT_FALSE(covers(v, pt)) << pt.x << "," << pt.y;
+    }
+    p->setReverseDirection(true);
+    p->setPercentage(25);
+    EXPECT_TRUE(covers(p->getVertices(), Vec2(10, 90)));
+    EXPECT_FALSE(covers(p->getVertices(), Vec2(90, 90)));
+    // Texture coordinates follow the sprite: the top-left corner maps to v = 0.
+    p->setReverseDirection(false);
+    p->setPercentage(100);
+    for (const auto& vert : p->getVertices())
+        if (vert.vertices.x == 0 && vert.vertices.y == 100) {
+            EXPECT_FLOAT_EQ(vert.texCoords.u, 0);
+            EXPECT_FLOAT_EQ(vert.texCoords.v, 0);
+        }
+    frames(1);
+    auto tris = renderer->opsOfKind(Kind::TRIANGLES);
+    ASSERT_EQ(tris.size(), 1u);
+    EXPECT_EQ(tris[0]->texture, s->getTexture());
+}
+
+TEST_F(RenderSubmission, BarProgressGrowsFromTheMidpoint) {
+    Sprite* s = Sprite::createWithTexture(texture(100, 20));
+    ProgressTimer* p = ProgressTimer::create(s);
+    p->setType(ProgressTimer::Type::BAR);
+    p->setMidpoint(Vec2(0, 0.5f));
+    p->setBarChangeRate(Vec2(1, 0));
+    p->setPercentage(30);
+    const auto& v = p->getVertices();
+    EXPECT_NEAR(area(v), 30 * 20, 1e-2f);
+    EXPECT_TRUE(covers(v, Vec2(29, 10)));
+    EXPECT_FALSE(covers(v, Vec2(31, 10)));
+    p->setMidpoint(Vec2(1, 0.5f)); // from the right
+    EXPECT_TRUE(covers(p->getVertices(), Vec2(71, 10)));
+    EXPECT_FALSE(covers(p->getVertices(), Vec2(69, 10)));
+    p->setPercentage(150);
+    EXPECT_FLOAT_EQ(p->getPercentage(), 100);
+}
+
+TEST_F(RenderSubmission, NineSliceKeepsCornersAndStretchesTheMiddle) {
+    Texture2D* t = texture(30, 30);
+    Scale9Sprite* s = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(t, Rect(0, 0, 30, 30)));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(30, 30));
+    EXPECT_FLOAT_EQ(s->getInsetLeft(), 10);
+    s->setPreferredSize(Size(100, 50));
+    const auto& q = s->getQuads();
+    ASSERT_EQ(q.size(), 9u);
+    // Bottom-left corner keeps 10x10 pixels of the image's bottom-left.
+    EXPECT_FLOAT_EQ(q[0].tr.vertices.x, 10);
+    EXPECT_FLOAT_EQ(q[0].tr.vertices.y, 10);
+    EXPECT_FLOAT_EQ(q[0].bl.texCoords.v, 1.0f);
+    EXPECT_FLOAT_EQ(q[0].tr.texCoords.u, 10 / 30.0f);
+    // The centre stretches to 80x30.
+    EXPECT_FLOAT_EQ(q[4].br.vertices.x - q[4].bl.vertices.x, 80);
+    EXPECT_FLOAT_EQ(q[4].tl.vertices.y - q[4].bl.vertices.y, 30);
+    // Top-right corner ends at the size.
+    EXPECT_FLOAT_EQ(q[8].tr.vertices.x, 100);
+    EXPECT_FLOAT_EQ(q[8].tr.vertices.y, 50);
+    EXPECT_FLOAT_EQ(q[8].tr.texCoords.v, 0.0f);
+    s->setCapInsets(Rect(5, 5, 20, 20));
+    EXPECT_FLOAT_EQ(s->getInsetRight(), 5);
+    scene->addChild(s);
+    frames(1);
+    auto quads = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0]->count, 9u);
+}
+
+TEST_F(RenderSubmission, LayerColorFillsItsSizePremultiplied) {
+    LayerColor* l = LayerColor::create(Color4B(200, 100, 0, 128), 50, 20);
+    l->setPosition(10, 10);
+    scene->addChild(l);
+    frames(1);
+    auto quads = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0]->texture, nullptr);
+    EXPECT_EQ(quads[0]->quads[0].bl.colors, Color4B(100, 50, 0, 128));
+    EXPECT_FLOAT_EQ(quads[0]->quads[0].tr.vertices.x, 60);
+    EXPECT_FLOAT_EQ(quads[0]->quads[0].tr.vertices.y, 30);
+    EXPECT_EQ(LayerColor::create(Color4B::RED)->getContentSize(), Size(960, 540));
+}
+
+} // namespace
+} // namespace kelp
