@@ -3,6 +3,7 @@
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
+#include "ui/ScrollView.h"
 #include <cstdarg>
 
 namespace kelp {
@@ -64,6 +65,10 @@ MenuItem* Menu::getItemForTouch(Touch* touch) const {
 
 bool Menu::onTouchBegan(Touch* touch) {
     if (state_ != State::WAITING || !enabled_ || !isVisibleInTree() || !isRunning()) return false;
+    // Items scrolled out of a window are clipped away: a touch there is not theirs.
+    for (const Node* n = getParent(); n; n = n->getParent())
+        if (auto* sv = dynamic_cast<const ScrollView*>(n); sv && !sv->isWorldPointInView(touch->getLocation()))
+            return false;
     MenuItem* item = getItemForTouch(touch);
     if (!item) return false;
     selectedItem_ = item;

@@ -10,7 +10,9 @@
 //  - cancelled: the item is unselected, nothing activates.
 // The menu listens with scene-graph priority, so it only sees touches while
 // it is running and visible with all its ancestors, and a node drawn above it
-// gets the touch first. A disabled menu claims nothing.
+// gets the touch first. A disabled menu claims nothing, and neither does a
+// menu inside a ScrollView for touches outside the view's window (its
+// items may extend past the clipped edge).
 //
 // Unlike a plain layer, a new menu sits at (0, 0): the game places items in
 // the menu's parent's coordinates.
