@@ -1,0 +1,384 @@
+#pragma once
+// The battle layer: the one layer in which the game is played.
+//
+// It owns the Box2D world and every battle object (fish, bullets, nets, coins,
+// crit pop-ups, the boss, the laser, the cannons, fish groups) in typed lists.
+// Objects never talk to each other: they raise flags and the layer reads them
+// in one per-frame pass (gameObjectsUpdate), which steps the world, moves
+// caught fish to dyingFish, pays out and deletes finished objects. Contact
+// call-backs run inside the world step and only append to lists and set flags;
+// nothing is deleted there, so every list stays valid during the step.
+//
+// One instance lives until the process ends; getInstance() returns it to
+// every other part of the game. The members are spread over several sources
+// by topic: GameLayer.cpp (set-up, frame loop, tear-down, Back key),
+// GameLayerStage.cpp (stage flow and spawning), GameLayerHit.cpp (aiming,
+// firing, contacts and payouts), GameLayerSkills.cpp (the skill buttons),
+// GameLayerHud.cpp (interface and observers), GameLayerRewards.cpp (time
+// stamp, offline award, coin save).
+//
+// Everything runs on the engine's main thread.
+#include "base/Ref.h"
+#include "core/BigNumInfo.h"
+#include "math/Geometry.h"
+#include "math/Vec2.h"
+
+#if __has_include("ui/BaseLayer.h")
+#include "ui/BaseLayer.h"
+#else
+// Stand-in until the UI toolkit's layer base lands; same hooks.
+#include "scene/Layer.h"
+class BaseLayer : public kelp::Layer {
+public:
+    virtual void keyBackClicked2() {}
+    virtual void onKeyBackClicked() {}
+    void exitGame() { unscheduleAllCallbacks(); }
+};
+#endif
+
+#include <box2d/b2_world_callbacks.h>
+
+#include <list>
+#include <vector>
+
+class b2World;
+class b2Body;
+class b2Contact;
+
+class BaseGameObject;
+class BaseFish;
+class BaseBoss;
+class BaseCannon;
+class BaseSkill;
+class Bullet;
+class Cannon;
+class Coin;
+class Crit;
+class FishGroup;
+class FishingNet;
+class CannonUpgradeInfoNode;
+class ViceCannonUpgradeInfoNode;
+class SnipeLayer;
+class VoButton;
+class VoLableTTF;
+
+namespace kelp {
+class Armature;
+class EventListenerTouchOneByOne;
+class Label;
+class LabelAtlas;
+class LabelBMFont;
+class Menu;
+class MenuItem;
+class Node;
+class ProgressTimer;
+class Scale9Sprite;
+class Sprite;
+class Touch;
+class Event;
+}
+
+class GameLayer : public BaseLayer, public b2ContactListener {
+public:
+    /// A shoal: the fish that swim one path together; owned by its list.
+    using Shoal = std::list<BaseFish*>;
+    using ShoalList = std::list<Shoal*>;
+
+    // Tags this layer and the game scene test.
+    static constexpr int TAG_TIP = 11;          ///< big-catch tip container (layer child)
+    static constexpr int TAG_BOSS_COME = 12;    ///< boss announcement (layer child)
+    static constexpr int TAG_BACK_SILENCE = 7;  ///< a layer child with it silences Back
+
+    static GameLayer* create();
+    /// The battle layer; set at the start of initialisation, never cleared.
+    static GameLayer* getInstance();
+
+    ~GameLayer() override;
+    bool init() override;
+
+    // ---- Part: set-up, frame loop, screen rules (GameLayer.cpp) -------------
+    void gameObjectsUpdate(float dt);
+    void destroyAllThings();
+    void processEnterScreen(BaseGameObject* object);
+    void processOutOfScreen(BaseGameObject* object);
+    bool IsInScreen(const kelp::Vec2& point) const;
+    void enableGameController();
+    void disableGameController();
+    void stopGameStage();
+    bool isJustGameLayer() const;
+    bool isJustGameLayerAndGiftLayer() const;
+    void keyBackClicked2() override;
+    void initResource();
+    void initPhysicsWorld();
+
+    // Box2D contact listener (dispatch in GameLayerHit.cpp).
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+
+    // ---- stage flow and spawning (GameLayerStage.cpp) ------------------------
+    void stageUpdate(float dt);
+    void createShoal(int kind, int pathId, int count);
+    void createShoal(int kind, int pathId, int count, int creditValue, int stageId);
+    void createStage(int stageEntryId);
+    void createStageUpdate(float dt);
+    void drivingAllShoal();
+    int GetCurrentFishNum(int kind) const;
+    void createBoss(int kind, int pathId);
+    /// Run by every new fish: registers the stage-progress observer.
+    void addHpNotify(BaseFish* fish);
+    void OnBossCome();
+    void ShowBossCome();
+    void onHideBossCome();
+    void ShowBattleBoss();
+    void bossRunAway();
+    void onShowRunawayEnd();
+    void ChangeStage(int oldStageId, int newStageId);
+    bool isStageChange() const { return stageChanging; }
+    bool isBossCatched() const;
+    void ShowHuaFeiFish();
+    void ShowHuaFei();
+    void onShowHuaFeiEnd();
+    void onShowHuaFei(kelp::Ref* sender);
+    void playNormalFishBgm();
+    /// Fills bossPathsA, bossPathsB and spawnKinds (initialisation step 16).
+    void initSpecialFishLists();
+
+    // ---- aiming, firing and hit resolution (GameLayerHit.cpp) ---------------
+    bool onTouchBegan(kelp::Touch* touch, kelp::Event* event);
+    void onTouchMove(kelp::Touch* touch, kelp::Event* event);
+    void onTouchEnd(kelp::Touch* touch, kelp::Event* event);
+    float GetCannonByPos(const kelp::Vec2& target, BaseCannon* cannon) const;
+    void CreateViceCannonBullet(BaseCannon* cannon);
+    void viceCannonSendBullet(const kelp::Vec2& target, BaseCannon* cannon);
+    void TouchScreen(BaseGameObject* object, int edge);
+    void processHitFish(Bullet* bullet, BaseGameObject* other);
+    void processCatchFish(FishingNet* net, BaseGameObject* other);
+    void catchFish(BaseFish* fish);
+    void CatchAllFishes();
+    void ShowSecKillEffect();
+    void ShowCrit();
+    /// Fish payout of a caught fish whose catch animation ended; returns the
+    /// catch share it adds to the frame's tip.
+    float payoutFish(BaseFish* fish);
+    /// The gift-dialog rule (kinds 13 and 15 here, 1000 for the exit).
+    void openGiftDialog(int kind);
+
+    // ---- battle skills (GameLayerSkills.cpp; inert until the skills exist) --
+    void createSkillList();
+    void ClickSkill0(kelp::Ref* sender);
+    void ClickSkill1(kelp::Ref* sender);
+    void ClickSkill3(kelp::Ref* sender);
+    void ClickSkill4(kelp::Ref* sender);
+    void ShowSkillCDTime(int index, float remaining, float total, const kelp::Vec2& position);
+    void ShowSkillContinueTime(int index, float remaining, float total, const kelp::Vec2& position);
+    void skill0CDTimeExpired();
+    void skill1CDTimeExpired();
+    void skill2CDTimeExpired();
+    void skill3CDTimeExpired();
+    void skill2ContinueTimeExpired();
+    void skill3ContinueTimeExpired();
+    void OpenSkillBtn(int skillId);
+    void useSkill(int skillId);
+    bool isSkillAvailable(int skillId) const;
+    void deleteSkill(BaseSkill* skill);
+    void processLaserCatchFish(BaseGameObject* object);
+    void AnimationDo(int kind);
+    void onLaserAnmationEnd();
+    void onSkill0AnmationEnd();
+    void ShowMagic3();
+    void ShowSnipeEffect(const kelp::Vec2& point);
+    void magic3End();
+    /// Frame-loop step 16: the four skill countdown labels.
+    void updateSkillLabels();
+    /// The coin a main-cannon shot pays while skill 3 runs.
+    void releaseSkillCoin();
+
+    // ---- battle HUD and notices (GameLayerHud.cpp, helper hud) ---------------
+    void initBattleGUI();
+    void showUI();
+    void ShowCannonUpgradeInfo();
+    static void CoinChange(BigNumInfo coins);
+    static void CrystalChange(int crystals);
+    static void ViceCannonChange(int viceCannonId);
+    static void GodChange(int godId);
+    void I_CoinChange(BigNumInfo coins);
+    void I_CrystalChangeNotify(int crystals);
+    void I_ViceCannonChange(int viceCannonId);
+    void I_GodChange(int godId);
+    void ShowCoin(BigNumInfo coins);
+    void ShowTip(int kind, float share);
+    void onHideTip();
+    void ShowHp(bool show);
+    void HideHp();
+    void ShowSmallFishHp();
+    void ShowStageIdx();
+    void HideStageIdx();
+    /// Stage label = string 94 with the id; plate and label shown.
+    void showStageLabel(int stageId);
+    void ShowRightLeftBtn();
+    void ShowUpgradeLayer(kelp::Ref* sender);
+    void HideUpgradeLayerNotify();
+    void onSettingTalk(kelp::Ref* sender);
+    void ShowMainCannonUpgradeEffect();
+    void ShowViceCannonUpgradeEffectById(int viceCannonId);
+    void onDiamondAnimatonEnd();
+    void ShowDiamondFreeAnimation();
+    void onDiamondAnimatonEnd2();
+    void ShowDiamondGuide();
+    bool canTipDiamondGuide() const;
+    void GuideEnd(int id);
+    void ShowLeftCannonBg();
+    void ShowRightCannonBg();
+    /// Gives the battle background the picture of a stage.
+    void setBackgroundForStage(int stageId);
+
+    // ---- offline and timed rewards (GameLayerRewards.cpp, helper hud) -------
+    void checkOfflineTime(float dt);
+    void SaveCoin(float dt);
+    void onGetTimeAward(kelp::Ref* sender);
+    void ShowTimeAward();
+    void ShowGetOfflineAwardGuide();
+
+    // ---- queries the cannons, panels, tests and the bot read -----------------
+    b2World* getWorld() const { return world; }
+    Cannon* getMainCannon() const { return mainCannon; }
+    const std::vector<BaseCannon*>& getViceCannons() const { return viceCannons; }
+    BaseBoss* getBoss() const { return boss; }
+    BaseSkill* getLaser() const { return laser; }
+    const ShoalList& getShoals() const { return shoals; }
+    const ShoalList& getGroupShoals() const { return groupShoals; }
+    ShoalList& getGroupShoalsRef() { return groupShoals; }
+    const std::list<BaseFish*>& getDyingFish() const { return dyingFish; }
+    const std::list<Bullet*>& getBullets() const { return bullets; }
+    const std::list<FishingNet*>& getNets() const { return nets; }
+    const std::list<Coin*>& getCoins() const { return coins; }
+    const std::list<Crit*>& getCrits() const { return crits; }
+    const std::list<FishGroup*>& getFishGroups() const { return fishGroups; }
+    CannonUpgradeInfoNode* getCannonUpgradeInfo() const { return cannonUpgradeInfo; }
+    ViceCannonUpgradeInfoNode* getViceCannonUpgradeInfo() const { return viceCannonUpgradeInfo; }
+    float getBattleTime() const { return battleTime; }
+    float getFireTimer() const { return fireTimer; }
+    bool isBossPhase() const { return bossPhase; }
+    bool isBossComeShown() const { return bossComeShown; }
+    int getCurrentStageType() const { return currentStageType; }
+    kelp::Armature* getWaveArmature() const { return waveArmature; }
+    kelp::Sprite* getWarningOverlay() const { return warningOverlay; }
+    kelp::Node* getHpContainer() const { return hpContainer; }
+    kelp::Label* getStageLabel() const { return stageLabel; }
+    const kelp::Size& getWinSize() const { return winSize; }
+    b2Body* getScreenBody() const { return screenBody; }
+    b2Body* getEdgeBody(int i) const { return edgeBodies[i]; }
+
+    // Process-wide stage progress (damage counted towards the boss, budget).
+    static BigNumInfo& stageDamage();
+    static BigNumInfo& stageBudget();
+    /// The stage-progress observer added to every fish.
+    static void onFishHpChange(BigNumInfo damage);
+    /// The boss's run-away observer.
+    static void onBossRunAway();
+    /// Process-wide first-frame state (tests reset it between cases).
+    static bool& firstFrameDone();
+    static bool& timeAwardPending();
+    static int& lastSpawnKind();
+    static int& lastCreditPath();
+
+protected:
+    GameLayer() = default;
+
+private:
+    friend struct GameLayerTestAccess;
+
+    void deleteShoals(ShoalList& list);
+    void updateShoals(ShoalList& list, float dt);
+    /// Boss caught: stage advance, boss coin; returns its catch share.
+    float onBossCatched();
+    void onWaveMovementEnd();
+    void addCoin(const kelp::Vec2& from, const BigNumInfo& value);
+    void addShoal(Shoal* shoal);
+    void createFishInShoal(Shoal* shoal, BaseFish* fish);
+
+public:
+    // ---- Part: the layer's own fields ----------------------------------------
+    kelp::Size winSize;
+    b2World* world = nullptr;
+    b2Body* screenBody = nullptr;
+    b2Body* edgeBodies[4] = {nullptr, nullptr, nullptr, nullptr};
+    ShoalList shoals;
+    ShoalList groupShoals;
+    std::list<BaseFish*> dyingFish;
+    std::list<Bullet*> bullets;
+    std::list<FishingNet*> nets;
+    std::list<Coin*> coins;
+    std::list<Crit*> crits;
+    std::list<FishGroup*> fishGroups;
+    BaseBoss* boss = nullptr;
+    BaseSkill* laser = nullptr;
+    Cannon* mainCannon = nullptr;
+    std::vector<BaseCannon*> viceCannons;
+    float battleTime = 0.0f;
+    float fireTimer = 0.0f;
+    CannonUpgradeInfoNode* cannonUpgradeInfo = nullptr;
+    ViceCannonUpgradeInfoNode* viceCannonUpgradeInfo = nullptr;
+    kelp::EventListenerTouchOneByOne* touchListener = nullptr;
+    /// Catch share of the frame being run (steps 8 and 13 add to it).
+    float frameCatchShare = 0.0f;
+
+    // ---- stage-flow fields ---------------------------------------------------
+    float spawnTimer = 0.0f;
+    float coinFishTimer = 0.0f;
+    float boxFishTimer = 0.0f;
+    float creditFishTimer = 0.0f;
+    int currentStageType = 0;
+    bool bossPhase = false;
+    bool bossComeShown = false;
+    bool stageChanging = false;
+    bool stageGroupsScheduled = false;
+    int waveNewStageId = 0;
+    kelp::Sprite* warningOverlay = nullptr;
+    kelp::Armature* waveArmature = nullptr;
+    kelp::Sprite* runawaySprite = nullptr;
+    kelp::Sprite* creditNotice = nullptr;
+    kelp::Sprite* stageCrystalSprite = nullptr;
+    std::vector<int> bossPathsA;
+    std::vector<int> bossPathsB;
+    std::vector<int> spawnKinds;
+    bool offlineGuideShown = false;
+
+    // ---- hit-resolution fields -----------------------------------------------
+    kelp::Armature* secKillArmature = nullptr;
+
+    // ---- offline and award fields --------------------------------------------
+    float offlineCheckTimer = 0.0f;
+    int awaySeconds = -1;
+    bool awardTaken = false;
+    VoButton* timeAwardButton = nullptr;
+
+    // ---- interface fields ----------------------------------------------------
+    kelp::Sprite* background = nullptr;
+    kelp::Scale9Sprite* leftCannonPlate = nullptr;
+    kelp::Scale9Sprite* rightCannonPlate = nullptr;
+    kelp::Node* hpContainer = nullptr;
+    kelp::ProgressTimer* hpBar = nullptr;
+    kelp::Label* stageLabel = nullptr;
+    kelp::Scale9Sprite* stageLabelPlate = nullptr;
+    kelp::Label* coinLabel = nullptr;
+    kelp::Label* crystalLabel = nullptr;
+    kelp::Menu* upgradeMenu = nullptr;
+    VoButton* soundButton = nullptr;
+    kelp::Node* skillPanel = nullptr;
+    kelp::Sprite* freeCrystalSprite = nullptr;
+
+    // ---- skill fields (the skills' own Part fills them) ----------------------
+    kelp::MenuItem* skillButtons[4] = {nullptr, nullptr, nullptr, nullptr};
+    kelp::ProgressTimer* cdOverlays[4] = {nullptr, nullptr, nullptr, nullptr};
+    kelp::ProgressTimer* continueOverlays[4] = {nullptr, nullptr, nullptr, nullptr};
+    kelp::Sprite* timeBackgrounds[4] = {nullptr, nullptr, nullptr, nullptr};
+    VoLableTTF* timeLabels[4] = {nullptr, nullptr, nullptr, nullptr};
+    kelp::Sprite* skill2Ring = nullptr;
+    kelp::Sprite* skill3Ring = nullptr;
+    kelp::Sprite* laserGiftIcon = nullptr;
+    kelp::Sprite* snipeGiftIcon = nullptr;
+    SnipeLayer* snipeLayer = nullptr;
+
+    // ---- hud additions (helper hud adds declarations below this line) --------
+};
