@@ -168,6 +168,7 @@ void GLRenderer::endFrame() {
     total_.drawCalls += frame_.drawCalls;
     total_.submissions += frame_.submissions;
     total_.quads += frame_.quads;
+    total_.unblendedQuads += frame_.unblendedQuads;
     total_.triangles += frame_.triangles;
     total_.flushes += frame_.flushes;
     total_.programSwitches += frame_.programSwitches;
@@ -258,16 +259,34 @@ void GLRenderer::choose(Texture2D* texture, GLProgram* program, GLuint& glTextur
     glTexture = (texture || entry != colorProgram_.get()) ? resolveTexture(texture) : 0;
 }
 
+BlendFunc GLRenderer::effectiveBlend(const BlendFunc& blend, Texture2D* texture, ProgramEntry* entry,
+                                     const V3F_C4B_T2F* vertices, size_t count) const {
+    // ONE or SRC_ALPHA over ONE_MINUS_SRC_ALPHA with a source alpha of 1 writes the source as it is.
+    const bool replacesWhenOpaque =
+        blend.dst == blend::ONE_MINUS_SRC_ALPHA && (blend.src == blend::ONE || blend.src == blend::SRC_ALPHA);
+    if (!replacesWhenOpaque || inStencilPass_) return blend;
+    if (entry != texturedProgram_.get() && entry != colorProgram_.get()) return blend;  // custom shaders may lower alpha
+    if (texture && !(texture == lastTexture_ && lastTextureEntry_ && lastTextureEntry_->opaque && lastTextureEntry_->name)) {
+        return blend;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (vertices[i].colors.a != 255) return blend;
+    }
+    return BlendFunc::DISABLE;
+}
+
 void GLRenderer::drawQuads(const QuadCommand& cmd) {
     if (!valid_ || !cmd.quads || cmd.quadCount == 0 || discardSubmissions_) return;
     GLuint texture = 0;
     ProgramEntry* entry = nullptr;
     choose(cmd.texture, cmd.program, texture, entry);
+    const BlendFunc blend = effectiveBlend(cmd.blend, cmd.texture, entry, &cmd.quads->tl, cmd.quadCount * 4);
+    if (blend != cmd.blend) frame_.unblendedQuads += cmd.quadCount;
     const V3F_C4B_T2F_Quad* quads = cmd.quads;
     size_t left = cmd.quadCount;
     while (left > 0) {
         size_t n = std::min(left, kMaxQuadsPerSegment);
-        Batch& b = reserve(texture, entry, cmd.blend, n * 4);
+        Batch& b = reserve(texture, entry, blend, n * 4);
         appendQuads(b, quads, n);
         quads += n;
         left -= n;
@@ -295,10 +314,11 @@ void GLRenderer::drawTriangles(const TrianglesCommand& cmd) {
     GLuint texture = 0;
     ProgramEntry* entry = nullptr;
     choose(cmd.texture, cmd.program, texture, entry);
+    const BlendFunc blend = effectiveBlend(cmd.blend, cmd.texture, entry, cmd.vertices, cmd.vertexCount);
 
     if (cmd.indices) {
         if (cmd.indexCount == 0) return;
-        Batch& b = reserve(texture, entry, cmd.blend, cmd.vertexCount);
+        Batch& b = reserve(texture, entry, blend, cmd.vertexCount);
         const size_t first = vertices_.size();
         vertices_.append(cmd.vertices, cmd.vertexCount);
         const auto offset = static_cast<uint32_t>(first - b.baseVertex);
@@ -313,7 +333,7 @@ void GLRenderer::drawTriangles(const TrianglesCommand& cmd) {
         size_t left = triangles;
         while (left > 0) {
             size_t n = std::min(left, kMaxTrianglesPerSegment);
-            Batch& b = reserve(texture, entry, cmd.blend, n * 3);
+            Batch& b = reserve(texture, entry, blend, n * 3);
             const size_t first = vertices_.size();
             vertices_.append(src, n * 3);
             auto v = static_cast<uint32_t>(first - b.baseVertex);

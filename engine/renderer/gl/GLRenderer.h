@@ -37,6 +37,7 @@ public:
         size_t drawCalls = 0;       ///< glDrawElements calls
         size_t submissions = 0;     ///< drawQuads + drawTriangles calls that drew something
         size_t quads = 0;
+        size_t unblendedQuads = 0;  ///< quads drawn with blending off because nothing shows through
         size_t triangles = 0;       ///< every triangle, quads counted as two
         size_t flushes = 0;         ///< buffer uploads
         size_t programSwitches = 0;
@@ -108,6 +109,7 @@ private:
         int width = 0, height = 0;
         uint32_t version = 0;
         bool antiAlias = true;
+        bool opaque = false;  ///< every pixel has alpha 255
     };
     struct Batch {
         GLuint texture = 0;
@@ -135,6 +137,11 @@ private:
     Batch& reserve(GLuint texture, ProgramEntry* program, const BlendFunc& blend, size_t vertexCount);
     void appendQuads(Batch& b, const V3F_C4B_T2F_Quad* quads, size_t count);
     void choose(Texture2D* texture, GLProgram* program, GLuint& glTexture, ProgramEntry*& entry);
+    // The blend a run can use: none when the default program draws an opaque
+    // texture (or no texture) with opaque vertex colours under a blend that
+    // then only replaces.
+    BlendFunc effectiveBlend(const BlendFunc& blend, Texture2D* texture, ProgramEntry* entry,
+                             const V3F_C4B_T2F* vertices, size_t count) const;
     void setAttribBase(size_t baseVertex);
     void flush();
     void applyClipState();
@@ -161,6 +168,9 @@ private:
     std::unique_ptr<ProgramEntry> texturedProgram_, colorProgram_, alphaTestProgram_;
     std::unordered_map<GLProgram*, std::unique_ptr<ProgramEntry>> programs_;
     std::unordered_map<Texture2D*, TextureEntry> textures_;
+    // The last texture resolved: runs of sprites resolve the same one again and again.
+    Texture2D* lastTexture_ = nullptr;
+    TextureEntry* lastTextureEntry_ = nullptr;
     GLuint whiteTexture_ = 0;
     int maxTextureSize_ = 2048;
 

@@ -17,7 +17,13 @@ void GLRenderer::bindTexture(GLuint texture) {
 
 GLuint GLRenderer::resolveTexture(Texture2D* texture) {
     if (!texture) return whiteTexture_;
+    if (texture == lastTexture_ && lastTextureEntry_->objectId == texture->getID() &&
+        lastTextureEntry_->version == texture->getVersion()) {
+        return lastTextureEntry_->name ? lastTextureEntry_->name : whiteTexture_;
+    }
     TextureEntry& e = textures_[texture];
+    lastTexture_ = texture;
+    lastTextureEntry_ = &e;
     if (e.objectId != texture->getID()) {
         // New texture, or a dead one's address reused: start over.
         if (e.name) {
@@ -60,6 +66,14 @@ GLuint GLRenderer::resolveTexture(Texture2D* texture) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         }
         ++frame_.textureUploads;
+        // Whole-texture opacity lets backgrounds skip blending (fill rate is the cost).
+        e.opaque = true;
+        for (size_t i = 3; i < pixels.size(); i += 4) {
+            if (pixels[i] != 255) {
+                e.opaque = false;
+                break;
+            }
+        }
     }
     e.width = w;
     e.height = h;
@@ -82,6 +96,8 @@ void GLRenderer::releaseTexture(Texture2D* texture) {
         glDeleteTextures(1, &it->second.name);
     }
     textures_.erase(it);
+    lastTexture_ = nullptr;
+    lastTextureEntry_ = nullptr;
     if (texture) {
         texture->rendererHandle = 0;
         texture->uploadedVersion = 0;

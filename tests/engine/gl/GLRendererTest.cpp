@@ -220,6 +220,34 @@ TEST_F(GLRendererTest, OpaqueBlendReplacesAndPremultipliedBlendMixes) {
     EXPECT_TRUE(gltest::near(f.at(125, 25), Color4B(128, 128, 128, 255), 3)) << gltest::str(f.at(125, 25));
 }
 
+TEST_F(GLRendererTest, OpaqueRunsSkipBlendingWithoutChangingThePicture) {
+    auto opaque = solid(Color4B(0, 0, 255, 255));
+    auto translucent = solid(Color4B(0, 0, 128, 128));
+    struct Case {
+        const char* name;
+        Texture2D* texture;
+        Color4B vertex;
+        BlendFunc blend;
+        bool unblended;
+    };
+    const std::vector<Case> cases = {
+        {"opaque texture", opaque.get(), Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, true},
+        {"opaque texture, straight alpha blend", opaque.get(), Color4B::WHITE, BlendFunc::ALPHA_NON_PREMULTIPLIED, true},
+        {"opaque colour layer", nullptr, Color4B(0, 0, 255, 255), BlendFunc::ALPHA_PREMULTIPLIED, true},
+        {"fading sprite", opaque.get(), Color4B(128, 128, 128, 128), BlendFunc::ALPHA_PREMULTIPLIED, false},
+        {"translucent texture", translucent.get(), Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, false},
+        {"additive", opaque.get(), Color4B::WHITE, BlendFunc::ADDITIVE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(Color4F(1, 0, 0, 1));
+        drawQuad(c.texture, quad(0, 0, 40, 40, c.vertex), nullptr, c.blend);
+        Frame f = endAndRead();
+        EXPECT_EQ(r->lastFrameStats().unblendedQuads, c.unblended ? 1u : 0u);
+        if (c.unblended) EXPECT_TRUE(gltest::near(f.at(20, 20), Color4B(0, 0, 255, 255), 1)) << gltest::str(f.at(20, 20));
+    }
+}
+
 TEST_F(GLRendererTest, CustomProgramGetsBuiltinsAndItsOwnUniforms) {
     // Red from u_Time.y (seconds since first use) / 10, green from the
     // program's own uniform, blue from u_SinTime.w, alpha from the texture.
