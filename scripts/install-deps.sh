@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libbox2d-dev rapidjson-dev libpugixml-dev libsqlite3-dev nettle-dev
   libcairo2-dev libvorbis-dev libmp3lame-dev libmpg123-dev zlib1g-dev libpng-dev
+  libjpeg-dev libfreetype-dev
   fonts-liberation fonts-droid-fallback
   libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
