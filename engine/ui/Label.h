@@ -78,7 +78,7 @@ public:
     Type getLabelType() const { return type_; }
 
     virtual void setString(const std::string& text);
-    const std::string& getString() const { return text_; }
+    virtual const std::string& getString() const { return text_; }
     /// Number of laid-out lines.
     size_t getStringNumLines() const { return lineCount_; }
 
