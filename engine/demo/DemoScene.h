@@ -36,6 +36,12 @@ constexpr float kMaskVisibleRadius = 32;  // where the mask's alpha crosses the 
 constexpr float kFishRowY = 300;
 constexpr float kFishX[5] = {100, 230, 360, 490, 620};
 
+/// Labels (left-middle anchored) and the particle emitter.
+constexpr Vec2 kTitlePosition(20, 522);
+constexpr Vec2 kBitmapFontPosition(160, 455);
+constexpr Vec2 kCharMapPosition(160, 420);
+constexpr Vec2 kParticlePosition(620, 390);
+
 /// Node tag of the demo layer in the scene returned below.
 constexpr int kDemoLayerTag = 4242;
 

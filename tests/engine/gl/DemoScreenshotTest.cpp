@@ -43,7 +43,7 @@ TEST_F(DemoScreenshotTest, RegionsShowWhatTheSceneDraws) {
     Frame f = run(10);
     ASSERT_EQ(f.width, 960);
     // Empty water.
-    EXPECT_GT(f.fraction(Rect(400, 400, 100, 40), demo::kBackground, 2), 0.99);
+    EXPECT_GT(f.fraction(Rect(420, 400, 80, 40), demo::kBackground, 2), 0.99);
     // Opaque sprite from the atlas.
     Rect block = demo::kBlockRect;
     EXPECT_GT(f.fraction(Rect(block.getMinX() + 2, block.getMinY() + 2, 60, 60), demo::kBlockColor, 2), 0.99);
@@ -53,6 +53,29 @@ TEST_F(DemoScreenshotTest, RegionsShowWhatTheSceneDraws) {
     for (float x : demo::kFishX) {
         EXPECT_GT(drawn(f, Rect(x - 30, demo::kFishRowY - 12, 60, 24)), 0.5) << "fish at " << x;
     }
+}
+
+TEST_F(DemoScreenshotTest, LabelsOfEveryKindAndParticlesShow) {
+    Frame f = run(60);
+    struct Case {
+        const char* name;
+        Rect box;
+        double atLeast;
+    };
+    const Vec2 t = demo::kTitlePosition, b = demo::kBitmapFontPosition, m = demo::kCharMapPosition,
+               p = demo::kParticlePosition;
+    const Case cases[] = {
+        {"TrueType title", Rect(t.x, t.y - 10, 180, 20), 0.15},
+        {"bitmap font", Rect(b.x, b.y - 10, 170, 20), 0.2},
+        {"character map", Rect(m.x, m.y - 10, 170, 20), 0.2},
+        {"particles", Rect(p.x - 30, p.y, 60, 80), 0.03},
+    };
+    for (const Case& c : cases) {
+        EXPECT_GT(drawn(f, c.box), c.atLeast) << c.name;
+    }
+    // The character map's cells are gold, the bitmap font's white.
+    EXPECT_GT(f.fraction(Rect(m.x, m.y - 10, 170, 20), Color4B(255, 210, 60, 255), 10), 0.15);
+    EXPECT_GT(f.fraction(Rect(b.x, b.y - 10, 170, 20), Color4B::WHITE, 10), 0.15);
 }
 
 TEST_F(DemoScreenshotTest, InvertedClipLeavesItsHoleAndKeepsThePanel) {
