@@ -140,7 +140,8 @@ TEST_F(RenderSubmission, ClippingBracketsNestInOrder) {
 }
 
 TEST_F(RenderSubmission, StencilFollowsTheClipperTransformAndLifeCycle) {
-    Sprite* mask = Sprite::createWithTexture(texture(10, 10));
+    RefPtr<Sprite> keepMask(Sprite::createWithTexture(texture(10, 10)));
+    Sprite* mask = keepMask.get();
     mask->setPosition(5, 5);
     ClippingNode* clip = ClippingNode::create(mask);
     clip->setPosition(100, 200);
