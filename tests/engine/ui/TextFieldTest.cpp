@@ -113,6 +113,7 @@ TEST_F(TextFieldTest, TheDelegateMayRefuseEachStep) {
     veto.erase = true;
     backspace();
     EXPECT_EQ(field_->getString(), "9");
+    field_->setDelegate(nullptr);  // the veto dies with this scope
 }
 
 TEST_F(TextFieldTest, AnotherFieldOrLeavingTheSceneDetaches) {
