@@ -62,6 +62,9 @@ Image paintTitleLogo();
 /// A cannon barrel, pointing up, pivot at 36 % of its height from the bottom.
 Image paintCannon(int id, bool grey);
 
+/// The backgrounds, gift cards and busy frames on one sheet.
+Image scenesSheet();
+
 /// Contact sheets of every atlas and a sheet of every kind in its four
 /// directions of travel, as the game turns them.
 void writeSheets(const std::string& dir, const std::vector<Atlas>& atlases, const std::map<int, FishSpec>& fish,

@@ -454,20 +454,23 @@ void drawExtrasBehind(cairo_t* cr, const Spine& s, const FishSpec& f, double ow,
     const double H = f.height;
     if (f.has("lure")) {
         // The angler's stalk arcs forward from the forehead to a glowing bulb.
-        Pt a = s.map(0.2, -f.halfHeight(0.2, true) + 1);
-        Pt tip = s.map(-0.08, -f.halfHeight(0.2, true) - H * 0.22);
-        Pt ctl = s.map(0.12, -f.halfHeight(0.2, true) - H * 0.38);
+        // The bulb hangs in front of the mouth, inside the frame.
+        double up = f.halfHeight(0.22, true);
+        double rise = std::min(H * 0.2, H / 2.0 - up - H * 0.12);
+        Pt a = s.map(0.22, -up + 1);
+        Pt tip = s.map(0.02, -up * 0.55 - rise * 0.3);
+        Pt ctl = s.map(0.1, -up - rise * 1.6);
         cairo_move_to(cr, a.first, a.second);
         cairo_curve_to(cr, ctl.first, ctl.second, ctl.first, ctl.second, tip.first, tip.second);
         setColor(cr, f.colOutline);
         cairo_set_line_width(cr, std::max(1.2, ow * 1.2));
         cairo_stroke(cr);
         double glow = 0.75 + 0.25 * std::sin(2 * kPi * frame / std::max(1, f.frames));
-        setRadial(cr, tip.first, tip.second, 0, H * 0.16,
+        setRadial(cr, tip.first, tip.second, 0, H * 0.13,
                   {{0, Rgba::hex("#fffbd0", glow)}, {0.35, Rgba::hex("#ffe25a", 0.7 * glow)}, {1, Rgba::hex("#ffe25a", 0)}});
-        cairo_arc(cr, tip.first, tip.second, H * 0.16, 0, 2 * kPi);
+        cairo_arc(cr, tip.first, tip.second, H * 0.13, 0, 2 * kPi);
         cairo_fill(cr);
-        cairo_arc(cr, tip.first, tip.second, H * 0.045, 0, 2 * kPi);
+        cairo_arc(cr, tip.first, tip.second, H * 0.05, 0, 2 * kPi);
         setColor(cr, Rgba::hex("#fffde8"));
         cairo_fill(cr);
     }

@@ -63,12 +63,17 @@ Image paintCannonBarrel(int id, bool grey) {
     Rgba dark = body.darker(0.55), metal = grey ? Rgba::hex("#9aa4ae") : Rgba::hex("#cfd8e3");
     double cx = W / 2.0, pivot = H * (1 - 0.36);
     int barrels = main ? 1 : 1 + (id - 1) % 3;
-    double bw = main ? W * 0.34 : W * (barrels == 1 ? 0.32 : barrels == 2 ? 0.22 : 0.18);
-    double len = main ? H * 0.62 : H * (0.5 + 0.02 * (id % 4));
+    double bw = main ? W * 0.4 : W * (barrels == 1 ? 0.38 : barrels == 2 ? 0.26 : 0.2);
+    double len = main ? H * 0.63 : H * (0.58 + 0.015 * (id % 4));
     for (int b = 0; b < barrels; ++b) {
         double off = (b - (barrels - 1) / 2.0) * bw * 1.1;
         double x = cx + off - bw / 2, y = pivot - len;
-        roundRect(cr, x, y, bw, len, bw * 0.25);
+        // A barrel that widens a little towards its root.
+        cairo_move_to(cr, x + bw * 0.08, y);
+        cairo_line_to(cr, x + bw * 0.92, y);
+        cairo_line_to(cr, x + bw * 1.08, y + len);
+        cairo_line_to(cr, x - bw * 0.08, y + len);
+        cairo_close_path(cr);
         setLinear(cr, x, 0, x + bw, 0, {{0, metal.darker(0.35)}, {0.35, metal.lighter(0.6)}, {1, metal.darker(0.45)}});
         cairo_fill_preserve(cr);
         setColor(cr, dark);
@@ -85,7 +90,7 @@ Image paintCannonBarrel(int id, bool grey) {
         cairo_fill(cr);
     }
     // The turret dome round the pivot.
-    double R = main ? W * 0.42 : W * 0.4;
+    double R = main ? W * 0.34 : W * 0.32;
     cairo_arc(cr, cx, pivot, R, 0, 2 * kPi);
     setRadial(cr, cx - R * 0.3, pivot - R * 0.35, R * 0.1, R * 1.1, {{0, body.lighter(0.6)}, {0.5, body}, {1, body.darker(0.4)}});
     cairo_fill_preserve(cr);

@@ -228,6 +228,39 @@ Image paintWaiting(int frame) {
 
 } // namespace
 
+Image scenesSheet() {
+    // Half size: the six waters, then the four gift cards and three busy frames.
+    Image img(960, 270 * 3 + 190);
+    Pen cr(img);
+    setColor(cr, Rgba::hex("#203040"));
+    cairo_paint(cr);
+    for (int i = 0; i < 6; ++i) {
+        Image sea = paintSea(kSeas[i]);
+        cairo_save(cr);
+        cairo_translate(cr, (i % 2) * 480, (i / 2) * 270);
+        cairo_scale(cr, 0.5, 0.5);
+        cairo_set_source_surface(cr, sea.surface(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    const int kinds[4] = {12, 13, 15, 1000};
+    for (int i = 0; i < 4; ++i) {
+        Image card = paintGiftCard(kinds[i]);
+        cairo_save(cr);
+        cairo_translate(cr, i * 200, 810);
+        cairo_scale(cr, 0.4, 0.4);
+        cairo_set_source_surface(cr, card.surface(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    for (int i = 0; i < 2; ++i) {
+        Image w = paintWaiting(i * 3);
+        cairo_set_source_surface(cr, w.surface(), 800 + i * 80, 830);
+        cairo_paint(cr);
+    }
+    return img;
+}
+
 void addScenes(Catalog& c) {
     for (int i = 1; i <= 5; ++i) {
         char n[64];

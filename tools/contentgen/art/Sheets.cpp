@@ -52,13 +52,14 @@ bool flipped(int kind, const Dir& d) {
     return r >= -90 && r <= 90;
 }
 
-Image fishSheet(const std::map<int, FishSpec>& fish) {
+Image fishSheet(const std::vector<const FishSpec*>& fish) {
     const Dir dirs[4] = {{"left", 0, false, false}, {"right", 180, true, false}, {"up", 90, false, true},
                          {"down", -90, false, true}};
     const int cell = 360, rowH = 0;
     std::vector<std::pair<const FishSpec*, int>> rows;
     int total = 0;
-    for (auto& [k, f] : fish) {
+    for (const FishSpec* fp : fish) {
+        const FishSpec& f = *fp;
         int h = int(std::max(f.width, f.height) * f.scale) + 40;
         h = std::min(std::max(h, 90), cell + 40);
         rows.push_back({&f, h});
@@ -123,9 +124,23 @@ Image fishSheet(const std::map<int, FishSpec>& fish) {
 
 void writeSheets(const std::string& dir, const std::vector<Atlas>& atlases, const std::map<int, FishSpec>& fish,
                  int threads) {
-    parallelFor(threads, atlases.size() + 1, [&](size_t i) {
-        if (i == atlases.size()) {
-            writePng(dir + "/fish-directions.png", fishSheet(fish));
+    // The kinds on pages of about a thousand pixels, so a viewer shows them at full size.
+    std::vector<std::vector<const FishSpec*>> pages(1);
+    int used = 0;
+    for (auto& [k, f] : fish) {
+        int h = std::min(std::max(int(std::max(f.width, f.height) * f.scale) + 40, 90), 400);
+        if (used + h > 1000 && !pages.back().empty()) { pages.emplace_back(); used = 0; }
+        pages.back().push_back(&f);
+        used += h;
+    }
+    parallelFor(threads, atlases.size() + pages.size() + 1, [&](size_t i) {
+        if (i == atlases.size() + pages.size()) {
+            writePng(dir + "/scenes.png", scenesSheet());
+            return;
+        }
+        if (i >= atlases.size()) {
+            size_t p = i - atlases.size();
+            writePng(dir + "/fish-directions-" + std::to_string(p + 1) + ".png", fishSheet(pages[p]));
             return;
         }
         const Atlas& a = atlases[i];
