@@ -36,6 +36,8 @@ enum FishStatus : int32_t {
 class BaseFish;
 /// A shoal: the fish that swim one path together. Its owner owns the fish.
 using FishShoal = std::list<BaseFish*>;
+/// A list of shoals (the battle layer's shoals and group shoals).
+using FishShoalList = std::list<FishShoal*>;
 
 class BaseFish : public BaseGameObject {
 public:

@@ -1,0 +1,291 @@
+#include "battle/objects/BaseFish.h"
+
+#include "SpriteCache/SpriteCache.h"
+#include "base/Log.h"
+#include "base/Random.h"
+#include "defs/FishInfoCache.h"
+#include "defs/FishPathCache.h"
+#include "media/GB2ShapeCache.h"
+#include "progress/CannonData.h"
+#include "progress/GameData.h"
+#include "progress/StageData.h"
+#include "scene/Sprite.h"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kHpBarSeconds = 2.0f;
+constexpr float kEnteringSeconds = 0.5f;
+/// A phone-credit award may not take the balance to this.
+constexpr float kCreditCeiling = 89.5f;
+
+BaseFish::NewFishHook s_newFishHook = nullptr;
+kelp::Vec2 s_treasurePos;
+
+float ptmRatio() {
+    const float r = GB2ShapeCache::sharedShapeCache()->ptmRatio();
+    return r > 0.0f ? r : 1.0f;
+}
+
+} // namespace
+
+int BaseFish::s_zOrderCounter = 0;
+
+void BaseFish::setNewFishHook(NewFishHook hook) { s_newFishHook = hook; }
+BaseFish::NewFishHook BaseFish::getNewFishHook() { return s_newFishHook; }
+kelp::Vec2 BaseFish::getLastPos() { return s_treasurePos; }
+void BaseFish::setLastPos(const kelp::Vec2& p) { s_treasurePos = p; }
+
+int BaseFish::takeZOrder() {
+    const int z = s_zOrderCounter;
+    s_zOrderCounter = z + 1 > 500 ? 0 : z + 1;
+    return z;
+}
+
+BaseFish::BaseFish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value)
+    : BaseGameObject(layer, OBJECT_FISH),
+      m_info(info),
+      m_path(path),
+      m_offsetX(static_cast<int32_t>(offsetX)),
+      m_offsetY(static_cast<int32_t>(offsetY)),
+      m_value(value) {
+    if (s_newFishHook) s_newFishHook(this);
+
+    const int kind = getFishKind();
+    StageData* stage = StageData::getInstance();
+    m_coin = stage->getFishCoin(kind);
+    if (kind == KIND_TREASURE) {
+        m_hp = BigNumInfo{1.0f, 0};
+    } else {
+        m_hp = stage->getCurrentStageMonsterHp(kind);
+    }
+    m_maxHp = m_hp;
+
+    const Bezier* first = m_path ? m_path->getBezierSectionByIndex(0) : nullptr;
+    const kelp::Vec2 start = first ? first->sp : kelp::Vec2();
+    m_lastPos = kelp::Vec2(start.x + static_cast<float>(m_offsetX), start.y + static_cast<float>(m_offsetY));
+    m_status = FISH_SWIMMING;
+}
+
+BaseFish::~BaseFish() {
+    if (m_hpBar) m_hpBar->removeFromParent();
+    if (m_hpBarBg) m_hpBarBg->removeFromParent();
+    m_hpBar = nullptr;
+    m_hpBarBg = nullptr;
+    removeCollider();
+}
+
+int BaseFish::getFishKind() const { return m_info ? m_info->id : 0; }
+
+void BaseFish::SetFishInfo(int stage, int creditValue) {
+    m_stageOfIssue = stage;
+    m_creditValue = creditValue;
+}
+
+void BaseFish::setFishStatus(FishStatus status) { m_status = status; }
+void BaseFish::playCatchAnimation() {}
+kelp::Vec2 BaseFish::getPosition() const { return kelp::Vec2(); }
+float BaseFish::getHeight() const { return 0.0f; }
+
+float BaseFish::headingFor(float dx, float dy) {
+    if (dx == 0.0f) return dy < 0.0f ? -90.0f : 90.0f;
+    const float a = std::atan(dy / dx) * 180.0f / kPi;
+    if (dx > 0.0f) return (dy < 0.0f ? -180.0f : 180.0f) - a;
+    return -a;
+}
+
+void BaseFish::gameObjectUpdate(float dt) {
+    BaseGameObject::gameObjectUpdate(dt);
+
+    m_hpTimer += dt;
+    if (m_hpTimer > kHpBarSeconds) {
+        m_hpTimer = 0.0f;
+        HideHpShowTimer();
+    }
+
+    if (m_body) {
+        const kelp::Vec2 p = getPosition();
+        float heading = 0.0f;
+        if (getFishKind() != KIND_CREDIT) {
+            heading = headingFor(p.x - m_lastPos.x, p.y - m_lastPos.y);
+            m_lastPos = p;
+            if (getFishKind() == KIND_TREASURE && !m_catched) s_treasurePos = p;
+        }
+        m_heading = heading;
+        const float ratio = ptmRatio();
+        m_body->SetTransform(b2Vec2(p.x / ratio, p.y / ratio), -heading * kPi / 180.0f);
+    }
+
+    if (getDuringTime() > kEnteringSeconds && m_status == FISH_ENTERING) setFishStatus(FISH_SWIMMING);
+
+    if (m_hpBar && m_hpBar->isVisible()) placeHpBar();
+}
+
+// ---- damage -------------------------------------------------------------------
+
+bool BaseFish::tryCatch(BigNumInfo a) {
+    if (getFishKind() == KIND_CREDIT) return DealHuaFeiFish(false);
+
+    BigNumInfo damage;
+    bool caught;
+    if (isEnough(m_hp, a)) {
+        m_hp = subResult(m_hp, a);
+        damage = a;
+        caught = false;
+    } else {
+        // The last hit only takes what is left: the stage budget counts real damage.
+        damage = m_hp;
+        caught = true;
+    }
+    NotifyHpChange(damage);
+    ShowHpShowTimer();
+    return caught;
+}
+
+bool BaseFish::SkillCatch(int mode) {
+    if (getFishKind() == KIND_CREDIT) return DealHuaFeiFish(mode == 100);
+
+    switch (mode) {
+    case 1:
+    case 2: {
+        CannonData* cannon = CannonData::getInstance();
+        const BigNumInfo a = mode == 1 ? cannon->getMainSkill2Attack() : cannon->getMainCannonSkillAttack();
+        const bool caught = tryCatch(a);
+        if (caught) setCatch(true);
+        return caught;
+    }
+    case 100:
+        if (m_hp.value > 0.0f) NotifyHpChange(m_hp);
+        return true;
+    default:
+        return false;
+    }
+}
+
+float BaseFish::GetRate(int stage) {
+    return 1.94f * std::pow(0.95f, static_cast<float>(stage / 10));
+}
+
+int BaseFish::GetHuaFeiCap(int s, bool catchAll) {
+    if (s <= 0) return 0;
+    if (s == 3 || s == 10) return catchAll ? 10 : 5;
+    if (s == 20 || s == 30) return 5;
+    if (s == 40) return catchAll ? 2 : 0;
+    if (s == 50) return 2;
+    if (s % 20 == 0) return catchAll ? 1 : 0;
+    if (s % 10 == 0) return 1;
+    if (s % 5 == 0) return 1;
+    return 0;
+}
+
+bool BaseFish::DealHuaFeiFish(bool catchAll) {
+    const int s = m_stageOfIssue;
+    const int v = m_creditValue;
+    GameData* data = GameData::sharedGameData();
+    if (data->getTotalMoney() + static_cast<float>(v) >= kCreditCeiling) return false;
+
+    const int cap = GetHuaFeiCap(s, catchAll);
+    if (cap <= 0 || v > cap) return false;
+
+    if (!catchAll) {
+        const int r = kelp::Random::randomInt(0, 100);
+        if (!(static_cast<float>(r) < GetRate(s))) return false;
+    }
+
+    data->AddTotalMoney(static_cast<float>(v));
+    setCatch(true);
+    return true;
+}
+
+void BaseFish::setCatch(bool paysCoins) {
+    m_catched = true;
+    m_hasPoint = paysCoins;
+}
+
+void BaseFish::setCatchAndGetPoint() { setCatch(true); }
+
+void BaseFish::NotifyHpChange(BigNumInfo damage) {
+    if (damage.value < 0.0f) return;
+    m_hpNotifies.notify(damage);
+}
+
+// ---- hit-point bar ----------------------------------------------------------------
+
+void BaseFish::placeHpBar() {
+    const kelp::Vec2 p = getPosition();
+    const float y = p.y + getHeight() / 2.0f + 10.0f;
+    if (m_hpBarBg) m_hpBarBg->setPosition(p.x, y);
+    if (m_hpBar) m_hpBar->setPosition(p.x - 26.0f, y);
+}
+
+void BaseFish::ShowHpShowTimer() {
+    m_hpTimer = 0.0f;
+    if (!m_hpBarBg && !m_hpBar && m_layer) {
+        SpriteCache* cache = SpriteCache::sharedSpriteCache();
+        const int tag = static_cast<int>(m_layer->getID());
+        const kelp::Vec2 p = getPosition();
+        const float y = p.y + getHeight() / 2.0f + 10.0f;
+        m_hpBarBg = cache->getSpriteByTagAndName(tag, "xy_hpd.png", kelp::Vec2(p.x, y), 1023);
+        m_hpBar = cache->getSpriteByTagAndName(tag, "xy_hp.png", kelp::Vec2(p.x - 26.0f, y), 1024);
+        if (m_hpBar) m_hpBar->setAnchorPoint(kelp::Vec2(0.0f, 0.5f));
+    } else {
+        if (m_hpBarBg && !m_hpBarBg->isVisible()) m_hpBarBg->setVisible(true);
+        if (m_hpBar && !m_hpBar->isVisible()) m_hpBar->setVisible(true);
+    }
+    if (m_hpBar) m_hpBar->setScaleX(static_cast<float>(GetDivResult(m_hp, m_maxHp)) / 100.0f);
+}
+
+void BaseFish::HideHpShowTimer() {
+    if (m_hpBar && m_hpBar->isVisible()) m_hpBar->setVisible(false);
+    if (m_hpBarBg && m_hpBarBg->isVisible()) m_hpBarBg->setVisible(false);
+}
+
+// ---- physics ---------------------------------------------------------------------
+
+void BaseFish::addCollider(b2World* world) {
+    if (!world) return;
+    removeCollider();
+    if (world->IsLocked()) {
+        kelp::log("fish %d addCollider refused inside the world step", getFishKind());
+        return;
+    }
+    const kelp::Vec2 p = getPosition();
+    const float ratio = ptmRatio();
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(p.x / ratio, p.y / ratio);
+    def.angle = -m_heading * kPi / 180.0f;
+    // The body never gets a velocity (the sprite moves it), so it would fall
+    // asleep, and a sleeping body's contacts are no longer updated: the fish
+    // would never be seen leaving the screen.
+    def.allowSleep = false;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(static_cast<BaseGameObject*>(this));
+    m_world = world;
+    m_body = world->CreateBody(&def);
+    if (GB2ShapeCache::sharedShapeCache()->addFixturesToBody(m_body, getFishKind()) == 0) {
+        kelp::log("fish %d has no physics shape", getFishKind());
+    }
+}
+
+void BaseFish::removeCollider() {
+    if (!m_body || !m_world) {
+        m_body = nullptr;
+        return;
+    }
+    if (m_world->IsLocked()) {
+        // Box2D cannot destroy a body inside its step. Unhook it so no contact
+        // reaches this fish again; the world frees the body when it goes.
+        kelp::log("fish %d removeCollider inside the world step: body detached", getFishKind());
+        m_body->GetUserData().pointer = 0;
+    } else {
+        m_world->DestroyBody(m_body);
+    }
+    m_body = nullptr;
+}
+
+void BaseFish::onCatchAnimationEnd() { setDestory(); }

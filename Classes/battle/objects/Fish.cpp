@@ -1,0 +1,234 @@
+#include "battle/objects/Fish.h"
+
+#include "SpriteCache/SpriteCache.h"
+#include "actions/Actions.h"
+#include "base/Log.h"
+#include "core/TextFormat.h"
+#include "defs/FishInfoCache.h"
+#include "defs/FishPathCache.h"
+#include "media/SoundManager.h"
+#include "scene/Sprite.h"
+#include "ui/Label.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kGoldCoinDisplay = 11;
+constexpr int kPopupZ = 1037;
+constexpr int kPopupLabelZ = 1048;
+/// Where the credit counter sits: the pop-up flies there.
+const kelp::Vec2 kCreditCounter(143.0f, 31.0f);
+
+} // namespace
+
+Fish::Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY)
+    : BaseFish(layer, info, path, offsetX, offsetY, 0) {
+    build(getFishKind(), false, true);
+}
+
+Fish::Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value)
+    : BaseFish(layer, info, path, offsetX, offsetY, value) {
+    build(getFishKind(), false, false);
+}
+
+Fish::Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value,
+           int displayType)
+    : BaseFish(layer, info, path, offsetX, offsetY, value) {
+    build(displayType, false, false);
+}
+
+Fish::Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value,
+           int displayType, bool groupFish)
+    : BaseFish(layer, info, path, offsetX, offsetY, value) {
+    build(displayType, groupFish, false);
+}
+
+Fish::~Fish() {
+    if (m_popup) m_popup->removeFromParent();
+    m_popup = nullptr;
+    if (m_sprite) {
+        m_sprite->stopAllActions();
+        if (m_sprite->getParent()) m_sprite->removeFromParent();
+    }
+    if (m_ring) {
+        m_ring->stopAllActions();
+        if (m_ring->getParent()) m_ring->removeFromParent();
+    }
+    m_sprite.reset();
+    m_ring.reset();
+    m_swimSpeed.reset();
+    m_pathSpeed.reset();
+    m_pathSpeed2.reset();
+}
+
+bool Fish::canCreate(const FishInfo* info) {
+    return info && !info->animations.empty() && info->animations[0] && info->animations[0]->count > 0;
+}
+
+void Fish::build(int displayType, bool groupFish, bool titleFish) {
+    m_baseAnimSpeed = 0.9f;
+    m_speedFactor = groupFish ? 1.0f : 2.0f;
+    m_displayType = displayType;
+    m_titleFish = titleFish;
+
+    const int kind = getFishKind();
+    if (!canCreate(m_info) || !m_path || m_path->getBezierSectionCount() == 0) {
+        // Spawners check first; a fish that slips through must not sit off
+        // screen for ever, so its owner drops it on the next pass.
+        kelp::log("fish %d cannot be built (no swim animation or no path)", kind);
+        setDestory();
+        return;
+    }
+
+    const int z = takeZOrder();
+    const Bezier* first = m_path->getBezierSectionByIndex(0);
+    const kelp::Vec2 offset(static_cast<float>(m_offsetX), static_cast<float>(m_offsetY));
+    const kelp::Vec2 start = first->sp + offset;
+    const int tag = m_layer ? static_cast<int>(m_layer->getID()) : 0;
+    SpriteCache* cache = SpriteCache::sharedSpriteCache();
+
+    if (m_displayType == kGoldCoinDisplay) {
+        m_ring = cache->getSpriteByTagAndName(tag, "jinbifish.png", start, z);
+        if (m_ring) m_ring->runAction(kelp::RepeatForever::create(kelp::RotateBy::create(15.0f, 360.0f)));
+    }
+
+    const std::string firstFrame =
+        formatText(titleFish ? "%d_S_N_S_01.png" : "%d_N_S_01.png", kind);
+    m_sprite = cache->getSpriteByTagAndName(tag, firstFrame.c_str(), start, z + 1);
+    if (!m_sprite) {
+        kelp::log("fish %d has no sprite %s", kind, firstFrame.c_str());
+        setDestory();
+        return;
+    }
+
+    // Swim animation: the kind's first animation, looped, under a speed action.
+    const AnimationInfo* swim = m_info->animations[0];
+    const std::string pattern = formatText(titleFish ? "%d_S_N_S_%%02d.png" : "%d_N_S_%%02d.png", kind);
+    const int frameCount = titleFish ? 3 : swim->count;
+    const SpriteFrameArray* frames = cache->getSpriteArrayByTagAndName(tag, pattern.c_str(), frameCount);
+    if (frames && !frames->empty()) {
+        kelp::Animation* animation = kelp::Animation::createWithSpriteFrames(frames->frames(), swim->delay);
+        m_swimSpeed = kelp::Speed::create(kelp::RepeatForever::create(kelp::Animate::create(animation)),
+                                          m_baseAnimSpeed);
+        m_swimSpeed->setTag(TAG_SWIM);
+        m_sprite->runAction(m_swimSpeed.get());
+    }
+
+    // Path: one Bezier move per section, each starting where the last ended.
+    std::vector<kelp::FiniteTimeAction*> moves;
+    for (int i = 0; i < m_path->getBezierSectionCount(); ++i) {
+        const Bezier* b = m_path->getBezierSectionByIndex(i);
+        kelp::BezierConfig c;
+        c.controlPoint_1 = b->cp1 + offset;
+        c.controlPoint_2 = b->cp2 + offset;
+        c.endPosition = b->ep + offset;
+        moves.push_back(kelp::BezierTo::create(b->time, c));
+    }
+    m_pathSpeed = kelp::Speed::create(kelp::Sequence::create(moves), 1.0f);
+    m_pathSpeed->setTag(TAG_PATH);
+    m_sprite->runAction(m_pathSpeed.get());
+
+    setFishStatus(FISH_SWIMMING);
+}
+
+float Fish::pathSpeedFor(FishStatus status) const {
+    switch (status) {
+    case FISH_ENTERING: return 10.0f;
+    case FISH_SWIMMING: return (m_info ? m_info->speed : 1.0f) * 0.5f * m_speedFactor;
+    case FISH_LEAVING: return 4.0f;
+    case FISH_IN_GROUP: return 1.0f;
+    }
+    return 1.0f;
+}
+
+float Fish::swimSpeedFor(FishStatus status) const {
+    switch (status) {
+    case FISH_ENTERING: return 0.9f;
+    case FISH_SWIMMING: return getFishKind() == KIND_TREASURE ? m_speedFactor : m_speedFactor * 0.5f;
+    case FISH_LEAVING: return 1.5f;
+    case FISH_IN_GROUP: return 0.9f;
+    }
+    return m_baseAnimSpeed;
+}
+
+void Fish::setFishStatus(FishStatus status) {
+    BaseFish::setFishStatus(status);
+    if (!m_sprite) return;
+    // Only running actions take a new speed: a finished path stays finished.
+    if (m_pathSpeed && m_sprite->getActionByTag(TAG_PATH) && !m_pathSpeed->isDone()) {
+        m_pathSpeed->setSpeed(pathSpeedFor(status));
+    }
+    if (m_swimSpeed && m_sprite->getActionByTag(TAG_SWIM) && !m_swimSpeed->isDone()) {
+        m_swimSpeed->setSpeed(swimSpeedFor(status));
+    }
+}
+
+void Fish::gameObjectUpdate(float dt) {
+    BaseFish::gameObjectUpdate(dt);
+    if (!m_sprite) return;
+    const int r = static_cast<int>(m_heading) % 360;
+    m_sprite->setFlippedY(r >= -90 && r <= 90);
+    m_sprite->setRotation(m_heading);
+    if (m_ring) m_ring->setPosition(m_sprite->getPosition());
+}
+
+kelp::Vec2 Fish::getPosition() const { return m_sprite ? m_sprite->getPosition() : m_lastPos; }
+
+float Fish::getHeight() const { return m_sprite ? m_sprite->getContentSize().height : 0.0f; }
+
+void Fish::playCatchAnimation() {
+    if (m_ring) m_ring->stopAllActions();
+    if (!m_sprite) {
+        onCatchAnimationEnd();
+        return;
+    }
+    const int kind = getFishKind();
+    if (kind == KIND_TREASURE) {
+        m_sprite->stopAllActions();
+        m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(0.2f),
+                                                   kelp::CallFunc::create([this] { onCatchAnimationEnd(); }),
+                                                   nullptr));
+        SoundManager::sharedSoundManager()->playEffect("Sound/ogg/openBox.ogg", false);
+        return;
+    }
+    if (kind == KIND_CREDIT) {
+        m_sprite->stopAllActions();
+        m_sprite->setVisible(false);
+        showCreditPopup();
+        return;
+    }
+    m_sprite->stopActionByTag(TAG_PATH);
+    if (m_swimSpeed && m_sprite->getActionByTag(TAG_SWIM)) m_swimSpeed->setSpeed(5.0f);
+    const float seconds = (kind == 9 || kind == 10) ? 0.8f : 0.4f;
+    m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(seconds),
+                                               kelp::CallFunc::create([this] { onCatchAnimationEnd(); }),
+                                               nullptr));
+}
+
+void Fish::showCreditPopup() {
+    m_popup = kelp::Sprite::createWithSpriteFrameName("Open_20.png");
+    if (!m_popup || !m_layer) {
+        m_popup = nullptr;
+        onCatchAnimationEnd();
+        return;
+    }
+    m_popup->setPosition(m_sprite->getPosition());
+    m_layer->addChild(m_popup, kPopupZ);
+    const int v = getFishInfo();
+    kelp::LabelAtlas* label = kelp::LabelAtlas::create(formatText("%d", v), "num3.png", 33, 35, ' ');
+    if (label) {
+        label->setPosition(v > 9 ? kelp::Vec2(102.0f, 30.0f) : kelp::Vec2(127.0f, 30.0f));
+        m_popup->addChild(label, kPopupLabelZ);
+    }
+    m_popup->runAction(kelp::Sequence::create(kelp::DelayTime::create(1.5f),
+                                              kelp::MoveTo::create(0.7f, kCreditCounter),
+                                              kelp::CallFunc::create([this] { onCatchAnimationEnd(); }),
+                                              nullptr));
+}
+
+void Fish::onCatchAnimationEnd() {
+    if (m_sprite) m_sprite->stopAllActions();
+    BaseFish::onCatchAnimationEnd();
+}
