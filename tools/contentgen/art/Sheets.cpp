@@ -83,6 +83,15 @@ Image fishSheet(const std::vector<const FishSpec*>& fish) {
         auto shape = (f->kind == 17 || f->kind == 18 || f->kind == 19 || f->kind == 21 || f->kind == 22)
                          ? std::vector<std::vector<std::pair<double, double>>>{}
                          : fishShape(*f);
+        if (f->kind == 13) {
+            // Body 13 is the oval shared with the bosses (FishArt.cpp).
+            std::vector<std::pair<double, double>> oval;
+            for (int k = 0; k < 8; ++k) {
+                double a = k * kPi / 4 + kPi / 8, c = 1 / std::cos(kPi / 8);
+                oval.push_back({140 * c * std::cos(a), 62 * c * std::sin(a)});
+            }
+            shape = {oval};
+        }
         for (int i = 0; i < 4; ++i) {
             const Dir& d = dirs[i];
             // Kind 20 never turns: heading 0 in every direction.
