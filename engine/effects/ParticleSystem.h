@@ -33,6 +33,8 @@ public:
     /// `textureDir` is where textureFileName is looked for first (the plist's
     /// folder); the name is then tried as given through FileUtils.
     static ParticleSystem* createWithDictionary(const ValueMap& dict, const std::string& textureDir = "");
+    /// The same, texture name from the resources root (as cached particle definitions hold it).
+    static ParticleSystem* create(const ValueMap& dict) { return createWithDictionary(dict); }
     /// A system of `config` with an explicit texture (tests, effects built in code).
     static ParticleSystem* createWithConfig(const ParticleConfig& config, Texture2D* texture);
 
