@@ -240,6 +240,18 @@ bool callable(const EventListener* l) {
     return true;
 }
 
+// Keeps a listener's node alive while its call-back runs (the call-back may
+// remove the node from its parent, dropping the last reference).
+struct KeepNode {
+    explicit KeepNode(const EventListener* l) : node(l->getAssociatedNode()) {
+        if (node) node->retain();
+    }
+    ~KeepNode() {
+        if (node) node->release();
+    }
+    Node* node;
+};
+
 struct RetainAll {
     explicit RetainAll(const std::vector<EventListener*>& v) : list(v) {
         for (auto* l : list) l->retain();
@@ -268,6 +280,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
     ++dispatching_;
     for (EventListener* l : list) {
         if (!callable(l)) continue;
+        KeepNode keepNode(l);
         event->setCurrentTarget(l->getAssociatedNode());
         if (event->getType() == Event::Type::KEYBOARD) {
             auto* k = static_cast<EventListenerKeyboard*>(l);
@@ -340,6 +353,7 @@ void EventDispatcher::dispatchTouchPhase(int phase, int id, const Vec2& location
             if (!callable(l)) continue;
             auto* t = static_cast<EventListenerTouchOneByOne*>(l);
             if (!t->onTouchBegan) continue;
+            KeepNode keepNode(t);
             ev.setCurrentTarget(t->getAssociatedNode());
             if (t->onTouchBegan(touch, &ev)) {
                 t->retain();
@@ -382,6 +396,7 @@ void EventDispatcher::dispatchTouchPhase(int phase, int id, const Vec2& location
     ++dispatching_;
     for (auto* t : claimed) {
         if (!callable(t)) continue;
+        KeepNode keepNode(t);
         ev.setCurrentTarget(t->getAssociatedNode());
         if (phase == MOVED && t->onTouchMoved) t->onTouchMoved(touch, &ev);
         else if (phase == ENDED && t->onTouchEnded) t->onTouchEnded(touch, &ev);

@@ -184,10 +184,12 @@ TEST_F(TouchDispatch, RemovalDuringDispatchIsSafe) {
 
 TEST_F(TouchDispatch, NodeRemovedInItsOwnBeganHandler) {
     Node* n = child(scene, 0);
+    n->setTag(42);
+    frames(1); // only the scene holds it now
     auto* l = EventListenerTouchOneByOne::create();
     l->onTouchBegan = [n](Touch*, Event*) {
         n->removeFromParent();
-        return true;
+        return n->getTag() == 42; // still alive until the call-back returns
     };
     ed()->addEventListenerWithSceneGraphPriority(l, n);
     ed()->dispatchTouchBegan(0, Vec2());
