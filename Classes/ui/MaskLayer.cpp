@@ -1,0 +1,44 @@
+#include "ui/MaskLayer.h"
+
+#include "app/Director.h"
+#include "base/Log.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "input/KeyCode.h"
+
+MaskLayer* MaskLayer::create() {
+    auto* layer = new MaskLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool MaskLayer::init() {
+    const kelp::Size size = kelp::Director::getInstance()->getVisibleSize();
+    if (!initWithColor(kelp::Color4B(0, 0, 0, 150), size.width, size.height)) return false;
+    touchBackFunc = nullptr;
+    auto* keys = kelp::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](kelp::KeyCode code, kelp::Event* event) { onKeyReleased(code, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    return true;
+}
+
+void MaskLayer::onKeyReleased(kelp::KeyCode code, kelp::Event*) {
+    if (code == kelp::KeyCode::KEY_BACK) keyBackClicked2();
+}
+
+void MaskLayer::keyBackClicked2() {
+    onKeyBackClicked();
+    kelp::log("back handle by Mask Layer");
+}
+
+void MaskLayer::onKeyBackClicked() { kelp::log("back handle by Mask Layer"); }
+
+bool MaskLayer::onTouchBegan(kelp::Touch*, kelp::Event*) {
+    kelp::log("touch handle by Mask Layer");
+    if (touchBackFunc && getParent()) touchBackFunc(getParent());
+    return true;
+}
