@@ -136,6 +136,7 @@ int Application::run(int argc, char** argv) {
         }
         director->setRenderer(view_->getRenderer());
         view_->setDesignResolutionSize(960, 540);
+        if (options_.fixedDt) view_->setVSync(false);
         if (!options_.screenshot.empty() || options_.screenshotEvery > 0.0) view_->getRenderer()->setOffscreen(true);
     }
 

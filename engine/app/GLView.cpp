@@ -296,6 +296,11 @@ void GLView::handleEvent(const SDL_Event& e) {
     }
 }
 
+void GLView::setVSync(bool on) {
+    if (!context_) return;
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on) kelp::log("GLView: no vsync: %s", SDL_GetError());
+}
+
 bool GLView::makeCurrent() {
     if (!window_ || !context_) return false;
     if (SDL_GL_MakeCurrent(window_, context_) != 0) {

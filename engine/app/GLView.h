@@ -72,6 +72,9 @@ public:
     /// Handles one event (tests feed synthetic ones).
     void handleEvent(const SDL_Event& event);
     void swapBuffers();
+    /// Waits for the display's refresh on swap (on by default with a real
+    /// display; fixed-dt runs turn it off to run as fast as possible).
+    void setVSync(bool on);
     /// Makes this view's context current again (after another view was used).
     bool makeCurrent();
     bool isCloseRequested() const { return closeRequested_; }

@@ -10,6 +10,13 @@
 // Indices are 16-bit (core GLES2), so a run longer than 65536 vertices
 // (16384 quads) is split into one draw per 65536 vertices.
 //
+// Programs: the built-in uniforms (u_MVPMatrix, u_Time, u_SinTime, u_CosTime,
+// u_Texture0) are set for every program that declares them, with or without
+// setUniformsForBuiltins(); u_Time counts game time (setTime) from the
+// program's first draw. A program's own uniforms are uploaded when their
+// version changes. A program that fails to build is logged with the driver's
+// info log once and its draws use the default program.
+//
 // Lifetime of GL objects: textures are uploaded the first time they are
 // drawn and again when their version changes; custom programs are compiled
 // the first time they are drawn. Both are looked up by object and checked
