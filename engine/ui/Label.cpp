@@ -179,6 +179,16 @@ FontPair fontsFor(const std::string& file, float size) {
 
 constexpr int kMaxTextureSide = 4096;
 
+// Window pixels per design unit: text is rasterised at the window's
+// resolution so it stays sharp when the design area is stretched. Layout
+// stays in design units, so sizes do not depend on the window.
+float pixelScale() {
+    float designPerPixel = Director::getInstance()->getDesignScale();
+    float s = designPerPixel > 0 ? 1.0f / designPerPixel : 1.0f;
+    s = std::clamp(s, 1.0f, 3.0f);
+    return std::round(s * 8.0f) / 8.0f;  // small window changes do not re-render
+}
+
 } // namespace
 
 // ---- construction ---------------------------------------------------------------
@@ -532,15 +542,17 @@ void Label::layoutGlyphs() {
 
 Texture2D* Label::getTexture() {
     if (type_ != Type::SYSTEM_FONT && type_ != Type::TTF) return nullptr;
-    if (textureDirty_) renderTrueType();
+    if (textureDirty_ || pixelScale() != renderedScale_) renderTrueType();
     return texture_.get();
 }
 
 void Label::renderTrueType() {
     textureDirty_ = false;
-    int w = std::min(kMaxTextureSide, static_cast<int>(std::ceil(contentSize_.width)));
-    int h = std::min(kMaxTextureSide, static_cast<int>(std::ceil(contentSize_.height)));
-    FontPair fp = fontsFor(fontFile_, fontSize_);
+    const float scale = pixelScale();
+    renderedScale_ = scale;
+    int w = std::min(kMaxTextureSide, static_cast<int>(std::ceil(contentSize_.width * scale)));
+    int h = std::min(kMaxTextureSide, static_cast<int>(std::ceil(contentSize_.height * scale)));
+    FontPair fp = fontsFor(fontFile_, fontSize_ * scale);
     if (w <= 0 || h <= 0 || !fp.primary || lines_.empty()) {
         texture_.reset();
         return;
@@ -555,8 +567,8 @@ void Label::renderTrueType() {
     for (size_t li = 0; li < lines_.size(); ++li) {
         if (lines_[li].text.empty()) continue;
         // Row (from the top) of this line's top edge.
-        int lineTop = h - static_cast<int>(std::lround(block_.origins[li].y + lh));
-        int pen = static_cast<int>(std::lround(block_.origins[li].x));
+        int lineTop = h - static_cast<int>(std::lround((block_.origins[li].y + lh) * scale));
+        int pen = static_cast<int>(std::lround(block_.origins[li].x * scale));
         fp.eachRun(lines_[li].text, [&](TTF_Font* font, const std::u32string& run) {
             std::string u8 = utf8::encode(run);
             SDL_Surface* raw = TTF_RenderUTF8_Blended(font, u8.c_str(), white);
@@ -605,10 +617,12 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, uint32_t 
     if (type_ == Type::SYSTEM_FONT || type_ == Type::TTF) {
         Texture2D* tex = getTexture();
         if (!tex) return;
+        // The texture holds renderedScale_ pixels per unit; a capped texture shows what fits.
         float tw = static_cast<float>(tex->getPixelsWide()), th = static_cast<float>(tex->getPixelsHigh());
-        float cw = std::min(contentSize_.width, tw), ch = std::min(contentSize_.height, th);
+        float cw = std::min(contentSize_.width, tw / renderedScale_), ch = std::min(contentSize_.height, th / renderedScale_);
         V3F_C4B_T2F_Quad q = makeQuad(Rect(0, contentSize_.height - ch, cw, ch), transform,
-                                      premultipliedColor(displayedColor_, displayedOpacity_), 0, 0, cw / tw, ch / th);
+                                      premultipliedColor(displayedColor_, displayedOpacity_), 0, 0,
+                                      cw * renderedScale_ / tw, ch * renderedScale_ / th);
         QuadCommand cmd;
         cmd.texture = tex;
         cmd.program = program_;

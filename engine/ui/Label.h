@@ -9,7 +9,9 @@
 //
 // Layout (ui/TextLayout.h) runs whenever the text or the style changes, so
 // getContentSize() is right at once. TrueType text is rendered into a
-// texture lazily, on the next draw after a change, and drawn as one quad.
+// texture lazily, on the next draw after a change, and drawn as one quad;
+// the texture has the window's resolution (up to 3 pixels per unit) so text
+// stays sharp in a large window, while sizes stay in design units.
 // Content size: the dimensions when both are set; with only a width, that
 // width by the height of the wrapped lines; otherwise the text's own size.
 // The anchor point defaults to the middle (0.5, 0.5).
@@ -164,6 +166,7 @@ protected:
     float fontLineHeight_ = 0.0f;
     bool textureDirty_ = true;
     RefPtr<Texture2D> texture_;
+    float renderedScale_ = 1.0f;  ///< texture pixels per design unit
     int renderCount_ = 0;
 
     // Bitmap font / character map state

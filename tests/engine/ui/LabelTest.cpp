@@ -152,6 +152,27 @@ TEST_F(LabelTest, DrawsAsOneTexturedQuadTintedByTheNodeColour) {
     EXPECT_NEAR(q.bl.vertices.y, 100 - s.height / 2, 1e-3);
 }
 
+TEST_F(LabelTest, LargeWindowsGetSharperTexturesOfTheSameSize) {
+    Label* l = Label::createWithSystemFont("Coins", "Arial", 20, Size(120, 45));
+    scene()->addChild(l);
+    Texture2D* t1 = l->getTexture();
+    EXPECT_EQ(t1->getPixelsWide(), 120);
+    Size before = l->getContentSize();
+    Director::getInstance()->setFrameSize(1920, 1080);  // two pixels per design unit
+    renderer()->setRecording(true, true);
+    frame();
+    EXPECT_EQ(l->getContentSize(), before);
+    Texture2D* t2 = l->getTexture();
+    EXPECT_EQ(t2->getPixelsWide(), 240);
+    EXPECT_EQ(t2->getPixelsHigh(), 90);
+    auto ops = renderer()->opsOfKind(NullRenderer::OpKind::QUADS);
+    ASSERT_EQ(ops.size(), 1u);
+    const auto& q = ops[0]->quads[0];
+    EXPECT_NEAR(q.br.vertices.x - q.bl.vertices.x, 120, 1e-3);
+    EXPECT_FLOAT_EQ(q.br.texCoords.u, 1.0f);
+    Director::getInstance()->setFrameSize(960, 540);
+}
+
 TEST_F(LabelTest, UnknownFontNamesFallBackToArialWithOneLogLine) {
     LogCapture logs;
     Label* a = Label::createWithSystemFont("x", "No Such Face", 16);
