@@ -562,10 +562,13 @@ TEST(ArtFonts, CharacterMapsStartAtTheBlankAndCoverPrintableAscii) {
     for (Map m : {Map{"num1", 28, 33}, Map{"num3", 33, 35}, Map{"num6", 24, 31}}) {
         SCOPED_TRACE(m.name);
         int w = 0, h = 0;
-        ASSERT_TRUE(pngSize(kRes + "/Images/Font/" + std::string(m.name) + ".png", w, h));
-        EXPECT_EQ(w % m.cw, 0);
-        EXPECT_EQ(h % m.ch, 0);
-        EXPECT_GE((w / m.cw) * (h / m.ch), 0x7E - 0x20 + 1) << "cells from ' ' to '~'";
+        for (const std::string dir : {"/", "/Images/Font/"}) {
+            ASSERT_TRUE(pngSize(kRes + dir + m.name + ".png", w, h)) << dir;
+            EXPECT_EQ(w % m.cw, 0);
+            EXPECT_EQ(h % m.ch, 0);
+            EXPECT_GE((w / m.cw) * (h / m.ch), 0x7E - 0x20 + 1) << "cells from ' ' to '~'";
+        }
+        EXPECT_EQ(readAll(kRes + "/" + m.name + ".png"), readAll(kRes + "/Images/Font/" + m.name + ".png"));
     }
 }
 

@@ -178,9 +178,14 @@ void addFonts(Catalog& c) {
     addBitmapFont(c, "num3", kRedDigits);
     addBitmapFont(c, "num4", kLevel);
 
-    c.picture("Images/Font/num1.png", [] { return charMap(28, 33, kHudMap); });
-    c.picture("Images/Font/num3.png", [] { return charMap(33, 35, kCreditMap); });
-    c.picture("Images/Font/num6.png", [] { return charMap(24, 31, kCoinMap); });
+    // The game names the maps bare ("num3.png"); docs/formats.md keeps them
+    // under Images/Font/. Both places hold the same picture.
+    for (const char* dir : {"", "Images/Font/"}) {
+        std::string d = dir;
+        c.picture(d + "num1.png", [] { return charMap(28, 33, kHudMap); });
+        c.picture(d + "num3.png", [] { return charMap(33, 35, kCreditMap); });
+        c.picture(d + "num6.png", [] { return charMap(24, 31, kCoinMap); });
+    }
 }
 
 } // namespace contentgen::art
