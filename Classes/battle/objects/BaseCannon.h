@@ -51,6 +51,12 @@ protected:
     /// True when the barrel may not fire now.
     bool baseRefuses() const { return m_busy || !m_enabled; }
     void onUpgradeFlashEnd();
+    /// A free sprite of an atlas frame added to the layer, retained by the
+    /// caller (released by dropSprite); null when the frame is missing.
+    kelp::Sprite* addFrameSprite(const char* frame, const kelp::Vec2& at, const kelp::Vec2& anchor, float scale,
+                                 int zOrder);
+    /// Stops, removes and releases a sprite made by addFrameSprite.
+    static void dropSprite(kelp::Sprite*& sprite);
 
     kelp::Sprite* m_upgradeFlash = nullptr;  // in the layer's atlas batch
     int m_cannonId;

@@ -1,18 +1,160 @@
 #include "battle/objects/Bullet.h"
 
-Bullet::Bullet(kelp::Layer* layer, int cannonId, int sequence, float angle, const kelp::Vec2&, int, BigNumInfo attack,
-               bool bouncing, bool fromPlayer)
+#include "SpriteCache/SpriteCache.h"
+#include "actions/Actions.h"
+#include "base/Log.h"
+#include "core/TextFormat.h"
+#include "media/GB2ShapeCache.h"
+#include "scene/Sprite.h"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kFirstFlightSeconds = 1.5f;
+constexpr float kFirstFlightReach = 1960.0f;
+constexpr float kBounceFlightSeconds = 3.0f;
+constexpr float kBounceFlightReach = 3920.0f;
+
+float ptmRatio() {
+    const float r = GB2ShapeCache::sharedShapeCache()->ptmRatio();
+    return r > 0.0f ? r : 1.0f;
+}
+
+} // namespace
+
+Bullet::Bullet(kelp::Layer* layer, int cannonId, int sequence, float angle, const kelp::Vec2& origin, int zOrder,
+               BigNumInfo attack, bool bouncing, bool fromPlayer)
     : BaseGameObject(layer, OBJECT_BULLET),
       m_fromPlayer(fromPlayer),
       m_sequence(sequence),
       m_cannonId(cannonId),
       m_bouncing(bouncing),
       m_attack(attack),
-      m_angle(angle) {}
-Bullet::~Bullet() = default;
-void Bullet::gameObjectUpdate(float dt) { BaseGameObject::gameObjectUpdate(dt); }
-void Bullet::Rotate(int) {}
-void Bullet::addCollider(b2World*) {}
-void Bullet::removeCollider() {}
-kelp::Vec2 Bullet::getTipPosition() const { return kelp::Vec2(); }
-float Bullet::headingFor(float, float) { return 0.0f; }
+      m_angle(angle) {
+    const float r = angle * kPi / 180.0f;
+    m_dirX = std::sin(r);
+    m_dirY = std::cos(r);
+    // The main cannon's barrel is long: its bullets appear 2 x origin.y out
+    // along it; a vice cannon's leave from (almost) the barrel's foot.
+    const float k = cannonId == 0 ? 2.0f : 0.01f;
+    const kelp::Vec2 start(origin.x + k * origin.y * m_dirX, origin.y + k * origin.y * m_dirY);
+
+    if (!layer) return;
+    const std::string frame = formatText("Bullet_%02d.png", cannonId);
+    m_sprite = SpriteCache::sharedSpriteCache()->getSpriteByTagAndName(static_cast<int>(layer->getID()),
+                                                                       frame.c_str(), start, zOrder);
+    if (!m_sprite) {
+        kelp::log("bullet of cannon %d has no sprite %s", cannonId, frame.c_str());
+        return;
+    }
+    m_sprite->retain();
+    m_sprite->setUserData(this);
+    m_sprite->setRotation(angle);
+    // The target lies far off screen: the bullet leaves the screen (and is
+    // destroyed there) long before the move ends.
+    const kelp::Vec2 target(origin.x + kFirstFlightReach * m_dirX, origin.y + kFirstFlightReach * m_dirY);
+    kelp::Action* move = kelp::MoveTo::create(kFirstFlightSeconds, target);
+    move->setTag(kMoveTag);
+    m_move = m_sprite->runAction(move);
+}
+
+Bullet::~Bullet() {
+    removeCollider();
+    if (m_sprite) {
+        m_sprite->stopAllActions();
+        m_sprite->setUserData(nullptr);
+        m_sprite->removeFromParent();
+        m_sprite->release();
+        m_sprite = nullptr;
+    }
+    m_move = nullptr;
+}
+
+void Bullet::gameObjectUpdate(float dt) {
+    BaseGameObject::gameObjectUpdate(dt);
+    if (m_body && m_sprite) {
+        const float ratio = ptmRatio();
+        const kelp::Vec2 p = m_sprite->getPosition();
+        m_body->SetTransform(b2Vec2(p.x / ratio, p.y / ratio), -m_sprite->getRotation() * kPi / 180.0f);
+    }
+}
+
+float Bullet::headingFor(float dx, float dy) {
+    if (std::fabs(dx) <= 0.00001f) return dy >= 0.0f ? 0.0f : -180.0f;
+    const float l = std::atan(dy / dx) * 180.0f / kPi;
+    if (dy < 0.0f) return l < 0.0f ? 90.0f - l : -90.0f - l;
+    return l >= 0.0f ? 90.0f - l : -90.0f - l;
+}
+
+void Bullet::Rotate(int edge) {
+    if (!m_sprite) return;
+    if (m_lastEdge != -1 && m_lastEdge == edge) return;
+    m_lastEdge = edge;
+    if (m_sprite->getActionByTag(kMoveTag)) m_sprite->stopActionByTag(kMoveTag);
+    m_move = nullptr;
+    const kelp::Vec2 p = m_sprite->getPosition();
+    if (edge == 1 || edge == 3) {
+        m_dirX = -m_dirX;
+    } else {
+        m_dirY = -m_dirY;
+    }
+    m_sprite->setRotation(headingFor(m_dirX, m_dirY));
+    const kelp::Vec2 target(p.x + kBounceFlightReach * m_dirX, p.y + kBounceFlightReach * m_dirY);
+    kelp::Action* move = kelp::MoveTo::create(kBounceFlightSeconds, target);
+    move->setTag(kMoveTag);
+    m_move = m_sprite->runAction(move);
+}
+
+void Bullet::addCollider(b2World* world) {
+    if (!world || !m_sprite) return;
+    if (m_body) return;
+    if (world->IsLocked()) {
+        kelp::log("bullet addCollider refused inside the world step");
+        return;
+    }
+    const float ratio = ptmRatio();
+    const kelp::Vec2 p = m_sprite->getPosition();
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.bullet = true;
+    def.position.Set(p.x / ratio, p.y / ratio);
+    def.angle = -m_sprite->getRotation() * kPi / 180.0f;
+    // Moved by its sprite, never by a velocity: a sleeping body would stop
+    // reporting contacts, and the bullet would never hit or leave the screen.
+    def.allowSleep = false;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(static_cast<BaseGameObject*>(this));
+    m_world = world;
+    m_body = world->CreateBody(&def);
+    if (GB2ShapeCache::sharedShapeCache()->addFixturesToBody(m_body, kShapeId) == 0) {
+        kelp::log("bullet has no physics shape %d", kShapeId);
+    }
+}
+
+void Bullet::removeCollider() {
+    if (!m_body || !m_world) {
+        m_body = nullptr;
+        return;
+    }
+    if (m_world->IsLocked()) {
+        // Box2D cannot destroy a body inside its step: unhook it so no
+        // contact reaches this bullet again; the world frees it when it goes.
+        kelp::log("bullet removeCollider inside the world step: body detached");
+        m_body->GetUserData().pointer = 0;
+    } else {
+        m_world->DestroyBody(m_body);
+    }
+    m_body = nullptr;
+}
+
+kelp::Vec2 Bullet::getTipPosition() const {
+    if (!m_sprite) return kelp::Vec2();
+    const kelp::Size& size = m_sprite->getContentSize();
+    const kelp::Vec2 world = m_sprite->convertToWorldSpace(kelp::Vec2(size.width * 0.5f, size.height));
+    // The layer normally sits at the origin, where both spaces agree.
+    return m_layer ? m_layer->convertToNodeSpace(world) : world;
+}

@@ -1,7 +1,88 @@
 #include "battle/objects/Coin.h"
 
+#include "SpriteCache/SpriteCache.h"
+#include "actions/Actions.h"
+#include "base/Log.h"
+#include "base/Random.h"
+#include "media/SoundManager.h"
+#include "scene/Sprite.h"
+#include "ui/Label.h"
+
+namespace {
+
+constexpr int kCoinZ = 1058;
+constexpr int kLabelZ = 1050;
+constexpr int kSpinFrames = 5;
+constexpr float kSpinFrameSeconds = 0.05f;
+constexpr float kSoundInterval = 0.5f;
+const char* const kValueFont = "Images/Font/num6.png";
+
+} // namespace
+
 Coin::Coin(kelp::Layer* layer, const kelp::Vec2& position, int, BigNumInfo value)
-    : BaseGameObject(layer, OBJECT_OTHER), m_value(value), m_position(position) {}
-Coin::~Coin() = default;
-void Coin::playCoinAnimation(const kelp::Vec2&) {}
-void Coin::onCoinAnimatonEnd() { setDestory(); }
+    : BaseGameObject(layer, OBJECT_OTHER), m_value(value), m_position(position) {
+    // Scatter the coins of one catch a little, equally in x and y.
+    const float c = static_cast<float>(kelp::Random::randomInt(20, 30));
+    if (layer) {
+        m_sprite = SpriteCache::sharedSpriteCache()->getSpriteByTagAndName(
+            static_cast<int>(layer->getID()), "gold_coin_01.png", kelp::Vec2(position.x - c, position.y - c), kCoinZ);
+        if (m_sprite) {
+            m_sprite->retain();
+            m_sprite->setUserData(this);
+        }
+    }
+    SoundManager::sharedSoundManager()->playEffectWithInterval("Sound/ogg/coin.ogg", kSoundInterval);
+    if (layer) {
+        m_label = kelp::LabelAtlas::create(GetBigNumInfoExp(value), kValueFont, 24, 31, ' ');
+        if (m_label) {
+            m_label->setPosition(position.x + 60.0f, position.y);
+            layer->addChild(m_label, kLabelZ);
+            m_label->retain();
+        } else {
+            kelp::log("coin value label cannot use %s", kValueFont);
+        }
+    }
+}
+
+Coin::~Coin() {
+    if (m_sprite) {
+        m_sprite->stopAllActions();
+        m_sprite->setUserData(nullptr);
+        m_sprite->removeFromParent();
+        m_sprite->release();
+        m_sprite = nullptr;
+    }
+    if (m_label) {
+        m_label->stopAllActions();
+        m_label->removeFromParent();
+        m_label->release();
+        m_label = nullptr;
+    }
+}
+
+void Coin::playCoinAnimation(const kelp::Vec2& target) {
+    if (!m_sprite || !m_layer) {
+        // No coin to fly: pay at once rather than never.
+        onCoinAnimatonEnd();
+        return;
+    }
+    const SpriteFrameArray* frames = SpriteCache::sharedSpriteCache()->getSpriteArrayByTagAndName(
+        static_cast<int>(m_layer->getID()), "gold_coin_%02d.png", kSpinFrames);
+    if (frames && !frames->empty()) {
+        m_sprite->runAction(kelp::RepeatForever::create(
+            kelp::Animate::create(kelp::Animation::createWithSpriteFrames(frames->frames(), kSpinFrameSeconds))));
+    }
+    m_sprite->runAction(kelp::Sequence::create(kelp::JumpBy::create(0.6f, kelp::Vec2(30.0f, 30.0f), 150.0f, 1),
+                                               kelp::DelayTime::create(0.5f), kelp::MoveTo::create(0.7f, target),
+                                               kelp::CallFunc::create([this] { onCoinAnimatonEnd(); }), nullptr));
+    if (m_label) {
+        const kelp::Vec2 up(m_label->getPosition().x, m_label->getPosition().y + 50.0f);
+        m_label->runAction(kelp::Sequence::create(kelp::MoveTo::create(0.8f, up), kelp::Hide::create(), nullptr));
+    }
+}
+
+void Coin::onCoinAnimatonEnd() {
+    if (needDestory()) return;
+    SoundManager::sharedSoundManager()->playEffectWithInterval("Sound/ogg/coinGet.ogg", kSoundInterval);
+    setDestory();
+}
