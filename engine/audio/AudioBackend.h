@@ -43,6 +43,13 @@ public:
     virtual void unloadEffect(const std::string& file, const std::string& path) = 0;
     /// 0..1, applies to playing and future effects.
     virtual void setEffectsVolume(float volume) = 0;
+
+    /// AudioEngine::end() with this backend installed. A backend that
+    /// survives it (silent, recording) stays installed for the next use, so a
+    /// test's record or a headless run's silence outlives a game's shutdown;
+    /// the others are destroyed and the next use opens the device again.
+    virtual bool survivesEnd() const { return false; }
+    virtual void onEnd() {}
 };
 
 /// One call as the recording backend saw it.

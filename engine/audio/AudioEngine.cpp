@@ -20,7 +20,7 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 AudioEngine::AudioEngine(std::unique_ptr<AudioBackend> backend) : backend_(std::move(backend)) {}
 
-AudioEngine::~AudioEngine() = default;
+AudioEngine::~AudioEngine() = default;  // closes the backend (and the device) with it
 
 AudioEngine& AudioEngine::getInstance() {
     auto& slot = instanceSlot();
@@ -37,8 +37,14 @@ AudioEngine& AudioEngine::getInstance() {
 }
 
 void AudioEngine::end() {
-    instanceSlot().reset();
-    pendingBackend().reset();
+    auto& slot = instanceSlot();
+    if (!slot) return;
+    std::unique_ptr<AudioBackend> backend = std::move(slot->backend_);
+    slot.reset();
+    if (backend && backend->survivesEnd()) {
+        backend->onEnd();
+        pendingBackend() = std::move(backend);
+    }
 }
 
 void AudioEngine::useBackend(std::unique_ptr<AudioBackend> backend) {
@@ -62,7 +68,10 @@ std::shared_ptr<AudioRecord> AudioEngine::useRecordingBackend() {
 
 void AudioEngine::useSilentBackend() { useBackend(makeSilentBackend()); }
 
-void AudioEngine::useDefaultBackend() { end(); }
+void AudioEngine::useDefaultBackend() {
+    instanceSlot().reset();
+    pendingBackend().reset();
+}
 
 std::string AudioEngine::resolve(const std::string& file) {
     std::string path = file.empty() ? std::string() : FileUtils::getInstance().fullPathForFilename(file);

@@ -19,8 +19,9 @@ namespace kelp {
 class AudioEngine {
 public:
     static AudioEngine& getInstance();
-    /// Shuts the backend down (closes the device). The next getInstance()
-    /// starts afresh with the default backend choice.
+    /// Shuts the audio down: SDL_mixer closes the device and the next
+    /// getInstance() opens it again; a silent or recording backend stays
+    /// installed (see AudioBackend::survivesEnd). Volumes return to 1.
     static void end();
 
     /// Replaces the backend with a recording one and returns its record;
@@ -28,7 +29,7 @@ public:
     static std::shared_ptr<AudioRecord> useRecordingBackend();
     /// Replaces the backend with the silent one (headless runs).
     static void useSilentBackend();
-    /// Back to the default choice on next use (SDL_mixer, else silent).
+    /// Drops any backend; the next use picks SDL_mixer, else silent.
     static void useDefaultBackend();
     /// Installs any backend (takes ownership).
     static void useBackend(std::unique_ptr<AudioBackend> backend);

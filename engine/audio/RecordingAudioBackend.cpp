@@ -90,6 +90,13 @@ public:
         rec_->loadedEffects.erase(file);
     }
     void setEffectsVolume(float v) override { push("setEffectsVolume", "").volume = v; }
+    bool survivesEnd() const override { return true; }
+    void onEnd() override {
+        push("end", "");
+        rec_->musicPlaying = rec_->musicPaused = false;
+        rec_->musicFile.clear();
+        rec_->loadedEffects.clear();
+    }
 
 private:
     AudioCall& push(const char* op, const std::string& file) {

@@ -35,6 +35,8 @@ public:
     void preloadEffect(const std::string&, const std::string&) override {}
     void unloadEffect(const std::string&, const std::string&) override {}
     void setEffectsVolume(float) override {}
+    bool survivesEnd() const override { return true; }
+    void onEnd() override { playing_ = paused_ = false; }
 
 private:
     bool playing_ = false;

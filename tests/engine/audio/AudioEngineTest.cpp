@@ -63,7 +63,7 @@ fs::path tempDir(const char* leaf) {
 
 class AudioEngineTest : public ::testing::Test {
 protected:
-    void TearDown() override { AudioEngine::end(); }
+    void TearDown() override { AudioEngine::useDefaultBackend(); }
 };
 
 } // namespace
@@ -129,6 +129,24 @@ TEST_F(AudioEngineTest, RecordingBackendFailsListedFilesWithIdZero) {
     EXPECT_EQ(AudioEngine::getInstance().playEffect("bad.ogg"), 0);
     EXPECT_EQ(AudioEngine::getInstance().playEffect("good.ogg"), 1);
     EXPECT_EQ(rec->callsTo("playEffect")[0].id, 0);
+}
+
+TEST_F(AudioEngineTest, TheRecordOutlivesAShutdown) {
+    auto rec = AudioEngine::useRecordingBackend();
+    AudioEngine::getInstance().playBackgroundMusic("bg.mp3", true);
+    AudioEngine::getInstance().preloadEffect("a.ogg");
+    AudioEngine::end();  // a game's sound manager shutting the audio down
+    EXPECT_EQ(rec->calls.back().op, "end");
+    EXPECT_FALSE(rec->musicPlaying);
+    EXPECT_TRUE(rec->loadedEffects.empty());
+    AudioEngine::getInstance().playEffect("b.ogg");  // the next use still records
+    EXPECT_EQ(rec->calls.back().file, "b.ogg");
+    EXPECT_STREQ(AudioEngine::getInstance().backendName(), "recording");
+    AudioEngine::useDefaultBackend();
+    AudioEngine::useSilentBackend();
+    EXPECT_STREQ(AudioEngine::getInstance().backendName(), "silent");
+    AudioEngine::end();
+    EXPECT_STREQ(AudioEngine::getInstance().backendName(), "silent");
 }
 
 TEST_F(AudioEngineTest, VolumesClampAndSurviveABackendSwap) {
@@ -218,7 +236,8 @@ TEST_F(AudioEngineTest, SdlMixerPlaysEffectsAndMusicOnTheDummyDriver) {
     EXPECT_FALSE(a.isBackgroundMusicPlaying());
     a.playBackgroundMusic((dir / "missing.mp3").string(), true);
     EXPECT_FALSE(a.isBackgroundMusicPlaying());
-    AudioEngine::end();
+    AudioEngine::end();  // closes the device; the next use opens it again
+    EXPECT_STREQ(AudioEngine::getInstance().backendName(), "sdl_mixer");
     fs::remove_all(dir);
 }
 
