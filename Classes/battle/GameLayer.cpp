@@ -1,22 +1,85 @@
 // Set-up, the frame loop, the screen rules, tear-down and the Back key of the
 // battle layer.
+//
+// Frame order (gameObjectsUpdate) is part of the game's rules: the physics
+// step with all contacts comes first so that nets made in this frame's
+// contacts get their body in the next frame and overlap fish during exactly
+// one step; fish are passed before bullets and nets so a fish caught by two
+// nets leaves its shoal once; dying fish pay out before coins are summed, and
+// the coins of one frame reach the wallet as one sum.
 #include "battle/GameLayer.h"
 
+#include "SpriteCache/SpriteCache.h"
+#include "app/GameScene.h"
+#include "app/HostBridge.h"
+#include "app/Director.h"
 #include "base/Log.h"
+#include "battle/BattleHooks.h"
+#include "battle/objects/BaseBoss.h"
+#include "battle/objects/BaseFish.h"
+#include "battle/objects/Bullet.h"
+#include "battle/objects/Cannon.h"
+#include "battle/objects/Coin.h"
+#include "battle/objects/Crit.h"
+#include "battle/objects/FishGroup.h"
+#include "battle/objects/FishingNet.h"
+#include "battle/objects/ViceCannon.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "media/GB2ShapeCache.h"
+#include "media/ResourceCache.h"
+#include "media/SoundManager.h"
+#include "progress/CannonData.h"
+#include "progress/GameData.h"
+#include "progress/GodData.h"
+#include "progress/ProgressHooks.h"
+#include "progress/StageChange.h"
+#include "progress/StageData.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "textures/SpriteFrameCache.h"
+#include "ui/BaseLayer.h"
+
+#include <box2d/box2d.h>
+
 
 namespace {
+
 GameLayer* s_instance = nullptr;
+
+constexpr int kHpContainerZ = 1028;
+constexpr int kScreenShape = 100;
+constexpr int kEdgeShapeBase = 1000;
+constexpr float kSaveCoinInterval = 1.5f;
+constexpr float kStageUpdateInterval = 0.5f;
+constexpr float kGuideStartSeconds = 3.0f;
+constexpr float kCoinEpsilon = 1e-5f;
+
+struct AtlasEntry {
+    const char* texture;
+    const char* plist;
+    int z;
+};
+
+constexpr AtlasEntry kBattleAtlases[] = {
+    {"Images/Game/Fish01.png", "Images/Game/Fish01.plist", 0},
+    {"Images/Game/Fish02.png", "Images/Game/Fish02.plist", 1},
+    {"Images/Game/Fish03.png", "Images/Game/Fish03.plist", 2},
+    {"Images/Game/Fish04.png", "Images/Game/Fish04.plist", 3},
+    {"Images/Game/BattleObject1.png", "Images/Game/BattleObject1.plist", 1058},
+    {"Images/Game/BattleObject2.png", "Images/Game/BattleObject2.plist", 1000},
+    {"Images/Game/BattleObject3.png", "Images/Game/BattleObject3.plist", 10},
+};
+
+/// New fish (Part of the fish rules) register the stage-progress observer
+/// through this forwarder.
+void newFishHook(BaseFish* fish) {
+    if (GameLayer* layer = GameLayer::getInstance()) layer->addHpNotify(fish);
 }
 
-GameLayer* GameLayer::create() {
-    auto* layer = new GameLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+} // namespace
+
+// ---- process-wide state ------------------------------------------------------
 
 GameLayer* GameLayer::getInstance() { return s_instance; }
 
@@ -50,12 +113,470 @@ int& GameLayer::lastCreditPath() {
     return v;
 }
 
-GameLayer::~GameLayer() = default;
+// ---- creation ----------------------------------------------------------------
+
+GameLayer* GameLayer::create() {
+    auto* layer = new GameLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
 
 bool GameLayer::init() {
     kelp::log("game init");
+    bossComeShown = false;
+    battleTime = 0.0f;
+    stageChanging = false;
+    offlineGuideShown = false;
+    cannonUpgradeInfo = nullptr;
+    viceCannonUpgradeInfo = nullptr;
+
     if (!BaseLayer::init()) return false;
+
+    winSize = kelp::Director::getInstance()->getVisibleSize();
+    awaySeconds = -1;
+    awardTaken = false;
+    offlineCheckTimer = 0.0f;
+    fireTimer = 0.0f;
+    spawnTimer = coinFishTimer = boxFishTimer = creditFishTimer = 0.0f;
+    currentStageType = 0;
+    bossPhase = false;
+    boss = nullptr;
+    laser = nullptr;
+
+    hpContainer = kelp::Node::create();
+    addChild(hpContainer, kHpContainerZ);
+    hpContainer->setVisible(false);
+
     s_instance = this;
+
+    touchListener = kelp::EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](kelp::Touch* t, kelp::Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchMoved = [this](kelp::Touch* t, kelp::Event* e) { onTouchMove(t, e); };
+    touchListener->onTouchEnded = [this](kelp::Touch* t, kelp::Event* e) { onTouchEnd(t, e); };
+
+    schedule(&GameLayer::gameObjectsUpdate, 0.0f);
+    schedule(&GameLayer::checkOfflineTime, 0.0f);
+    schedule(&GameLayer::SaveCoin, kSaveCoinInterval);
+
+    stageDamage() = BigNumInfo{};
+    stageBudget() = StageData::getInstance()->getCurrentStageHp();
+
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
+
+    initResource();
+    initPhysicsWorld();
+    initBattleGUI();
+    schedule(&GameLayer::stageUpdate, kStageUpdateInterval);
+    enableGameController();
+
+    for (int i = 0; i < 4; ++i) {
+        skillButtons[i] = nullptr;
+        cdOverlays[i] = nullptr;
+        continueOverlays[i] = nullptr;
+        timeBackgrounds[i] = nullptr;
+        timeLabels[i] = nullptr;
+    }
+    skill2Ring = skill3Ring = nullptr;
+    laserGiftIcon = snipeGiftIcon = nullptr;
+    snipeLayer = nullptr;
+    showUI();
+
+    initSpecialFishLists();
+
+    GameData::sharedGameData()->AddCoinNotify(&GameLayer::CoinChange);
+    CannonData::getInstance()->AddViceChangeNotify(&GameLayer::ViceCannonChange);
+    GodData::sharedCache()->AddGodNotify(&GameLayer::GodChange);
+    GameData::sharedGameData()->AddCrystalNotify(&GameLayer::CrystalChange);
+    // The progress store reaches the battle's crit pop-up and skill buttons
+    // through these; new fish count their damage towards the stage budget.
+    ProgressHooks::setShowCrit([] {
+        if (GameLayer* layer = GameLayer::getInstance()) layer->ShowCrit();
+    });
+    ProgressHooks::setOpenSkillBtn([](int id) {
+        if (GameLayer* layer = GameLayer::getInstance()) layer->OpenSkillBtn(id);
+    });
+    BaseFish::setNewFishHook(&newFishHook);
+
+    HostBridge::startLevel(GameData::sharedGameData()->GetStageId());
+
+    ShowCannonUpgradeInfo();
+    playNormalFishBgm();
+
     kelp::log("all init finish,start game");
     return true;
+}
+
+void GameLayer::initResource() {
+    const int tag = static_cast<int>(getID());
+    for (const AtlasEntry& atlas : kBattleAtlases) {
+        char texture[200];
+        char plist[200];
+        ResourceCache::sharedReourceCache()->getResFilePath(atlas.texture, texture, sizeof texture);
+        ResourceCache::sharedReourceCache()->getResFilePath(atlas.plist, plist, sizeof plist);
+        SpriteCache::sharedSpriteCache()->addLayerBatchWithFiles(texture, plist, this, atlas.z);
+    }
+    (void)tag;
+}
+
+void GameLayer::initPhysicsWorld() {
+    kelp::log("initPhysicsWorld");
+    world = new b2World(b2Vec2(0.0f, 0.0f));
+    world->SetContinuousPhysics(true);
+    world->SetContactListener(this);
+
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(0.0f, 0.0f);
+    def.allowSleep = false;
+    screenBody = world->CreateBody(&def);
+    GB2ShapeCache::sharedShapeCache()->addFixturesToBody(screenBody, kScreenShape);
+
+    // The order the edges are made in decides Box2D's contact order, which
+    // the bounce rule relies on only through the edge index.
+    static constexpr int kEdgeOrder[4] = {2, 0, 1, 3};
+    for (int i : kEdgeOrder) {
+        edgeBodies[i] = world->CreateBody(&def);
+        GB2ShapeCache::sharedShapeCache()->addFixturesToBody(edgeBodies[i], kEdgeShapeBase + i);
+    }
+    kelp::log("initPhysicsWorld finish");
+}
+
+// ---- tear-down ---------------------------------------------------------------
+
+GameLayer::~GameLayer() {
+    kelp::SpriteFrameCache* frames = kelp::SpriteFrameCache::getInstance();
+    frames->removeSpriteFramesFromFile("Images/Game/Common.plist");
+    frames->removeSpriteFramesFromFile("Images/Game/commonHigh.plist");
+    frames->removeSpriteFramesFromFile("Images/Game/BattleUI.plist");
+    SoundManager::destory();
+
+    GameData::sharedGameData()->DelCoinNotify(&GameLayer::CoinChange);
+    CannonData::getInstance()->DelViceChangeNotify(&GameLayer::ViceCannonChange);
+    GodData::sharedCache()->DelGodNotify(&GameLayer::GodChange);
+    GameData::sharedGameData()->DelCrystalNotify(&GameLayer::CrystalChange);
+    if (BaseFish::getNewFishHook() == &newFishHook) BaseFish::setNewFishHook(nullptr);
+    ProgressHooks::setShowCrit(nullptr);
+    ProgressHooks::setOpenSkillBtn(nullptr);
+
+    StageChange::destroy();
+    destroyAllThings();
+    kelp::log("GameLayer dealloc begin");
+    SpriteCache::sharedSpriteCache()->removeLayerBatchByTag(static_cast<int>(getID()));
+    removeAllChildrenWithCleanup(true);
+    BaseLayer::exitGame();
+    // The instance pointer is never cleared while the game runs; a destroyed
+    // layer must not be handed out again (tests build several in one process).
+    if (s_instance == this) s_instance = nullptr;
+}
+
+void GameLayer::deleteShoals(ShoalList& list) {
+    for (Shoal* shoal : list) {
+        for (BaseFish* fish : *shoal) delete fish;
+        delete shoal;
+    }
+    list.clear();
+}
+
+void GameLayer::destroyAllThings() {
+    deleteShoals(shoals);
+    deleteShoals(groupShoals);
+    for (BaseFish* fish : dyingFish) delete fish;
+    dyingFish.clear();
+    for (Bullet* b : bullets) delete b;
+    bullets.clear();
+    for (FishingNet* n : nets) delete n;
+    nets.clear();
+    for (Coin* c : coins) delete c;
+    coins.clear();
+    for (Crit* c : crits) delete c;
+    crits.clear();
+    delete boss;
+    boss = nullptr;
+    if (laser) deleteSkill(laser);
+    laser = nullptr;
+    for (FishGroup* g : fishGroups) delete g;
+    fishGroups.clear();
+    if (world) {
+        world->DestroyBody(screenBody);
+        screenBody = nullptr;
+        static constexpr int kEdgeOrder[4] = {0, 3, 2, 1};
+        for (int i : kEdgeOrder) {
+            if (edgeBodies[i]) world->DestroyBody(edgeBodies[i]);
+            edgeBodies[i] = nullptr;
+        }
+        delete world;
+        world = nullptr;
+    }
+    delete mainCannon;
+    mainCannon = nullptr;
+    for (BaseCannon* c : viceCannons) delete c;
+    viceCannons.clear();
+}
+
+// ---- the frame loop ----------------------------------------------------------
+
+void GameLayer::updateShoals(ShoalList& list, float dt) {
+    for (auto it = list.begin(); it != list.end();) {
+        Shoal* shoal = *it;
+        for (auto f = shoal->begin(); f != shoal->end();) {
+            BaseFish* fish = *f;
+            if (fish->needDestory()) {
+                delete fish;
+                f = shoal->erase(f);
+            } else if (fish->isCatched()) {
+                fish->removeCollider();
+                f = shoal->erase(f);
+                fish->setShoalRef(nullptr);
+                fish->playCatchAnimation();
+                dyingFish.push_back(fish);
+            } else {
+                fish->gameObjectUpdate(dt);
+                ++f;
+            }
+        }
+        if (shoal->empty()) {
+            delete shoal;
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GameLayer::gameObjectsUpdate(float dt) {
+    // 1. Physics: every contact of this frame is handled inside the step.
+    if (world) world->Step(dt, 7, 7);
+
+    // 2-3. Battle clock and the first-frame rule.
+    battleTime += dt;
+    if (!firstFrameDone()) {
+        if (GameData::sharedGameData()->getGuideId() == 0) {
+            timeAwardPending() = false;
+            if (battleTime > kGuideStartSeconds) {
+                firstFrameDone() = true;
+                HostBridge::LogEvent("GUIDE_ID_START_SHOOT");
+                GuideStep step;
+                step.modal = true;
+                step.centre = kelp::Vec2(300.0f, 200.0f);
+                step.box = kelp::Size(150.0f, 150.0f);
+                step.stringId = 266;
+                step.okButton = false;
+                openGuide(step);
+            }
+        } else if (timeAwardPending()) {
+            firstFrameDone() = true;
+            onGetTimeAward(nullptr);
+        }
+    }
+
+    // 4. The laser's touches reset this.
+    fireTimer += dt;
+
+    // 5. Fish: caught ones leave their shoal and start dying.
+    updateShoals(shoals, dt);
+    updateShoals(groupShoals, dt);
+
+    // 6. Bullets get their body on their first update and keep it.
+    for (auto it = bullets.begin(); it != bullets.end();) {
+        Bullet* b = *it;
+        if (b->needDestory()) {
+            delete b;
+            it = bullets.erase(it);
+            continue;
+        }
+        if (b->getDuringTime() == 0.0f) b->addCollider(world);
+        b->gameObjectUpdate(dt);
+        ++it;
+    }
+
+    // 7. Nets: a body for exactly the one world step after their creation.
+    for (auto it = nets.begin(); it != nets.end();) {
+        FishingNet* n = *it;
+        if (n->needDestory()) {
+            delete n;
+            it = nets.erase(it);
+            continue;
+        }
+        if (n->getDuringTime() == 0.0f) {
+            n->addCollider(world);
+        } else {
+            n->removeCollider();
+        }
+        n->gameObjectUpdate(dt);
+        ++it;
+    }
+
+    // 8. Payouts of fish whose catch animation ended.
+    frameCatchShare = 0.0f;
+    for (auto it = dyingFish.begin(); it != dyingFish.end();) {
+        BaseFish* fish = *it;
+        if (!fish->needDestory()) {
+            ++it;
+            continue;
+        }
+        if (fish->hasPoint()) frameCatchShare += payoutFish(fish);
+        delete fish;
+        it = dyingFish.erase(it);
+    }
+
+    // 9-11. Coins whose flight ended reach the wallet as one sum.
+    BigNumInfo coinSum;
+    for (auto it = coins.begin(); it != coins.end();) {
+        Coin* c = *it;
+        if (c->needDestory()) {
+            coinSum = addResult(coinSum, c->getValue());
+            delete c;
+            it = coins.erase(it);
+            continue;
+        }
+        c->gameObjectUpdate(dt);
+        ++it;
+    }
+    for (auto it = crits.begin(); it != crits.end();) {
+        if ((*it)->needDestory()) {
+            delete *it;
+            it = crits.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (coinSum.value > kCoinEpsilon) GameData::sharedGameData()->AddMyCoinInMemory(coinSum.value, coinSum.base);
+
+    // 12. The laser skill object.
+    if (laser) {
+        if (laser->needDestory()) {
+            deleteSkill(laser);
+            laser = nullptr;
+        } else {
+            laser->gameObjectUpdate(dt);
+        }
+    }
+
+    // 13. The boss: a caught one advances the stage before it goes.
+    if (boss) {
+        if (boss->needDestory()) {
+            if (boss->isCatched()) frameCatchShare += onBossCatched();
+            playNormalFishBgm();
+            boss->removeCollider();
+            BaseBoss* gone = boss;
+            boss = nullptr;
+            delete gone;
+        } else {
+            boss->gameObjectUpdate(dt);
+        }
+    }
+
+    // 14. One tip for the frame's whole catch.
+    if (frameCatchShare > 5.0f) {
+        ShowTip(2, frameCatchShare);
+    } else if (frameCatchShare > 1.5f) {
+        ShowTip(1, frameCatchShare);
+    }
+
+    // 15. Vice cannons fire from their own update; the main cannon has none.
+    for (BaseCannon* c : viceCannons) c->gameObjectUpdate(dt);
+
+    // 16-17. Skill countdowns and the upgrade panels.
+    updateSkillLabels();
+    updateUpgradePanels(dt);
+}
+
+// ---- screen rules ------------------------------------------------------------
+
+void GameLayer::processEnterScreen(BaseGameObject* object) {
+    if (!object || object->getGameObjectType() != OBJECT_FISH) return;
+    auto* fish = static_cast<BaseFish*>(object);
+    if (fish->getFishStatus() != FISH_IN_GROUP) fish->setFishStatus(FISH_SWIMMING);
+}
+
+void GameLayer::processOutOfScreen(BaseGameObject* object) {
+    if (!object) return;
+    if (object->getGameObjectType() == OBJECT_FISH) {
+        if (!static_cast<BaseFish*>(object)->isCatched()) object->setDestory();
+    } else if (object->getGameObjectType() == OBJECT_BULLET) {
+        object->setDestory();
+    }
+}
+
+bool GameLayer::IsInScreen(const kelp::Vec2& p) const {
+    return p.x >= 0.0f && p.x <= winSize.width && p.y >= 0.0f && p.y <= winSize.height;
+}
+
+// ---- controls and pop-up tests -----------------------------------------------
+
+void GameLayer::enableGameController() {
+    if (mainCannon) mainCannon->enableCannon();
+}
+
+void GameLayer::disableGameController() {
+    if (mainCannon) mainCannon->disableCannon();
+}
+
+void GameLayer::stopGameStage() { unschedule(&GameLayer::stageUpdate); }
+
+kelp::Node* GameLayer::getGameScene() const {
+    if (kelp::Node* scene = GameScene::getInstance()) return scene;
+    return getParent();
+}
+
+bool GameLayer::hasSceneChild(int tag) const {
+    kelp::Node* scene = getGameScene();
+    return scene && scene->getChildByTag(tag) != nullptr;
+}
+
+bool GameLayer::isJustGameLayer() const {
+    for (int tag = 1; tag <= 5; ++tag) {
+        if (hasSceneChild(tag)) return false;
+    }
+    return true;
+}
+
+bool GameLayer::isJustGameLayerAndGiftLayer() const {
+    for (int tag : {1, 2, 4, 5}) {
+        if (hasSceneChild(tag)) return false;
+    }
+    return true;
+}
+
+bool GameLayer::addGiftDialog(int kind, const std::string& text, float autoCloseSeconds) {
+    kelp::Node* scene = getGameScene();
+    if (!scene) return false;
+    kelp::Node* dialog = BattleHooks::createGiftDialog(kind, text, autoCloseSeconds);
+    if (!dialog) {
+        kelp::log("gift dialog %d not available", kind);
+        return false;
+    }
+    scene->addChild(dialog, 0, TAG_GIFT_DIALOG);
+    return true;
+}
+
+bool GameLayer::openGiftDialog(int kind) {
+    if (kind == 15 && secKillArmature) return false;
+    if (hasSceneChild(TAG_GIFT_DIALOG)) return false;
+    return addGiftDialog(kind, "", 0.0f);
+}
+
+bool GameLayer::openGuide(const GuideStep& step) {
+    kelp::Node* scene = getGameScene();
+    if (!scene) return false;
+    kelp::Node* guide = BattleHooks::createGuide(step);
+    if (!guide) return false;
+    scene->addChild(guide, 0, TAG_GUIDE);
+    return true;
+}
+
+// ---- Back key ----------------------------------------------------------------
+
+void GameLayer::keyBackClicked2() {
+    if (getChildByTag(TAG_BACK_SILENCE)) return;
+    if (HostBridge::IsHaveMoreGame()) {
+        HostBridge::exit();
+        return;
+    }
+    openGiftDialog(1000);
 }

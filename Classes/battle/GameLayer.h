@@ -23,22 +23,13 @@
 #include "math/Geometry.h"
 #include "math/Vec2.h"
 
-#if __has_include("ui/BaseLayer.h")
+#include "battle/objects/BaseFish.h"
 #include "ui/BaseLayer.h"
-#else
-// Stand-in until the UI toolkit's layer base lands; same hooks.
-#include "scene/Layer.h"
-class BaseLayer : public kelp::Layer {
-public:
-    virtual void keyBackClicked2() {}
-    virtual void onKeyBackClicked() {}
-    void exitGame() { unscheduleAllCallbacks(); }
-};
-#endif
 
 #include <box2d/b2_world_callbacks.h>
 
 #include <list>
+#include <string>
 #include <vector>
 
 class b2World;
@@ -49,7 +40,6 @@ class BaseGameObject;
 class BaseFish;
 class BaseBoss;
 class BaseCannon;
-class BaseSkill;
 class Bullet;
 class Cannon;
 class Coin;
@@ -61,6 +51,7 @@ class ViceCannonUpgradeInfoNode;
 class SnipeLayer;
 class VoButton;
 class VoLableTTF;
+struct GuideStep;
 
 namespace kelp {
 class Armature;
@@ -81,10 +72,15 @@ class Event;
 class GameLayer : public BaseLayer, public b2ContactListener {
 public:
     /// A shoal: the fish that swim one path together; owned by its list.
-    using Shoal = std::list<BaseFish*>;
-    using ShoalList = std::list<Shoal*>;
+    using Shoal = FishShoal;
+    using ShoalList = FishShoalList;
 
-    // Tags this layer and the game scene test.
+    // Tags of the game scene's pop-ups.
+    static constexpr int TAG_GUIDE = 1;         ///< tutorial layer
+    static constexpr int TAG_UPGRADE = 2;       ///< upgrade screen
+    static constexpr int TAG_GIFT_DIALOG = 3;   ///< gift dialog (also the exit question)
+    static constexpr int TAG_OFFLINE_AWARD = 4; ///< offline award dialog
+    // Tags of the battle layer's own children.
     static constexpr int TAG_TIP = 11;          ///< big-catch tip container (layer child)
     static constexpr int TAG_BOSS_COME = 12;    ///< boss announcement (layer child)
     static constexpr int TAG_BACK_SILENCE = 7;  ///< a layer child with it silences Back
@@ -107,6 +103,11 @@ public:
     void stopGameStage();
     bool isJustGameLayer() const;
     bool isJustGameLayerAndGiftLayer() const;
+    /// The game scene the layer lives in (its parent while no scene holder
+    /// exists, as in tests).
+    kelp::Node* getGameScene() const;
+    /// Whether the game scene holds a child with the tag.
+    bool hasSceneChild(int tag) const;
     void keyBackClicked2() override;
     void initResource();
     void initPhysicsWorld();
@@ -140,11 +141,13 @@ public:
     void onShowHuaFeiEnd();
     void onShowHuaFei(kelp::Ref* sender);
     void playNormalFishBgm();
+    /// Stage label = string 94 with the id; its plate and the label shown.
+    void showStageLabel(int stageId);
     /// Fills bossPathsA, bossPathsB and spawnKinds (initialisation step 16).
     void initSpecialFishLists();
 
     // ---- aiming, firing and hit resolution (GameLayerHit.cpp) ---------------
-    bool onTouchBegan(kelp::Touch* touch, kelp::Event* event);
+    bool onTouchBegan(kelp::Touch* touch, kelp::Event* event) override;
     void onTouchMove(kelp::Touch* touch, kelp::Event* event);
     void onTouchEnd(kelp::Touch* touch, kelp::Event* event);
     float GetCannonByPos(const kelp::Vec2& target, BaseCannon* cannon) const;
@@ -160,8 +163,14 @@ public:
     /// Fish payout of a caught fish whose catch animation ended; returns the
     /// catch share it adds to the frame's tip.
     float payoutFish(BaseFish* fish);
-    /// The gift-dialog rule (kinds 13 and 15 here, 1000 for the exit).
-    void openGiftDialog(int kind);
+    /// The gift-dialog rule (kinds 13 and 15 here, 1000 for the exit): true
+    /// when a dialog was opened.
+    bool openGiftDialog(int kind);
+    /// A gift dialog with its text added to the game scene with tag 3, no
+    /// checks (the free-coin gifts); true when one opened.
+    bool addGiftDialog(int kind, const std::string& text, float autoCloseSeconds);
+    /// A tutorial step added to the game scene with tag 1; true when shown.
+    bool openGuide(const GuideStep& step);
 
     // ---- battle skills (GameLayerSkills.cpp; inert until the skills exist) --
     void createSkillList();
@@ -180,7 +189,7 @@ public:
     void OpenSkillBtn(int skillId);
     void useSkill(int skillId);
     bool isSkillAvailable(int skillId) const;
-    void deleteSkill(BaseSkill* skill);
+    void deleteSkill(BaseGameObject* skill);
     void processLaserCatchFish(BaseGameObject* object);
     void AnimationDo(int kind);
     void onLaserAnmationEnd();
@@ -188,8 +197,12 @@ public:
     void ShowMagic3();
     void ShowSnipeEffect(const kelp::Vec2& point);
     void magic3End();
+    /// Frame-loop step 17: the upgrade panels' own frame updates.
+    void updateUpgradePanels(float dt);
     /// Frame-loop step 16: the four skill countdown labels.
     void updateSkillLabels();
+    /// Laser::onTouch for the skill slot's laser (the touch aims it).
+    void laserTouch(const kelp::Vec2& point);
     /// The coin a main-cannon shot pays while skill 3 runs.
     void releaseSkillCoin();
 
@@ -213,8 +226,6 @@ public:
     void ShowSmallFishHp();
     void ShowStageIdx();
     void HideStageIdx();
-    /// Stage label = string 94 with the id; plate and label shown.
-    void showStageLabel(int stageId);
     void ShowRightLeftBtn();
     void ShowUpgradeLayer(kelp::Ref* sender);
     void HideUpgradeLayerNotify();
@@ -229,8 +240,6 @@ public:
     void GuideEnd(int id);
     void ShowLeftCannonBg();
     void ShowRightCannonBg();
-    /// Gives the battle background the picture of a stage.
-    void setBackgroundForStage(int stageId);
 
     // ---- offline and timed rewards (GameLayerRewards.cpp, helper hud) -------
     void checkOfflineTime(float dt);
@@ -244,7 +253,7 @@ public:
     Cannon* getMainCannon() const { return mainCannon; }
     const std::vector<BaseCannon*>& getViceCannons() const { return viceCannons; }
     BaseBoss* getBoss() const { return boss; }
-    BaseSkill* getLaser() const { return laser; }
+    BaseGameObject* getLaser() const { return laser; }
     const ShoalList& getShoals() const { return shoals; }
     const ShoalList& getGroupShoals() const { return groupShoals; }
     ShoalList& getGroupShoalsRef() { return groupShoals; }
@@ -312,7 +321,8 @@ public:
     std::list<Crit*> crits;
     std::list<FishGroup*> fishGroups;
     BaseBoss* boss = nullptr;
-    BaseSkill* laser = nullptr;
+    /// The skill slot: the live laser skill object (a Laser), or none.
+    BaseGameObject* laser = nullptr;
     Cannon* mainCannon = nullptr;
     std::vector<BaseCannon*> viceCannons;
     float battleTime = 0.0f;
