@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -124,6 +125,43 @@ void BaseFish::gameObjectUpdate(float dt) {
     if (getDuringTime() > kEnteringSeconds && m_status == FISH_ENTERING) setFishStatus(FISH_SWIMMING);
 
     if (m_hpBar && m_hpBar->isVisible()) placeHpBar();
+}
+
+// ---- shoal formation --------------------------------------------------------------
+
+std::vector<int> BaseFish::drawShoalCells(int count) {
+    std::vector<int> cells;
+    if (count <= 0) return cells;
+    if (count > MAX_SHOAL) {
+        // Past eight there is no free cell left to draw from.
+        kelp::log("shoal of %d fish cut to %d", count, MAX_SHOAL);
+        count = MAX_SHOAL;
+    }
+    std::vector<int> free = {1, 2, 3, 5, 6, 7, 8};
+    cells.push_back(4);
+    for (int i = 1; i < count; ++i) {
+        const size_t pick = static_cast<size_t>(lrand48()) % free.size();
+        cells.push_back(free[pick]);
+        free.erase(free.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
+    return cells;
+}
+
+kelp::Vec2 BaseFish::shoalCellOffset(int cell, const FishInfo* info) {
+    if (!info) return kelp::Vec2();
+    float x = 0.0f;
+    float y = 0.0f;
+    switch (cell % 3) {
+    case 0: x = -info->offsetx; break;
+    case 2: x = info->offsetx; break;
+    default: break;
+    }
+    switch (cell / 3) {
+    case 0: y = info->offsety; break;
+    case 2: y = -info->offsety; break;
+    default: break;
+    }
+    return kelp::Vec2(x, y);
 }
 
 // ---- damage -------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 class FishInfo;
 class FishPath;
@@ -144,6 +145,19 @@ public:
     /// The heading rule: clockwise sprite degrees for a move of (dx, dy); a
     /// fish that did not move gets 90.
     static float headingFor(float dx, float dy);
+
+    // ---- shoal formation (the title screen and the battle share it) ------------
+    /// Most fish a shoal can hold: the centre and the seven cells the draw
+    /// takes from (cell 0 is never drawn).
+    static constexpr int MAX_SHOAL = 8;
+    /// Cells of the 3 x 3 grid (0..8 row by row, 4 the centre) for `count`
+    /// fish: the first takes the centre, each later one a cell drawn with
+    /// lrand48 from the free cells 1, 2, 3, 5, 6, 7, 8. A larger count is cut
+    /// to MAX_SHOAL with a log line.
+    static std::vector<int> drawShoalCells(int count);
+    /// A cell's offset from the path in the kind's spacing: right of the
+    /// path for cells 2, 5, 8, above it for cells 0, 1, 2.
+    static kelp::Vec2 shoalCellOffset(int cell, const FishInfo* info);
 
 protected:
     void placeHpBar();
