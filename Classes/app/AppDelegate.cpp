@@ -1,0 +1,81 @@
+#include "app/AppDelegate.h"
+
+#include "app/ExitHooks.h"
+#include "app/StartLogoScene.h"
+#include "media/Config.h"
+#include "ui/Qel_toast.h"
+
+#include "app/Director.h"
+#include "app/GLView.h"
+#include "audio/AudioEngine.h"
+#include "base/Log.h"
+#include "demo/DemoScene.h"
+#include "effects/ArmatureDataManager.h"
+#include "scene/Scene.h"
+
+AppDelegate::AppDelegate() {
+    registerOption("demo", false, "show the engine's demonstration scene instead of the game");
+}
+
+AppDelegate::~AppDelegate() { kelp::ArmatureDataManager::destroyInstance(); }
+
+void AppDelegate::initGLContextAttrs() { setGLContextAttrs(kelp::GLContextAttrs{8, 8, 8, 8, 24, 8}); }
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    if (getRunOptions().has("demo")) {
+        kelp::Director* director = kelp::Director::getInstance();
+        director->setAnimationInterval(1.0 / 60);
+        kelp::Scene* scene = kelp::demo::createDemoScene();
+        if (!scene) return false;
+        director->runWithScene(scene);
+        return true;
+    }
+    return launchGame();
+}
+
+bool AppDelegate::launchGame() {
+    Config::loadGameConfig();
+
+    // The engine opens the window (or none with --no-render) before launch,
+    // so there is always a view here when there is going to be one.
+    kelp::Director* director = kelp::Director::getInstance();
+    kelp::Application* app = kelp::Application::getInstance();
+    if (kelp::GLView* view = app ? app->getGLView() : nullptr) view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    else director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60);
+
+    if (Config::isFirstRun()) {
+        Config::switchMusicOn();
+        Config::switchSoundOn();
+        Config::clearFirstRun();
+    }
+
+    kelp::Scene* scene = StartLogoScene::scene();
+    if (!scene) {
+        kelp::log("AppDelegate: the loading scene could not be made");
+        return false;
+    }
+    director->runWithScene(scene);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    ExitHooks::runAll();
+    kelp::Director::getInstance()->stopAnimation();
+    kelp::AudioEngine& audio = kelp::AudioEngine::getInstance();
+    if (Config::isMusicOn() && audio.isBackgroundMusicPlaying()) audio.pauseBackgroundMusic();
+    if (Config::isSoundOn()) audio.pauseAllEffects();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    kelp::Director::getInstance()->startAnimation();
+    kelp::AudioEngine& audio = kelp::AudioEngine::getInstance();
+    if (Config::isMusicOn()) audio.resumeBackgroundMusic();
+    if (Config::isSoundOn()) audio.resumeAllEffects();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    ExitHooks::runAll();
+    Qel_toast::destroyAll();
+}

@@ -1,0 +1,36 @@
+#include "app/GameScene.h"
+
+#include "app/StartLayer.h"
+
+#include "base/Log.h"
+#include "scene/Scene.h"
+
+namespace {
+
+kelp::Scene* s_instance = nullptr;
+
+// The scene forgets itself when it dies, so nobody reaches a freed scene
+// through getInstance() while the process tears down.
+class GameSceneNode : public kelp::Scene {
+public:
+    ~GameSceneNode() override {
+        if (s_instance == this) s_instance = nullptr;
+    }
+};
+
+} // namespace
+
+kelp::Scene* GameScene::scene() {
+    auto* scene = new GameSceneNode();
+    if (!scene->init()) {
+        delete scene;
+        kelp::log("GameScene: scene creation failed");
+        return nullptr;
+    }
+    scene->autorelease();
+    s_instance = scene;
+    if (StartLayer* layer = StartLayer::create()) scene->addChild(layer, 0);
+    return scene;
+}
+
+kelp::Scene* GameScene::getInstance() { return s_instance; }

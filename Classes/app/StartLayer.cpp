@@ -1,0 +1,74 @@
+#include "app/StartLayer.h"
+
+#include "app/GameScene.h"
+#include "app/HostBridge.h"
+#include "battle/GameLayer.h"
+#include "media/SoundManager.h"
+#include "ui/VoButton.h"
+
+#include "base/Log.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "scene/Scene.h"
+#include "ui/Menu.h"
+
+StartLayer* StartLayer::create() {
+    auto* layer = new StartLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+StartLayer::~StartLayer() { releaseTitleContent(); }
+
+bool StartLayer::init() {
+    if (!kelp::Layer::init()) return false;
+    kelp::log("SettingLayer init");
+    loadTitleAtlases();
+
+    auto* touches = kelp::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](kelp::Touch* t, kelp::Event* e) { return onTouchBegan(t, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+
+    initPhysicsWorld();
+    initUI();
+    return true;
+}
+
+void StartLayer::initUI() {
+    SoundManager::sharedSoundManager()->playBackground("Sound/ogg/CommonBg.mp3");
+    kelp::log("init StartLayer finish");
+    addTitleDecorations();
+
+    if (VoButton* button = VoButton::create("start.png", [this](kelp::Ref* sender) { start(sender); })) {
+        button->setPosition(kelp::Vec2(480, 152));
+        startMenu = kelp::Menu::create(button, nullptr);
+        startMenu->setPosition(kelp::Vec2(0, 0));
+        addChild(startMenu, kStartMenuZ);
+    } else {
+        kelp::log("StartLayer: no start button");
+    }
+
+    startDemonstrationFish();
+    addMoreGameButton();
+}
+
+bool StartLayer::onTouchBegan(kelp::Touch* touch, kelp::Event*) {
+    (void)touch;
+    return true;
+}
+
+void StartLayer::start(kelp::Ref*) {
+    HostBridge::login();
+    endTitleContent();
+    kelp::Scene* scene = GameScene::getInstance();
+    GameLayer* battle = GameLayer::create();
+    if (battle && scene) scene->addChild(battle);
+    else kelp::log("StartLayer: the battle could not be started");
+    // Leaving runs our destructor once the button's call-back has returned.
+    removeFromParentAndCleanup(true);
+}

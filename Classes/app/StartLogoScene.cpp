@@ -1,0 +1,147 @@
+#include "app/StartLogoScene.h"
+
+#include "app/GameScene.h"
+#include "app/HostBridge.h"
+#include "app/LoadingSteps.h"
+#include "core/TextUtil.h"
+#include "progress/GameData.h"
+#include "ui/VoLableTTF.h"
+
+#include "actions/Actions.h"
+#include "app/Director.h"
+#include "base/Log.h"
+#include "effects/Armature.h"
+#include "effects/ArmatureDataManager.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "scene/Scene.h"
+
+namespace {
+
+StartLogoScene::StepRunner s_stepRunner;
+StartLogoScene::SceneFactory s_sceneFactory;
+
+constexpr int kLastStep = kLoadingStepCount - 1;
+
+} // namespace
+
+void StartLogoScene::setStepRunner(StepRunner runner) { s_stepRunner = std::move(runner); }
+void StartLogoScene::setNextSceneFactory(SceneFactory factory) { s_sceneFactory = std::move(factory); }
+
+kelp::Scene* StartLogoScene::scene() {
+    kelp::Scene* scene = kelp::Scene::create();
+    if (!scene) return nullptr;
+    if (StartLogoScene* layer = StartLogoScene::create()) scene->addChild(layer);
+    return scene;
+}
+
+StartLogoScene* StartLogoScene::create() {
+    auto* layer = new StartLogoScene();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool StartLogoScene::init() {
+    if (!kelp::Layer::init()) return false;
+    elapsedTime = 0.0f;
+    loadTime = 0.0f;
+    kelp::log("StartLogoScene init");
+
+    auto* touches = kelp::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](kelp::Touch* t, kelp::Event* e) { return onTouchBegan(t, e); };
+    touches->onTouchEnded = [this](kelp::Touch* t, kelp::Event* e) { onTouchEnded(t, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+
+    if (auto* background = kelp::LayerColor::create(kelp::Color4B(161, 221, 255, 255))) addChild(background, 0);
+
+    kelp::ArmatureDataManager::getInstance()->addArmatureFileInfo(
+        "armature/logo-Animation.pvr.ccz", "armature/logo-Animation.plist", "armature/logo-Animation.xml");
+    logo = kelp::Armature::create("logo-Animation");
+    if (logo) {
+        const kelp::Vec2 anchor = logo->getAnchorPoint();
+        const kelp::Size size = logo->getContentSize();
+        logo->setPosition(kelp::Vec2(480.0f - (0.5f - anchor.x) * size.width,
+                                     270.0f - (0.5f - anchor.y) * size.height));
+        addChild(logo, 1);
+        kelp::ArmatureAnimation* animation = logo->getAnimation();
+        animation->play("walk");
+        animation->setSpeedScale(0.5f);
+        animation->setMovementEventCallFunc(
+            [this](kelp::Armature* armature, kelp::MovementEventType type, const std::string& id) {
+                // Only the ends of a movement matter here.
+                if (type == kelp::MovementEventType::COMPLETE || type == kelp::MovementEventType::LOOP_COMPLETE)
+                    onAnimationEvent(armature, type, id);
+            });
+    } else {
+        // Without its logo the scene would wait for ever; treat the walk as done.
+        kelp::log("StartLogoScene: no logo armature, not waiting for it");
+        walkFinished = true;
+    }
+
+    const std::string version = "V" + HostBridge::GetVersionName();
+    versionLabel = VoLableTTF::create(version.c_str(), "Arial", 14);
+    if (versionLabel) {
+        versionLabel->setColor(kelp::Color3B(255, 255, 255));
+        versionLabel->setPosition(kelp::Vec2(730, 20));
+        addChild(versionLabel, 1);
+    }
+
+    hintLabel = VoLableTTF::create(LoadString(285), "Marker Felt", 18);
+    if (hintLabel) {
+        hintLabel->setColor(kelp::Color3B(255, 255, 255));
+        hintLabel->setPosition(kelp::Vec2(650, 40));
+        hintLabel->setVisible(false);
+        addChild(hintLabel, 3);
+        kelp::ActionInterval* shrink = kelp::ScaleBy::create(0.3f, 0.9f);
+        hintLabel->runAction(kelp::RepeatForever::create(
+            kelp::Sequence::create(shrink, shrink->reverse(), nullptr)));
+    }
+
+    scheduleUpdate();
+    return true;
+}
+
+void StartLogoScene::update(float dt) {
+    if (entered) return;
+    elapsedTime += dt;
+    if (loadingStep <= kLastTimedStep) loadTime += dt;
+
+    if (loadingStep <= kLastStep) {
+        if (s_stepRunner) s_stepRunner(loadingStep);
+        else runLoadingStep(loadingStep);
+        if (loadingStep == kLastStep) loadingFinished = true;
+        ++loadingStep;
+    }
+
+    if (loadingFinished && walkFinished) {
+        if (elapsedTime > kFastLoadSeconds) enterGame();
+        else if (hintLabel) hintLabel->setVisible(true);
+    }
+}
+
+void StartLogoScene::enterGame() {
+    // A tap and the automatic entry can meet in one frame: enter once.
+    if (entered) return;
+    entered = true;
+    unscheduleUpdate();
+    GameData::sharedGameData()->setIsGoodMac(isFastLoad(loadTime));
+    kelp::log("StartLogoScene enterGame GameScene");
+    nextScene = s_sceneFactory ? s_sceneFactory() : GameScene::scene();
+    if (nextScene) kelp::Director::getInstance()->replaceScene(nextScene);
+    else kelp::log("StartLogoScene: no game scene to enter");
+}
+
+void StartLogoScene::onAnimationEvent(kelp::Armature*, kelp::MovementEventType type, const std::string& movementId) {
+    if (type == kelp::MovementEventType::COMPLETE && movementId == "walk") walkFinished = true;
+}
+
+bool StartLogoScene::onTouchBegan(kelp::Touch*, kelp::Event*) { return true; }
+
+void StartLogoScene::onTouchEnded(kelp::Touch*, kelp::Event*) {
+    if (loadingFinished && walkFinished) enterGame();
+}
