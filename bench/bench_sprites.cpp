@@ -22,6 +22,8 @@
 #include "textures/Texture2D.h"
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -243,6 +245,30 @@ private:
     std::map<std::string, double> medians_;
 };
 
+// Alternates raw and engine frames so that a busy machine slows both alike;
+// returns the median frame times in ms.
+std::pair<double, double> pairedMedians(int n, bool batched, int rounds) {
+    RawScene raw(n);
+    EngineScene engine(n, batched);
+    std::vector<double> a, b;
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < rounds + 2; ++i) {
+        auto t0 = Clock::now();
+        raw.frame();
+        auto t1 = Clock::now();
+        engine.frame();
+        auto t2 = Clock::now();
+        if (i < 2) continue;  // warm-up
+        a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    return {median(a), median(b)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -265,7 +291,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%8s %10s %12s %8s %10s %8s\n", "N", "raw ms", "sprites ms", "ratio", "batch ms", "ratio");
+    std::printf("\nFrame times from the runs above (ms):\n%8s %10s %12s %8s %10s %8s\n", "N", "raw", "sprites",
+                "ratio", "batch", "ratio");
     for (int n : counts) {
         const std::string suffix = "/" + std::to_string(n) + "/real_time";
         auto get = [&](const char* name) {
@@ -275,6 +302,16 @@ int main(int argc, char** argv) {
         const double raw = get("raw"), sprites = get("sprites"), batch = get("batch");
         if (raw <= 0) continue;
         std::printf("%8d %10.2f %12.2f %7.2fx %10.2f %7.2fx\n", n, raw, sprites, sprites / raw, batch, batch / raw);
+    }
+    // The steadier comparison: raw and engine frames interleaved, medians.
+    const int rounds = std::getenv("BENCH_SPRITES_ROUNDS") ? std::max(5, std::atoi(std::getenv("BENCH_SPRITES_ROUNDS"))) : 40;
+    std::printf("\nInterleaved, median of %d frames each (ms):\n%8s %10s %12s %8s %10s %12s %8s\n", rounds, "N", "raw",
+                "sprites", "ratio", "raw", "batch", "ratio");
+    for (int n : counts) {
+        auto [rawS, sprites] = pairedMedians(n, false, rounds);
+        auto [rawB, batch] = pairedMedians(n, true, rounds);
+        std::printf("%8d %10.2f %12.2f %7.2fx %10.2f %12.2f %7.2fx\n", n, rawS, sprites, sprites / rawS, rawB, batch,
+                    batch / rawB);
     }
     Director::getInstance()->setRenderer(nullptr);
     g_view.reset();
