@@ -338,6 +338,10 @@ TEST(UserDefault, SurvivesTheWriterBeingKilled) {
     const std::string path = tmp.file("save.sqlite");
     std::mt19937 rng(20240611);
     int lastAcked = 0;
+    // A slot is rewritten every fourth counter, but a round killed between the
+    // counter and the slot write skips that slot until a later round reaches
+    // it again, so the only safe bound is that no slot ever goes backwards.
+    int lastSlot[4] = {-1, -1, -1, -1};
     for (int round = 0; round < 4; ++round) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
@@ -390,7 +394,8 @@ TEST(UserDefault, SurvivesTheWriterBeingKilled) {
             if (slot == -1) continue; // not written yet
             EXPECT_EQ(((slot % 4) + 4) % 4, s);
             EXPECT_LE(slot, counter);
-            EXPECT_GE(slot, counter - 4);
+            EXPECT_GE(slot, lastSlot[s]) << "slot " << s << " lost a committed write";
+            lastSlot[s] = slot;
         }
         EXPECT_TRUE(filesStartingWith(tmp.path(), "save.sqlite.corrupt-").empty()) << capture.dump();
         EXPECT_EQ(queryOne(path, "PRAGMA integrity_check"), "ok");
