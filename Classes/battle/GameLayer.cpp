@@ -334,6 +334,7 @@ void GameLayer::updateShoals(ShoalList& list, float dt) {
                 fish->setShoalRef(nullptr);
                 fish->playCatchAnimation();
                 dyingFish.push_back(fish);
+                ++runCounts().fishCaught;
             } else {
                 fish->gameObjectUpdate(dt);
                 ++f;
@@ -350,6 +351,7 @@ void GameLayer::updateShoals(ShoalList& list, float dt) {
 
 void GameLayer::gameObjectsUpdate(float dt) {
     // 1. Physics: every contact of this frame is handled inside the step.
+    netHits.clear();
     if (world) world->Step(dt, 7, 7);
 
     // 2-3. Battle clock and the first-frame rule.

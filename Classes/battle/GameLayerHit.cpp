@@ -29,6 +29,7 @@
 #include "input/Touch.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
+#include "progress/ProgressStore.h"
 #include "progress/StageData.h"
 #include "scene/Sprite.h"
 
@@ -173,7 +174,13 @@ void GameLayer::EndContact(b2Contact* contact) {
     b2Body* bodyA = contact->GetFixtureA()->GetBody();
     b2Body* bodyB = contact->GetFixtureB()->GetBody();
     if (bodyA == screenBody || bodyB == screenBody) {
-        processOutOfScreen(objectOf(bodyA == screenBody ? bodyB : bodyA));
+        b2Body* other = bodyA == screenBody ? bodyB : bodyA;
+        // A body of several polygons ends one contact per polygon; it has
+        // left the screen only when none of them touches the outline any more.
+        for (b2ContactEdge* e = other->GetContactList(); e; e = e->next) {
+            if (e->other == screenBody && e->contact != contact && e->contact->IsTouching()) return;
+        }
+        processOutOfScreen(objectOf(other));
         return;
     }
     for (int i = 0; i < 4; ++i) {
@@ -210,6 +217,9 @@ void GameLayer::processHitFish(Bullet* bullet, BaseGameObject* /*other*/) {
 }
 
 void GameLayer::processCatchFish(FishingNet* net, BaseGameObject* other) {
+    // Box2D reports one contact per pair of polygons; a net hits each fish
+    // or boss once however many polygons overlap.
+    if (!netHits.insert({net, other}).second) return;
     if (other->getGameObjectType() == OBJECT_FISH) {
         auto* fish = static_cast<BaseFish*>(other);
         const int kind = fish->getFishKind();
@@ -236,7 +246,7 @@ float GameLayer::payoutFish(BaseFish* fish) {
     const float share = StageData::getInstance()->getFishPercent(kind);
 
     if (kind == BaseFish::KIND_TREASURE) {
-        kelp::UserDefault& store = kelp::UserDefault::getInstance();
+        kelp::UserDefault& store = ProgressStore::get();
         const int step = store.getIntegerForKey("stepId", 1);
         const std::string coinText =
             formatText(LoadString(294), GetBigNumInfoExp(StageData::getInstance()->getStageBoxCoin()));

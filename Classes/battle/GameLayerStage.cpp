@@ -31,6 +31,7 @@
 #include "media/ResourceCache.h"
 #include "media/SoundManager.h"
 #include "progress/GameData.h"
+#include "progress/ProgressStore.h"
 #include "progress/HuaFeiData.h"
 #include "progress/StageChange.h"
 #include "progress/StageData.h"
@@ -143,7 +144,7 @@ void GameLayer::stageUpdate(float dt) {
         if (change->GetGlobalStageType() == STAGE_BOSS_COMING) {
             if (data->getGuideId() <= kGuideGate && isJustGameLayer()) {
                 const std::string key = formatText("guide%d", 8);
-                kelp::UserDefault& store = kelp::UserDefault::getInstance();
+                kelp::UserDefault& store = ProgressStore::get();
                 if (!store.getBoolForKey(key.c_str(), false)) {
                     store.setBoolForKey(key.c_str(), true);
                     data->SetGuideId(9);
@@ -215,7 +216,7 @@ void GameLayer::stageUpdate(float dt) {
         boxFishTimer = 0.0f;
         createShoal(BaseFish::KIND_TREASURE, p, 1);
         const std::string key = formatText("guideId%d", 100);
-        kelp::UserDefault& store = kelp::UserDefault::getInstance();
+        kelp::UserDefault& store = ProgressStore::get();
         if (!store.getBoolForKey(key.c_str(), false) && !BattleHooks::isInGuiding() && isJustGameLayer()) {
             HostBridge::LogEvent("GUIDE_ID_BOX");
             GuideStep step;
@@ -478,6 +479,7 @@ void GameLayer::ShowBattleBoss() {
 }
 
 void GameLayer::bossRunAway() {
+    ++runCounts().bossesEscaped;
     const int stage = GameData::sharedGameData()->GetStageId();
     HostBridge::failLevel(stage);
     HostBridge::startLevel(stage);
@@ -513,6 +515,7 @@ void GameLayer::showStageLabel(int stageId) {
 }
 
 float GameLayer::onBossCatched() {
+    ++runCounts().bossesCaught;
     const int s = GameData::sharedGameData()->GetStageId();
     ChangeStage(s, s + 1);
     bossComeShown = false;
