@@ -29,6 +29,8 @@
 #include <box2d/b2_world_callbacks.h>
 
 #include <list>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -330,6 +332,8 @@ public:
     CannonUpgradeInfoNode* cannonUpgradeInfo = nullptr;
     ViceCannonUpgradeInfoNode* viceCannonUpgradeInfo = nullptr;
     kelp::EventListenerTouchOneByOne* touchListener = nullptr;
+    /// The (net, object) pairs already hit in this frame's world step.
+    std::set<std::pair<const void*, const void*>> netHits;
     /// Catch share of the frame being run (steps 8 and 13 add to it).
     float frameCatchShare = 0.0f;
 
@@ -391,4 +395,18 @@ public:
     SnipeLayer* snipeLayer = nullptr;
 
     // ---- hud additions (helper hud adds declarations below this line) --------
+    /// What this process's battle achieved, for the summary line at the end
+    /// of a run (GameLayerHud.cpp). Counted by the frame loop and stage flow.
+    struct RunCounts {
+        int fishCaught = 0;     ///< fish that reached dyingFish
+        int bossesCaught = 0;
+        int bossesEscaped = 0;
+    };
+    static RunCounts& runCounts();
+    /// The award the offline-award dialog pays; set when it opens.
+    BigNumInfo offlineAward;
+    /// The exit hook: writes the caught coins when the game may end.
+    static void saveCoinAtExit();
+    /// The gold time-award button was made in this process (tests reset it).
+    static bool& timeAwardButtonShown();
 };
