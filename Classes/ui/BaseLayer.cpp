@@ -42,7 +42,8 @@ void BaseLayer::_enableBackKeyTimer(float) {
 }
 
 void BaseLayer::onKeyReleased(kelp::KeyCode code, kelp::Event*) {
-    if (code == kelp::KeyCode::KEY_BACK) keyBackClicked2();
+    // The delay gates subclasses that take Back in keyBackClicked2 as well.
+    if (code == kelp::KeyCode::KEY_BACK && backKeyEnabled) keyBackClicked2();
 }
 
 void BaseLayer::keyBackClicked2() {

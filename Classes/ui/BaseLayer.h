@@ -45,7 +45,7 @@ public:
     virtual void keyBackClicked2();
     /// Default: logs "back handle by Base Layer".
     virtual void onKeyBackClicked();
-    /// Key listener: Back goes to keyBackClicked2(), other keys are ignored.
+    /// Key listener: Back goes to keyBackClicked2() once honoured; other keys are ignored.
     virtual void onKeyReleased(kelp::KeyCode code, kelp::Event* event);
     /// Default touch-began answer for subclasses that listen: the modal flag.
     virtual bool onTouchBegan(kelp::Touch* touch, kelp::Event* event);
