@@ -15,7 +15,7 @@ constexpr int kLabelZ = 1050;
 constexpr int kSpinFrames = 5;
 constexpr float kSpinFrameSeconds = 0.05f;
 constexpr float kSoundInterval = 0.5f;
-const char* const kValueFont = "Images/Font/num6.png";
+const char* const kValueFont = "num6.png";
 
 } // namespace
 
