@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/Autoplay.h"
 #include "app/ExitHooks.h"
 #include "app/StartLogoScene.h"
 #include "media/Config.h"
@@ -15,6 +16,7 @@
 
 AppDelegate::AppDelegate() {
     registerOption("demo", false, "show the engine's demonstration scene instead of the game");
+    Autoplay::registerOption(*this);
 }
 
 AppDelegate::~AppDelegate() { kelp::ArmatureDataManager::destroyInstance(); }
@@ -30,7 +32,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
         director->runWithScene(scene);
         return true;
     }
-    return launchGame();
+    if (!launchGame()) return false;
+    Autoplay::startIfRequested(*this);
+    return true;
 }
 
 bool AppDelegate::launchGame() {
@@ -78,4 +82,7 @@ void AppDelegate::applicationWillEnterForeground() {
 void AppDelegate::applicationWillTerminate() {
     ExitHooks::runAll();
     Qel_toast::destroyAll();
+    Autoplay::stop();
+    // Every game run ends with its summary on stdout (after the save above).
+    if (!getRunOptions().has("demo")) Autoplay::printSummary();
 }

@@ -1,0 +1,318 @@
+// The bot chooses one action per frame at most, in this order: lift its
+// touch from the last frame; a pop-up over the battle gets its first button
+// tapped; the title gets its start button tapped; a purchase it can pay for;
+// a shot. Purchases go before shots so coins are spent as soon as they are
+// there, as an attentive player would, and shots are spaced so that the
+// main cannon (which refuses shots while busy) is not drowned in taps.
+#include "app/Autoplay.h"
+
+#include "app/GameScene.h"
+#include "app/StartLayer.h"
+#include "battle/GameLayer.h"
+#include "battle/objects/BaseBoss.h"
+#include "battle/objects/BaseFish.h"
+#include "battle/objects/Cannon.h"
+#include "battle/objects/ViceCannon.h"
+#include "core/BigNumInfo.h"
+#include "progress/CannonData.h"
+#include "progress/GameData.h"
+#include "ui/upgrade/CannonUpgradeInfoNode.h"
+#include "ui/upgrade/UpgradeRowParts.h"
+#include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
+
+#include "app/Application.h"
+#include "app/Director.h"
+#include "app/InputRouter.h"
+#include "base/Log.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "scene/SpriteBatchNode.h"
+#include "scheduler/Scheduler.h"
+#include "ui/Menu.h"
+#include "ui/MenuItem.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+Autoplay* s_bot = nullptr;
+
+/// Touches below this strip belong to the bottom buttons, not the water.
+constexpr float kWaterBottom = 60.0f;
+/// Fish this close to an edge are about to leave; a shot would chase them.
+constexpr float kEdgeMargin = 24.0f;
+
+/// The centre of a node's content box in world space.
+kelp::Vec2 worldCentre(const kelp::Node* node) {
+    const kelp::Size& size = node->getContentSize();
+    return node->convertToWorldSpace(kelp::Vec2(size.width / 2, size.height / 2));
+}
+
+bool tappable(const kelp::MenuItem* item) {
+    return item && item->isEnabled() && item->isRunning() && item->isVisibleInTree();
+}
+
+bool collectOverControl(const kelp::Node* node, const kelp::Vec2& point) {
+    if (!node->isVisible()) return false;
+    if (auto* item = dynamic_cast<const kelp::MenuItem*>(node)) {
+        if (item->isEnabled() && item->containsWorldPoint(point)) return true;
+    }
+    // Batches hold the fish and objects: many nodes, never a control.
+    if (dynamic_cast<const kelp::SpriteBatchNode*>(node)) return false;
+    for (const kelp::Node* child : node->getChildren()) {
+        if (collectOverControl(child, point)) return true;
+    }
+    return false;
+}
+
+kelp::MenuItem* firstItem(kelp::Node* node) {
+    if (!node || !node->isVisible()) return nullptr;
+    if (auto* item = dynamic_cast<kelp::MenuItem*>(node)) {
+        if (tappable(item)) return item;
+    }
+    if (dynamic_cast<kelp::SpriteBatchNode*>(node)) return nullptr;
+    for (kelp::Node* child : node->getChildren()) {
+        if (kelp::MenuItem* item = firstItem(child)) return item;
+    }
+    return nullptr;
+}
+
+bool onWater(const kelp::Vec2& p, const kelp::Size& win) {
+    return p.x >= kEdgeMargin && p.x <= win.width - kEdgeMargin && p.y >= kWaterBottom + kEdgeMargin &&
+           p.y <= win.height - kEdgeMargin;
+}
+
+/// A panel button worth pressing: shown, and the wallet covers its price.
+struct Offer {
+    kelp::MenuItem* item = nullptr;
+    BigNumInfo price;
+};
+
+template <class Panel, class Info>
+Offer bestOffer(Panel* panel, const Info& info) {
+    if (!panel || !panel->isVisibleInTree()) return {};
+    // The biggest step the wallet covers: fewer taps for the same levels.
+    const upgradeparts::MoreGroup* groups[] = {&panel->getHundredGroup(), &panel->getTenGroup()};
+    const BigNumInfo prices[] = {info.hundredUpgradeCost, info.tenUpgradeCost};
+    for (int i = 0; i < 2; ++i) {
+        if (groups[i]->isShown() && tappable(groups[i]->item) && upgradeparts::canAfford(prices[i])) {
+            return {groups[i]->item, prices[i]};
+        }
+    }
+    if (tappable(panel->getUpgradeItem()) && upgradeparts::canAfford(info.upgradeCost)) {
+        return {panel->getUpgradeItem(), info.upgradeCost};
+    }
+    return {};
+}
+
+} // namespace
+
+// ---- set-up --------------------------------------------------------------------
+
+void Autoplay::registerOption(kelp::Application& app) {
+    app.registerOption(kOptionName, false, "let the bot play through the normal input path");
+}
+
+bool Autoplay::startIfRequested(kelp::Application& app) {
+    if (!app.getRunOptions().has(kOptionName)) return false;
+    start(app.getInputRouter());
+    kelp::log("autoplay on");
+    return true;
+}
+
+Autoplay* Autoplay::getInstance() { return s_bot; }
+
+Autoplay* Autoplay::start(kelp::InputRouter& input) {
+    stop();
+    s_bot = new Autoplay(input);
+    Autoplay* bot = s_bot;
+    // Lowest priority: the bot's touches come first in the tick, as window events would.
+    kelp::Director::getInstance()->getScheduler()->scheduleUpdate(bot, INT_MIN, false,
+                                                                  [bot](float dt) { bot->tick(dt); });
+    return bot;
+}
+
+void Autoplay::stop() {
+    if (!s_bot) return;
+    kelp::Director::getInstance()->getScheduler()->unscheduleUpdate(s_bot);
+    if (s_bot->holding) s_bot->input.touchCancel();
+    delete s_bot;
+    s_bot = nullptr;
+}
+
+// ---- one frame -----------------------------------------------------------------
+
+void Autoplay::tap(const kelp::Vec2& point) {
+    input.touchDown(point);
+    holding = input.isTouchDown();
+    heldPoint = point;
+}
+
+void Autoplay::tick(float dt) {
+    shotCooldown -= dt;
+    purchaseCooldown -= dt;
+    menuCooldown -= dt;
+    if (holding) {
+        // Lifted one frame after it went down, like a quick click.
+        holding = false;
+        input.touchUp(heldPoint);
+        return;
+    }
+    // Someone else (the mouse, a scripted tap) holds the touch.
+    if (input.isTouchDown()) return;
+
+    GameLayer* layer = GameLayer::getInstance();
+    if (!layer || !layer->isRunning()) {
+        if (menuCooldown <= 0.0f && tapTitle()) menuCooldown = kMenuInterval;
+        return;
+    }
+    if (!layer->isJustGameLayer()) {
+        if (menuCooldown <= 0.0f && tapPopup(layer)) menuCooldown = kMenuInterval;
+        return;
+    }
+    if (purchaseCooldown <= 0.0f && tapPurchase(layer)) {
+        purchaseCooldown = kPurchaseInterval;
+        return;
+    }
+    if (shotCooldown <= 0.0f && tapTarget(layer)) shotCooldown = kShotInterval;
+}
+
+bool Autoplay::tapTitle() {
+    kelp::Scene* scene = kelp::Director::getInstance()->getRunningScene();
+    if (!scene) return false;
+    for (kelp::Node* child : scene->getChildren()) {
+        auto* title = dynamic_cast<StartLayer*>(child);
+        if (!title || !title->isRunning()) continue;
+        kelp::MenuItem* start = firstItem(title->getStartMenu());
+        if (!start) return false;
+        tap(worldCentre(start));
+        ++startTaps;
+        return true;
+    }
+    return false;
+}
+
+bool Autoplay::tapPopup(GameLayer* layer) {
+    kelp::Node* scene = layer->getGameScene();
+    if (!scene) return false;
+    for (int tag = 5; tag >= 1; --tag) {
+        kelp::Node* popup = scene->getChildByTag(tag);
+        if (!popup) continue;
+        // The first button is the one that takes the gift or closes the hint;
+        // a hint without buttons goes with a touch anywhere.
+        kelp::MenuItem* item = firstItem(popup);
+        const kelp::Size& win = layer->getWinSize();
+        tap(item ? worldCentre(item) : kelp::Vec2(win.width / 2, win.height / 2));
+        ++popupTaps;
+        return true;
+    }
+    return false;
+}
+
+bool Autoplay::tapPurchase(GameLayer* layer) {
+    // A vice cannon slot to build: the cheapest first (they are bought in slot order).
+    CannonData* cannons = CannonData::getInstance();
+    const BigNumInfo coins = GameData::sharedGameData()->GetMyCoin();
+    for (BaseCannon* c : layer->getViceCannons()) {
+        auto* vice = static_cast<ViceCannon*>(c);
+        if (vice->GetLevel() != 0 || !vice->getUnlockMenu()) continue;
+        if (!isEnough(coins, cannons->getViceCannonCost(vice->getCannonId()))) continue;
+        kelp::MenuItem* unlock = firstItem(vice->getUnlockMenu());
+        if (!unlock) continue;
+        tap(worldCentre(unlock));
+        ++purchaseTaps;
+        return true;
+    }
+
+    Offer offers[2];
+    if (CannonUpgradeInfoNode* main = layer->getCannonUpgradeInfo()) offers[0] = bestOffer(main, main->getInfo());
+    ViceCannonUpgradeInfoNode* vice = layer->getViceCannonUpgradeInfo();
+    if (vice && vice->getInfo()) offers[1] = bestOffer(vice, *vice->getInfo());
+    // Take turns between the panels so both cannons grow.
+    for (int i = 0; i < 2; ++i) {
+        const Offer& offer = offers[(panelTurn + i) % 2];
+        if (!offer.item) continue;
+        panelTurn = (panelTurn + i + 1) % 2;
+        tap(worldCentre(offer.item));
+        ++purchaseTaps;
+        return true;
+    }
+    return false;
+}
+
+bool Autoplay::tapTarget(GameLayer* layer) {
+    const kelp::Size& win = layer->getWinSize();
+    auto usable = [&](const kelp::Vec2& world) { return onWater(world, win) && !isOverControl(layer, world); };
+
+    if (BaseBoss* boss = layer->getBoss()) {
+        const kelp::Vec2 p = layer->convertToWorldSpace(boss->getPosition());
+        if (!boss->isCatched() && !boss->needDestory() && usable(p)) {
+            tap(p);
+            ++shotTaps;
+            return true;
+        }
+    }
+
+    const kelp::Vec2 cannon = layer->getMainCannon() && layer->getMainCannon()->getSprite()
+                                  ? layer->getMainCannon()->getSprite()->getPosition()
+                                  : kelp::Vec2(win.width / 2, 0);
+    bool found = false;
+    float best = 0.0f;
+    kelp::Vec2 target;
+    for (const GameLayer::ShoalList* list : {&layer->getShoals(), &layer->getGroupShoals()}) {
+        for (const GameLayer::Shoal* shoal : *list) {
+            for (const BaseFish* fish : *shoal) {
+                if (fish->isCatched() || fish->needDestory()) continue;
+                const kelp::Vec2 local = fish->getPosition();
+                const float d = local.distance(cannon);
+                if (found && d >= best) continue;
+                const kelp::Vec2 p = layer->convertToWorldSpace(local);
+                if (!usable(p)) continue;
+                found = true;
+                best = d;
+                target = p;
+            }
+        }
+    }
+    if (!found) return false;
+    tap(target);
+    ++shotTaps;
+    return true;
+}
+
+bool Autoplay::isOverControl(kelp::Node* root, const kelp::Vec2& point) {
+    return root && collectOverControl(root, point);
+}
+
+// ---- the summary line ----------------------------------------------------------
+
+std::string Autoplay::summaryLine() {
+    GameData* data = GameData::sharedGameData();
+    CannonData* cannons = CannonData::getInstance();
+    std::vector<CannonInfo> built = cannons->getCannonInfoList();
+    std::sort(built.begin(), built.end(), [](const CannonInfo& a, const CannonInfo& b) { return a.idx < b.idx; });
+    std::string vice;
+    for (const CannonInfo& c : built) {
+        if (c.level <= 0) continue;
+        if (!vice.empty()) vice += ',';
+        vice += std::to_string(c.idx) + ":" + std::to_string(c.level);
+    }
+    const GameLayer::RunCounts& counts = GameLayer::runCounts();
+    std::string line = "summary: stage=" + std::to_string(data->GetStageId());
+    line += " coins=" + GetBigNumInfoExp(data->GetMyCoin());
+    line += " crystals=" + std::to_string(data->GetCrystalNum());
+    line += " main=" + std::to_string(cannons->getMainCannonInfo().level);
+    line += " vice=" + vice;
+    line += " fish=" + std::to_string(counts.fishCaught);
+    line += " bosses_caught=" + std::to_string(counts.bossesCaught);
+    line += " bosses_escaped=" + std::to_string(counts.bossesEscaped);
+    return line;
+}
+
+void Autoplay::printSummary() {
+    std::fputs((summaryLine() + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The autoplay bot (`--autoplay`) and the summary line every run prints.
+//
+// The bot plays only through the input path a player has: it presses and
+// lifts the one touch of kelp::InputRouter exactly as the mouse does, on the
+// title's start button, on panel and unlock buttons it can pay for, and on
+// the water at the boss or the fish nearest the main cannon. It reads the
+// game's state to choose where to tap, never changes it directly.
+//
+// It runs as an update of the director's scheduler with the lowest priority,
+// so its touches land at the start of a frame's tick, where the window's
+// events would have been handled. A touch goes down in one frame and up in
+// the next. Main thread only.
+#include "math/Vec2.h"
+
+#include <string>
+
+namespace kelp {
+class Application;
+class InputRouter;
+class Node;
+} // namespace kelp
+class GameLayer;
+
+class Autoplay {
+public:
+    static constexpr const char* kOptionName = "autoplay";
+    /// Seconds between the bot's shots and between its purchases.
+    static constexpr float kShotInterval = 0.1f;
+    static constexpr float kPurchaseInterval = 0.15f;
+    /// Seconds between taps on the title and on pop-ups.
+    static constexpr float kMenuInterval = 0.5f;
+
+    /// Registers `--autoplay` with the application (before run()).
+    static void registerOption(kelp::Application& app);
+    /// Starts the bot when the run asked for it; true when it runs.
+    static bool startIfRequested(kelp::Application& app);
+
+    /// The running bot, or null.
+    static Autoplay* getInstance();
+    /// Starts a bot tapping through `input` (replaces a running one).
+    static Autoplay* start(kelp::InputRouter& input);
+    static void stop();
+
+    /// One frame of the bot.
+    void tick(float dt);
+
+    /// Counts of what the bot did.
+    int getStartTaps() const { return startTaps; }
+    int getShotTaps() const { return shotTaps; }
+    int getPurchaseTaps() const { return purchaseTaps; }
+    int getPopupTaps() const { return popupTaps; }
+
+    /// "summary: stage=.. coins=.. crystals=.. main=.. vice=slot:level,.. fish=..
+    /// bosses_caught=.. bosses_escaped=.." for the current progress and the
+    /// counts of this process's battle.
+    static std::string summaryLine();
+    /// Writes the summary line to stdout (and flushes it).
+    static void printSummary();
+
+    /// Whether a world point lies on a visible, enabled menu item under `root`
+    /// (sprite batches are not searched: they hold no controls).
+    static bool isOverControl(kelp::Node* root, const kelp::Vec2& point);
+
+private:
+    explicit Autoplay(kelp::InputRouter& input) : input(input) {}
+    void tap(const kelp::Vec2& point);
+    bool tapTitle();
+    bool tapPopup(GameLayer* layer);
+    bool tapPurchase(GameLayer* layer);
+    bool tapTarget(GameLayer* layer);
+
+    kelp::InputRouter& input;
+    bool holding = false;      ///< the bot's touch is down
+    kelp::Vec2 heldPoint;
+    float shotCooldown = 0.0f;
+    float purchaseCooldown = 0.0f;
+    float menuCooldown = 0.0f;
+    int panelTurn = 0;         ///< alternates the panels' purchases
+    int startTaps = 0;
+    int shotTaps = 0;
+    int purchaseTaps = 0;
+    int popupTaps = 0;
+};

@@ -1,0 +1,137 @@
+// Time away from the game and the coin save.
+//
+// While the battle runs, the current time is stamped under "Time" every 3 s;
+// the first battle frame of a new process takes the gap since the last stamp
+// as the away time and offers the offline award for it. The gold button at
+// the top right keeps the same award reachable until it is taken. Caught
+// coins are only in memory until SaveCoin writes them: every 1.5 s, and
+// through the exit hook whenever the game may end (background, exit dialog,
+// window close, end of a timed run).
+#include "battle/GameLayer.h"
+
+#include "SpriteCache/SpriteCache.h"
+#include "app/HostBridge.h"
+#include "battle/BattleHooks.h"
+#include "core/TextFormat.h"
+#include "core/TextUtil.h"
+#include "media/SoundManager.h"
+#include "progress/GameData.h"
+#include "progress/ProgressStore.h"
+#include "progress/StageData.h"
+#include "ui/VoButton.h"
+
+#include "actions/Actions.h"
+#include "base/Log.h"
+#include "base/UserDefault.h"
+#include "effects/ParticleSystem.h"
+#include "scene/Sprite.h"
+#include "ui/Menu.h"
+
+namespace {
+
+constexpr const char* kTimeKey = "Time";
+constexpr const char* kOfflineGuideKey = "offlineGuideAward";
+constexpr float kStampInterval = 3.0f;
+/// A missing stamp counts as this many seconds away.
+constexpr int kUnknownAwaySeconds = 100;
+constexpr int kTimeAwardZ = 1038;
+constexpr int kStarZ = 1178;
+constexpr const char* kClickSound = "Sound/ogg/click.ogg";
+
+} // namespace
+
+bool& GameLayer::timeAwardButtonShown() {
+    static bool shown = false;
+    return shown;
+}
+
+void GameLayer::saveCoinAtExit() { GameData::sharedGameData()->SaveCoin(); }
+
+void GameLayer::SaveCoin(float /*dt*/) { GameData::sharedGameData()->SaveCoin(); }
+
+void GameLayer::checkOfflineTime(float dt) {
+    offlineCheckTimer += dt;
+    if (offlineCheckTimer <= kStampInterval) return;
+    const int now = getcurrTime();
+    kelp::UserDefault& store = ProgressStore::get();
+    // The stamp only moves forward: a clock set back must not shorten the away time.
+    if (now > store.getIntegerForKey(kTimeKey, 0)) store.setIntegerForKey(kTimeKey, now);
+    offlineCheckTimer = 0.0f;
+}
+
+void GameLayer::onGetTimeAward(kelp::Ref* sender) {
+    SoundManager* sound = SoundManager::sharedSoundManager();
+    if (awardTaken) {
+        sound->playEffect(kClickSound, false);
+        return;
+    }
+    if (sender) sound->playEffect(kClickSound, false);
+
+    if (awaySeconds == -1) {
+        kelp::UserDefault& store = ProgressStore::get();
+        const int now = getcurrTime();
+        const int stamp = store.getIntegerForKey(kTimeKey, 0);
+        store.setIntegerForKey(kTimeKey, now);
+        if (stamp == 0) {
+            awaySeconds = kUnknownAwaySeconds;
+            ShowTimeAward();
+        } else if (now - stamp > 1) {
+            awaySeconds = now - stamp;
+            ShowTimeAward();
+        }
+    }
+    if (awaySeconds == -1) return;
+
+    offlineAward = StageData::getInstance()->getOfflineTimeAward(static_cast<float>(awaySeconds));
+    kelp::Node* scene = getGameScene();
+    if (!scene || scene->getChildByTag(TAG_OFFLINE_AWARD)) return;
+    const std::string text = formatText(LoadString(294), GetBigNumInfoExp(offlineAward));
+    kelp::Node* dialog = BattleHooks::createGiftDialog(1001, text, 0.0f);
+    if (!dialog) {
+        kelp::log("offline award dialog not available");
+        return;
+    }
+    scene->addChild(dialog, 0, TAG_OFFLINE_AWARD);
+}
+
+void GameLayer::ShowTimeAward() {
+    if (timeAwardButtonShown()) return;
+    timeAwardButtonShown() = true;
+    const kelp::Vec2 at(winSize.width - 40, winSize.height - 40);
+
+    kelp::Node* holder = kelp::Node::create();
+    if (kelp::Sprite* light = kelp::Sprite::createWithSpriteFrameName("coinLight.png")) {
+        light->setPosition(at);
+        light->runAction(kelp::RepeatForever::create(kelp::RotateBy::create(4.0f, 360.0f)));
+        holder->addChild(light, -1);
+    }
+    timeAwardButton = VoButton::create("coinGet.png", [this](kelp::Ref* s) { onGetTimeAward(s); });
+    if (timeAwardButton) {
+        timeAwardButton->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+        timeAwardButton->setPosition(at);
+        kelp::Menu* menu = kelp::Menu::create(timeAwardButton, nullptr);
+        menu->setPosition(kelp::Vec2(0, 0));
+        holder->addChild(menu, 0);
+    }
+    addChild(holder, kTimeAwardZ);
+}
+
+void GameLayer::ShowGetOfflineAwardGuide() {
+    kelp::UserDefault& store = ProgressStore::get();
+    if (!store.getBoolForKey(kOfflineGuideKey, false)) {
+        HostBridge::LogEvent(kOfflineGuideKey);
+        store.setBoolForKey(kOfflineGuideKey, true);
+        GuideStep step;
+        step.modal = true;
+        step.stringId = 273;
+        step.okButton = true;
+        openGuide(step);
+    }
+    if (kelp::ParticleSystem* stars = SpriteCache::sharedSpriteCache()->getParticleByFile("ParticleEffect/star5.plist")) {
+        stars->setPosition(winSize.width / 2, winSize.height / 2);
+        stars->setScale(0.5f);
+        stars->setAutoRemoveOnFinish(true);
+        addChild(stars, kStarZ);
+    }
+    awardTaken = true;
+}
