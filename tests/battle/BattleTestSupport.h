@@ -1,0 +1,208 @@
+#pragma once
+// The real battle layer in a running scene of the headless director: the
+// generated content loaded by the game's own forty loading steps, a fresh
+// save, a frozen clock, a seeded generator, the null renderer and a fixed
+// frame time. Skipped when the content was not generated.
+#include "progress/ProgressTestSupport.h"
+
+#include "SpriteCache/SpriteCache.h"
+#include "app/Director.h"
+#include "app/LoadingSteps.h"
+#include "base/FileUtils.h"
+#include "battle/BattleHooks.h"
+#include "battle/GameLayer.h"
+#include "battle/objects/BaseBoss.h"
+#include "battle/objects/Boss13.h"
+#include "battle/objects/Bullet.h"
+#include "battle/objects/Cannon.h"
+#include "battle/objects/Coin.h"
+#include "battle/objects/Crit.h"
+#include "battle/objects/Fish.h"
+#include "battle/objects/FishingNet.h"
+#include "battle/objects/ViceCannon.h"
+#include "defs/FishInfoCache.h"
+#include "defs/FishPathCache.h"
+#include "defs/StageFishGroupInfoCache.h"
+#include "defs/StageInfoCache.h"
+#include "effects/ArmatureDataManager.h"
+#include "media/GB2ShapeCache.h"
+#include "media/SoundManager.h"
+#include "progress/GameData.h"
+#include "progress/StageData.h"
+#include "progress/StageChange.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "textures/SpriteFrameCache.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace battletest {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+/// What the fake dialog and guide factories were asked to open.
+struct Opened {
+    int kind = 0;
+    std::string text;
+    float autoClose = 0.0f;
+};
+
+class BattleTest : public testsupport::ProgressTest {
+protected:
+    void SetUp() override {
+        testsupport::ProgressTest::SetUp();
+        struct stat st;
+        const std::string probe = std::string(DEEPSHOT_RESOURCES_DIR) + "/Images/Game/BattleObject1.plist";
+        if (::stat(probe.c_str(), &st) != 0) GTEST_SKIP() << "content not generated";
+
+        auto& fu = kelp::FileUtils::getInstance();
+        savedRoot_ = fu.getResourceRoot();
+        savedPaths_ = fu.getSearchPaths();
+        fu.setResourceRoot(DEEPSHOT_RESOURCES_DIR);
+        fu.addSearchPath("Images/Font");
+
+        kelp::Director* d = kelp::Director::getInstance();
+        d->reset();
+        for (int step = 0; step < kLoadingStepCount; ++step) runLoadingStep(step);
+
+        // The progress record, the tutorial and the first frame are the
+        // game's process-wide state; every test starts from a known one.
+        GameLayer::firstFrameDone() = true;
+        GameLayer::timeAwardPending() = false;
+        GameLayer::lastSpawnKind() = -1;
+        GameLayer::lastCreditPath() = -1;
+        BattleHooks::reset();
+        installFakes();
+        ready_ = true;
+    }
+
+    void TearDown() override {
+        if (ready_) {
+            layer_ = nullptr;
+            kelp::Director::getInstance()->reset();  // the scene goes, the layer's destructor runs
+            BattleHooks::reset();
+            SpriteCache::destory();
+            FishInfoCache::destory();
+            FishPathCache::destory();
+            StageInfoCache::destory();
+            StageFishGroupInfoCache::destory();
+            GB2ShapeCache::destory();
+            BaseFish::setNewFishHook(nullptr);
+            auto& fu = kelp::FileUtils::getInstance();
+            fu.setResourceRoot(savedRoot_);
+            fu.setSearchPaths(savedPaths_);
+        }
+        testsupport::ProgressTest::TearDown();
+    }
+
+    /// A player past the tutorial gates (the special fish wait for id > 8).
+    void pastTutorial() { GameData::sharedGameData()->SetGuideId(10); }
+
+    /// Builds the battle layer in a running scene and lets it enter.
+    GameLayer* startBattle() {
+        scene_ = kelp::Scene::create();
+        layer_ = GameLayer::create();
+        if (!layer_) return nullptr;
+        scene_->addChild(layer_);
+        kelp::Director::getInstance()->runWithScene(scene_);
+        frame();
+        return layer_;
+    }
+
+    /// One engine frame (timers, then actions) of the fixed frame time.
+    void frame(float dt = kDt) { kelp::Director::getInstance()->drawScene(dt); }
+    void run(float seconds) {
+        const int n = static_cast<int>(seconds / kDt + 0.5f);
+        for (int i = 0; i < n; ++i) frame();
+    }
+
+    /// Runs frames until `done` holds or `seconds` have passed; whether it held.
+    bool runUntil(const std::function<bool()>& done, float seconds) {
+        const int n = static_cast<int>(seconds / kDt + 0.5f);
+        for (int i = 0; i < n; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+
+    /// No spawning and no fish: for scenarios that place their own.
+    void quietSea() {
+        layer_->stopGameStage();
+        clearSea();
+    }
+
+    void clearSea() {
+        for (GameLayer::ShoalList* list : {&layer_->shoals, &layer_->groupShoals}) {
+            for (GameLayer::Shoal* s : *list) {
+                for (BaseFish* f : *s) delete f;
+                delete s;
+            }
+            list->clear();
+        }
+    }
+
+    /// A fish of `kind` held still at `at` (its path stopped), in its own shoal.
+    Fish* placeFish(int kind, const kelp::Vec2& at, GameLayer::ShoalList* list = nullptr) {
+        FishInfo* info = FishInfoCache::sharedFishInfoCache()->getFishInfoById(kind);
+        FishPath* path = FishPathCache::sharedFishPathCache()->getFishPathById(1);
+        if (!info || !path) return nullptr;
+        auto* fish = new Fish(layer_, info, path, 0.0f, 0.0f, 0);
+        if (fish->getSprite()) {
+            fish->getSprite()->stopAllActions();
+            fish->getSprite()->setPosition(at);
+        }
+        auto* shoal = new GameLayer::Shoal;
+        fish->addCollider(layer_->world);
+        fish->setShoalRef(shoal);
+        fish->setFishStatus(FISH_SWIMMING);
+        shoal->push_back(fish);
+        (list ? list : &layer_->shoals)->push_back(shoal);
+        return fish;
+    }
+
+    /// A net at `at` with the given attack, as a bullet's hit would leave it.
+    FishingNet* placeNet(const kelp::Vec2& at, BigNumInfo attack, bool fromPlayer = true) {
+        auto* net = new FishingNet(layer_, fromPlayer ? 0 : 1, 1, at, 1025, attack, fromPlayer);
+        net->playAnimation();
+        layer_->nets.push_back(net);
+        return net;
+    }
+
+    int fishCount() const {
+        int n = 0;
+        for (const GameLayer::ShoalList* list : {&layer_->shoals, &layer_->groupShoals}) {
+            for (const GameLayer::Shoal* s : *list) n += static_cast<int>(s->size());
+        }
+        return n;
+    }
+
+    /// Gift dialogs and guides open as plain tagged nodes so tag tests work.
+    void installFakes() {
+        BattleHooks::setGiftDialogFactory([this](int kind, const std::string& text, float autoClose) {
+            gifts_.push_back({kind, text, autoClose});
+            return kelp::Node::create();
+        });
+        BattleHooks::setGuideFactory([this](const GuideStep& step) {
+            guides_.push_back(step);
+            return kelp::Node::create();
+        });
+    }
+
+    kelp::Scene* scene_ = nullptr;
+    GameLayer* layer_ = nullptr;
+    std::vector<Opened> gifts_;
+    std::vector<GuideStep> guides_;
+    bool ready_ = false;
+
+private:
+    std::string savedRoot_;
+    std::vector<std::string> savedPaths_;
+};
+
+} // namespace battletest

@@ -1,0 +1,292 @@
+// The battle layer's set-up, frame loop and screen rules, driven through the
+// real layer in the headless director.
+#include "BattleTestSupport.h"
+
+#include "input/Touch.h"
+#include "progress/CannonData.h"
+
+#include <box2d/box2d.h>
+
+namespace battletest {
+namespace {
+
+class FrameLoopTest : public BattleTest {};
+
+TEST_F(FrameLoopTest, InitialisationBuildsWorldCannonsAndInstance) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    EXPECT_EQ(GameLayer::getInstance(), layer_);
+    ASSERT_NE(layer_->world, nullptr);
+    ASSERT_NE(layer_->screenBody, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_NE(layer_->edgeBodies[i], nullptr) << i;
+    EXPECT_NE(layer_->screenBody->GetFixtureList(), nullptr) << "shape 100 gives the screen its outline";
+    ASSERT_NE(layer_->mainCannon, nullptr);
+    EXPECT_EQ(layer_->viceCannons.size(), 10u);
+    EXPECT_EQ(layer_->spawnKinds.size(), 14u);
+    EXPECT_EQ(layer_->bossPathsA.size(), 8u);
+    EXPECT_TRUE(logged("game init"));
+    EXPECT_TRUE(logged("initPhysicsWorld finish"));
+    EXPECT_TRUE(logged("all init finish,start game"));
+    ASSERT_NE(layer_->hpContainer, nullptr);
+}
+
+TEST_F(FrameLoopTest, NetHitsOnlyDuringItsOneWorldStep) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    Fish* target = placeFish(7, kelp::Vec2(480, 300));
+    ASSERT_NE(target, nullptr);
+    const BigNumInfo hp0 = target->getHp();
+    frame();  // the fish's body settles on its sprite
+
+    placeNet(kelp::Vec2(480, 300), BigNumInfo{1.0f, 0});
+    // A fish that swims under the net after its step is never hit.
+    Fish* late = placeFish(7, kelp::Vec2(100, 300));
+    ASSERT_NE(late, nullptr);
+    const BigNumInfo lateHp0 = late->getHp();
+
+    frame();  // the net gets its body (no step has seen it yet)
+    EXPECT_EQ(target->getHp().value, hp0.value);
+    frame();  // the one step with the net's body
+    EXPECT_FLOAT_EQ(subResult(hp0, target->getHp()).value, 1.0f);
+    ASSERT_EQ(layer_->nets.size(), 1u);
+    EXPECT_EQ(layer_->nets.front()->getPhysicsBody(), nullptr) << "the body goes before the second step";
+
+    late->getSprite()->setPosition(480, 300);
+    run(0.2f);
+    EXPECT_FLOAT_EQ(subResult(hp0, target->getHp()).value, 1.0f) << "hit once only";
+    EXPECT_EQ(late->getHp().value, lateHp0.value);
+}
+
+TEST_F(FrameLoopTest, FishCaughtByTwoNetsDiesOncePaysOnce) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    Fish* fish = placeFish(7, kelp::Vec2(480, 300));
+    ASSERT_NE(fish, nullptr);
+    frame();
+    const BigNumInfo lethal = addResult(fish->getHp(), BigNumInfo{1.0f, 0});
+    placeNet(kelp::Vec2(480, 300), lethal);
+    placeNet(kelp::Vec2(482, 300), lethal);
+    frame();
+    frame();  // both nets overlap in the same step
+    EXPECT_TRUE(fish->isCatched());
+    frame();  // the pass moves it out of its shoal
+    EXPECT_EQ(fishCount(), 0) << "a shoal whose last fish was caught is gone";
+    EXPECT_TRUE(layer_->shoals.empty());
+    ASSERT_EQ(layer_->dyingFish.size(), 1u);
+    EXPECT_EQ(layer_->dyingFish.front(), fish);
+
+    size_t coinsSeen = 0;
+    ASSERT_TRUE(runUntil([&] {
+        coinsSeen = std::max(coinsSeen, layer_->coins.size());
+        return layer_->dyingFish.empty();
+    }, 5.0f));
+    run(0.1f);
+    EXPECT_EQ(coinsSeen, 1u);
+    EXPECT_EQ(layer_->coins.size(), 1u);
+}
+
+int g_coinNotifies = 0;
+BigNumInfo g_lastCoins;
+void countCoins(BigNumInfo c) {
+    ++g_coinNotifies;
+    g_lastCoins = c;
+}
+
+TEST_F(FrameLoopTest, CoinsOfOneFrameReachTheWalletAsOneSum) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    GameData* data = GameData::sharedGameData();
+    const BigNumInfo before = data->GetMyCoin();
+    g_coinNotifies = 0;
+    data->AddCoinNotify(&countCoins);
+
+    for (float v : {5.0f, 7.0f, 11.0f}) {
+        auto* c = new Coin(layer_, kelp::Vec2(300, 300), 0, BigNumInfo{v, 0});
+        c->setDestory();
+        layer_->coins.push_back(c);
+    }
+    frame();
+    EXPECT_EQ(g_coinNotifies, 1);
+    EXPECT_FLOAT_EQ(subResult(data->GetMyCoin(), before).value, 23.0f);
+    EXPECT_TRUE(layer_->coins.empty());
+
+    frame();  // nothing finished: nothing credited
+    EXPECT_EQ(g_coinNotifies, 1);
+    data->DelCoinNotify(&countCoins);
+}
+
+TEST_F(FrameLoopTest, CoinIsCreditedOnlyWhenItsFlightEnds) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    GameData* data = GameData::sharedGameData();
+    const BigNumInfo before = data->GetMyCoin();
+    auto* c = new Coin(layer_, kelp::Vec2(300, 300), 0, BigNumInfo{9.0f, 0});
+    layer_->coins.push_back(c);
+    c->playCoinAnimation(kelp::Vec2(480, 525));
+    run(1.0f);
+    EXPECT_EQ(data->GetMyCoin().value, before.value);
+    run(1.0f);
+    EXPECT_FLOAT_EQ(subResult(data->GetMyCoin(), before).value, 9.0f);
+}
+
+TEST_F(FrameLoopTest, CaughtFishLeavingTheScreenStillPays) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    Fish* fish = placeFish(7, kelp::Vec2(480, 300));
+    ASSERT_NE(fish, nullptr);
+    frame();
+    fish->setCatch(true);
+    layer_->processOutOfScreen(fish);  // as the screen sensor would report it
+    EXPECT_FALSE(fish->needDestory());
+    ASSERT_TRUE(runUntil([&] { return layer_->dyingFish.empty() && !layer_->coins.empty(); }, 5.0f));
+}
+
+TEST_F(FrameLoopTest, ScreenRules) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    Fish* fish = placeFish(7, kelp::Vec2(480, 300));
+    ASSERT_NE(fish, nullptr);
+    fish->setFishStatus(FISH_ENTERING);
+    layer_->processEnterScreen(fish);
+    EXPECT_EQ(fish->getFishStatus(), FISH_SWIMMING);
+    fish->setFishStatus(FISH_IN_GROUP);
+    layer_->processEnterScreen(fish);
+    EXPECT_EQ(fish->getFishStatus(), FISH_IN_GROUP) << "group fish keep their steady pace";
+    layer_->processOutOfScreen(fish);
+    EXPECT_TRUE(fish->needDestory());
+
+    EXPECT_TRUE(layer_->IsInScreen(kelp::Vec2(0, 0)));
+    EXPECT_TRUE(layer_->IsInScreen(kelp::Vec2(960, 540)));
+    EXPECT_FALSE(layer_->IsInScreen(kelp::Vec2(-0.5f, 10)));
+    EXPECT_FALSE(layer_->IsInScreen(kelp::Vec2(10, 540.5f)));
+}
+
+TEST_F(FrameLoopTest, TutorialShootStepOpensOnceAfterThreeSeconds) {
+    GameLayer::firstFrameDone() = false;
+    GameLayer::timeAwardPending() = true;
+    GameData::sharedGameData()->SetGuideId(0);
+    ASSERT_NE(startBattle(), nullptr);
+    run(2.9f);
+    EXPECT_TRUE(guides_.empty());
+    EXPECT_FALSE(GameLayer::timeAwardPending()) << "a new player gets no time award in this process";
+    run(0.2f);
+    ASSERT_EQ(guides_.size(), 1u);
+    EXPECT_EQ(guides_[0].stringId, 266);
+    EXPECT_TRUE(guides_[0].modal);
+    EXPECT_FLOAT_EQ(guides_[0].centre.x, 300.0f);
+    EXPECT_FLOAT_EQ(guides_[0].box.width, 150.0f);
+    EXPECT_NE(scene_->getChildByTag(GameLayer::TAG_GUIDE), nullptr);
+    scene_->removeChildByTag(GameLayer::TAG_GUIDE);
+    run(5.0f);
+    EXPECT_EQ(guides_.size(), 1u) << "never again in the same process";
+}
+
+TEST_F(FrameLoopTest, PopUpTagsDecideIsJustGameLayer) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    struct Case {
+        int tag;
+        bool just;
+        bool justAndGift;
+    };
+    const Case cases[] = {{1, false, false}, {2, false, false}, {3, false, true},
+                          {4, false, false}, {5, false, false}, {6, true, true}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(layer_->isJustGameLayer());
+        kelp::Node* n = kelp::Node::create();
+        scene_->addChild(n, 0, c.tag);
+        EXPECT_EQ(layer_->isJustGameLayer(), c.just) << "tag " << c.tag;
+        EXPECT_EQ(layer_->isJustGameLayerAndGiftLayer(), c.justAndGift) << "tag " << c.tag;
+        n->removeFromParent();
+    }
+}
+
+TEST_F(FrameLoopTest, BackKeyOpensTheExitQuestionOnlyOnce) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    layer_->keyBackClicked2();
+    ASSERT_EQ(gifts_.size(), 1u);
+    EXPECT_EQ(gifts_[0].kind, 1000);
+    EXPECT_NE(scene_->getChildByTag(GameLayer::TAG_GIFT_DIALOG), nullptr);
+    layer_->keyBackClicked2();
+    EXPECT_EQ(gifts_.size(), 1u) << "a gift dialog is open: nothing more opens";
+
+    scene_->removeChildByTag(GameLayer::TAG_GIFT_DIALOG);
+    kelp::Node* silencer = kelp::Node::create();
+    layer_->addChild(silencer, 0, GameLayer::TAG_BACK_SILENCE);
+    layer_->keyBackClicked2();
+    EXPECT_EQ(gifts_.size(), 1u) << "a child with tag 7 silences Back";
+}
+
+TEST_F(FrameLoopTest, DisabledControllerFiresNothing) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    layer_->disableGameController();
+    kelp::Touch touch;
+    touch.setTouchInfo(0, kelp::Vec2(480, 300));
+    EXPECT_TRUE(layer_->onTouchBegan(&touch, nullptr));
+    EXPECT_TRUE(layer_->bullets.empty());
+    layer_->enableGameController();
+    EXPECT_TRUE(layer_->onTouchBegan(&touch, nullptr));
+    EXPECT_EQ(layer_->bullets.size(), 1u);
+}
+
+TEST_F(FrameLoopTest, TouchInTheBottomStripIsPassedOn) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    kelp::Touch touch;
+    touch.setTouchInfo(0, kelp::Vec2(480, 59));
+    EXPECT_FALSE(layer_->onTouchBegan(&touch, nullptr));
+    EXPECT_TRUE(layer_->bullets.empty());
+}
+
+TEST_F(FrameLoopTest, FirstShotOnStepZeroAdvancesTheTutorial) {
+    GameData::sharedGameData()->SetGuideId(0);
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    int hides = 0;
+    BattleHooks::setGuideHide([&] { ++hides; });
+    kelp::Touch touch;
+    touch.setTouchInfo(0, kelp::Vec2(600, 300));
+    layer_->onTouchBegan(&touch, nullptr);
+    EXPECT_EQ(GameData::sharedGameData()->getGuideId(), 1);
+    EXPECT_EQ(hides, 1);
+}
+
+TEST_F(FrameLoopTest, DestroyAllThingsEmptiesEveryList) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    placeFish(7, kelp::Vec2(480, 300));
+    placeNet(kelp::Vec2(100, 100), BigNumInfo{1.0f, 0});
+    layer_->coins.push_back(new Coin(layer_, kelp::Vec2(300, 300), 0, BigNumInfo{1.0f, 0}));
+    layer_->destroyAllThings();
+    EXPECT_TRUE(layer_->shoals.empty());
+    EXPECT_TRUE(layer_->nets.empty());
+    EXPECT_TRUE(layer_->coins.empty());
+    EXPECT_EQ(layer_->world, nullptr);
+    EXPECT_EQ(layer_->mainCannon, nullptr);
+    EXPECT_TRUE(layer_->viceCannons.empty());
+    layer_->stopGameStage();
+    layer_->unscheduleAllCallbacks();
+}
+
+TEST_F(FrameLoopTest, DestructorLogsAndReleasesTheInstance) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    run(0.5f);
+    kelp::Director::getInstance()->reset();
+    layer_ = nullptr;
+    EXPECT_TRUE(logged("GameLayer dealloc begin"));
+    EXPECT_EQ(GameLayer::getInstance(), nullptr);
+}
+
+} // namespace
+} // namespace battletest

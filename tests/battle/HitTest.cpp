@@ -1,0 +1,313 @@
+// Aiming, firing and hit resolution: bullets and their one net, bounces at
+// the screen edges, the vice cannons' choice of target, nets of vice cannons
+// and the special fish, payouts of the treasure box.
+#include "BattleTestSupport.h"
+
+#include "input/Touch.h"
+#include "progress/CannonData.h"
+#include "progress/ProgressStore.h"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+
+namespace battletest {
+namespace {
+
+class HitTest : public BattleTest {
+protected:
+    /// Builds vice cannon `id` (level 1, out of repair) and returns it.
+    ViceCannon* buildVice(int id) {
+        CannonData::getInstance()->AddViceCannonLevel(id, 1);
+        for (BaseCannon* c : layer_->viceCannons) {
+            if (c->getCannonId() == id) return static_cast<ViceCannon*>(c);
+        }
+        return nullptr;
+    }
+
+    /// The angle a cannon would take for a point, as the layer computes it.
+    float angleTo(BaseCannon* c, const kelp::Vec2& p) const { return layer_->GetCannonByPos(p, c); }
+
+    Boss13* placeBoss(const kelp::Vec2& at) {
+        layer_->createBoss(17, 51);
+        auto* boss = static_cast<Boss13*>(layer_->boss);
+        if (boss && boss->getSprite()) {
+            boss->getSprite()->stopAllActions();
+            boss->getSprite()->setPosition(at);
+        }
+        return boss;
+    }
+};
+
+TEST_F(HitTest, AimingAngles) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    Cannon* main = layer_->mainCannon;
+    ASSERT_NE(main, nullptr);
+    const kelp::Vec2 s = main->getSprite()->getPosition();
+    EXPECT_NEAR(angleTo(main, s + kelp::Vec2(0.001f, 300)), 0.0f, 0.01f) << "straight above";
+    EXPECT_NEAR(angleTo(main, s + kelp::Vec2(300, 0)), 90.0f, 0.01f) << "to the right at the same height";
+    EXPECT_NEAR(angleTo(main, s + kelp::Vec2(-300, 3.0f)), -90.0f + 0.573f, 0.01f) << "left, a little higher";
+    EXPECT_NEAR(angleTo(main, s + kelp::Vec2(300, 300)), 45.0f, 0.01f);
+    // A top cannon (id above 6) looks down: straight below is -180 or 180.
+    BaseCannon* top = layer_->viceCannons[6];
+    ASSERT_EQ(top->getCannonId(), 7);
+    const kelp::Vec2 t = top->getSprite()->getPosition();
+    EXPECT_NEAR(std::fabs(angleTo(top, t + kelp::Vec2(0.001f, -300))), 180.0f, 0.01f);
+    EXPECT_NEAR(angleTo(top, t + kelp::Vec2(300, -300)), 135.0f, 0.01f);
+}
+
+TEST_F(HitTest, OneBulletMakesOneNetOnTwoFish) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    placeFish(7, kelp::Vec2(480, 300));
+    placeFish(7, kelp::Vec2(485, 305));
+    frame();
+    kelp::Touch touch;
+    touch.setTouchInfo(0, kelp::Vec2(482, 300));
+    ASSERT_TRUE(layer_->onTouchBegan(&touch, nullptr));
+    ASSERT_EQ(layer_->bullets.size(), 1u);
+    Bullet* bullet = layer_->bullets.front();
+    EXPECT_TRUE(bullet->isBulletRotate());
+    EXPECT_TRUE(bullet->isFromPlayer());
+    ASSERT_TRUE(runUntil([&] { return !layer_->nets.empty(); }, 1.0f));
+    EXPECT_EQ(layer_->nets.size(), 1u);
+    EXPECT_TRUE(layer_->nets.front()->isFromPlayer());
+    frame();
+    EXPECT_TRUE(layer_->bullets.empty()) << "the bullet is gone once it made its net";
+    run(0.2f);
+    EXPECT_EQ(layer_->nets.size(), 1u);
+}
+
+TEST_F(HitTest, BulletTouchingFishAndBossMakesOneNet) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    placeFish(7, kelp::Vec2(480, 300));
+    ASSERT_NE(placeBoss(kelp::Vec2(480, 310)), nullptr);
+    frame();
+    kelp::Touch touch;
+    touch.setTouchInfo(0, kelp::Vec2(480.5f, 300));
+    ASSERT_TRUE(layer_->onTouchBegan(&touch, nullptr));
+    ASSERT_TRUE(runUntil([&] { return !layer_->nets.empty(); }, 1.0f));
+    run(0.2f);
+    EXPECT_EQ(layer_->nets.size(), 1u);
+}
+
+TEST_F(HitTest, MainBulletTurnsOncePerEdgeViceBulletNever) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    kelp::Touch touch;
+    touch.setTouchInfo(0, kelp::Vec2(940, 200));  // shallow, to the right edge first
+    ASSERT_TRUE(layer_->onTouchBegan(&touch, nullptr));
+    Bullet* bullet = layer_->bullets.front();
+    ASSERT_GT(bullet->getDirection().x, 0.0f);
+    ASSERT_TRUE(runUntil([&] { return bullet->getLastEdge() != -1; }, 2.0f));
+    EXPECT_EQ(bullet->getLastEdge(), 1) << "the right edge";
+    EXPECT_LT(bullet->getDirection().x, 0.0f);
+    EXPECT_GT(bullet->getDirection().y, 0.0f);
+    // Back across the same edge on the way in: no second turn.
+    run(0.15f);
+    EXPECT_LT(bullet->getDirection().x, 0.0f);
+    // The next edge it meets is another one, and it turns there.
+    ASSERT_TRUE(runUntil([&] { return bullet->getLastEdge() != 1; }, 3.0f));
+    EXPECT_NE(bullet->getLastEdge(), 1);
+    EXPECT_FALSE(bullet->needDestory()) << "a bouncing bullet stays in the screen";
+
+    ViceCannon* vice = buildVice(1);
+    ASSERT_NE(vice, nullptr);
+    layer_->bullets.clear();  // the main bullet is owned by nobody now
+    delete bullet;
+    layer_->viceCannonSendBullet(kelp::Vec2(940, 200), vice);
+    ASSERT_EQ(layer_->bullets.size(), 1u);
+    Bullet* vb = layer_->bullets.front();
+    EXPECT_FALSE(vb->isBulletRotate());
+    EXPECT_FALSE(vb->isFromPlayer());
+    const kelp::Vec2 dir = vb->getDirection();
+    ASSERT_TRUE(runUntil([&] {
+        if (layer_->bullets.empty()) return true;
+        EXPECT_EQ(vb->getLastEdge(), -1);
+        EXPECT_FLOAT_EQ(vb->getDirection().x, dir.x);
+        return false;
+    }, 2.0f)) << "a vice bullet leaves the screen and goes";
+}
+
+TEST_F(HitTest, ViceCannonTargetPreference) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    kelp::Clock::advance(100000.0);
+    ViceCannon* vice = buildVice(1);  // slot 1 at (405, 10)
+    ASSERT_NE(vice, nullptr);
+    ASSERT_FALSE(vice->isLocked());
+    const kelp::Vec2 s = vice->getSprite()->getPosition();
+
+    struct Placed {
+        enum What { FISH, TREASURE, CREDIT, BOSS } what;
+        kelp::Vec2 at;
+        bool group = false;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Placed> placed;
+        int expected;  // index into placed, -1 = no shot
+    };
+    const kelp::Vec2 nearA = s + kelp::Vec2(60, 120);
+    const kelp::Vec2 nearB = s + kelp::Vec2(-80, 100);
+    const kelp::Vec2 far = kelp::Vec2(850, 450);
+    const kelp::Vec2 offScreen = kelp::Vec2(-200, 300);
+    const std::vector<Case> cases = {
+        {"near boss beats a near fish", {{Placed::FISH, nearA}, {Placed::BOSS, nearB}}, 1},
+        {"near fish beats a far fish listed first", {{Placed::FISH, far}, {Placed::FISH, nearA}}, 1},
+        {"group fish come before shoals", {{Placed::FISH, nearA}, {Placed::FISH, nearB, true}}, 1},
+        {"treasure box never, even near", {{Placed::TREASURE, nearA}, {Placed::FISH, far}}, 1},
+        {"credit fish when near", {{Placed::CREDIT, nearA}, {Placed::FISH, far}}, 0},
+        {"credit fish not when far", {{Placed::CREDIT, far}}, -1},
+        {"a far boss when nothing else", {{Placed::BOSS, far}}, 0},
+        {"a boss off screen when nothing else", {{Placed::BOSS, offScreen}}, 0},
+        {"fish off screen are ignored", {{Placed::FISH, offScreen}}, -1},
+        {"nothing, no shot", {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearSea();
+        delete layer_->boss;
+        layer_->boss = nullptr;
+        for (Bullet* b : layer_->bullets) delete b;
+        layer_->bullets.clear();
+        std::vector<kelp::Vec2> where;
+        for (const Placed& p : c.placed) {
+            GameLayer::ShoalList* list = p.group ? &layer_->groupShoals : &layer_->shoals;
+            switch (p.what) {
+            case Placed::FISH: ASSERT_NE(placeFish(7, p.at, list), nullptr); break;
+            case Placed::TREASURE: ASSERT_NE(placeFish(16, p.at, list), nullptr); break;
+            case Placed::CREDIT: ASSERT_NE(placeFish(20, p.at, list), nullptr); break;
+            case Placed::BOSS: ASSERT_NE(placeBoss(p.at), nullptr); break;
+            }
+            where.push_back(p.at);
+        }
+        vice->onShootEnd();
+        layer_->CreateViceCannonBullet(vice);
+        if (c.expected < 0) {
+            EXPECT_TRUE(layer_->bullets.empty());
+        } else {
+            ASSERT_EQ(layer_->bullets.size(), 1u);
+            EXPECT_NEAR(layer_->bullets.front()->getAngle(), angleTo(vice, where[static_cast<size_t>(c.expected)]),
+                        0.01f);
+        }
+    }
+}
+
+TEST_F(HitTest, ViceCannonUnderRepairDoesNotFire) {
+    // A record whose destroy time is now: the slot is rebuilding.
+    const std::string record = "{\"ViceCannonSkillInfo\":[{\"skillInfo\":{\"level\":3,\"skillIdx\":0,\"idx\":2,"
+                               "\"recast\":0,\"destroyTime\":" +
+                               std::to_string(static_cast<int>(testsupport::kNow)) + "}}]}";
+    ProgressStore::get().setStringForKey("ViceCannonSkillInfo", record);
+    ProgressStore::releaseAll();
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    ASSERT_TRUE(CannonData::getInstance()->isViceCannonInRepair(2));
+    BaseCannon* vice = layer_->viceCannons[1];
+    ASSERT_EQ(vice->getCannonId(), 2);
+    placeFish(7, kelp::Vec2(560, 150));
+    layer_->CreateViceCannonBullet(vice);
+    EXPECT_TRUE(layer_->bullets.empty());
+    EXPECT_FALSE(vice->isBusy());
+    kelp::Clock::advance(100000.0);
+    layer_->CreateViceCannonBullet(vice);
+    EXPECT_EQ(layer_->bullets.size(), 1u);
+}
+
+TEST_F(HitTest, ViceNetSparesTreasureAndCreditFishPlayerNetDoesNot) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    struct Case {
+        int kind;
+        bool fromPlayer;
+        bool damaged;
+    };
+    for (const Case& c : {Case{16, false, false}, Case{16, true, true}, Case{7, false, true}}) {
+        SCOPED_TRACE(c.kind);
+        clearSea();
+        Fish* fish = placeFish(c.kind, kelp::Vec2(480, 300));
+        ASSERT_NE(fish, nullptr);
+        frame();
+        const BigNumInfo hp0 = fish->getHp();
+        FishingNet* net = placeNet(kelp::Vec2(480, 300), hp0, c.fromPlayer);
+        layer_->processCatchFish(net, fish);
+        EXPECT_EQ(fish->isCatched() || isBigger(hp0, fish->getHp()), c.damaged);
+        layer_->netHits.clear();
+    }
+}
+
+TEST_F(HitTest, TreasureBoxStepsThroughItsGifts) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    struct Case {
+        int step;
+        bool giftOpen;
+        int expectedKind;  // 0 = no dialog
+        int nextStep;
+    };
+    const Case cases[] = {
+        {1, false, 12, 2},
+        {2, false, 13, 3},
+        {2, true, 0, 3},
+        {3, false, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        gifts_.clear();
+        scene_->removeChildByTag(GameLayer::TAG_GIFT_DIALOG);
+        if (c.giftOpen) scene_->addChild(kelp::Node::create(), 0, GameLayer::TAG_GIFT_DIALOG);
+        const size_t before = gifts_.size();
+        ProgressStore::get().setIntegerForKey("stepId", c.step);
+        Fish* box = placeFish(16, kelp::Vec2(480, 300));
+        ASSERT_NE(box, nullptr);
+        layer_->payoutFish(box);
+        if (c.expectedKind == 0) {
+            EXPECT_EQ(gifts_.size(), before);
+        } else {
+            ASSERT_EQ(gifts_.size(), before + 1);
+            EXPECT_EQ(gifts_.back().kind, c.expectedKind);
+        }
+        EXPECT_EQ(ProgressStore::get().getIntegerForKey("stepId", 1), c.nextStep);
+        clearSea();
+    }
+}
+
+TEST_F(HitTest, CritPopUpAtTheBottomCentre) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    layer_->ShowCrit();
+    ASSERT_EQ(layer_->crits.size(), 1u);
+    EXPECT_FLOAT_EQ(layer_->crits.front()->getCritPosition().x, 480.0f);
+    EXPECT_FLOAT_EQ(layer_->crits.front()->getCritPosition().y, 40.0f);
+    ASSERT_TRUE(runUntil([&] { return layer_->crits.empty(); }, 2.0f));
+}
+
+TEST_F(HitTest, InstantCatchTakesEveryFishAndTheBossAndTheyPay) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    placeFish(7, kelp::Vec2(300, 300));
+    placeFish(3, kelp::Vec2(600, 300), &layer_->groupShoals);
+    Boss13* boss = placeBoss(kelp::Vec2(480, 400));
+    ASSERT_NE(boss, nullptr);
+    layer_->CatchAllFishes();
+    EXPECT_TRUE(boss->isCatched());
+    frame();
+    EXPECT_EQ(fishCount(), 0);
+    EXPECT_EQ(layer_->dyingFish.size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return layer_->dyingFish.empty(); }, 5.0f));
+    EXPECT_GE(layer_->coins.size(), 2u);
+}
+
+} // namespace
+} // namespace battletest

@@ -1,0 +1,433 @@
+// Stage flow and spawning: the random shoals and their caps, the special
+// fish on their timers and tutorial gates, the damage budget that calls the
+// boss, clearing the sea, and the stage change behind the wave.
+#include "BattleTestSupport.h"
+
+#include "progress/HuaFeiData.h"
+#include "progress/ProgressStore.h"
+#include "progress/StageData.h"
+
+#include <algorithm>
+#include <map>
+
+namespace battletest {
+namespace {
+
+class StageTest : public BattleTest {
+protected:
+    /// Kinds of the fish in the shoals added since `before` shoals.
+    std::vector<int> newKinds(size_t before) const {
+        std::vector<int> kinds;
+        size_t i = 0;
+        for (const GameLayer::Shoal* s : layer_->shoals) {
+            if (i++ < before) continue;
+            for (const BaseFish* f : *s) kinds.push_back(f->getFishKind());
+        }
+        return kinds;
+    }
+
+    /// Runs stage updates (0.5 s each) until one adds a shoal; its fish.
+    std::vector<BaseFish*> nextSpawn(int maxUpdates = 200) {
+        for (int i = 0; i < maxUpdates; ++i) {
+            const size_t before = layer_->shoals.size();
+            layer_->stageUpdate(0.5f);
+            if (layer_->shoals.size() > before) {
+                return std::vector<BaseFish*>(layer_->shoals.back()->begin(), layer_->shoals.back()->end());
+            }
+        }
+        return {};
+    }
+
+    /// A boss announcement as the damage budget makes it, then the update
+    /// that brings the boss.
+    void callBoss() {
+        GameLayer::stageBudget() = BigNumInfo{1.0f, 0};
+        GameLayer::onFishHpChange(BigNumInfo{1.0f, 0});
+        layer_->stageUpdate(0.5f);
+    }
+};
+
+TEST_F(StageTest, RandomShoalsNeverRepeatAKindAndRespectTheTimer) {
+    GameData::sharedGameData()->SetGuideId(8);  // no treasure box, no credit fish
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    int repeats = 0;
+    int spawns = 0;
+    for (int i = 0; i < 300; ++i) {
+        clearSea();
+        layer_->coinFishTimer = 0.0f;
+        const int last = GameLayer::lastSpawnKind();
+        const float timer = layer_->spawnTimer;
+        layer_->stageUpdate(0.5f);
+        const std::vector<int> kinds = newKinds(0);
+        if (GameLayer::lastSpawnKind() == last) {
+            ++repeats;
+            EXPECT_TRUE(kinds.empty()) << "a repeated kind spawns nothing";
+            EXPECT_FLOAT_EQ(layer_->spawnTimer, timer + 0.5f) << "and the spawn timer keeps growing";
+        } else if (!kinds.empty()) {
+            ++spawns;
+            EXPECT_EQ(layer_->spawnTimer, 0.0f);
+            EXPECT_EQ(kinds.front(), GameLayer::lastSpawnKind());
+            const int k = kinds.front();
+            const bool small = (k >= 1 && k <= 5) || k == 14;
+            if (small) {
+                EXPECT_GE(kinds.size(), 3u);
+                EXPECT_LE(kinds.size(), 4u);
+            } else {
+                EXPECT_EQ(kinds.size(), 1u);
+            }
+            EXPECT_NE(k, 11) << "kind 11 is not among the random kinds";
+        }
+    }
+    EXPECT_GT(repeats, 0);
+    EXPECT_GT(spawns, 100);
+}
+
+TEST_F(StageTest, SpawnWaitsHalfASecond) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    layer_->spawnTimer = 0.0f;
+    layer_->stageUpdate(0.25f);
+    EXPECT_TRUE(layer_->shoals.empty());
+}
+
+TEST_F(StageTest, TenShoalsStopRandomSpawningButTimersGrow) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    for (int i = 0; i < 10; ++i) placeFish(7, kelp::Vec2(100.0f + 70.0f * i, 300));
+    const float box = layer_->boxFishTimer;
+    const float coin = layer_->coinFishTimer;
+    const float credit = layer_->creditFishTimer;
+    for (int i = 0; i < 20; ++i) layer_->stageUpdate(0.5f);
+    EXPECT_EQ(layer_->shoals.size(), 10u);
+    EXPECT_FLOAT_EQ(layer_->boxFishTimer, box + 10.0f);
+    EXPECT_FLOAT_EQ(layer_->coinFishTimer, coin + 10.0f);
+    EXPECT_FLOAT_EQ(layer_->creditFishTimer, credit + 10.0f);
+}
+
+TEST_F(StageTest, ShoalCapsPerKind) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    // Five fish of kind 8 and three of kind 10 on screen, in few shoals.
+    auto* s8 = new GameLayer::Shoal;
+    auto* s10 = new GameLayer::Shoal;
+    layer_->shoals.push_back(s8);
+    layer_->shoals.push_back(s10);
+    for (int i = 0; i < 5; ++i) {
+        Fish* f = placeFish(8, kelp::Vec2(100.0f + 50 * i, 200));
+        layer_->shoals.back()->remove(f);
+        s8->push_back(f);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Fish* f = placeFish(10, kelp::Vec2(100.0f + 50 * i, 400));
+        layer_->shoals.back()->remove(f);
+        s10->push_back(f);
+    }
+    layer_->shoals.remove_if([](GameLayer::Shoal* s) {
+        if (!s->empty()) return false;
+        delete s;
+        return true;
+    });
+    ASSERT_EQ(layer_->GetCurrentFishNum(8), 5);
+    ASSERT_EQ(layer_->GetCurrentFishNum(10), 3);
+    for (int i = 0; i < 200; ++i) {
+        layer_->coinFishTimer = 0.0f;
+        layer_->boxFishTimer = 0.0f;
+        layer_->stageUpdate(0.5f);
+        while (layer_->shoals.size() > 2) {  // keep the cap from the ten shoals out of it
+            GameLayer::Shoal* s = layer_->shoals.back();
+            EXPECT_NE(s->front()->getFishKind(), 8);
+            EXPECT_NE(s->front()->getFishKind(), 10);
+            for (BaseFish* f : *s) delete f;
+            delete s;
+            layer_->shoals.pop_back();
+        }
+    }
+}
+
+TEST_F(StageTest, TreasureBoxWaitsForTheTutorialAndItsTimer) {
+    struct Case {
+        int guide;
+        bool expectBox;
+    };
+    for (const Case& c : {Case{8, false}, Case{9, true}}) {
+        SCOPED_TRACE(c.guide);
+        GameData::sharedGameData()->SetGuideId(c.guide);
+        ASSERT_NE(startBattle(), nullptr);
+        quietSea();
+        layer_->boxFishTimer = 60.0f;
+        layer_->coinFishTimer = 0.0f;
+        const std::vector<BaseFish*> spawned = nextSpawn();
+        ASSERT_FALSE(spawned.empty());
+        EXPECT_EQ(spawned.front()->getFishKind() == BaseFish::KIND_TREASURE, c.expectBox);
+        if (c.expectBox) {
+            EXPECT_EQ(layer_->boxFishTimer, 0.0f);
+            ASSERT_EQ(guides_.size(), 1u) << "the treasure hint opens once";
+            EXPECT_EQ(guides_[0].stringId, 271);
+            EXPECT_FALSE(guides_[0].modal);
+        }
+        kelp::Director::getInstance()->reset();
+        layer_ = nullptr;
+    }
+}
+
+TEST_F(StageTest, GoldCoinFishAfterTwoMinutes) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    layer_->coinFishTimer = 120.0f;
+    layer_->boxFishTimer = 0.0f;
+    const std::vector<BaseFish*> spawned = nextSpawn();
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned.front()->getDisplayType(), 11);
+    const int body = spawned.front()->getFishKind();
+    EXPECT_TRUE(body == 15 || body == 6) << body;
+    EXPECT_EQ(layer_->coinFishTimer, 0.0f);
+}
+
+TEST_F(StageTest, PhoneCreditFishByStage) {
+    struct Case {
+        int stage;
+        int lastStage;
+        std::vector<int> values;
+    };
+    const std::vector<Case> cases = {
+        {3, 0, {1, 1, 2, 5, 10, 20, 50}}, {10, 5, {1, 1, 2, 5, 10, 20, 50}}, {20, 10, {1, 1, 2, 5, 10, 20, 50}},
+        {5, 0, {1}},  {15, 10, {1}},  {4, 0, {}},  {7, 5, {}},  {10, 10, {}},
+    };
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        clearSea();
+        GameData::sharedGameData()->SetStageId(c.stage);
+        HuaFeiData::getInstance()->setLastStageId(c.lastStage);
+        GameLayer::lastCreditPath() = -1;
+        layer_->creditFishTimer = 10.0f;
+        layer_->ShowHuaFeiFish();
+        std::vector<int> values;
+        for (const GameLayer::Shoal* s : layer_->shoals) {
+            for (const BaseFish* f : *s) {
+                EXPECT_EQ(f->getFishKind(), BaseFish::KIND_CREDIT);
+                values.push_back(f->getFishInfo());
+            }
+        }
+        EXPECT_EQ(values, c.values);
+        if (!c.values.empty()) {
+            EXPECT_EQ(HuaFeiData::getInstance()->getLastStageId(), c.stage);
+            EXPECT_NE(layer_->creditNotice, nullptr);
+            // Once per stage: a second appearance on the same stage gives none.
+            clearSea();
+            GameLayer::lastCreditPath() = -1;
+            layer_->creditFishTimer = 10.0f;
+            layer_->ShowHuaFeiFish();
+            EXPECT_EQ(fishCount(), 0);
+        }
+    }
+}
+
+TEST_F(StageTest, PhoneCreditFishWaitForTheTutorialAndTheFirstTenSeconds) {
+    GameData::sharedGameData()->SetGuideId(8);
+    GameData::sharedGameData()->SetStageId(3);
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    layer_->creditFishTimer = 20.0f;
+    layer_->ShowHuaFeiFish();
+    EXPECT_EQ(fishCount(), 0) << "guide id 8";
+    GameData::sharedGameData()->SetGuideId(9);
+    GameLayer::lastCreditPath() = -1;
+    layer_->creditFishTimer = 9.0f;
+    layer_->ShowHuaFeiFish();
+    EXPECT_EQ(fishCount(), 0) << "the very first appearance waits 10 s";
+    GameLayer::lastCreditPath() = -1;
+    layer_->creditFishTimer = 10.0f;
+    layer_->ShowHuaFeiFish();
+    EXPECT_EQ(fishCount(), 7);
+}
+
+TEST_F(StageTest, SlowDeviceSkipsTheSpecialWaveButKeepsCreditFish) {
+    pastTutorial();
+    GameData::sharedGameData()->SetStageId(5);
+    GameData::sharedGameData()->setIsGoodMac(false);
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    StageChange::sharedStageChangeCache()->SetStageType(STAGE_SPECIAL);
+    GameLayer::lastCreditPath() = -1;
+    layer_->creditFishTimer = 10.0f;
+    layer_->stageUpdate(0.5f);
+    EXPECT_EQ(StageChange::sharedStageChangeCache()->GetStageType(), STAGE_NORMAL);
+    EXPECT_TRUE(layer_->fishGroups.empty());
+    EXPECT_GE(layer_->GetCurrentFishNum(BaseFish::KIND_CREDIT), 1);
+}
+
+TEST_F(StageTest, FastDevicePlaysTheScriptedWave) {
+    pastTutorial();
+    GameData::sharedGameData()->setIsGoodMac(true);
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    StageChange::sharedStageChangeCache()->SetStageType(STAGE_SPECIAL);
+    layer_->stageUpdate(0.5f);
+    EXPECT_FALSE(layer_->fishGroups.empty());
+    run(20.0f);
+    EXPECT_GT(layer_->groupShoals.size() + layer_->dyingFish.size(), 0u) << "the groups released their columns";
+    GameData::sharedGameData()->setIsGoodMac(false);
+}
+
+TEST_F(StageTest, ClearingTheSea) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    Fish* outside = placeFish(7, kelp::Vec2(-20, 300));
+    Fish* inside = placeFish(7, kelp::Vec2(480, 300));
+    Fish* box = placeFish(16, kelp::Vec2(300, 300));
+    Fish* credit = placeFish(20, kelp::Vec2(600, 300), &layer_->groupShoals);
+    layer_->drivingAllShoal();
+    EXPECT_TRUE(outside->needDestory());
+    EXPECT_FALSE(inside->needDestory());
+    EXPECT_EQ(inside->getFishStatus(), FISH_LEAVING);
+    EXPECT_EQ(box->getFishStatus(), FISH_SWIMMING) << "treasure boxes swim on";
+    EXPECT_EQ(credit->getFishStatus(), FISH_SWIMMING) << "credit fish swim on";
+}
+
+TEST_F(StageTest, BudgetAnnouncesTheBossClearsTheSeaThenTheBossArrives) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    Fish* fish = placeFish(7, kelp::Vec2(480, 300));
+    GameLayer::stageBudget() = BigNumInfo{3.0f, 0};
+    GameLayer::onFishHpChange(BigNumInfo{2.0f, 0});
+    EXPECT_FALSE(layer_->bossPhase);
+    GameLayer::onFishHpChange(BigNumInfo{1.0f, 0});
+    EXPECT_TRUE(layer_->bossPhase);
+    EXPECT_TRUE(layer_->bossComeShown);
+    EXPECT_EQ(GameLayer::stageDamage().value, 0.0f);
+    EXPECT_EQ(StageChange::sharedStageChangeCache()->GetGlobalStageType(), STAGE_BOSS_COMING);
+    EXPECT_NE(layer_->getChildByTag(GameLayer::TAG_BOSS_COME), nullptr);
+    EXPECT_EQ(fish->getFishStatus(), FISH_LEAVING);
+
+    // A second announcement in the same stage count does nothing.
+    GameLayer::onFishHpChange(BigNumInfo{5.0f, 0});
+    EXPECT_EQ(layer_->boss, nullptr);
+
+    layer_->stageUpdate(0.5f);
+    ASSERT_NE(layer_->boss, nullptr);
+    EXPECT_EQ(layer_->boss->getBossKind(), 17) << "stage 1";
+    EXPECT_NE(layer_->boss->getPhysicsBody(), nullptr);
+    EXPECT_EQ(layer_->boss->getRunAwayNotifyCount(), 1u);
+    EXPECT_NE(layer_->warningOverlay, nullptr);
+    EXPECT_EQ(StageChange::sharedStageChangeCache()->GetGlobalStageType(), STAGE_NONE);
+    EXPECT_EQ(SoundManager::sharedSoundManager()->getBgPath(), "Sound/ogg/BossWarning.mp3");
+
+    // No spawning while the boss is out.
+    const size_t shoals = layer_->shoals.size();
+    for (int i = 0; i < 10; ++i) layer_->stageUpdate(0.5f);
+    EXPECT_EQ(layer_->shoals.size(), shoals);
+    run(2.1f);
+    EXPECT_EQ(layer_->getChildByTag(GameLayer::TAG_BOSS_COME), nullptr) << "the notice goes after 2 s";
+}
+
+TEST_F(StageTest, BudgetReachedInTheSpecialWaveReturnsToNormalWaves) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    StageChange::sharedStageChangeCache()->SetStageType(STAGE_SPECIAL);
+    GameLayer::stageBudget() = BigNumInfo{1.0f, 0};
+    GameLayer::onFishHpChange(BigNumInfo{1.0f, 0});
+    EXPECT_EQ(StageChange::sharedStageChangeCache()->GetStageType(), STAGE_NORMAL);
+    EXPECT_TRUE(layer_->bossPhase);
+}
+
+TEST_F(StageTest, BossKindAndPathByStage) {
+    const std::vector<int> pathsA = {51, 52, 53, 54, 55, 57, 58, 59};
+    const std::vector<int> pathsB = {51, 52, 53, 54, 56, 60, 61, 62};
+    const std::map<int, int> kindByStage = {{1, 17}, {2, 19}, {3, 18}, {4, 22}, {5, 21},
+                                            {12, 19}, {13, 18}, {20, 21}, {26, 17}};
+    pastTutorial();
+    for (const auto& [stage, kind] : kindByStage) {
+        SCOPED_TRACE(stage);
+        GameData::sharedGameData()->SetStageId(stage);
+        ASSERT_NE(startBattle(), nullptr);
+        quietSea();
+        callBoss();
+        ASSERT_NE(layer_->boss, nullptr);
+        EXPECT_EQ(layer_->boss->getBossKind(), kind);
+        const std::vector<int>& paths = (kind == 19 || kind == 21) ? pathsB : pathsA;
+        const int path = layer_->boss->getPath()->getPathId();
+        EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
+        kelp::Director::getInstance()->reset();
+        layer_ = nullptr;
+    }
+}
+
+TEST_F(StageTest, BossEscapesAtThirtySecondsAndTheStageRestarts) {
+    pastTutorial();
+    GameData::sharedGameData()->SetStageId(4);
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    callBoss();
+    auto* boss = static_cast<Boss13*>(layer_->boss);
+    ASSERT_NE(boss, nullptr);
+    run(29.9f);
+    ASSERT_EQ(layer_->boss, boss);
+    EXPECT_FALSE(boss->isCatched());
+    run(0.2f);
+    EXPECT_EQ(layer_->boss, nullptr);
+    EXPECT_FALSE(layer_->bossPhase);
+    EXPECT_FALSE(layer_->bossComeShown);
+    EXPECT_EQ(GameLayer::runCounts().bossesEscaped, 1);
+    EXPECT_EQ(GameData::sharedGameData()->GetStageId(), 4) << "the stage does not change";
+    EXPECT_EQ(layer_->warningOverlay, nullptr) << "normal music again";
+    EXPECT_EQ(SoundManager::sharedSoundManager()->getBgPath(), "Sound/ogg/CommonBg.mp3");
+    EXPECT_NE(layer_->runawaySprite, nullptr);
+    run(1.6f);
+    EXPECT_EQ(layer_->runawaySprite, nullptr);
+    // Spawning resumes with the next stage update.
+    layer_->spawnTimer = 1.0f;
+    EXPECT_FALSE(nextSpawn().empty());
+    GameLayer::runCounts() = {};
+}
+
+TEST_F(StageTest, CaughtBossAdvancesTheStageBehindTheWave) {
+    pastTutorial();
+    GameData::sharedGameData()->SetStageId(9);
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    callBoss();
+    BaseBoss* boss = layer_->boss;
+    ASSERT_NE(boss, nullptr);
+    const BigNumInfo wallet = GameData::sharedGameData()->GetMyCoin();
+    boss->cannonCatch(boss->getHp());
+    EXPECT_TRUE(boss->isCatched());
+    ASSERT_TRUE(runUntil([&] { return layer_->boss == nullptr; }, 3.0f));
+    EXPECT_FALSE(layer_->bossPhase);
+    EXPECT_EQ(GameLayer::runCounts().bossesCaught, 1);
+    EXPECT_TRUE(layer_->isStageChange());
+    EXPECT_NE(layer_->waveArmature, nullptr);
+    EXPECT_NE(layer_->stageCrystalSprite, nullptr) << "stage 10 brings a crystal";
+    ASSERT_FALSE(layer_->coins.empty()) << "the boss coin flies";
+    EXPECT_EQ(GameData::sharedGameData()->GetStageId(), 9) << "stored when the wave ends";
+
+    ASSERT_TRUE(runUntil([&] { return !layer_->isStageChange(); }, 10.0f));
+    EXPECT_EQ(layer_->waveArmature, nullptr);
+    EXPECT_EQ(GameData::sharedGameData()->GetStageId(), 10);
+    const BigNumInfo budget = StageData::getInstance()->getCurrentStageHp();
+    EXPECT_EQ(GameLayer::stageBudget().base, budget.base);
+    EXPECT_FLOAT_EQ(GameLayer::stageBudget().value, budget.value);
+    run(2.0f);
+    EXPECT_TRUE(isBigger(GameData::sharedGameData()->GetMyCoin(), wallet)) << "the boss coin was paid";
+
+    // The stage is stored: a new process starts on stage 10.
+    GameData::sharedGameData()->SaveCoin();
+    kelp::Director::getInstance()->reset();
+    layer_ = nullptr;
+    reopen();
+    EXPECT_EQ(GameData::sharedGameData()->GetStageId(), 10);
+    GameLayer::runCounts() = {};
+}
+
+} // namespace
+} // namespace battletest
