@@ -186,10 +186,16 @@ void StartLayer::BeginContact(b2Contact* contact) {
 }
 
 void StartLayer::EndContact(b2Contact* contact) {
-    b2Fixture* a = contact->GetFixtureA();
-    b2Fixture* b = contact->GetFixtureB();
-    if (a->GetBody() == screenBody) processOutOfScreen(objectOf(b));
-    else if (b->GetBody() == screenBody) processOutOfScreen(objectOf(a));
+    b2Body* a = contact->GetFixtureA()->GetBody();
+    b2Body* b = contact->GetFixtureB()->GetBody();
+    if (a != screenBody && b != screenBody) return;
+    b2Body* other = a == screenBody ? b : a;
+    // A fish is several polygons, each with its own contact: it has left the
+    // screen only once none of them touches the outline any more.
+    for (b2ContactEdge* e = other->GetContactList(); e; e = e->next) {
+        if (e->other == screenBody && e->contact != contact && e->contact->IsTouching()) return;
+    }
+    processOutOfScreen(reinterpret_cast<BaseGameObject*>(other->GetUserData().pointer));
 }
 
 void StartLayer::processEnterScreen(BaseGameObject* object) {

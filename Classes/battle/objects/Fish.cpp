@@ -102,6 +102,8 @@ void Fish::build(int displayType, bool groupFish, bool titleFish) {
         setDestory();
         return;
     }
+    // Upright from the first frame drawn, before any update has turned it.
+    applyHeading();
 
     // Swim animation: the kind's first animation, looped, under a speed action.
     const AnimationInfo* swim = m_info->animations[0];
@@ -165,12 +167,16 @@ void Fish::setFishStatus(FishStatus status) {
     }
 }
 
-void Fish::gameObjectUpdate(float dt) {
-    BaseFish::gameObjectUpdate(dt);
-    if (!m_sprite) return;
+void Fish::applyHeading() {
     const int r = static_cast<int>(m_heading) % 360;
     m_sprite->setFlippedY(r >= -90 && r <= 90);
     m_sprite->setRotation(m_heading);
+}
+
+void Fish::gameObjectUpdate(float dt) {
+    BaseFish::gameObjectUpdate(dt);
+    if (!m_sprite) return;
+    applyHeading();
     if (m_ring) m_ring->setPosition(m_sprite->getPosition());
 }
 

@@ -59,6 +59,8 @@ public:
 
 private:
     void build(int displayType, bool groupFish, bool titleFish);
+    /// The flip and rotation rule of the heading.
+    void applyHeading();
     /// Credit pop-up of a caught kind-20 fish, flying to the credit counter.
     void showCreditPopup();
 
