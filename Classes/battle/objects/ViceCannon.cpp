@@ -127,10 +127,9 @@ BigNumInfo ViceCannon::GetAttack() {
 }
 
 int ViceCannon::GetLevel() const {
-    for (const CannonInfo& info : CannonData::getInstance()->getCannonInfoList()) {
-        if (info.idx == m_cannonId) return info.level;
-    }
-    return 0;
+    // The slot's entry in the built list, 0 when absent (read without copying
+    // the list: every coin change asks each cannon).
+    return CannonData::getInstance()->getViceCannonLevel(m_cannonId);
 }
 
 void ViceCannon::createLockDisplay(const kelp::Vec2& at) {
