@@ -6,6 +6,7 @@
 #include "TitleTestSupport.h"
 
 #include "actions/Action.h"
+#include "renderer/GLProgram.h"
 #include "scene/Sprite.h"
 #include "textures/SpriteFrameCache.h"
 #include "ui/Menu.h"
@@ -277,4 +278,37 @@ TEST_F(TitleTest, LeavingTheTitleWithFishAliveFreesThem) {
     ASSERT_FALSE(title->getShoals().empty());
     title->removeFromParent();  // the game ends on the title screen
     frame();                    // the sanitizer build checks nothing leaks
+}
+
+TEST_F(TitleTest, WaterCoversEveryWindowShape) {
+    struct Case {
+        float w, h;
+    };
+    const Case cases[] = {{1280, 720}, {1024, 768}, {2400, 1080}, {800, 600}, {2000, 800}};
+    for (const Case& c : cases) {
+        kelp::Director* d = kelp::Director::getInstance();
+        d->setFrameSize(c.w, c.h);
+        StartLayer* title = showTitle();
+        ASSERT_NE(title, nullptr);
+        const kelp::Size win = d->getVisibleSize();
+        kelp::Sprite* water = nullptr;
+        for (kelp::Node* child : title->getChildren())
+            for (kelp::Node* inner : child->getChildren())
+                if (child->getLocalZOrder() == 1 && inner->getGLProgram()) water = dynamic_cast<kelp::Sprite*>(inner);
+        ASSERT_NE(water, nullptr) << c.w << "x" << c.h;
+        const kelp::Rect box = water->getBoundingBox();
+        EXPECT_LE(box.origin.x, 0.5f) << c.w << "x" << c.h;
+        EXPECT_LE(box.origin.y, 0.5f) << c.w << "x" << c.h;
+        EXPECT_GE(box.origin.x + box.size.width, win.width - 0.5f) << c.w << "x" << c.h;
+        EXPECT_GE(box.origin.y + box.size.height, win.height - 0.5f) << c.w << "x" << c.h;
+        EXPECT_TRUE(water->getGLProgram()->wantsBuiltins());
+        // The text panel hangs from the top-left corner of any window.
+        bool panel = false;
+        for (kelp::Node* child : title->getChildren())
+            if (child->getLocalZOrder() == 1028 && std::abs(child->getPositionY() - (win.height - 3)) < 1e-3f)
+                panel = true;
+        EXPECT_TRUE(panel) << c.w << "x" << c.h;
+        title->removeFromParent();
+        frame();
+    }
 }

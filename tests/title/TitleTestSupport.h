@@ -70,7 +70,9 @@ protected:
     StartLayer* showTitle() {
         kelp::Scene* scene = GameScene::scene();
         if (!scene) return nullptr;
-        kelp::Director::getInstance()->runWithScene(scene);
+        kelp::Director* d = kelp::Director::getInstance();
+        if (d->getRunningScene()) d->replaceScene(scene);
+        else d->runWithScene(scene);
         frame();
         for (kelp::Node* child : scene->getChildren())
             if (auto* title = dynamic_cast<StartLayer*>(child)) return title;
