@@ -69,6 +69,7 @@ protected:
         StartLogoScene::setStepRunner(nullptr);
         StartLogoScene::setNextSceneFactory(nullptr);
         director()->reset();
+        kept_.clear();
         kelp::AutoreleasePool::current().drain();
         kelp::ArmatureDataManager::destroyInstance();
         ExitHooks::clear();
@@ -99,6 +100,7 @@ protected:
         director()->runWithScene(scene);
         director()->drawScene(0.0f);  // the scene starts running; the zero step changes no time
         steps_.clear();
+        kept_.emplace_back(layer);  // entering the game replaces its scene
         return layer;
     }
     bool logged(const std::string& line) const {
@@ -112,6 +114,7 @@ protected:
     std::shared_ptr<kelp::AudioRecord> audio_;
     std::vector<std::string> lines_;
     std::vector<int> steps_;
+    std::vector<kelp::RefPtr<StartLogoScene>> kept_;
     int scenesMade_ = 0;
     kelp::LogSink previousSink_;
     std::string previousRoot_;
