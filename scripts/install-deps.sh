@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git
+  build-essential make cmake pkg-config git ca-certificates
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libbox2d-dev rapidjson-dev libpugixml-dev libsqlite3-dev nettle-dev
   libcairo2-dev libvorbis-dev libmp3lame-dev libmpg123-dev zlib1g-dev libpng-dev
@@ -34,6 +34,11 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; fi
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+log=$(mktemp /tmp/install-deps.XXXXXX.log)
+if ! { $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  tail -n 30 "$log" >&2
+  echo "install-deps: apt-get failed; full log in $log" >&2
+  exit 1
+fi
+rm -f "$log"
 echo "install-deps: done"
