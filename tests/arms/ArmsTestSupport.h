@@ -60,13 +60,13 @@ protected:
         layer_ = kelp::Layer::create();
         scene_->addChild(layer_);
         d->runWithScene(scene_);
-        d->drawScene(kDt);  // the scene enters
+        d->drawScene(kDt); // the scene enters
 
         GB2ShapeCache::sharedShapeCache()->addShapesWithFile("SPSprite/Physics.plist");
         kelp::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Game/BattleUI.plist");
-        kelp::ArmatureDataManager::getInstance()->addArmatureFileInfo(
-            "Images/Scene/GameLayer/zipao0.png", "Images/Scene/GameLayer/zipao0.plist",
-            "Images/Scene/GameLayer/zipao.ExportJson");
+        kelp::ArmatureDataManager::getInstance()->addArmatureFileInfo("Images/Scene/GameLayer/zipao0.png",
+                                                                      "Images/Scene/GameLayer/zipao0.plist",
+                                                                      "Images/Scene/GameLayer/zipao.ExportJson");
         SpriteCache* sc = SpriteCache::sharedSpriteCache();
         sc->addLayerBatchWithFiles("Images/Game/BattleObject1.png", "Images/Game/BattleObject1.plist", layer_, 1058);
         sc->addLayerBatchWithFiles("Images/Game/BattleObject2.png", "Images/Game/BattleObject2.plist", layer_, 1000);

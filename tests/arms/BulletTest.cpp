@@ -57,8 +57,8 @@ TEST_F(BulletTest, StartPointAndFlightTargetByCannon) {
         int cannon;
         float angle;
         kelp::Vec2 origin;
-        kelp::Vec2 start;   // first shown here
-        kelp::Vec2 target;  // where the 1.5 s move ends
+        kelp::Vec2 start;  // first shown here
+        kelp::Vec2 target; // where the 1.5 s move ends
     };
     const Case cases[] = {
         {0, 0.0f, {480, 10}, {480, 30}, {480, 1970}},
@@ -87,7 +87,8 @@ TEST_F(BulletTest, FramesAndBatchByCannon) {
         ASSERT_NE(bullet.getSprite(), nullptr) << id;
         char name[32];
         std::snprintf(name, sizeof name, "Bullet_%02d.png", id);
-        EXPECT_TRUE(bullet.getSprite()->isFrameDisplayed(kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)));
+        EXPECT_TRUE(
+            bullet.getSprite()->isFrameDisplayed(kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)));
         EXPECT_NE(dynamic_cast<kelp::SpriteBatchNode*>(bullet.getSprite()->getParent()), nullptr);
     }
 }
@@ -112,8 +113,15 @@ TEST_F(BulletTest, HeadingOfADirection) {
         float dx, dy, heading;
     };
     const Case cases[] = {
-        {0, 1, 0},       {0, -1, -180},  {0.000001f, -1, -180}, {1, 1, 45},  {-1, 1, -45},
-        {1, -1, 135},    {-1, -1, -135}, {1, 0.0001f, 90},      {0.5f, 0.8660254f, 30},
+        {0, 1, 0},
+        {0, -1, -180},
+        {0.000001f, -1, -180},
+        {1, 1, 45},
+        {-1, 1, -45},
+        {1, -1, 135},
+        {-1, -1, -135},
+        {1, 0.0001f, 90},
+        {0.5f, 0.8660254f, 30},
         {-0.8660254f, -0.5f, -120},
     };
     for (const Case& c : cases) {
@@ -125,7 +133,7 @@ TEST_F(BulletTest, BounceFlipsOneComponentOncePerEdge) {
     struct Step {
         int edge;
         bool turns;
-        float heading;  // after the step
+        float heading; // after the step
     };
     struct Case {
         float angle;
@@ -185,7 +193,7 @@ TEST_F(BulletTest, BodyFollowsTheSpriteAndGoesWithTheBullet) {
         EXPECT_NE(body->GetFixtureList(), nullptr);
         EXPECT_EQ(reinterpret_cast<BaseGameObject*>(body->GetUserData().pointer), &bullet);
         EXPECT_NEAR(body->GetAngle(), -30.0f * kPi / 180.0f, 1e-5f);
-        bullet.addCollider(world_.get());  // a second call makes no second body
+        bullet.addCollider(world_.get()); // a second call makes no second body
         EXPECT_EQ(world_->GetBodyCount(), 1);
 
         for (int i = 0; i < 10; ++i) {
@@ -201,7 +209,7 @@ TEST_F(BulletTest, BodyFollowsTheSpriteAndGoesWithTheBullet) {
         EXPECT_NEAR(body->GetAngle(), 30.0f * kPi / 180.0f, 1e-4f);
     }
     EXPECT_EQ(world_->GetBodyCount(), 0);
-    EXPECT_EQ(layer_->getChildrenCount(), 2u);  // the two batches, the sprite gone
+    EXPECT_EQ(layer_->getChildrenCount(), 2u); // the two batches, the sprite gone
 }
 
 TEST_F(BulletTest, TipIsTheMiddleOfTheFarEnd) {
@@ -288,13 +296,13 @@ TEST_F(NetTest, TouchesOnlyWhatItCoversDuringItsOneStep) {
         netBody = net.getPhysicsBody();
         net.gameObjectUpdate(kDt);
     };
-    pass();  // frame of creation: the body appears
+    pass(); // frame of creation: the body appears
     world_->Step(kDt, 7, 7);
     EXPECT_EQ(counter.touched, std::set<b2Body*>{under});
 
-    pass();  // next frame: the body is gone before the next step
+    pass(); // next frame: the body is gone before the next step
     EXPECT_EQ(net.getPhysicsBody(), nullptr);
-    b2Body* late = fishBody(*world_, at, 1);  // swims into the net during its animation
+    b2Body* late = fishBody(*world_, at, 1); // swims into the net during its animation
     for (int i = 0; i < 10; ++i) {
         pass();
         world_->Step(kDt, 7, 7);

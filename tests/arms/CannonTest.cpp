@@ -29,9 +29,7 @@ const char* const kClick = "Sound/ogg/click.ogg";
 
 class CannonTest : public ArmsTest {
 protected:
-    std::unique_ptr<Cannon> mainCannon() {
-        return std::make_unique<Cannon>(layer_, 0, kelp::Vec2(480, 10), 1028);
-    }
+    std::unique_ptr<Cannon> mainCannon() { return std::make_unique<Cannon>(layer_, 0, kelp::Vec2(480, 10), 1028); }
     std::unique_ptr<ViceCannon> vice(int id) {
         return std::make_unique<ViceCannon>(layer_, id, kelp::Vec2(0, 0), 1028);
     }
@@ -62,7 +60,7 @@ TEST_F(CannonTest, MainCannonSpritesAndInstance) {
     EXPECT_EQ(pedestal->getLocalZOrder(), 1028);
     cannon.reset();
     EXPECT_EQ(Cannon::getInstance(), nullptr);
-    EXPECT_EQ(layer_->getChildrenCount(), 2u);  // only the batches are left
+    EXPECT_EQ(layer_->getChildrenCount(), 2u); // only the batches are left
 }
 
 TEST_F(CannonTest, MainCannonOnASlowDeviceIsReadyAfterItsShortDelay) {
@@ -80,7 +78,7 @@ TEST_F(CannonTest, MainCannonOnASlowDeviceIsReadyAfterItsShortDelay) {
     EXPECT_FLOAT_EQ(cannon->getSprite()->getRotation(), 30.0f);
     EXPECT_EQ(playsOf("Sound/ogg/mainCannon2.ogg"), 1u);
 
-    frame();  // 0.01 s fits in one frame
+    frame(); // 0.01 s fits in one frame
     EXPECT_FALSE(cannon->isBusy());
     EXPECT_TRUE(cannon->rotationAndShoot(-50.0f));
 }
@@ -103,14 +101,16 @@ TEST_F(CannonTest, MainCannonOnAFastDeviceFiresAtTheArmaturesPace) {
     int readyAfter = -1;
     for (int i = 1; i <= 120 && readyAfter < 0; ++i) {
         frame();
-        if (!cannon->isBusy()) readyAfter = i;
-        else EXPECT_FALSE(cannon->rotationAndShoot(0.0f));
+        if (!cannon->isBusy())
+            readyAfter = i;
+        else
+            EXPECT_FALSE(cannon->rotationAndShoot(0.0f));
     }
     ASSERT_GT(readyAfter, 1);
     EXPECT_NEAR(readyAfter, armstest::framesFor(movementSeconds), 2);
     EXPECT_EQ(cannon->getArmature(), nullptr);
     EXPECT_TRUE(cannon->getSprite()->isVisible());
-    frame();  // the removed armature is released with the frame
+    frame(); // the removed armature is released with the frame
     EXPECT_TRUE(cannon->rotationAndShoot(0.0f));
 }
 
@@ -140,8 +140,8 @@ TEST_F(CannonTest, VicePositionsAndTurnedTopSlots) {
         int id;
         float x, y;
     };
-    const Case cases[] = {{1, 405, 10},     {2, 555, 10},     {3, 340, 10},     {4, 620, 10},     {5, 275, 10},
-                          {6, 685, 10},     {7, 358, h - 10}, {8, 613, h - 10}, {9, 283, h - 10}, {10, 678, h - 10}};
+    const Case cases[] = {{1, 405, 10}, {2, 555, 10},     {3, 340, 10},     {4, 620, 10},     {5, 275, 10},
+                          {6, 685, 10}, {7, 358, h - 10}, {8, 613, h - 10}, {9, 283, h - 10}, {10, 678, h - 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         auto cannon = vice(c.id);
@@ -205,7 +205,7 @@ TEST_F(CannonTest, FireTimerByIntervalAndSpeedState) {
         // seconds, or one frame later when the sum lands just on it.
         EXPECT_GE(resets, static_cast<int>(6.0f / (c.interval + kDt)));
         EXPECT_LE(resets, static_cast<int>(6.0f / c.interval));
-        EXPECT_EQ(cannon->getDuringTime(), 0.0f);  // the base time is not advanced
+        EXPECT_EQ(cannon->getDuringTime(), 0.0f); // the base time is not advanced
     }
     GameData::sharedGameData()->SetSpeedState(false);
 }
@@ -216,7 +216,7 @@ TEST_F(CannonTest, ALockedViceCannonsTimerKeepsGrowing) {
     EXPECT_NEAR(cannon->getFireTimer(), 3.0f, 1e-3f);
     CannonData::getInstance()->AddViceCannonLevel(10, 1);
     cannon->ViceCannnChange();
-    cannon->gameObjectUpdate(kDt);  // the first update after the unlock fires
+    cannon->gameObjectUpdate(kDt); // the first update after the unlock fires
     EXPECT_EQ(cannon->getFireTimer(), 0.0f);
 }
 
@@ -230,8 +230,10 @@ TEST_F(CannonTest, ViceCannonAcceptsOneShotPerHalfSecond) {
     int readyAfter = -1;
     for (int i = 1; i <= 60 && readyAfter < 0; ++i) {
         frame();
-        if (!cannon->isBusy()) readyAfter = i;
-        else EXPECT_FALSE(cannon->rotationAndShoot(-25.0f));
+        if (!cannon->isBusy())
+            readyAfter = i;
+        else
+            EXPECT_FALSE(cannon->rotationAndShoot(-25.0f));
     }
     EXPECT_NEAR(readyAfter, armstest::framesFor(0.5f), 1);
     EXPECT_FLOAT_EQ(cannon->getSprite()->getRotation(), 25.0f);
@@ -304,13 +306,13 @@ TEST_F(CannonTest, UnlockButtonAnswersATap) {
 TEST_F(CannonTest, AffordableHintFollowsTheCoins) {
     struct Case {
         int id;
-        float dy;  // hint offset from the barrel
+        float dy; // hint offset from the barrel
     };
     for (const Case& c : {Case{3, 6.0f}, Case{8, -6.0f}}) {
         SCOPED_TRACE(c.id);
         auto cannon = vice(c.id);
         cannon->ShowUnLock();
-        EXPECT_EQ(cannon->getUnlockHint(), nullptr);  // too few coins: no hint
+        EXPECT_EQ(cannon->getUnlockHint(), nullptr); // too few coins: no hint
 
         const BigNumInfo cost = CannonData::getInstance()->getViceCannonCost(c.id);
         giveCoins(cost.value, cost.base);
@@ -322,12 +324,12 @@ TEST_F(CannonTest, AffordableHintFollowsTheCoins) {
         EXPECT_EQ(hint->getChildrenCount(), 3u);
         const kelp::Vec2 barrel = cannon->getSprite()->getPosition();
         expectNear(hint->getPosition(), barrel.x, barrel.y + c.dy);
-        frames(armstest::framesFor(0.5f));  // the padlock blinks off after 0.3 s
+        frames(armstest::framesFor(0.5f)); // the padlock blinks off after 0.3 s
         bool someHidden = false;
         for (kelp::Node* child : hint->getChildren()) someHidden |= !child->isVisible();
         EXPECT_TRUE(someHidden);
 
-        cannon->ShowUnLock();  // again: the same node
+        cannon->ShowUnLock(); // again: the same node
         EXPECT_EQ(cannon->getUnlockHint(), hint);
 
         GameData::sharedGameData()->DelCoin(GameData::sharedGameData()->GetMyCoin());
@@ -346,7 +348,7 @@ TEST_F(CannonTest, AffordableHintFollowsTheCoins) {
 TEST_F(CannonTest, ACannonBackAtLevelZeroIsLockedAgain) {
     struct Case {
         int id;
-        bool built;  // whether the lock display existed before
+        bool built; // whether the lock display existed before
     };
     for (const Case& c : {Case{6, false}, Case{9, false}, Case{5, true}}) {
         SCOPED_TRACE(c.id);

@@ -59,7 +59,7 @@ TEST_F(CoinTest, FlightEndsAtTheCounterAfterAboutOnePointEightSeconds) {
     coin.playCoinAnimation(counter_);
     kelp::SpriteFrame* firstFrame = sprite->getSpriteFrame();
     frames(3);
-    EXPECT_NE(sprite->getSpriteFrame(), firstFrame);  // it spins
+    EXPECT_NE(sprite->getSpriteFrame(), firstFrame); // it spins
     frames(armstest::framesFor(0.6f) - 3);
     // The hop ends 30 to the right and 30 up.
     expectNear(sprite->getPosition() - start, 30.0f, 30.0f, 1.0f);
@@ -98,10 +98,10 @@ TEST_F(CoinTest, DeletedCoinLeavesNothingBehind) {
         Coin coin(layer_, kelp::Vec2(200, 300), 0, BigNumInfo{1, 0});
         coin.playCoinAnimation(counter_);
         frames(10);
-        EXPECT_EQ(layer_->getChildrenCount(), before + 1);  // the label; the coin is in a batch
+        EXPECT_EQ(layer_->getChildrenCount(), before + 1); // the label; the coin is in a batch
     }
     EXPECT_EQ(layer_->getChildrenCount(), before);
-    frames(120);  // no call-back reaches the deleted coin
+    frames(120); // no call-back reaches the deleted coin
 }
 
 TEST_F(CoinTest, CritRisesAHundredPointsInSixTenths) {

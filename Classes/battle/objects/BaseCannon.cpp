@@ -18,8 +18,8 @@ BaseCannon::~BaseCannon() {
     dropSprite(m_sprite);
 }
 
-kelp::Sprite* BaseCannon::addFrameSprite(const char* frame, const kelp::Vec2& at, const kelp::Vec2& anchor,
-                                         float scale, int zOrder) {
+kelp::Sprite* BaseCannon::addFrameSprite(const char* frame, const kelp::Vec2& at, const kelp::Vec2& anchor, float scale,
+                                         int zOrder) {
     kelp::Sprite* sprite = kelp::Sprite::createWithSpriteFrameName(frame);
     if (!sprite) return nullptr;
     sprite->setPosition(at);

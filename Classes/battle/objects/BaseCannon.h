@@ -58,12 +58,12 @@ protected:
     /// Stops, removes and releases a sprite made by addFrameSprite.
     static void dropSprite(kelp::Sprite*& sprite);
 
-    kelp::Sprite* m_upgradeFlash = nullptr;  // in the layer's atlas batch
+    kelp::Sprite* m_upgradeFlash = nullptr; // in the layer's atlas batch
     int m_cannonId;
     kelp::Vec2 m_position;
     int m_zOrderArg;
     bool m_busy = false;
     bool m_enabled = true;
     bool m_bouncing = false;
-    kelp::Sprite* m_sprite = nullptr;  // the barrel, child of the layer
+    kelp::Sprite* m_sprite = nullptr; // the barrel, child of the layer
 };

@@ -29,13 +29,8 @@ float ptmRatio() {
 
 Bullet::Bullet(kelp::Layer* layer, int cannonId, int sequence, float angle, const kelp::Vec2& origin, int zOrder,
                BigNumInfo attack, bool bouncing, bool fromPlayer)
-    : BaseGameObject(layer, OBJECT_BULLET),
-      m_fromPlayer(fromPlayer),
-      m_sequence(sequence),
-      m_cannonId(cannonId),
-      m_bouncing(bouncing),
-      m_attack(attack),
-      m_angle(angle) {
+    : BaseGameObject(layer, OBJECT_BULLET), m_fromPlayer(fromPlayer), m_sequence(sequence), m_cannonId(cannonId),
+      m_bouncing(bouncing), m_attack(attack), m_angle(angle) {
     const float r = angle * kPi / 180.0f;
     m_dirX = std::sin(r);
     m_dirY = std::cos(r);
@@ -46,8 +41,8 @@ Bullet::Bullet(kelp::Layer* layer, int cannonId, int sequence, float angle, cons
 
     if (!layer) return;
     const std::string frame = formatText("Bullet_%02d.png", cannonId);
-    m_sprite = SpriteCache::sharedSpriteCache()->getSpriteByTagAndName(static_cast<int>(layer->getID()),
-                                                                       frame.c_str(), start, zOrder);
+    m_sprite = SpriteCache::sharedSpriteCache()->getSpriteByTagAndName(static_cast<int>(layer->getID()), frame.c_str(),
+                                                                       start, zOrder);
     if (!m_sprite) {
         kelp::log("bullet of cannon %d has no sprite %s", cannonId, frame.c_str());
         return;

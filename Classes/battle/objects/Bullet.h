@@ -17,7 +17,7 @@ class b2World;
 namespace kelp {
 class Action;
 class Sprite;
-}
+} // namespace kelp
 
 class Bullet : public BaseGameObject {
 public:
@@ -72,12 +72,12 @@ private:
     int m_sequence;
     int m_cannonId;
     bool m_bouncing;
-    kelp::Sprite* m_sprite = nullptr;  // in the layer's atlas batch
+    kelp::Sprite* m_sprite = nullptr; // in the layer's atlas batch
     b2World* m_world = nullptr;
     b2Body* m_body = nullptr;
     bool m_hit = false;
     BigNumInfo m_attack;
-    kelp::Action* m_move = nullptr;  // not retained: look it up by tag before use
+    kelp::Action* m_move = nullptr; // not retained: look it up by tag before use
     float m_angle;
     float m_dirX = 0.0f;
     float m_dirY = 1.0f;

@@ -33,8 +33,7 @@ Cannon::Cannon(kelp::Layer* layer, int cannonId, const kelp::Vec2& position, int
     : BaseCannon(layer, cannonId, position, zOrder) {
     m_bouncing = true;
     m_sprite = addFrameSprite("pt_fa.png", position, kBarrelAnchor, kScale, kBarrelZ);
-    m_pedestal = addFrameSprite("pt_dzd.png", kelp::Vec2(position.x, 0.0f), kelp::Vec2(0.5f, 0.0f), kScale,
-                                kPedestalZ);
+    m_pedestal = addFrameSprite("pt_dzd.png", kelp::Vec2(position.x, 0.0f), kelp::Vec2(0.5f, 0.0f), kScale, kPedestalZ);
     s_mainCannon = this;
 }
 

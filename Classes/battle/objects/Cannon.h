@@ -12,7 +12,7 @@
 namespace kelp {
 class Armature;
 enum class MovementEventType;
-}
+} // namespace kelp
 
 class Cannon : public BaseCannon {
 public:
@@ -41,5 +41,5 @@ private:
     void removeArmature();
 
     kelp::Sprite* m_pedestal = nullptr;
-    kelp::Armature* m_armature = nullptr;  // child of the layer while a shot plays
+    kelp::Armature* m_armature = nullptr; // child of the layer while a shot plays
 };

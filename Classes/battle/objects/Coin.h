@@ -10,7 +10,7 @@
 namespace kelp {
 class LabelAtlas;
 class Sprite;
-}
+} // namespace kelp
 
 class Coin : public BaseGameObject {
 public:
@@ -30,8 +30,8 @@ public:
     const kelp::Vec2& getCoinPosition() const { return m_position; }
 
 private:
-    kelp::Sprite* m_sprite = nullptr;     // in the layer's atlas batch
-    kelp::LabelAtlas* m_label = nullptr;  // child of the layer
+    kelp::Sprite* m_sprite = nullptr;    // in the layer's atlas batch
+    kelp::LabelAtlas* m_label = nullptr; // child of the layer
     BigNumInfo m_value;
     kelp::Vec2 m_position;
 };

@@ -21,6 +21,6 @@ public:
     const kelp::Vec2& getCritPosition() const { return m_position; }
 
 private:
-    kelp::Sprite* m_sprite = nullptr;  // free sprite, child of the layer
+    kelp::Sprite* m_sprite = nullptr; // free sprite, child of the layer
     kelp::Vec2 m_position;
 };

@@ -25,16 +25,12 @@ float ptmRatio() {
 
 FishingNet::FishingNet(kelp::Layer* layer, int cannonId, int sequence, const kelp::Vec2& position, int zOrder,
                        BigNumInfo attack, bool fromPlayer)
-    : BaseGameObject(layer, OBJECT_NET),
-      m_fromPlayer(fromPlayer),
-      m_sequence(sequence),
-      m_cannonId(cannonId),
-      m_attack(attack),
-      m_position(position) {
+    : BaseGameObject(layer, OBJECT_NET), m_fromPlayer(fromPlayer), m_sequence(sequence), m_cannonId(cannonId),
+      m_attack(attack), m_position(position) {
     if (!layer) return;
     const std::string frame = formatText("Bullet_%02d1.png", cannonId);
-    m_sprite = SpriteCache::sharedSpriteCache()->getSpriteByTagAndName(static_cast<int>(layer->getID()),
-                                                                       frame.c_str(), position, zOrder);
+    m_sprite = SpriteCache::sharedSpriteCache()->getSpriteByTagAndName(static_cast<int>(layer->getID()), frame.c_str(),
+                                                                       position, zOrder);
     if (!m_sprite) {
         kelp::log("net of cannon %d has no sprite %s", cannonId, frame.c_str());
         return;

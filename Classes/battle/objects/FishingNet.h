@@ -47,7 +47,7 @@ public:
 
 private:
     bool m_fromPlayer;
-    kelp::Sprite* m_sprite = nullptr;  // in the layer's atlas batch
+    kelp::Sprite* m_sprite = nullptr; // in the layer's atlas batch
     b2World* m_world = nullptr;
     b2Body* m_body = nullptr;
     int m_sequence;

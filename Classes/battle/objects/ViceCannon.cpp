@@ -37,10 +37,10 @@ float windowHeight() {
 /// One of the hint's two bobbing arrows: pulse, then down and up (or up and
 /// down), for ever. `first` is the first vertical move.
 kelp::Action* bobForever(float first) {
-    return kelp::RepeatForever::create(kelp::Sequence::create(
-        kelp::DelayTime::create(0.3f), kelp::ScaleTo::create(0.2f, 1.2f), kelp::ScaleTo::create(0.2f, 1.0f),
-        kelp::MoveBy::create(0.3f, kelp::Vec2(0.0f, first)), kelp::MoveBy::create(0.3f, kelp::Vec2(0.0f, -first)),
-        nullptr));
+    return kelp::RepeatForever::create(
+        kelp::Sequence::create(kelp::DelayTime::create(0.3f), kelp::ScaleTo::create(0.2f, 1.2f),
+                               kelp::ScaleTo::create(0.2f, 1.0f), kelp::MoveBy::create(0.3f, kelp::Vec2(0.0f, first)),
+                               kelp::MoveBy::create(0.3f, kelp::Vec2(0.0f, -first)), nullptr));
 }
 
 } // namespace
@@ -51,8 +51,8 @@ ViceCannon::ViceCannon(kelp::Layer* layer, int cannonId, const kelp::Vec2&, int 
     m_attack = BigNumInfo{-1.0f, 0};
     m_fireTimer = 0.0f;
 
-    m_sprite = addFrameSprite(formatText("cannon%d.png", cannonId).c_str(), m_position, kBarrelAnchor, kScale,
-                              kBarrelZ);
+    m_sprite =
+        addFrameSprite(formatText("cannon%d.png", cannonId).c_str(), m_position, kBarrelAnchor, kScale, kBarrelZ);
     if (GetLevel() >= 1) {
         m_locked = false;
     } else {
@@ -108,8 +108,7 @@ bool ViceCannon::rotationAndShoot(float angle) {
     if (baseRefuses()) return false;
     if (CannonData::getInstance()->isViceCannonInRepair(m_cannonId)) return false;
     if (!shotSoundMuted(m_layer)) {
-        SoundManager::sharedSoundManager()->playEffect(formatText("Sound/ogg/cannon%d.ogg", m_cannonId).c_str(),
-                                                      false);
+        SoundManager::sharedSoundManager()->playEffect(formatText("Sound/ogg/cannon%d.ogg", m_cannonId).c_str(), false);
     }
     if (m_sprite) {
         m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(kShotFeedbackSeconds),
@@ -213,9 +212,9 @@ void ViceCannon::buildUnlockHint() {
 
     if (kelp::Sprite* blink = kelp::Sprite::createWithSpriteFrameName("suo.png")) {
         hint->addChild(blink, 1031);
-        blink->runAction(kelp::RepeatForever::create(kelp::Sequence::create(
-            kelp::DelayTime::create(0.3f), kelp::Hide::create(), kelp::DelayTime::create(1.0f), kelp::Show::create(),
-            nullptr)));
+        blink->runAction(kelp::RepeatForever::create(
+            kelp::Sequence::create(kelp::DelayTime::create(0.3f), kelp::Hide::create(), kelp::DelayTime::create(1.0f),
+                                   kelp::Show::create(), nullptr)));
     }
     if (kelp::Sprite* down = kelp::Sprite::createWithSpriteFrameName("suo3.png")) {
         if (s < 0.0f) down->setRotation(180.0f);

@@ -19,7 +19,7 @@ class Menu;
 class Node;
 class Ref;
 enum class MovementEventType;
-}
+} // namespace kelp
 
 class ViceCannon : public BaseCannon {
 public:
@@ -71,7 +71,7 @@ private:
     kelp::Menu* m_unlockMenu = nullptr;
     kelp::Node* m_unlockHint = nullptr;
     float m_fireTimer = 0.0f;
-    kelp::Armature* m_armature = nullptr;  // always none
+    kelp::Armature* m_armature = nullptr; // always none
     bool m_locked = true;
-    BigNumInfo m_attack{-1.0f, 0};  // mantissa below 0: not computed yet
+    BigNumInfo m_attack{-1.0f, 0}; // mantissa below 0: not computed yet
 };
