@@ -575,6 +575,8 @@ bool GameLayer::openGuide(const GuideStep& step) {
 // ---- Back key ----------------------------------------------------------------
 
 void GameLayer::keyBackClicked2() {
+    // The layer base ignores Back for its first 0.3 s; this override keeps that.
+    if (!isBackKeyEnabled()) return;
     if (getChildByTag(TAG_BACK_SILENCE)) return;
     if (HostBridge::IsHaveMoreGame()) {
         HostBridge::exit();

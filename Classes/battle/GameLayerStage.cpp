@@ -445,7 +445,10 @@ void GameLayer::createBoss(int kind, int pathId) {
     }
     boss = new Boss13(this, world, info, path, 0);
     boss->AddBossRunAwayNotify(&GameLayer::onBossRunAway);
-    if (boss) boss->addCollider();
+    boss->addCollider();
+    // The boss's countdown takes the stage number's place; the number comes
+    // back when the next stage starts or the boss escapes.
+    HideStageIdx();
 }
 
 void GameLayer::OnBossCome() {

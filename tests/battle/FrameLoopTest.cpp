@@ -211,6 +211,9 @@ TEST_F(FrameLoopTest, BackKeyOpensTheExitQuestionOnlyOnce) {
     pastTutorial();
     ASSERT_NE(startBattle(), nullptr);
     layer_->keyBackClicked2();
+    EXPECT_TRUE(gifts_.empty()) << "Back is ignored in the layer's first 0.3 s";
+    run(0.35f);
+    layer_->keyBackClicked2();
     ASSERT_EQ(gifts_.size(), 1u);
     EXPECT_EQ(gifts_[0].kind, 1000);
     EXPECT_NE(scene_->getChildByTag(GameLayer::TAG_GIFT_DIALOG), nullptr);

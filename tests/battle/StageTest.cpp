@@ -4,6 +4,7 @@
 #include "BattleTestSupport.h"
 
 #include "progress/HuaFeiData.h"
+#include "ui/Label.h"
 #include "progress/ProgressStore.h"
 #include "progress/StageData.h"
 
@@ -321,6 +322,8 @@ TEST_F(StageTest, BudgetAnnouncesTheBossClearsTheSeaThenTheBossArrives) {
     EXPECT_NE(layer_->warningOverlay, nullptr);
     EXPECT_EQ(StageChange::sharedStageChangeCache()->GetGlobalStageType(), STAGE_NONE);
     EXPECT_EQ(SoundManager::sharedSoundManager()->getBgPath(), "Sound/ogg/BossWarning.mp3");
+    ASSERT_NE(layer_->stageLabel, nullptr);
+    EXPECT_FALSE(layer_->stageLabel->isVisible()) << "the countdown takes the stage number's place";
 
     // No spawning while the boss is out.
     const size_t shoals = layer_->shoals.size();
@@ -385,6 +388,8 @@ TEST_F(StageTest, BossEscapesAtThirtySecondsAndTheStageRestarts) {
     EXPECT_NE(layer_->runawaySprite, nullptr);
     run(1.6f);
     EXPECT_EQ(layer_->runawaySprite, nullptr);
+    ASSERT_NE(layer_->stageLabel, nullptr);
+    EXPECT_TRUE(layer_->stageLabel->isVisible());
     // Spawning resumes with the next stage update.
     layer_->spawnTimer = 1.0f;
     EXPECT_FALSE(nextSpawn().empty());
