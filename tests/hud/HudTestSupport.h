@@ -1,0 +1,135 @@
+#pragma once
+// The battle fixture of the battle tests, plus what the HUD tests read: the
+// sound calls (a recording audio backend), the host's analytics events, the
+// upgrade screen's door, taps through the same input path as the mouse, and
+// the HUD's process-wide state reset between tests.
+#include "battle/BattleTestSupport.h"
+
+#include "app/ExitHooks.h"
+#include "app/HostBridge.h"
+#include "media/Config.h"
+#include "progress/CannonData.h"
+#include "progress/ProgressStore.h"
+#include "ui/upgrade/CannonUpgradeInfoNode.h"
+#include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
+#include "core/TextFormat.h"
+#include "core/TextUtil.h"
+#include "ui/VoLableTTF.h"
+
+#include "app/InputRouter.h"
+#include "audio/AudioBackend.h"
+#include "audio/AudioEngine.h"
+#include "base/UserDefault.h"
+#include "scene/Scale9Sprite.h"
+#include "ui/Label.h"
+#include "ui/MenuItem.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hudtest {
+
+using battletest::kDt;
+
+/// A host that has every method and remembers the calls ("method arg").
+class RecordingHost : public HostBackend {
+public:
+    explicit RecordingHost(std::shared_ptr<std::vector<std::string>> log) : log_(std::move(log)) {}
+    bool callVoid(const char* m, const char*) override { return add(m, ""); }
+    bool callVoidInt(const char* m, const char*, int arg) override { return add(m, std::to_string(arg)); }
+    bool callVoidString(const char* m, const char*, const std::string& arg) override { return add(m, arg); }
+    std::optional<int> callInt(const char*, const char*) override { return 0; }
+    std::optional<std::string> callString(const char*, const char*) override { return std::string("1"); }
+
+private:
+    bool add(const char* m, const std::string& arg) {
+        log_->push_back(std::string(m) + " " + arg);
+        return true;
+    }
+    std::shared_ptr<std::vector<std::string>> log_;
+};
+
+class HudTest : public battletest::BattleTest {
+protected:
+    void SetUp() override {
+        battletest::BattleTest::SetUp();
+        if (!ready_) return;
+        gifts_.clear();
+        guides_.clear();
+        upgradeTabs_.clear();
+        audio_ = kelp::AudioEngine::useRecordingBackend();
+        SoundManager::destory();
+        Config::reset();
+        host_ = std::make_shared<std::vector<std::string>>();
+        HostBridge::setBackend(std::make_unique<RecordingHost>(host_));
+        ExitHooks::clear();
+        GameLayer::timeAwardButtonShown() = false;
+        GameLayer::runCounts() = GameLayer::RunCounts{};
+        BattleHooks::setUpgradeLayerFactory([this](int tab) {
+            upgradeTabs_.push_back(tab);
+            return kelp::Node::create();
+        });
+    }
+
+    void TearDown() override {
+        if (ready_) {
+            battletest::BattleTest::TearDown();
+            ExitHooks::clear();
+            HostBridge::useDefaultBackend();
+            SoundManager::destory();
+            kelp::AudioEngine::useDefaultBackend();
+            return;
+        }
+        battletest::BattleTest::TearDown();
+    }
+
+    /// A battle with no spawning and an empty sea.
+    GameLayer* quietBattle() {
+        if (!startBattle()) return nullptr;
+        quietSea();
+        return layer_;
+    }
+
+    /// Down and, one frame later, up at a design point: a mouse click.
+    void tapAt(const kelp::Vec2& p) {
+        input_.touchDown(p);
+        frame();
+        input_.touchUp(p);
+        frame();
+    }
+    void tapNode(const kelp::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const kelp::Size& s = node->getContentSize();
+        tapAt(node->convertToWorldSpace(kelp::Vec2(s.width / 2, s.height / 2)));
+    }
+
+    void setCoins(float value, int base) {
+        GameData* data = GameData::sharedGameData();
+        const BigNumInfo now = data->GetMyCoin();
+        data->DelCoin(now);
+        data->AddMyCoin(value, base);
+    }
+
+    size_t soundsOf(const std::string& file) const {
+        size_t n = 0;
+        for (const kelp::AudioCall& c : audio_->callsTo("playEffect")) n += c.file == file;
+        return n;
+    }
+    size_t events(const std::string& line) const {
+        size_t n = 0;
+        for (const std::string& l : *host_) n += l == line;
+        return n;
+    }
+
+    CannonUpgradeInfoNode* mainPanel() const { return layer_->getCannonUpgradeInfo(); }
+    ViceCannonUpgradeInfoNode* vicePanel() const { return layer_->getViceCannonUpgradeInfo(); }
+    kelp::UserDefault& save() { return ProgressStore::get(); }
+
+    std::shared_ptr<kelp::AudioRecord> audio_;
+    std::shared_ptr<std::vector<std::string>> host_;
+    std::vector<int> upgradeTabs_;
+    kelp::InputRouter input_;
+};
+
+} // namespace hudtest
