@@ -84,8 +84,11 @@ void GameData::DelCoin(BigNumInfo cost) {
     // empty cache over the stored coins.
     loadCoinIfNeeded();
     coin = subResult(coin, cost);
-    NotifyCoin(coin);
+    // Written before the observers run: a wallet paid down to exactly 0
+    // reads as "not loaded", and an observer reading it would otherwise
+    // reload the old total and the payment would be lost.
     writeCoin();
+    NotifyCoin(coin);
 }
 
 void GameData::SaveCoin() {
