@@ -25,6 +25,11 @@ Color4F color(const ValueMap& d, const char* prefix) {
             num(d, (p + "Alpha").c_str(), 0)};
 }
 
+// A GL enum from the file; a value no uint32_t holds (negative, huge) keeps the default.
+uint32_t blendFactor(float v, uint32_t def) {
+    return (v >= 0.0f && v < 4294967296.0f) ? static_cast<uint32_t>(v) : def;
+}
+
 float rnd() { return Random::randomMinus1To1(); }
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -45,7 +50,9 @@ bool ParticleConfig::fromDictionary(const ValueMap& d, ParticleConfig& c, const 
         return false;
     }
     c.duration = num(d, "duration", -1);
-    c.mode = static_cast<int>(num(d, "emitterType", 0)) == 1 ? EmitterMode::RADIUS : EmitterMode::GRAVITY;
+    // Compared as a float: a huge value from a broken file has no int.
+    const float type = num(d, "emitterType", 0);
+    c.mode = (type >= 1.0f && type < 2.0f) ? EmitterMode::RADIUS : EmitterMode::GRAVITY;
     c.angle = num(d, "angle", 0);
     c.angleVar = num(d, "angleVariance", 0);
     c.life = num(d, "particleLifespan", 0);
@@ -64,8 +71,9 @@ bool ParticleConfig::fromDictionary(const ValueMap& d, ParticleConfig& c, const 
     c.startColorVar = color(d, "startColorVariance");
     c.endColor = color(d, "finishColor");
     c.endColorVar = color(d, "finishColorVariance");
-    c.blend.src = static_cast<uint32_t>(num(d, "blendFuncSource", static_cast<float>(blend::ONE)));
-    c.blend.dst = static_cast<uint32_t>(num(d, "blendFuncDestination", static_cast<float>(blend::ONE_MINUS_SRC_ALPHA)));
+    c.blend.src = blendFactor(num(d, "blendFuncSource", static_cast<float>(blend::ONE)), blend::ONE);
+    c.blend.dst = blendFactor(num(d, "blendFuncDestination", static_cast<float>(blend::ONE_MINUS_SRC_ALPHA)),
+                              blend::ONE_MINUS_SRC_ALPHA);
     auto tex = d.find("textureFileName");
     if (tex != d.end()) c.textureFileName = tex->second.asString();
 
