@@ -3,6 +3,7 @@
 #include "effects/Armature.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kelp {
 
@@ -10,6 +11,7 @@ namespace {
 // More wraps than this in one update means a tiny movement and a huge dt;
 // the rest are skipped rather than spinning here.
 constexpr int kMaxWrapsPerUpdate = 64;
+constexpr float kMaxAdvance = std::numeric_limits<float>::max();
 
 BonePose mix(const BonePose& a, const BonePose& b, float w) {
     BonePose p;
@@ -148,6 +150,9 @@ void ArmatureAnimation::update(float dt) {
     }
     if (gen != generation_) return;
     float advance = std::max(0.0f, dt) * frameRate_ * movement_->speed * speedScale_;
+    // A file's frame rate times its speed can overflow to infinity, and the
+    // wrap below would turn that into a NaN playhead; cap it (NaN -> 0).
+    if (!(advance <= kMaxAdvance)) advance = advance > 0.0f ? kMaxAdvance : 0.0f;
     if (blendFrames_ > 0) blendElapsed_ += advance;
     const float duration = static_cast<float>(movement_->duration);
     float from = frame_;
