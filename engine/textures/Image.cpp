@@ -16,6 +16,7 @@ constexpr size_t kCczHeader = 16;
 constexpr size_t kPvrHeader = 52;
 // Guards against absurd sizes in a damaged header before allocating.
 constexpr uint64_t kMaxPixels = 16384ull * 16384ull;
+constexpr uint64_t kMaxInflateRatio = 1032;
 
 uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
@@ -79,7 +80,16 @@ bool Image::decodeWithSdl(const uint8_t* data, size_t size, const std::string& n
         log("Image: cannot open '%s': %s", nameForLog.c_str(), SDL_GetError());
         return false;
     }
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    // Only the two formats the content uses: handing unknown bytes to
+    // IMG_Load_RW would run every decoder SDL_image has (its SVG reader
+    // leaks on broken input, for one).
+    const char* type = IMG_isPNG(rw) ? "PNG" : IMG_isJPG(rw) ? "JPG" : nullptr;
+    if (!type) {
+        SDL_RWclose(rw);
+        log("Image: '%s' is not a PNG, JPEG or .pvr.ccz image", nameForLog.c_str());
+        return false;
+    }
+    SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, type);
     if (!loaded) {
         log("Image: cannot decode '%s': %s", nameForLog.c_str(), IMG_GetError());
         return false;
@@ -116,6 +126,13 @@ bool Image::decodePvrCcz(const uint8_t* data, size_t size, const std::string& na
     }
     if (length < kPvrHeader || length > kMaxPixels * 4 + 1024 * 1024) {
         log("Image: '%s' declares an implausible size %u", nameForLog.c_str(), length);
+        return false;
+    }
+    // Deflate expands at most 1032:1, so a header claiming more than the
+    // stream can hold is damaged; refuse it before allocating that much.
+    if (uint64_t(length) > uint64_t(size - kCczHeader) * kMaxInflateRatio + 64) {
+        log("Image: '%s' declares %u bytes, more than its %zu compressed bytes can hold", nameForLog.c_str(), length,
+            size - kCczHeader);
         return false;
     }
     std::vector<uint8_t> pvr(length);
