@@ -1,0 +1,149 @@
+// The whole game as a player's machine runs it: the real executable, started
+// headless with the bot, for fifteen minutes of game time. It must finish on
+// its own, print its summary line with fish caught, cannon levels bought and
+// bosses caught, and leave a save whose keys hold what the game names, with
+// well-formed JSON records.
+//
+// The run uses --no-render (the null renderer): the game logic is the same,
+// and software GL would make fifteen minutes of game time take about as long
+// in wall time. One process, a few seconds on two cores.
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+};
+
+RunResult runGame(const std::string& args) {
+    RunResult r;
+    const std::string cmd = std::string(DEEPSHOT_BINARY_DIR) + "/deepshot " + args;
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+/// Every key of the save with its value as text ("" for blobs).
+std::map<std::string, std::string> readSave(const std::string& file, bool& ok) {
+    std::map<std::string, std::string> kv;
+    sqlite3* db = nullptr;
+    ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    if (ok) ok = sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &st, nullptr) == SQLITE_OK;
+    while (ok && sqlite3_step(st) == SQLITE_ROW) {
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const bool blob = sqlite3_column_type(st, 1) == SQLITE_BLOB;
+        const char* value = blob ? "" : reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        kv[key ? key : ""] = value ? value : "";
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return kv;
+}
+
+std::map<std::string, std::string> summaryFields(const std::string& line) {
+    std::map<std::string, std::string> f;
+    std::istringstream in(line.substr(line.find(':') + 1));
+    std::string item;
+    while (in >> item) {
+        const size_t eq = item.find('=');
+        if (eq != std::string::npos) f[item.substr(0, eq)] = item.substr(eq + 1);
+    }
+    return f;
+}
+
+class AutoplayRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(std::string(DEEPSHOT_BINARY_DIR) + "/deepshot")) GTEST_SKIP() << "the game is not built";
+        if (!fs::exists(std::string(DEEPSHOT_RESOURCES_DIR) + "/Images/Game/BattleObject1.plist")) {
+            GTEST_SKIP() << "content not generated";
+        }
+        char tmpl[] = "/tmp/deepshot-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_, ec);
+    }
+    std::string dir_;
+};
+
+TEST_F(AutoplayRun, FifteenMinutesOfAutoplayEndWithProgressAndAWellFormedSave) {
+    // The game finds its content beside itself (or through $DEEPSHOT_RESOURCES).
+    const RunResult run = runGame("--headless --no-render --autoplay --fixed-dt --seed 1 --seconds 900 --data-dir " +
+                                  dir_ + " 2>" + dir_ + "/log.txt");
+    ASSERT_EQ(run.exitCode, 0) << "log in " << dir_ << "/log.txt";
+
+    // Exactly one line on stdout: the summary.
+    std::string line = run.out;
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    ASSERT_EQ(line.find('\n'), std::string::npos) << run.out;
+    const std::regex form(
+        R"(summary: stage=\d+ coins=\S+ crystals=\d+ main=\d+ vice=(\d+:\d+(,\d+:\d+)*)? fish=\d+ bosses_caught=\d+ bosses_escaped=\d+)");
+    ASSERT_TRUE(std::regex_match(line, form)) << line;
+    std::map<std::string, std::string> f = summaryFields(line);
+    EXPECT_GT(std::stoi(f["fish"]), 100) << line;
+    EXPECT_GT(std::stoi(f["main"]), 1) << line;
+    ASSERT_FALSE(f["vice"].empty()) << line;
+    EXPECT_GT(std::stoi(f["vice"].substr(f["vice"].find(':') + 1)), 1) << "vice levels bought: " << line;
+    EXPECT_GE(std::stoi(f["bosses_caught"]), 3) << line;
+    EXPECT_GE(std::stoi(f["stage"]), 4) << line;
+
+    bool ok = false;
+    const std::map<std::string, std::string> save = readSave(dir_ + "/save.sqlite", ok);
+    ASSERT_TRUE(ok);
+    for (const char* key : {"Coin", "CoinBase", "StageId", "guideId", "CrystalNum", "MainCannonInfoLevel",
+                            "ViceCannonSkillInfo", "Time", "sound", "music", "firstrun", "guide8"}) {
+        EXPECT_EQ(save.count(key), 1u) << key;
+    }
+    // The summary and the save agree: nothing caught was lost at the end.
+    EXPECT_EQ(save.at("StageId"), f["stage"]);
+    EXPECT_EQ(save.at("MainCannonInfoLevel"), f["main"]);
+    EXPECT_GT(std::stoll(save.at("Time")), 1600000000LL);
+
+    for (const auto& [key, value] : save) {
+        if (value.empty() || (value[0] != '{' && value[0] != '[')) continue;
+        rapidjson::Document doc;
+        doc.Parse(value.c_str());
+        EXPECT_FALSE(doc.HasParseError()) << key << ": " << value;
+    }
+    rapidjson::Document vice;
+    vice.Parse(save.at("ViceCannonSkillInfo").c_str());
+    ASSERT_TRUE(vice.IsObject() && vice.HasMember("ViceCannonSkillInfo") && vice["ViceCannonSkillInfo"].IsArray());
+    int builtLevels = 0;
+    for (const auto& entry : vice["ViceCannonSkillInfo"].GetArray()) {
+        ASSERT_TRUE(entry.HasMember("skillInfo"));
+        const auto& info = entry["skillInfo"];
+        for (const char* m : {"level", "skillIdx", "idx", "recast", "destroyTime"}) {
+            EXPECT_TRUE(info.HasMember(m) && info[m].IsInt()) << m;
+        }
+        builtLevels += info["level"].GetInt();
+    }
+    EXPECT_GT(builtLevels, 1);
+}
+
+} // namespace
