@@ -126,6 +126,19 @@ TEST_F(PanelTest, PurchasePaysThePriceShownBeforeTheRaise) {
     }
 }
 
+TEST_F(PanelTest, PayingTheWholeWalletLeavesNothing) {
+    pastTutorial();
+    ASSERT_NE(quietBattle(), nullptr);
+    const BigNumInfo price = mainPanel()->getInfo().upgradeCost;
+    setCoins(price.value, price.base);
+    tapNode(mainPanel()->getUpgradeItem());
+    EXPECT_EQ(mainLevel(), 2);
+    EXPECT_EQ(GameData::sharedGameData()->GetMyCoin().value, 0.0f);
+    EXPECT_EQ(save().getFloatForKey("Coin", -1.0f), 0.0f);
+    run(1.6f);
+    EXPECT_EQ(GameData::sharedGameData()->GetMyCoin().value, 0.0f);
+}
+
 TEST_F(PanelTest, ButtonImageFollowsTheWallet) {
     pastTutorial();
     ASSERT_NE(quietBattle(), nullptr);
