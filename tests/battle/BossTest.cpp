@@ -47,11 +47,12 @@ TEST_F(BossTest, HitPointsComeFromTheStageAndAnExactHitKills) {
 
     // Hits after the catch change nothing and do not restart the death.
     run(1.0f);
+    ASSERT_EQ(layer_->boss, boss) << "still dying";
     boss->cannonCatch(BigNumInfo{1.0f, 0});
     boss->CatchSkill(1);
     boss->CatchSkill(2);
     run(1.1f);
-    EXPECT_TRUE(boss->needDestory() || layer_->boss == nullptr) << "dead 2 s after the killing hit";
+    EXPECT_EQ(layer_->boss, nullptr) << "gone 2 s after the killing hit";
 }
 
 TEST_F(BossTest, OverkillAndSkillModes) {
