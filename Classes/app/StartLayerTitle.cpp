@@ -70,8 +70,8 @@ void StartLayer::addTitleDecorations() {
 
     kelp::Node* container = kelp::Node::create();
     addChild(container, 1);
-    if (kelp::Sprite* bg = ResourceCache::sharedReourceCache()->getSpriteByFilename(
-            "Images/Scene/GameLayer/startBg.jpg")) {
+    if (kelp::Sprite* bg =
+            ResourceCache::sharedReourceCache()->getSpriteByFilename("Images/Scene/GameLayer/startBg.jpg")) {
         bg->setPosition(kelp::Vec2(win.width * 0.5f, win.height * 0.5f));
         // Cover the screen whatever its shape: the picture is 16:9.
         const float a = win.width / win.height;
@@ -181,8 +181,10 @@ void StartLayer::gameUpdate(float dt) {
 void StartLayer::BeginContact(b2Contact* contact) {
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
-    if (a->GetBody() == screenBody) processEnterScreen(objectOf(b));
-    else if (b->GetBody() == screenBody) processEnterScreen(objectOf(a));
+    if (a->GetBody() == screenBody)
+        processEnterScreen(objectOf(b));
+    else if (b->GetBody() == screenBody)
+        processEnterScreen(objectOf(a));
 }
 
 void StartLayer::EndContact(b2Contact* contact) {

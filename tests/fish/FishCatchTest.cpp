@@ -66,7 +66,7 @@ TEST_F(FishCatch, GoldCoinFishRingTurnsAndFollows) {
     fish.playCatchAnimation();
     const float turned = fish.getRing()->getRotation();
     frame();
-    EXPECT_EQ(fish.getRing()->getRotation(), turned);  // the ring stops with the catch
+    EXPECT_EQ(fish.getRing()->getRotation(), turned); // the ring stops with the catch
 }
 
 TEST_F(FishCatch, HitPointBarShowsForTwoSeconds) {
@@ -92,7 +92,7 @@ TEST_F(FishCatch, HitPointBarShowsForTwoSeconds) {
         fish.gameObjectUpdate(fishtest::kDt);
     }
     EXPECT_TRUE(fish.getHpBar()->isVisible());
-    EXPECT_NEAR(fish.getHpBar()->getPositionX(), fish.getPosition().x - 26, 1e-3f);  // follows the fish
+    EXPECT_NEAR(fish.getHpBar()->getPositionX(), fish.getPosition().x - 26, 1e-3f); // follows the fish
     for (int i = 0; i < 3; ++i) fish.gameObjectUpdate(fishtest::kDt);
     EXPECT_FALSE(fish.getHpBar()->isVisible());
     EXPECT_FALSE(fish.getHpBarBg()->isVisible());
@@ -110,7 +110,7 @@ TEST(PhoneCreditRule, CapsByStage) {
     };
     const Case cases[] = {
         {3, 10, 5}, {10, 10, 5}, {20, 5, 5}, {30, 5, 5}, {40, 2, 0}, {50, 2, 2}, {60, 1, 0},
-        {80, 1, 0}, {100, 1, 0}, {70, 1, 1}, {90, 1, 1}, {5, 1, 1}, {15, 1, 1}, {55, 1, 1},
+        {80, 1, 0}, {100, 1, 0}, {70, 1, 1}, {90, 1, 1}, {5, 1, 1},  {15, 1, 1}, {55, 1, 1},
         {1, 0, 0},  {4, 0, 0},   {11, 0, 0}, {0, 0, 0},  {-5, 0, 0},
     };
     for (const Case& c : cases) {
@@ -164,13 +164,13 @@ TEST_F(CreditRule, TheBalanceMayNotReach89AndAHalf) {
     GameData::sharedGameData()->AddTotalMoney(88);
     for (int stage : {3, 10, 5, 50}) {
         auto f = creditFish(stage, 2);
-        EXPECT_FALSE(f->SkillCatch(100)) << stage;  // 90 >= 89.5
+        EXPECT_FALSE(f->SkillCatch(100)) << stage; // 90 >= 89.5
     }
     auto one = creditFish(3, 1);
-    EXPECT_TRUE(one->SkillCatch(100));  // 89 < 89.5
+    EXPECT_TRUE(one->SkillCatch(100)); // 89 < 89.5
     EXPECT_FLOAT_EQ(GameData::sharedGameData()->getTotalMoney(), 89.0f);
     auto half = creditFish(3, 1);
-    EXPECT_FALSE(half->SkillCatch(100));  // 90 again
+    EXPECT_FALSE(half->SkillCatch(100)); // 90 again
 }
 
 TEST_F(CreditRule, ANetWinsOnTheDrawOnly) {
@@ -210,11 +210,11 @@ TEST_F(CreditRule, PlainKindTwentyFishPopsItsValue) {
     EXPECT_EQ(label->getString(), "20");
     EXPECT_FLOAT_EQ(label->getPositionX(), 102.0f);
     const int got = framesUntilDestroyed(*f, 400);
-    EXPECT_NEAR(got, 132, 1);  // 1.5 s wait + 0.7 s flight
+    EXPECT_NEAR(got, 132, 1); // 1.5 s wait + 0.7 s flight
     EXPECT_NEAR(f->getPopup()->getPositionX(), 143.0f, 1e-3f);
     EXPECT_NEAR(f->getPopup()->getPositionY(), 31.0f, 1e-3f);
     f.reset();
-    for (kelp::Node* child : layer_->getChildren()) EXPECT_NE(child->getLocalZOrder(), 1037);  // pop-up gone
+    for (kelp::Node* child : layer_->getChildren()) EXPECT_NE(child->getLocalZOrder(), 1037); // pop-up gone
 }
 
 TEST_F(CreditRule, PhoneCreditFishShowsANoteAndNeverTurns) {
@@ -241,8 +241,8 @@ TEST_F(CreditRule, PhoneCreditFishShowsANoteAndNeverTurns) {
         const struct {
             FishStatus s;
             float speed;
-        } speeds[] = {{FISH_ENTERING, 10}, {FISH_SWIMMING, kind(20)->speed * 0.5f}, {FISH_LEAVING, 4},
-                      {FISH_IN_GROUP, 1}};
+        } speeds[] = {
+            {FISH_ENTERING, 10}, {FISH_SWIMMING, kind(20)->speed * 0.5f}, {FISH_LEAVING, 4}, {FISH_IN_GROUP, 1}};
         for (const auto& s : speeds) {
             f.setFishStatus(s.s);
             EXPECT_FLOAT_EQ(f.getPathSpeedAction()->getSpeed(), s.speed);

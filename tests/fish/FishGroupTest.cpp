@@ -97,8 +97,8 @@ TEST_F(FishGroupTest, AMissingKindEndsItsColumn) {
     run(group);
     EXPECT_TRUE(logged("fish 999 not exists"));
     ASSERT_EQ(shoals_.size(), 2u);
-    EXPECT_EQ(shoals_.front()->size(), 1u);  // the fish after the missing one is skipped too
-    EXPECT_EQ(shoals_.back()->size(), 1u);   // the group goes on
+    EXPECT_EQ(shoals_.front()->size(), 1u); // the fish after the missing one is skipped too
+    EXPECT_EQ(shoals_.back()->size(), 1u);  // the group goes on
 }
 
 TEST_F(FishGroupTest, AMissingPathGivesEmptyColumns) {
@@ -132,7 +132,7 @@ TEST(ShoalFormation, CentreFirstThenDistinctOuterCells) {
             EXPECT_EQ(static_cast<int>(distinct.size()), count) << "count " << count << " seed " << seed;
             for (size_t i = 1; i < cells.size(); ++i) {
                 EXPECT_NE(cells[i], 4);
-                EXPECT_NE(cells[i], 0);  // never among the free cells
+                EXPECT_NE(cells[i], 0); // never among the free cells
                 EXPECT_GE(cells[i], 1);
                 EXPECT_LE(cells[i], 8);
             }
@@ -158,7 +158,7 @@ TEST(ShoalFormation, CellOffsets) {
     FishInfo info;
     info.offsetx = 40;
     info.offsety = 30;
-    const float expected[9][2] = {{-40, 30}, {0, 30},  {40, 30},  {-40, 0}, {0, 0},
+    const float expected[9][2] = {{-40, 30}, {0, 30},    {40, 30}, {-40, 0}, {0, 0},
                                   {40, 0},   {-40, -30}, {0, -30}, {40, -30}};
     for (int cell = 0; cell < 9; ++cell) {
         const kelp::Vec2 o = BaseFish::shoalCellOffset(cell, &info);

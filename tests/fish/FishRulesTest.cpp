@@ -37,15 +37,15 @@ TEST(FishHeading, TableOfMoves) {
         float dx, dy, heading;
     };
     const Case cases[] = {
-        {0, 0, 90},      // did not move
-        {0, 5, 90},      // straight up
-        {0, -5, -90},    // straight down
-        {4, 0, 180},     // right
-        {-4, 0, 0},      // left
-        {3, 3, 135},     // up and right
-        {3, -3, -135},   // down and right
-        {-3, 3, 45},     // up and left
-        {-3, -3, -45},   // down and left
+        {0, 0, 90},    // did not move
+        {0, 5, 90},    // straight up
+        {0, -5, -90},  // straight down
+        {4, 0, 180},   // right
+        {-4, 0, 0},    // left
+        {3, 3, 135},   // up and right
+        {3, -3, -135}, // down and right
+        {-3, 3, 45},   // up and left
+        {-3, -3, -45}, // down and left
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(BaseFish::headingFor(c.dx, c.dy), c.heading, 1e-4f) << c.dx << "," << c.dy;
@@ -60,12 +60,12 @@ TEST_F(FishTest, SpriteTurnsAndFlipsWithTheHeading) {
     };
     // The art faces left, belly up: heading left flips it, heading right turns it over.
     const Case cases[] = {
-        {0, 0, 90, true},   {-6, 0, 0, true},      {6, 0, 180, false},   {0, -6, -90, true},
-        {6, 6, 135, false}, {6, -6, -135, false}, {-6, 6, 45, true},    {-6, -6, -45, true},
+        {0, 0, 90, true},   {-6, 0, 0, true},     {6, 0, 180, false}, {0, -6, -90, true},
+        {6, 6, 135, false}, {6, -6, -135, false}, {-6, 6, 45, true},  {-6, -6, -45, true},
     };
     Fish fish(layer_, kind(1), path(0), 0, 0, 0);
     fish.addCollider(world_.get());
-    fish.getSprite()->stopAllActions();  // the test moves the sprite itself
+    fish.getSprite()->stopAllActions(); // the test moves the sprite itself
     kelp::Vec2 p(300, 300);
     fish.getSprite()->setPosition(p);
     fish.gameObjectUpdate(fishtest::kDt);
@@ -111,7 +111,7 @@ TEST_F(FishTest, HundredHitPointsTakeFortyFortyTwentyThenACatch) {
     }
     ASSERT_EQ(g_damage.size(), 4u);
     for (size_t i = 0; i < 4; ++i) expectNum(g_damage[i], hits[i].heard, 0);
-    EXPECT_FALSE(fish.isCatched());  // the caller decides
+    EXPECT_FALSE(fish.isCatched()); // the caller decides
 }
 
 TEST_F(FishTest, ObserversAddAndRemoveFirstMatch) {
@@ -123,7 +123,7 @@ TEST_F(FishTest, ObserversAddAndRemoveFirstMatch) {
     fish.DelHpNotify(recordDamage);
     fish.tryCatch(BigNumInfo{1, 0});
     EXPECT_EQ(g_damage.size(), 1u);
-    fish.NotifyHpChange(BigNumInfo{-1, 0});  // never a negative damage
+    fish.NotifyHpChange(BigNumInfo{-1, 0}); // never a negative damage
     EXPECT_EQ(g_damage.size(), 1u);
 }
 
@@ -140,7 +140,7 @@ TEST_F(FishTest, TreasureFishHasOneHitPointOnEveryStage) {
 TEST_F(FishTest, HitPointsAndCoinsComeFromTheStage) {
     GameData::sharedGameData()->SetStageId(1);
     Fish fish(layer_, kind(1), path(1), 0, 0, 0);
-    expectNum(fish.getHp(), 2.9045f, 0, 1e-3f);  // 0.1 x 18.5 x 1.57
+    expectNum(fish.getHp(), 2.9045f, 0, 1e-3f); // 0.1 x 18.5 x 1.57
     expectNum(fish.getMaxHp(), 2.9045f, 0, 1e-3f);
     expectNum(fish.getFishCoin(), 2 * 1 * 0.1f + 18, 0);
 }
@@ -155,7 +155,7 @@ TEST_F(FishTest, SkillHits) {
     EXPECT_TRUE(fish.SkillCatch(100));
     ASSERT_EQ(g_damage.size(), 1u);
     expectNum(g_damage[0], 5, 0);
-    EXPECT_FALSE(fish.isCatched());  // mode 100: the caller catches
+    EXPECT_FALSE(fish.isCatched()); // mode 100: the caller catches
 
     // The laser's attack is far above 5 hit points once they are spent.
     HpFish weak(layer_, kind(1), path(0));
@@ -210,10 +210,10 @@ TEST_F(FishTest, SpeedsByStatus) {
 TEST_F(FishTest, EnteringBecomesSwimmingAfterHalfASecond) {
     Fish fish(layer_, kind(1), path(0), 0, 0, 0);
     fish.setFishStatus(FISH_ENTERING);
-    for (int i = 0; i < 29; ++i) fish.gameObjectUpdate(fishtest::kDt);  // 0.48 s
+    for (int i = 0; i < 29; ++i) fish.gameObjectUpdate(fishtest::kDt); // 0.48 s
     EXPECT_EQ(fish.getFishStatus(), FISH_ENTERING);
     EXPECT_FLOAT_EQ(fish.getPathSpeedAction()->getSpeed(), 10.0f);
-    for (int i = 0; i < 2; ++i) fish.gameObjectUpdate(fishtest::kDt);  // 0.52 s
+    for (int i = 0; i < 2; ++i) fish.gameObjectUpdate(fishtest::kDt); // 0.52 s
     EXPECT_EQ(fish.getFishStatus(), FISH_SWIMMING);
     EXPECT_FLOAT_EQ(fish.getPathSpeedAction()->getSpeed(), kind(1)->speed);
 
@@ -225,8 +225,8 @@ TEST_F(FishTest, EnteringBecomesSwimmingAfterHalfASecond) {
 }
 
 TEST_F(FishTest, StatusAfterThePathEndedChangesNoSpeed) {
-    Fish fish(layer_, kind(1), path(12), 0, 0, 0);  // two sections, 24.3 s
-    fish.setFishStatus(FISH_ENTERING);                 // speed 10: 2.43 s
+    Fish fish(layer_, kind(1), path(12), 0, 0, 0); // two sections, 24.3 s
+    fish.setFishStatus(FISH_ENTERING);             // speed 10: 2.43 s
     for (int i = 0; i < 160; ++i) frame();
     const Bezier* last = path(12)->getBezierSectionByIndex(path(12)->getBezierSectionCount() - 1);
     EXPECT_NEAR(fish.getPosition().x, last->ep.x, 1e-2f);
@@ -242,7 +242,7 @@ TEST_F(FishTest, StatusAfterThePathEndedChangesNoSpeed) {
 TEST_F(FishTest, PathIsShiftedByTheOffsets) {
     const Bezier* first = path(0)->getBezierSectionByIndex(0);
     Fish fish(layer_, kind(1), path(0), 40.9f, -30.9f, 0);
-    EXPECT_EQ(fish.getOffsetX(), 40);  // truncated toward zero
+    EXPECT_EQ(fish.getOffsetX(), 40); // truncated toward zero
     EXPECT_EQ(fish.getOffsetY(), -30);
     EXPECT_FLOAT_EQ(fish.getPosition().x, first->sp.x + 40);
     EXPECT_FLOAT_EQ(fish.getPosition().y, first->sp.y - 30);
@@ -274,7 +274,7 @@ TEST_F(FishTest, ZOrderCounterWrapsAfter501Fish) {
     BaseFish::resetZOrderCounter();
     {
         Fish a(layer_, kind(1), path(0), 0, 0, 0);
-        Fish b(layer_, kind(1), path(0), 0, 0, 0, 11);  // gold ring below its fish
+        Fish b(layer_, kind(1), path(0), 0, 0, 0, 11); // gold ring below its fish
         EXPECT_EQ(a.getSprite()->getLocalZOrder(), 1);
         EXPECT_EQ(b.getRing()->getLocalZOrder(), 1);
         EXPECT_EQ(b.getSprite()->getLocalZOrder(), 2);
@@ -306,7 +306,7 @@ TEST_F(FishTest, EveryNewFishRunsTheHookAndDestructionCleansUp) {
     EXPECT_EQ(world_->GetBodyCount(), 1);
     EXPECT_EQ(reinterpret_cast<BaseGameObject*>(fish->getPhysicsBody()->GetUserData().pointer), fish);
     fish->ShowHpShowTimer();
-    EXPECT_EQ(spritesInBatches(), before + 4);  // fish, ring, bar, bar background
+    EXPECT_EQ(spritesInBatches(), before + 4); // fish, ring, bar, bar background
     delete fish;
     EXPECT_EQ(world_->GetBodyCount(), 0);
     EXPECT_EQ(spritesInBatches(), before);
@@ -324,7 +324,7 @@ TEST_F(FishTest, TreasureFishPublishesItsPosition) {
     box.setCatch(true);
     frame();
     box.gameObjectUpdate(fishtest::kDt);
-    EXPECT_NE(BaseFish::getLastPos().x, box.getPosition().x);  // a caught box stops publishing
+    EXPECT_NE(BaseFish::getLastPos().x, box.getPosition().x); // a caught box stops publishing
 }
 
 TEST_F(FishTest, UnbuildableKindsAreRefused) {

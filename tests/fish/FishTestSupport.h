@@ -54,7 +54,7 @@ protected:
         layer_ = kelp::Layer::create();
         scene_->addChild(layer_);
         d->runWithScene(scene_);
-        d->drawScene(kDt);  // the scene enters
+        d->drawScene(kDt); // the scene enters
 
         FishInfoCache::sharedFishInfoCache()->addFishInfoWithFile("SPSprite/FishInfo.plist");
         FishPathCache::sharedFishPathCache()->addFishPathWithFile("TrackPlist/FishPath.plist");

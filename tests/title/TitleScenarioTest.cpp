@@ -27,10 +27,10 @@ const kelp::Rect kNearScreen(-30, -30, 1020, 600);
 
 /// What the watcher knows of one fish while it lives.
 struct Seen {
-    bool onScreen = false;        ///< its sprite has been wholly inside the screen once
-    kelp::Rect lastBox;           ///< its sprite's bounds in the previous frame
+    bool onScreen = false; ///< its sprite has been wholly inside the screen once
+    kelp::Rect lastBox;    ///< its sprite's bounds in the previous frame
     float minHeading = 1e9f, maxHeading = -1e9f;
-    bool upright = true;          ///< belly down in every frame it moved sideways
+    bool upright = true; ///< belly down in every frame it moved sideways
 };
 
 /// Watches the title's fish frame by frame: which appeared, where each was
@@ -61,8 +61,9 @@ public:
                 const float h = fish->getHeading();
                 const bool flipped = fish->getSprite()->isFlippedY();
                 if ((std::abs(h) < 80 && !flipped) || (std::abs(h) > 100 && flipped)) {
-                    if (s.upright) ADD_FAILURE() << "heading " << h << " flipped " << flipped << " at "
-                                                 << s.lastBox.origin.x << "," << s.lastBox.origin.y;
+                    if (s.upright)
+                        ADD_FAILURE() << "heading " << h << " flipped " << flipped << " at " << s.lastBox.origin.x
+                                      << "," << s.lastBox.origin.y;
                     s.upright = false;
                 }
                 EXPECT_FLOAT_EQ(fish->getSprite()->getRotation(), h);
@@ -136,19 +137,19 @@ TEST_F(TitleTest, ShoalsComeEveryTenSecondsAndLeaveOffScreen) {
         if (i % 600 == 300) shoalCounts.push_back(watcher.shoalsSeen());
         if (liveFish(title) > 0) ++framesWithFish;
     }
-    EXPECT_EQ(shoalCounts, (std::vector<size_t>{1, 2, 3}));  // at 5 s, 15 s and 25 s
-    EXPECT_GT(watcher.deleted(), 0);  // the first shoals have crossed already
+    EXPECT_EQ(shoalCounts, (std::vector<size_t>{1, 2, 3})); // at 5 s, 15 s and 25 s
+    EXPECT_GT(watcher.deleted(), 0);                        // the first shoals have crossed already
     title->unschedule(&StartLayer::createFish);
     for (int i = 0; i < 60 * 60 && liveFish(title) > 0; ++i) {
         frame();
         watcher.look();
     }
     EXPECT_EQ(liveFish(title), 0u);
-    EXPECT_TRUE(title->getShoals().empty());  // empty shoals go with their last fish
+    EXPECT_TRUE(title->getShoals().empty()); // empty shoals go with their last fish
     EXPECT_EQ(watcher.alive(), 0u);
     EXPECT_EQ(watcher.deleted(), watcher.created());
-    EXPECT_GE(watcher.shoalsSeen(), 4u);  // 0, 10, 20 and 30 s
-    EXPECT_EQ(framesWithFish, 30 * 60);   // the sea is never empty while shoals come
+    EXPECT_GE(watcher.shoalsSeen(), 4u); // 0, 10, 20 and 30 s
+    EXPECT_EQ(framesWithFish, 30 * 60);  // the sea is never empty while shoals come
     // Only the outline stays in the world.
     EXPECT_EQ(title->getWorld()->GetBodyCount(), 1);
 }
@@ -198,7 +199,7 @@ TEST_F(TitleTest, ShoalFormationUsesTheGrid) {
         EXPECT_EQ(f->getFishStatus(), FISH_ENTERING);
         EXPECT_NE(f->getPhysicsBody(), nullptr);
     }
-    EXPECT_EQ(shoal->front()->getOffsetX(), 0);  // the centre first
+    EXPECT_EQ(shoal->front()->getOffsetX(), 0); // the centre first
     EXPECT_EQ(shoal->front()->getOffsetY(), 0);
     EXPECT_EQ(places.size(), 4u);
 }
@@ -260,7 +261,7 @@ TEST_F(TitleTest, EndOfTheContentAndTearDown) {
     EXPECT_EQ(title->getScreenBody(), nullptr);
     EXPECT_FALSE(title->isScheduled(&StartLayer::createFish));
     EXPECT_FALSE(title->isScheduled(&StartLayer::gameUpdate));
-    for (int i = 0; i < 700; ++i) frame();  // past the next 10 s tick: nothing comes back
+    for (int i = 0; i < 700; ++i) frame(); // past the next 10 s tick: nothing comes back
     EXPECT_TRUE(title->getShoals().empty());
 
     clearLog();
@@ -276,8 +277,8 @@ TEST_F(TitleTest, LeavingTheTitleWithFishAliveFreesThem) {
     ASSERT_NE(title, nullptr);
     for (int i = 0; i < 120; ++i) frame();
     ASSERT_FALSE(title->getShoals().empty());
-    title->removeFromParent();  // the game ends on the title screen
-    frame();                    // the sanitizer build checks nothing leaks
+    title->removeFromParent(); // the game ends on the title screen
+    frame();                   // the sanitizer build checks nothing leaks
 }
 
 TEST_F(TitleTest, WaterCoversEveryWindowShape) {

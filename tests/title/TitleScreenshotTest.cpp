@@ -62,8 +62,8 @@ TEST(TitleScreenshot, WaterLogoStartButtonAndFish) {
     // The loading scene leaves after 2 s; by 5 s the first shoal is well inside.
     const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy DEEPSHOT_RESOURCES='" +
                             std::string(DEEPSHOT_RESOURCES_DIR) + "' '" + exe +
-                            "' --headless --fixed-dt --seed 7 --seconds 5 --data-dir '" + dir + "/save' --screenshot '" +
-                            png + "' > '" + dir + "/log.txt' 2>&1";
+                            "' --headless --fixed-dt --seed 7 --seconds 5 --data-dir '" + dir +
+                            "/save' --screenshot '" + png + "' > '" + dir + "/log.txt' 2>&1";
     const int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << "see " << dir << "/log.txt";
     Shot shot(png);

@@ -71,8 +71,10 @@ protected:
         kelp::Scene* scene = GameScene::scene();
         if (!scene) return nullptr;
         kelp::Director* d = kelp::Director::getInstance();
-        if (d->getRunningScene()) d->replaceScene(scene);
-        else d->runWithScene(scene);
+        if (d->getRunningScene())
+            d->replaceScene(scene);
+        else
+            d->runWithScene(scene);
         frame();
         for (kelp::Node* child : scene->getChildren())
             if (auto* title = dynamic_cast<StartLayer*>(child)) return title;

@@ -49,12 +49,8 @@ int BaseFish::takeZOrder() {
 }
 
 BaseFish::BaseFish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value)
-    : BaseGameObject(layer, OBJECT_FISH),
-      m_info(info),
-      m_path(path),
-      m_offsetX(static_cast<int32_t>(offsetX)),
-      m_offsetY(static_cast<int32_t>(offsetY)),
-      m_value(value) {
+    : BaseGameObject(layer, OBJECT_FISH), m_info(info), m_path(path), m_offsetX(static_cast<int32_t>(offsetX)),
+      m_offsetY(static_cast<int32_t>(offsetY)), m_value(value) {
     if (s_newFishHook) s_newFishHook(this);
 
     const int kind = getFishKind();
@@ -200,14 +196,11 @@ bool BaseFish::SkillCatch(int mode) {
     case 100:
         if (m_hp.value > 0.0f) NotifyHpChange(m_hp);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-float BaseFish::GetRate(int stage) {
-    return 1.94f * std::pow(0.95f, static_cast<float>(stage / 10));
-}
+float BaseFish::GetRate(int stage) { return 1.94f * std::pow(0.95f, static_cast<float>(stage / 10)); }
 
 int BaseFish::GetHuaFeiCap(int s, bool catchAll) {
     if (s <= 0) return 0;

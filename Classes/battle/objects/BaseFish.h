@@ -28,10 +28,10 @@ class Sprite;
 }
 
 enum FishStatus : int32_t {
-    FISH_ENTERING = 0,  ///< just spawned off screen: hurries in
+    FISH_ENTERING = 0, ///< just spawned off screen: hurries in
     FISH_SWIMMING = 1,
-    FISH_LEAVING = 2,   ///< the sea is being cleared
-    FISH_IN_GROUP = 3,  ///< released by a fish group: slow and steady
+    FISH_LEAVING = 2,  ///< the sea is being cleared
+    FISH_IN_GROUP = 3, ///< released by a fish group: slow and steady
 };
 
 class BaseFish;
@@ -171,11 +171,10 @@ public:
     static void resetZOrderCounter() { s_zOrderCounter = 0; }
 
 protected:
-
     FishInfo* m_info;
     float m_hpTimer = 0.0f;
-    kelp::Sprite* m_hpBar = nullptr;    ///< owned by its batch
-    kelp::Sprite* m_hpBarBg = nullptr;  ///< owned by its batch
+    kelp::Sprite* m_hpBar = nullptr;   ///< owned by its batch
+    kelp::Sprite* m_hpBarBg = nullptr; ///< owned by its batch
     BigNumInfo m_coin;
     int32_t m_displayType = 0;
     float m_heading = 0.0f;

@@ -33,14 +33,13 @@ Fish::Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, fl
     build(getFishKind(), false, false);
 }
 
-Fish::Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value,
-           int displayType)
+Fish::Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value, int displayType)
     : BaseFish(layer, info, path, offsetX, offsetY, value) {
     build(displayType, false, false);
 }
 
-Fish::Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value,
-           int displayType, bool groupFish)
+Fish::Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value, int displayType,
+           bool groupFish)
     : BaseFish(layer, info, path, offsetX, offsetY, value) {
     build(displayType, groupFish, false);
 }
@@ -94,8 +93,7 @@ void Fish::build(int displayType, bool groupFish, bool titleFish) {
         if (m_ring) m_ring->runAction(kelp::RepeatForever::create(kelp::RotateBy::create(15.0f, 360.0f)));
     }
 
-    const std::string firstFrame =
-        formatText(titleFish ? "%d_S_N_S_01.png" : "%d_N_S_01.png", kind);
+    const std::string firstFrame = formatText(titleFish ? "%d_S_N_S_01.png" : "%d_N_S_01.png", kind);
     m_sprite = cache->getSpriteByTagAndName(tag, firstFrame.c_str(), start, z + 1);
     if (!m_sprite) {
         kelp::log("fish %d has no sprite %s", kind, firstFrame.c_str());
@@ -112,8 +110,8 @@ void Fish::build(int displayType, bool groupFish, bool titleFish) {
     const SpriteFrameArray* frames = cache->getSpriteArrayByTagAndName(tag, pattern.c_str(), frameCount);
     if (frames && !frames->empty()) {
         kelp::Animation* animation = kelp::Animation::createWithSpriteFrames(frames->frames(), swim->delay);
-        m_swimSpeed = kelp::Speed::create(kelp::RepeatForever::create(kelp::Animate::create(animation)),
-                                          m_baseAnimSpeed);
+        m_swimSpeed =
+            kelp::Speed::create(kelp::RepeatForever::create(kelp::Animate::create(animation)), m_baseAnimSpeed);
         m_swimSpeed->setTag(TAG_SWIM);
         m_sprite->runAction(m_swimSpeed.get());
     }
@@ -194,8 +192,7 @@ void Fish::playCatchAnimation() {
     if (kind == KIND_TREASURE) {
         m_sprite->stopAllActions();
         m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(0.2f),
-                                                   kelp::CallFunc::create([this] { onCatchAnimationEnd(); }),
-                                                   nullptr));
+                                                   kelp::CallFunc::create([this] { onCatchAnimationEnd(); }), nullptr));
         SoundManager::sharedSoundManager()->playEffect("Sound/ogg/openBox.ogg", false);
         return;
     }
@@ -209,8 +206,7 @@ void Fish::playCatchAnimation() {
     if (m_swimSpeed && m_sprite->getActionByTag(TAG_SWIM)) m_swimSpeed->setSpeed(5.0f);
     const float seconds = (kind == 9 || kind == 10) ? 0.8f : 0.4f;
     m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(seconds),
-                                               kelp::CallFunc::create([this] { onCatchAnimationEnd(); }),
-                                               nullptr));
+                                               kelp::CallFunc::create([this] { onCatchAnimationEnd(); }), nullptr));
 }
 
 void Fish::showCreditPopup() {
@@ -228,10 +224,8 @@ void Fish::showCreditPopup() {
         label->setPosition(v > 9 ? kelp::Vec2(102.0f, 30.0f) : kelp::Vec2(127.0f, 30.0f));
         m_popup->addChild(label, kPopupLabelZ);
     }
-    m_popup->runAction(kelp::Sequence::create(kelp::DelayTime::create(1.5f),
-                                              kelp::MoveTo::create(0.7f, kCreditCounter),
-                                              kelp::CallFunc::create([this] { onCatchAnimationEnd(); }),
-                                              nullptr));
+    m_popup->runAction(kelp::Sequence::create(kelp::DelayTime::create(1.5f), kelp::MoveTo::create(0.7f, kCreditCounter),
+                                              kelp::CallFunc::create([this] { onCatchAnimationEnd(); }), nullptr));
 }
 
 void Fish::onCatchAnimationEnd() {

@@ -13,7 +13,7 @@
 namespace kelp {
 class Sprite;
 class Speed;
-}
+} // namespace kelp
 
 class Fish : public BaseFish {
 public:
@@ -26,11 +26,10 @@ public:
     /// Shoal fish: display type = kind.
     Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value);
     /// Display type 11 makes a gold-coin fish (with its turning ring).
-    Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value,
-         int displayType);
+    Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value, int displayType);
     /// Fish groups pass groupFish = true: half the speed factor.
-    Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value,
-         int displayType, bool groupFish);
+    Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value, int displayType,
+         bool groupFish);
     ~Fish() override;
 
     /// Whether a fish of this kind can be built: the kind exists and its first
@@ -68,9 +67,9 @@ private:
     kelp::RefPtr<kelp::Sprite> m_ring;
     kelp::RefPtr<kelp::Speed> m_swimSpeed;
     kelp::RefPtr<kelp::Speed> m_pathSpeed;
-    kelp::RefPtr<kelp::Speed> m_pathSpeed2;  ///< always none for an ordinary fish
+    kelp::RefPtr<kelp::Speed> m_pathSpeed2; ///< always none for an ordinary fish
     bool m_titleFish = false;
-    kelp::Sprite* m_popup = nullptr;         ///< child of the layer
+    kelp::Sprite* m_popup = nullptr; ///< child of the layer
     float m_baseAnimSpeed = 0.9f;
     float m_speedFactor = 2.0f;
 };

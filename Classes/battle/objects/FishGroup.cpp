@@ -17,11 +17,8 @@ FishGroup::FishGroup(kelp::Layer* layer, int groupId, int pathId, float startDel
                      FishShoalList* groupShoals, int value)
     : BaseGameObject(layer, OBJECT_NET),
       m_group(StageFishGroupInfoCache::sharedStageFishGroupInfoCache()->getStageFishGroupById(groupId)),
-      m_path(FishPathCache::sharedFishPathCache()->getFishPathById(pathId)),
-      m_startDelay(startDelay),
-      m_world(world),
-      m_groupShoals(groupShoals),
-      m_value(value) {
+      m_path(FishPathCache::sharedFishPathCache()->getFishPathById(pathId)), m_startDelay(startDelay), m_world(world),
+      m_groupShoals(groupShoals), m_value(value) {
     if (!m_group || m_group->cols.empty()) {
         // Nothing to release: finish at once rather than tick for ever.
         kelp::log("fish group %d not exists", groupId);

@@ -17,8 +17,8 @@ class FishGroup : public BaseGameObject {
 public:
     /// Looks the group and the path up by id. `startDelay` is the stage
     /// entry's wait; `world` and `groupShoals` are not owned.
-    FishGroup(kelp::Layer* layer, int groupId, int pathId, float startDelay, b2World* world,
-              FishShoalList* groupShoals, int value);
+    FishGroup(kelp::Layer* layer, int groupId, int pathId, float startDelay, b2World* world, FishShoalList* groupShoals,
+              int value);
     ~FishGroup() override;
 
     bool isGroupFinish() const { return m_finished; }

@@ -18,14 +18,12 @@ constexpr int kPopupZ = 1037;
 constexpr int kPopupLabelZ = 1048;
 const kelp::Vec2 kCreditCounter(143.0f, 31.0f);
 
-kelp::LabelAtlas* valueLabel(int v) {
-    return kelp::LabelAtlas::create(formatText("%d", v), "num3.png", 33, 35, ' ');
-}
+kelp::LabelAtlas* valueLabel(int v) { return kelp::LabelAtlas::create(formatText("%d", v), "num3.png", 33, 35, ' '); }
 
 } // namespace
 
-HuaFeiFish::HuaFeiFish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY,
-                       int value, int stage, int creditValue)
+HuaFeiFish::HuaFeiFish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value,
+                       int stage, int creditValue)
     : BaseFish(layer, info, path, offsetX, offsetY, value) {
     SetFishInfo(stage, creditValue);
     build();
@@ -126,10 +124,8 @@ void HuaFeiFish::playCatchAnimation() {
         label->setPosition(v > 9 ? kelp::Vec2(102.0f, 30.0f) : kelp::Vec2(127.0f, 30.0f));
         m_popup->addChild(label, kPopupLabelZ);
     }
-    m_popup->runAction(kelp::Sequence::create(kelp::DelayTime::create(1.5f),
-                                              kelp::MoveTo::create(0.7f, kCreditCounter),
-                                              kelp::CallFunc::create([this] { onCatchAnimationEnd(); }),
-                                              nullptr));
+    m_popup->runAction(kelp::Sequence::create(kelp::DelayTime::create(1.5f), kelp::MoveTo::create(0.7f, kCreditCounter),
+                                              kelp::CallFunc::create([this] { onCatchAnimationEnd(); }), nullptr));
 }
 
 void HuaFeiFish::onCatchAnimationEnd() {

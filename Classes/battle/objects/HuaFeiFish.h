@@ -10,14 +10,14 @@ class Node;
 class Sprite;
 class Speed;
 class LabelAtlas;
-}
+} // namespace kelp
 
 class HuaFeiFish : public BaseFish {
 public:
     static constexpr int TAG_PATH = 1;
 
-    HuaFeiFish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value,
-               int stage, int creditValue);
+    HuaFeiFish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value, int stage,
+               int creditValue);
     ~HuaFeiFish() override;
 
     void gameObjectUpdate(float dt) override;
@@ -38,9 +38,9 @@ public:
 private:
     void build();
 
-    kelp::Sprite* m_image = nullptr;          ///< child of the container
+    kelp::Sprite* m_image = nullptr; ///< child of the container
     kelp::RefPtr<kelp::Speed> m_pathSpeed;
-    kelp::LabelAtlas* m_label = nullptr;      ///< child of the container
-    kelp::RefPtr<kelp::Node> m_container;     ///< child of the layer; the path runs on it
-    kelp::Sprite* m_popup = nullptr;          ///< child of the layer
+    kelp::LabelAtlas* m_label = nullptr;  ///< child of the container
+    kelp::RefPtr<kelp::Node> m_container; ///< child of the layer; the path runs on it
+    kelp::Sprite* m_popup = nullptr;      ///< child of the layer
 };
