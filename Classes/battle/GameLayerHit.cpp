@@ -143,6 +143,7 @@ void GameLayer::viceCannonSendBullet(const kelp::Vec2& target, BaseCannon* canno
 // ---- contacts ------------------------------------------------------------------
 
 void GameLayer::BeginContact(b2Contact* contact) {
+    if (!world || !world->IsLocked()) return;  // see EndContact
     b2Body* bodyA = contact->GetFixtureA()->GetBody();
     b2Body* bodyB = contact->GetFixtureB()->GetBody();
     if (bodyA == screenBody || bodyB == screenBody) {
@@ -171,6 +172,9 @@ void GameLayer::BeginContact(b2Contact* contact) {
 }
 
 void GameLayer::EndContact(b2Contact* contact) {
+    // Box2D also ends the contacts of a body being destroyed, outside the
+    // step; that is an object being deleted, not one leaving the screen.
+    if (!world || !world->IsLocked()) return;
     b2Body* bodyA = contact->GetFixtureA()->GetBody();
     b2Body* bodyB = contact->GetFixtureB()->GetBody();
     if (bodyA == screenBody || bodyB == screenBody) {

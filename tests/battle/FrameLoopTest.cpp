@@ -7,6 +7,8 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+
 namespace battletest {
 namespace {
 
@@ -165,6 +167,37 @@ TEST_F(FrameLoopTest, ScreenRules) {
     EXPECT_TRUE(layer_->IsInScreen(kelp::Vec2(960, 540)));
     EXPECT_FALSE(layer_->IsInScreen(kelp::Vec2(-0.5f, 10)));
     EXPECT_FALSE(layer_->IsInScreen(kelp::Vec2(10, 540.5f)));
+}
+
+TEST_F(FrameLoopTest, FishOfSeveralPolygonsLeavesOnlyWhenAllOfItHas) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    Fish* fish = placeFish(7, kelp::Vec2(480, 300));  // two polygons
+    ASSERT_NE(fish, nullptr);
+    frame();
+    b2Body* body = fish->getPhysicsBody();
+    ASSERT_NE(body, nullptr);
+    const float ptm = GB2ShapeCache::sharedShapeCache()->ptmRatio();
+    std::vector<float> rightExtent;  // of each polygon, from the fish's position
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        rightExtent.push_back(f->GetAABB(0).upperBound.x * ptm - body->GetPosition().x * ptm);
+    }
+    ASSERT_GE(rightExtent.size(), 2u);
+    std::sort(rightExtent.begin(), rightExtent.end());
+    ASSERT_GT(rightExtent.back() - rightExtent.front(), 6.0f) << "the polygons must reach differently far";
+    const float screenLeft = layer_->screenBody->GetFixtureList()->GetAABB(0).lowerBound.x * ptm;
+
+    // One polygon out, one still over the screen outline: the fish stays.
+    fish->getSprite()->setPosition(screenLeft - rightExtent.front() - 2.0f, 300);
+    frame();
+    frame();
+    ASSERT_FALSE(fish->needDestory());
+    // All of it out: gone.
+    fish->getSprite()->setPosition(screenLeft - rightExtent.back() - 2.0f, 300);
+    frame();
+    frame();
+    EXPECT_EQ(fishCount(), 0);
 }
 
 TEST_F(FrameLoopTest, TutorialShootStepOpensOnceAfterThreeSeconds) {
