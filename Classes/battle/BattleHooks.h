@@ -20,12 +20,12 @@ class GameLayer;
 
 /// One tutorial step to show (a GuideLayer).
 struct GuideStep {
-    bool modal = true;           ///< dims and swallows the rest of the screen
-    kelp::Vec2 centre;           ///< spotlight centre, design units
-    kelp::Size box;              ///< spotlight box; zero = no spotlight
-    int stringId = 0;            ///< localized text
-    bool okButton = false;       ///< shows an OK button that closes the step
-    int guideKey = 0;            ///< the guide id the step belongs to (0 = none)
+    bool modal = true;     ///< dims and swallows the rest of the screen
+    kelp::Vec2 centre;     ///< spotlight centre, design units
+    kelp::Size box;        ///< spotlight box; zero = no spotlight
+    int stringId = 0;      ///< localized text
+    bool okButton = false; ///< shows an OK button that closes the step
+    int guideKey = 0;      ///< the guide id the step belongs to (0 = none)
 };
 
 class BattleHooks {

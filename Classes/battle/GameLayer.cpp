@@ -42,7 +42,6 @@
 
 #include <box2d/box2d.h>
 
-
 namespace {
 
 GameLayer* s_instance = nullptr;

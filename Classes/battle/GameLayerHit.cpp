@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr float kBottomStrip = 60.0f;  ///< touches below this belong to the buttons
+constexpr float kBottomStrip = 60.0f; ///< touches below this belong to the buttons
 constexpr int kBulletZ = 1022;
 constexpr int kNetZ = 1025;
 constexpr int kCritZ = 1078;
@@ -143,7 +143,7 @@ void GameLayer::viceCannonSendBullet(const kelp::Vec2& target, BaseCannon* canno
 // ---- contacts ------------------------------------------------------------------
 
 void GameLayer::BeginContact(b2Contact* contact) {
-    if (!world || !world->IsLocked()) return;  // see EndContact
+    if (!world || !world->IsLocked()) return; // see EndContact
     b2Body* bodyA = contact->GetFixtureA()->GetBody();
     b2Body* bodyB = contact->GetFixtureB()->GetBody();
     if (bodyA == screenBody || bodyB == screenBody) {
@@ -299,9 +299,7 @@ float GameLayer::payoutFish(BaseFish* fish) {
     return share;
 }
 
-void GameLayer::ShowCrit() {
-    crits.push_back(new Crit(this, kelp::Vec2(winSize.width / 2, 40.0f), kCritZ));
-}
+void GameLayer::ShowCrit() { crits.push_back(new Crit(this, kelp::Vec2(winSize.width / 2, 40.0f), kCritZ)); }
 
 // ---- the instant catch ---------------------------------------------------------
 

@@ -53,7 +53,7 @@ constexpr float kBoxFishInterval = 60.0f;
 constexpr float kCoinFishInterval = 120.0f;
 constexpr float kCreditInterval = 5.0f;
 constexpr float kFirstCreditInterval = 10.0f;
-constexpr int kGuideGate = 8;   ///< special fish wait until the tutorial is past this step
+constexpr int kGuideGate = 8; ///< special fish wait until the tutorial is past this step
 constexpr int kNoticeZ = 1038;
 constexpr int kWarningZ = 1026;
 constexpr int kWaveZ = 14;
@@ -69,9 +69,7 @@ int bossKindForStage(int stage) {
     }
 }
 
-bool isBossKind(int kind) {
-    return kind == 17 || kind == 18 || kind == 19 || kind == 21 || kind == 22;
-}
+bool isBossKind(int kind) { return kind == 17 || kind == 18 || kind == 19 || kind == 21 || kind == 22; }
 
 /// The 3 x 3 formation: offsets of a fish in cell 0..8 (4 is the centre).
 kelp::Vec2 cellOffset(int cell, const FishInfo* info) {
@@ -164,9 +162,9 @@ void GameLayer::stageUpdate(float dt) {
                     warningOverlay->setPosition(winSize.width / 2, winSize.height / 2);
                     warningOverlay->setScale(2.0f * std::max(a, wide) / std::min(a, wide));
                     addChild(warningOverlay, kWarningZ);
-                    warningOverlay->runAction(kelp::RepeatForever::create(kelp::Sequence::create(
-                        kelp::DelayTime::create(0.4f), kelp::Hide::create(), kelp::DelayTime::create(0.4f),
-                        kelp::Show::create(), nullptr)));
+                    warningOverlay->runAction(kelp::RepeatForever::create(
+                        kelp::Sequence::create(kelp::DelayTime::create(0.4f), kelp::Hide::create(),
+                                               kelp::DelayTime::create(0.4f), kelp::Show::create(), nullptr)));
                 }
             }
         }
@@ -299,9 +297,9 @@ void GameLayer::createShoal(int kind, int pathId, int count, int creditValue, in
     auto* shoal = new Shoal;
     for (int cell : formationCells(count)) {
         const kelp::Vec2 off = cellOffset(cell, info);
-        BaseFish* fish = creditFish
-                             ? static_cast<BaseFish*>(new HuaFeiFish(this, info, path, off.x, off.y, 0, stageId, creditValue))
-                             : static_cast<BaseFish*>(new Fish(this, info, path, off.x, off.y, 0));
+        BaseFish* fish =
+            creditFish ? static_cast<BaseFish*>(new HuaFeiFish(this, info, path, off.x, off.y, 0, stageId, creditValue))
+                       : static_cast<BaseFish*>(new Fish(this, info, path, off.x, off.y, 0));
         fish->SetFishInfo(stageId, creditValue);
         createFishInShoal(shoal, fish);
     }
@@ -575,7 +573,7 @@ void GameLayer::ChangeStage(int oldStageId, int newStageId) {
 }
 
 void GameLayer::onWaveMovementEnd() {
-    if (!stageChanging) return;  // a looping wave reports each loop; one change is enough
+    if (!stageChanging) return; // a looping wave reports each loop; one change is enough
     const int s = waveNewStageId;
     GameData* data = GameData::sharedGameData();
     data->SetStageId(s);

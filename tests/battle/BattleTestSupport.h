@@ -84,7 +84,7 @@ protected:
     void TearDown() override {
         if (ready_) {
             layer_ = nullptr;
-            kelp::Director::getInstance()->reset();  // the scene goes, the layer's destructor runs
+            kelp::Director::getInstance()->reset(); // the scene goes, the layer's destructor runs
             BattleHooks::reset();
             SpriteCache::destory();
             FishInfoCache::destory();

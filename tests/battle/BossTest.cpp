@@ -31,7 +31,7 @@ TEST_F(BossTest, HitPointsComeFromTheStageAndAnExactHitKills) {
 
     struct Case {
         const char* name;
-        float fraction;  // of the remaining hit points
+        float fraction; // of the remaining hit points
         bool dies;
     };
     for (const Case& c : {Case{"a small hit", 0.25f, false}, Case{"an exact hit", 1.0f, true}}) {
@@ -70,7 +70,7 @@ TEST_F(BossTest, OverkillAndSkillModes) {
     delete layer_->boss;
     layer_->boss = nullptr;
     boss = makeBoss(18);
-    boss->CatchSkill(7);  // unknown modes do nothing
+    boss->CatchSkill(7); // unknown modes do nothing
     EXPECT_FALSE(boss->isCatched());
     boss->CatchSkill(100);
     EXPECT_TRUE(boss->isCatched());
@@ -92,10 +92,12 @@ TEST_F(BossTest, CountdownRunsDownAndTheBossEscapes) {
     int escapes = GameLayer::runCounts().bossesEscaped;
     // Watch the label on the frame the boss goes.
     std::string last;
-    ASSERT_TRUE(runUntil([&] {
-        if (layer_->boss) last = boss->getCountdownLabel()->getString();
-        return layer_->boss == nullptr;
-    }, 21.0f));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (layer_->boss) last = boss->getCountdownLabel()->getString();
+            return layer_->boss == nullptr;
+        },
+        21.0f));
     EXPECT_EQ(last, "0.0");
     EXPECT_EQ(GameLayer::runCounts().bossesEscaped, escapes + 1);
     GameLayer::runCounts() = {};

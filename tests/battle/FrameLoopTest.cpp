@@ -39,7 +39,7 @@ TEST_F(FrameLoopTest, NetHitsOnlyDuringItsOneWorldStep) {
     Fish* target = placeFish(7, kelp::Vec2(480, 300));
     ASSERT_NE(target, nullptr);
     const BigNumInfo hp0 = target->getHp();
-    frame();  // the fish's body settles on its sprite
+    frame(); // the fish's body settles on its sprite
 
     placeNet(kelp::Vec2(480, 300), BigNumInfo{1.0f, 0});
     // A fish that swims under the net after its step is never hit.
@@ -47,9 +47,9 @@ TEST_F(FrameLoopTest, NetHitsOnlyDuringItsOneWorldStep) {
     ASSERT_NE(late, nullptr);
     const BigNumInfo lateHp0 = late->getHp();
 
-    frame();  // the net gets its body (no step has seen it yet)
+    frame(); // the net gets its body (no step has seen it yet)
     EXPECT_EQ(target->getHp().value, hp0.value);
-    frame();  // the one step with the net's body
+    frame(); // the one step with the net's body
     EXPECT_FLOAT_EQ(subResult(hp0, target->getHp()).value, 1.0f);
     ASSERT_EQ(layer_->nets.size(), 1u);
     EXPECT_EQ(layer_->nets.front()->getPhysicsBody(), nullptr) << "the body goes before the second step";
@@ -71,19 +71,21 @@ TEST_F(FrameLoopTest, FishCaughtByTwoNetsDiesOncePaysOnce) {
     placeNet(kelp::Vec2(480, 300), lethal);
     placeNet(kelp::Vec2(482, 300), lethal);
     frame();
-    frame();  // both nets overlap in the same step
+    frame(); // both nets overlap in the same step
     EXPECT_TRUE(fish->isCatched());
-    frame();  // the pass moves it out of its shoal
+    frame(); // the pass moves it out of its shoal
     EXPECT_EQ(fishCount(), 0) << "a shoal whose last fish was caught is gone";
     EXPECT_TRUE(layer_->shoals.empty());
     ASSERT_EQ(layer_->dyingFish.size(), 1u);
     EXPECT_EQ(layer_->dyingFish.front(), fish);
 
     size_t coinsSeen = 0;
-    ASSERT_TRUE(runUntil([&] {
-        coinsSeen = std::max(coinsSeen, layer_->coins.size());
-        return layer_->dyingFish.empty();
-    }, 5.0f));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            coinsSeen = std::max(coinsSeen, layer_->coins.size());
+            return layer_->dyingFish.empty();
+        },
+        5.0f));
     run(0.1f);
     EXPECT_EQ(coinsSeen, 1u);
     EXPECT_EQ(layer_->coins.size(), 1u);
@@ -115,7 +117,7 @@ TEST_F(FrameLoopTest, CoinsOfOneFrameReachTheWalletAsOneSum) {
     EXPECT_FLOAT_EQ(subResult(data->GetMyCoin(), before).value, 23.0f);
     EXPECT_TRUE(layer_->coins.empty());
 
-    frame();  // nothing finished: nothing credited
+    frame(); // nothing finished: nothing credited
     EXPECT_EQ(g_coinNotifies, 1);
     data->DelCoinNotify(&countCoins);
 }
@@ -143,7 +145,7 @@ TEST_F(FrameLoopTest, CaughtFishLeavingTheScreenStillPays) {
     ASSERT_NE(fish, nullptr);
     frame();
     fish->setCatch(true);
-    layer_->processOutOfScreen(fish);  // as the screen sensor would report it
+    layer_->processOutOfScreen(fish); // as the screen sensor would report it
     EXPECT_FALSE(fish->needDestory());
     ASSERT_TRUE(runUntil([&] { return layer_->dyingFish.empty() && !layer_->coins.empty(); }, 5.0f));
 }
@@ -173,13 +175,13 @@ TEST_F(FrameLoopTest, FishOfSeveralPolygonsLeavesOnlyWhenAllOfItHas) {
     pastTutorial();
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
-    Fish* fish = placeFish(7, kelp::Vec2(480, 300));  // two polygons
+    Fish* fish = placeFish(7, kelp::Vec2(480, 300)); // two polygons
     ASSERT_NE(fish, nullptr);
     frame();
     b2Body* body = fish->getPhysicsBody();
     ASSERT_NE(body, nullptr);
     const float ptm = GB2ShapeCache::sharedShapeCache()->ptmRatio();
-    std::vector<float> rightExtent;  // of each polygon, from the fish's position
+    std::vector<float> rightExtent; // of each polygon, from the fish's position
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
         rightExtent.push_back(f->GetAABB(0).upperBound.x * ptm - body->GetPosition().x * ptm);
     }

@@ -100,7 +100,7 @@ TEST_F(HitTest, MainBulletTurnsOncePerEdgeViceBulletNever) {
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
     kelp::Touch touch;
-    touch.setTouchInfo(0, kelp::Vec2(940, 200));  // shallow, to the right edge first
+    touch.setTouchInfo(0, kelp::Vec2(940, 200)); // shallow, to the right edge first
     ASSERT_TRUE(layer_->onTouchBegan(&touch, nullptr));
     Bullet* bullet = layer_->bullets.front();
     ASSERT_GT(bullet->getDirection().x, 0.0f);
@@ -118,7 +118,7 @@ TEST_F(HitTest, MainBulletTurnsOncePerEdgeViceBulletNever) {
 
     ViceCannon* vice = buildVice(1);
     ASSERT_NE(vice, nullptr);
-    layer_->bullets.clear();  // the main bullet is owned by nobody now
+    layer_->bullets.clear(); // the main bullet is owned by nobody now
     delete bullet;
     layer_->viceCannonSendBullet(kelp::Vec2(940, 200), vice);
     ASSERT_EQ(layer_->bullets.size(), 1u);
@@ -126,12 +126,15 @@ TEST_F(HitTest, MainBulletTurnsOncePerEdgeViceBulletNever) {
     EXPECT_FALSE(vb->isBulletRotate());
     EXPECT_FALSE(vb->isFromPlayer());
     const kelp::Vec2 dir = vb->getDirection();
-    ASSERT_TRUE(runUntil([&] {
-        if (layer_->bullets.empty()) return true;
-        EXPECT_EQ(vb->getLastEdge(), -1);
-        EXPECT_FLOAT_EQ(vb->getDirection().x, dir.x);
-        return false;
-    }, 2.0f)) << "a vice bullet leaves the screen and goes";
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (layer_->bullets.empty()) return true;
+            EXPECT_EQ(vb->getLastEdge(), -1);
+            EXPECT_FLOAT_EQ(vb->getDirection().x, dir.x);
+            return false;
+        },
+        2.0f))
+        << "a vice bullet leaves the screen and goes";
 }
 
 TEST_F(HitTest, ViceCannonTargetPreference) {
@@ -139,7 +142,7 @@ TEST_F(HitTest, ViceCannonTargetPreference) {
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
     kelp::Clock::advance(100000.0);
-    ViceCannon* vice = buildVice(1);  // slot 1 at (405, 10)
+    ViceCannon* vice = buildVice(1); // slot 1 at (405, 10)
     ASSERT_NE(vice, nullptr);
     ASSERT_FALSE(vice->isLocked());
     const kelp::Vec2 s = vice->getSprite()->getPosition();
@@ -152,7 +155,7 @@ TEST_F(HitTest, ViceCannonTargetPreference) {
     struct Case {
         const char* name;
         std::vector<Placed> placed;
-        int expected;  // index into placed, -1 = no shot
+        int expected; // index into placed, -1 = no shot
     };
     const kelp::Vec2 nearA = s + kelp::Vec2(60, 120);
     const kelp::Vec2 nearB = s + kelp::Vec2(-80, 100);
@@ -252,7 +255,7 @@ TEST_F(HitTest, TreasureBoxStepsThroughItsGifts) {
     struct Case {
         int step;
         bool giftOpen;
-        int expectedKind;  // 0 = no dialog
+        int expectedKind; // 0 = no dialog
         int nextStep;
     };
     const Case cases[] = {

@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(StageTest, RandomShoalsNeverRepeatAKindAndRespectTheTimer) {
-    GameData::sharedGameData()->SetGuideId(8);  // no treasure box, no credit fish
+    GameData::sharedGameData()->SetGuideId(8); // no treasure box, no credit fish
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
     int repeats = 0;
@@ -138,7 +138,7 @@ TEST_F(StageTest, ShoalCapsPerKind) {
         layer_->coinFishTimer = 0.0f;
         layer_->boxFishTimer = 0.0f;
         layer_->stageUpdate(0.5f);
-        while (layer_->shoals.size() > 2) {  // keep the cap from the ten shoals out of it
+        while (layer_->shoals.size() > 2) { // keep the cap from the ten shoals out of it
             GameLayer::Shoal* s = layer_->shoals.back();
             EXPECT_NE(s->front()->getFishKind(), 8);
             EXPECT_NE(s->front()->getFishKind(), 10);
@@ -196,8 +196,14 @@ TEST_F(StageTest, PhoneCreditFishByStage) {
         std::vector<int> values;
     };
     const std::vector<Case> cases = {
-        {3, 0, {1, 1, 2, 5, 10, 20, 50}}, {10, 5, {1, 1, 2, 5, 10, 20, 50}}, {20, 10, {1, 1, 2, 5, 10, 20, 50}},
-        {5, 0, {1}},  {15, 10, {1}},  {4, 0, {}},  {7, 5, {}},  {10, 10, {}},
+        {3, 0, {1, 1, 2, 5, 10, 20, 50}},
+        {10, 5, {1, 1, 2, 5, 10, 20, 50}},
+        {20, 10, {1, 1, 2, 5, 10, 20, 50}},
+        {5, 0, {1}},
+        {15, 10, {1}},
+        {4, 0, {}},
+        {7, 5, {}},
+        {10, 10, {}},
     };
     pastTutorial();
     ASSERT_NE(startBattle(), nullptr);
@@ -347,7 +353,7 @@ TEST_F(StageTest, BudgetReachedInTheSpecialWaveReturnsToNormalWaves) {
 TEST_F(StageTest, BossKindAndPathByStage) {
     const std::vector<int> pathsA = {51, 52, 53, 54, 55, 57, 58, 59};
     const std::vector<int> pathsB = {51, 52, 53, 54, 56, 60, 61, 62};
-    const std::map<int, int> kindByStage = {{1, 17}, {2, 19}, {3, 18}, {4, 22}, {5, 21},
+    const std::map<int, int> kindByStage = {{1, 17},  {2, 19},  {3, 18},  {4, 22}, {5, 21},
                                             {12, 19}, {13, 18}, {20, 21}, {26, 17}};
     pastTutorial();
     for (const auto& [stage, kind] : kindByStage) {

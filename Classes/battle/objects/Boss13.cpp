@@ -117,8 +117,8 @@ Boss13::Boss13(kelp::Layer* layer, b2World* world, FishInfo* info, FishPath* pat
         m_layer->addChild(m_hpBarBg, kBarBgZ);
         // The bar and its text sit on their background so they draw above it;
         // their positions are given in the layer's space and moved into it.
-        const kelp::Vec2 origin = barPos - kelp::Vec2(m_hpBarBg->getContentSize().width / 2,
-                                                      m_hpBarBg->getContentSize().height / 2);
+        const kelp::Vec2 origin =
+            barPos - kelp::Vec2(m_hpBarBg->getContentSize().width / 2, m_hpBarBg->getContentSize().height / 2);
         if (kelp::Sprite* barSprite = kelp::Sprite::createWithSpriteFrameName("boss_hp.png")) {
             m_hpBar = kelp::ProgressTimer::create(barSprite);
             if (m_hpBar) {
@@ -150,7 +150,7 @@ Boss13::~Boss13() {
     m_swimSpeed.reset();
     m_pathSpeed.reset();
     m_cryAction = nullptr;
-    if (m_hpBarBg) m_hpBarBg->removeFromParent();  // takes the bar and its text along
+    if (m_hpBarBg) m_hpBarBg->removeFromParent(); // takes the bar and its text along
     m_hpBarBg = nullptr;
     m_hpBar = nullptr;
     m_hpLabel = nullptr;
@@ -326,8 +326,7 @@ void Boss13::playDeadAnimation() {
     m_sprite->stopActionByTag(TAG_PATH);
     if (m_swimSpeed && m_sprite->getActionByTag(TAG_SWIM)) m_swimSpeed->setSpeed(5.0f);
     m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(kDeathSeconds),
-                                               kelp::CallFunc::create([this] { onDeadAnimationEnd(); }),
-                                               nullptr));
+                                               kelp::CallFunc::create([this] { onDeadAnimationEnd(); }), nullptr));
 }
 
 void Boss13::onDeadAnimationEnd() {

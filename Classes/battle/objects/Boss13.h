@@ -13,7 +13,7 @@ class Label;
 class ProgressTimer;
 class Speed;
 class Action;
-}
+} // namespace kelp
 class VoLableTTF;
 
 class Boss13 : public BaseBoss {
@@ -64,13 +64,13 @@ private:
 
     bool m_runningAway = false;
     kelp::Vec2 m_lastPos;
-    kelp::ProgressTimer* m_hpBar = nullptr;      ///< child of the bar background
+    kelp::ProgressTimer* m_hpBar = nullptr; ///< child of the bar background
     kelp::RefPtr<kelp::Speed> m_swimSpeed;
     kelp::RefPtr<kelp::Speed> m_pathSpeed;
-    kelp::Sprite* m_hpBarBg = nullptr;           ///< child of the layer
-    kelp::Label* m_countdownLabel = nullptr;     ///< child of the layer
+    kelp::Sprite* m_hpBarBg = nullptr;       ///< child of the layer
+    kelp::Label* m_countdownLabel = nullptr; ///< child of the layer
     float m_countdown = ESCAPE_SECONDS;
-    VoLableTTF* m_hpLabel = nullptr;             ///< child of the bar background
+    VoLableTTF* m_hpLabel = nullptr; ///< child of the bar background
     bool m_dead = false;
     float m_cryTime = 0.0f;
     bool m_cried = false;
