@@ -104,8 +104,8 @@ std::unique_ptr<GLView> GLView::create(const std::string& title, int width, int 
         return nullptr;
     }
     // The main loop paces itself; vsync only where a real display exists.
-    const bool offscreen = std::strcmp(view->getVideoDriver(), "offscreen") == 0;
-    SDL_GL_SetSwapInterval(offscreen ? 0 : 1);
+    view->offscreen_ = std::strcmp(view->getVideoDriver(), "offscreen") == 0;
+    SDL_GL_SetSwapInterval(view->offscreen_ ? 0 : 1);
     // SDL starts text input with the video subsystem; only text fields want it.
     SDL_StopTextInput();
 
@@ -312,7 +312,11 @@ bool GLView::makeCurrent() {
 }
 
 void GLView::swapBuffers() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (!window_) return;
+    SDL_GL_SwapWindow(window_);
+    // A pbuffer's swap is no sync point: a software driver then queues frame
+    // after frame and memory grows by the hundreds of megabytes. Wait here.
+    if (offscreen_) glFinish();
 }
 
 } // namespace kelp

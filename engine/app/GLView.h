@@ -112,6 +112,7 @@ private:
     bool inBackground_ = false;
     bool imeOpen_ = false;
     bool ownsVideo_ = false;
+    bool offscreen_ = false;
     std::function<void(const std::string&, int, int)> editingHook_;
     std::function<void()> onBackground_, onForeground_;
 };

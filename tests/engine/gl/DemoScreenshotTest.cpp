@@ -4,7 +4,10 @@
 #include "app/Director.h"
 #include "demo/DemoScene.h"
 #include "input/EventDispatcher.h"
+#include "scene/Layer.h"
 #include "scene/Scene.h"
+#include <cstdio>
+#include <cstring>
 
 using namespace kelp;
 using gltest::Frame;
@@ -144,4 +147,43 @@ TEST_F(DemoScreenshotTest, TheSceneDrawsInAFewBatchedDraws) {
     EXPECT_GT(s.submissions, 12u);
     EXPECT_LT(s.drawCalls, s.submissions) << s.drawCalls;
     EXPECT_EQ(s.stencilLayers, 2u);
+}
+
+namespace {
+long residentKiB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+    }
+    std::fclose(f);
+    return kib;
+}
+} // namespace
+
+// Fixed-dt headless runs draw frames as fast as the CPU allows and never read
+// them back; the swap alone must keep the driver from queueing them (it once
+// grew by 700 MB within the title screen's first seconds).
+TEST_F(DemoScreenshotTest, OffscreenFramesSwappedWithoutReadBackDoNotPileUp) {
+    GLView* view = gltest::sharedView();
+    if (std::strcmp(view->getVideoDriver(), "offscreen") != 0) GTEST_SKIP() << "not the offscreen driver";
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Director::getInstance()->drawScene(1.0f / 60);
+            view->swapBuffers();
+        }
+    };
+    // Blended full-screen layers: fill-bound frames, so the rasteriser lags
+    // behind submission as it does under the game's water and fish.
+    Director::getInstance()->drawScene(1.0f / 60);
+    Scene* scene = Director::getInstance()->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    for (int i = 0; i < 24; ++i) scene->addChild(LayerColor::create(Color4B(20, 40, 60, 40)), 100 + i);
+    frames(30);
+    const long before = residentKiB();
+    ASSERT_GT(before, 0);
+    frames(120);
+    EXPECT_LT(residentKiB() - before, 32 * 1024) << "KiB grown over 120 frames";
 }
