@@ -356,19 +356,22 @@ TEST_F(StageTest, BossKindAndPathByStage) {
     const std::map<int, int> kindByStage = {{1, 17},  {2, 19},  {3, 18},  {4, 22}, {5, 21},
                                             {12, 19}, {13, 18}, {20, 21}, {26, 17}};
     pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
     for (const auto& [stage, kind] : kindByStage) {
         SCOPED_TRACE(stage);
         GameData::sharedGameData()->SetStageId(stage);
-        ASSERT_NE(startBattle(), nullptr);
-        quietSea();
+        // Each stage's boss, one after another on the same layer.
+        delete layer_->boss;
+        layer_->boss = nullptr;
+        layer_->bossComeShown = false;
+        layer_->bossPhase = false;
         callBoss();
         ASSERT_NE(layer_->boss, nullptr);
         EXPECT_EQ(layer_->boss->getBossKind(), kind);
         const std::vector<int>& paths = (kind == 19 || kind == 21) ? pathsB : pathsA;
         const int path = layer_->boss->getPath()->getPathId();
         EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
-        kelp::Director::getInstance()->reset();
-        layer_ = nullptr;
     }
 }
 
