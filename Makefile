@@ -1,19 +1,31 @@
-# The two commands of the README:
-#   make play   install what is missing, build, generate the content, start the game
-#   make test   the same, then every test headless (plain and sanitizer builds)
+# Developer entry points (the README's ./play.sh and ./test.sh call these after
+# installing the packages):
+#   make play   build, generate the content, start the game (ARGS="..." for options)
+#   make test   build and run every test headless: plain build, then sanitizer build
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 ARGS ?=
+# Unity batches keep a full build affordable on a 2-core machine. Should a batch
+# ever fail to compile (two files' local helpers clashing), the build is redone
+# file by file rather than failing.
+UNITY ?= -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
+
+# configure-and-build DIR FLAGS
+define build_tree
+	cmake -S . -B $(1) $(2) $(UNITY) >/dev/null
+	cmake --build $(1) -j $(JOBS) || { \
+	  echo "build: a unity batch failed; building $(1) file by file"; \
+	  cmake -S . -B $(1) $(2) -DCMAKE_UNITY_BUILD=OFF >/dev/null && cmake --build $(1) -j $(JOBS); }
+endef
 
 .PHONY: deps build play test test-plain test-sanitize clean
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS)
+build:
+	$(call build_tree,$(BUILD),-DCMAKE_BUILD_TYPE=Release)
 
 play: build
 	./$(BUILD)/deepshot $(ARGS)
@@ -21,10 +33,10 @@ play: build
 test-plain: build
 	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 
-# Sanitizer pass: same tests, address and undefined-behaviour checks, no benchmarks.
+# Sanitizer pass: same tests, address and undefined-behaviour checks, no
+# benchmarks, reusing the plain build's generated content.
 test-sanitize: build
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDEEPSHOT_SANITIZE=ON -DDEEPSHOT_BENCH=OFF -DDEEPSHOT_CONTENT=OFF -DDEEPSHOT_RESOURCES_DIR=$(abspath $(BUILD))/Resources
-	cmake --build $(SAN_BUILD) -j $(JOBS)
+	$(call build_tree,$(SAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DDEEPSHOT_SANITIZE=ON -DDEEPSHOT_BENCH=OFF -DDEEPSHOT_CONTENT=OFF -DDEEPSHOT_RESOURCES_DIR=$(abspath $(BUILD))/Resources)
 	cd $(SAN_BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
 	  ctest --output-on-failure -j $(JOBS)
 
