@@ -167,6 +167,11 @@ long residentKiB() {
 // them back; the swap alone must keep the driver from queueing them (it once
 // grew by 700 MB within the title screen's first seconds).
 TEST_F(DemoScreenshotTest, OffscreenFramesSwappedWithoutReadBackDoNotPileUp) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer holds freed blocks in its quarantine, so resident
+    // memory grows by design and says nothing about queued frames.
+    GTEST_SKIP() << "resident size is not meaningful under the address sanitizer";
+#endif
     GLView* view = gltest::sharedView();
     if (std::strcmp(view->getVideoDriver(), "offscreen") != 0) GTEST_SKIP() << "not the offscreen driver";
     auto frames = [&](int n) {
