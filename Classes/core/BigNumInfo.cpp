@@ -2,13 +2,14 @@
 
 #include "base/Log.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
 void raiseBigNum(BigNumInfo& n) {
     // An infinite mantissa would never drop below 1000; leave it to show as is.
-    while (std::isfinite(n.value) && n.value > 1000.0f) {
+    while (std::isfinite(n.value) && n.value > 1000.0f && n.base < INT_MAX) {
         n.value = n.value / 1000.0f;
         n.base = n.base + 1;
     }
@@ -16,27 +17,45 @@ void raiseBigNum(BigNumInfo& n) {
 
 void lowerBigNum(BigNumInfo& n) {
     while (n.value < 1.0f && n.base > 0) {
+        // A zero (or broken negative) mantissa never reaches 1: the loop
+        // would end at base 0 with the same value, after up to 2^31 rounds
+        // for a base read from a damaged save.
+        if (n.value == 0.0f || !std::isfinite(n.value)) {
+            n.base = 0;
+            return;
+        }
         n.value = n.value * 1000.0f;
         n.base = n.base - 1;
     }
 }
 
+namespace {
+int saturate(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+// v / 1000^k, k >= 0. A float is 0 after a few dozen divisions, so a gap of
+// bases near INT_MAX (a damaged save) costs no more than that.
+float shrinkBy(float v, long long k) {
+    for (long long i = 0; i < k && v != 0.0f && std::isfinite(v); ++i) v = v / 1000.0f;
+    return v;
+}
+} // namespace
+
 BigNumInfo addResult(float aValue, int aBase, float bValue, int bBase) {
     BigNumInfo r;
     if (aBase > bBase) {
-        for (int i = 0; i < aBase - bBase; ++i) bValue = bValue / 1000.0f;
+        bValue = shrinkBy(bValue, static_cast<long long>(aBase) - bBase);
         r = {aValue + bValue, aBase};
     } else if (aBase < bBase) {
-        for (int i = 0; i < bBase - aBase; ++i) aValue = aValue / 1000.0f;
+        aValue = shrinkBy(aValue, static_cast<long long>(bBase) - aBase);
         r = {bValue + aValue, bBase};
     } else {
         r = {aValue + bValue, aBase};
-        if (r.value > 1000.0f) r = {r.value / 1000.0f, r.base + 1};
+        if (r.value > 1000.0f) r = {r.value / 1000.0f, saturate(static_cast<long long>(r.base) + 1)};
     }
     // Only one overflow is corrected: the operands are expected in normal form.
     if (r.value > 1000.0f) {
         r.value = r.value / 1000.0f;
-        r.base = r.base + 1;
+        r.base = saturate(static_cast<long long>(r.base) + 1);
     }
     lowerBigNum(r);
     return r;
@@ -55,11 +74,11 @@ BigNumInfo subResult(BigNumInfo a, BigNumInfo b) {
     // A price whose mantissa was scaled below 1 (a god discount) can carry a
     // higher base than the wallet it fits in; bring it down to the wallet's
     // base first, or the difference would be taken a thousandfold too small.
-    while (b.base > a.base) {
+    while (b.base > a.base && std::isfinite(b.value) && b.value != 0.0f) {
         b.value = b.value * 1000.0f;
         b.base = b.base - 1;
     }
-    for (int i = 0; i < a.base - b.base; ++i) b.value = b.value / 1000.0f;
+    b.value = shrinkBy(b.value, static_cast<long long>(a.base) - b.base);
     BigNumInfo r{a.value - b.value, a.base};
     lowerBigNum(r);
     return r;
@@ -82,25 +101,25 @@ bool isEnough(BigNumInfo a, BigNumInfo b) {
 BigNumInfo GetMulResult(BigNumInfo a, BigNumInfo b) {
     lowerBigNum(a);
     lowerBigNum(b);
-    BigNumInfo r{a.value * b.value, a.base + b.base};
+    BigNumInfo r{a.value * b.value, saturate(static_cast<long long>(a.base) + b.base)};
     raiseBigNum(r);
     return r;
 }
 
 BigNumInfo GetDivResult2(BigNumInfo a, BigNumInfo b) {
-    int k = a.base - b.base;
+    int k = saturate(static_cast<long long>(a.base) - b.base);
     float v = a.value;
-    while (v < b.value && k > 0) {
+    while (v < b.value && k > 0 && v != 0.0f) {
         v = v * 1000.0f;
         k = k - 1;
     }
+    if (v == 0.0f && v < b.value && k > 0) k = 0;  // where the full loop would have ended
     return {v / b.value, k};
 }
 
 int GetDivResult(BigNumInfo a, BigNumInfo b) {
-    const int k = b.base - a.base;
-    float p = a.value / b.value * 100.0f;
-    for (int i = 0; i < k; ++i) p = p / 1000.0f;
+    const long long k = static_cast<long long>(b.base) - a.base;
+    float p = shrinkBy(a.value / b.value * 100.0f, k);
     // A zero divisor or a caller breaking a <= b must not turn into an
     // out-of-range conversion.
     if (std::isnan(p)) return 0;

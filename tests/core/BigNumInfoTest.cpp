@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -214,4 +215,46 @@ TEST(BigNumText, NonFiniteMantissaDoesNotHang) {
     raiseBigNum(n);  // must terminate
     EXPECT_EQ(n.base, 0);
     EXPECT_EQ(GetBigNumInfoExp({NAN, 0}), "0");
+}
+
+TEST(BigNumLower, ZeroOrBrokenMantissaAtAHugeBaseDropsToBaseZeroAtOnce) {
+    // A damaged save can pair a mantissa of 0 with a base near INT_MAX; the
+    // comparisons the bot and the panels make every frame lower both sides.
+    struct Case {
+        BigNumInfo n;
+        float value;
+    };
+    const Case cases[] = {
+        {{0.0f, INT_MAX}, 0.0f},
+        {{-2.0f, INT_MAX}, -INFINITY},
+        {{-INFINITY, 1000000}, -INFINITY},
+        {{0.0f, 3}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        BigNumInfo n = c.n;
+        lowerBigNum(n);
+        EXPECT_EQ(n.base, 0) << c.n.value << " at base " << c.n.base;
+        EXPECT_EQ(n.value, c.value) << c.n.value << " at base " << c.n.base;
+    }
+    EXPECT_TRUE(isEnough({0.0f, INT_MAX}, {0.0f, 0}));
+    EXPECT_FALSE(isEnough({0.0f, INT_MAX}, {5.0f, 0}));
+    // A tiny positive mantissa still climbs to its normal form.
+    BigNumInfo tiny{0.000002f, 3};
+    lowerBigNum(tiny);
+    EXPECT_EQ(tiny.base, 1);
+    EXPECT_NEAR(tiny.value, 2.0f, 1e-4f);
+}
+
+TEST(BigNumArithmetic, BasesFarApartFinishAtOnceWithTheLongLoopsResults) {
+    // Each of these once ran one loop round per unit of base difference.
+    expectNum(addResult(0.0f, INT_MAX, 5.0f, 0), 0.0f, 0);
+    expectNum(addResult(5.0f, 0, 2.0f, INT_MAX), 2.0f, INT_MAX);
+    expectNum(addResult(7.0f, INT_MIN, 3.0f, 0), 3.0f, 0);
+    expectNum(subResult({2.0f, INT_MAX}, {5.0f, 0}), 2.0f, INT_MAX);
+    EXPECT_EQ(GetDivResult({5.0f, 0}, {1.0f, INT_MAX}), 0);
+    expectNum(GetDivResult2({0.0f, INT_MAX}, {2.0f, 0}), 0.0f, 0);
+    EXPECT_EQ(GetDivResult2({0.0f, 3}, {0.0f, 0}).base, 3);  // 0 / 0: the loop never ran
+    // Saturated, not wrapped, bases.
+    EXPECT_EQ(GetMulResult({2.0f, INT_MAX}, {3.0f, 5}).base, INT_MAX);
+    EXPECT_EQ(addResult(900.0f, INT_MAX, 900.0f, INT_MAX).base, INT_MAX);
 }
