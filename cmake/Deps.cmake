@@ -55,7 +55,9 @@ target_include_directories(deps_lame INTERFACE ${MP3LAME_INCLUDE_DIR})
 add_library(deps::lame ALIAS deps_lame)
 
 # JNI is optional: the Java bridge is built where the JDK's headers exist.
-find_package(JNI QUIET)
+# Only the VM and its headers: the headless JDK has no AWT, which the default
+# component list would demand.
+find_package(JNI QUIET COMPONENTS JVM)
 if(JNI_FOUND)
   message(STATUS "JNI found: the Java bridge and its tests are built")
 endif()
