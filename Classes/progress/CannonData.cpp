@@ -6,6 +6,7 @@
 #include "progress/GodData.h"
 #include "progress/ProgressHooks.h"
 #include "progress/ProgressStore.h"
+#include "progress/StoredRange.h"
 
 #include "base/Random.h"
 #include "base/UserDefault.h"
@@ -31,7 +32,7 @@ void CannonData::destroy() {
 }
 
 void CannonData::init() {
-    mainCannonLevel = ProgressStore::get().getIntegerForKey(kMainCannonLevel, 1);
+    mainCannonLevel = storedrange::loadInt("CannonData", kMainCannonLevel, 1, 1, storedrange::kMaxLevel);
     for (int& t : clickTimes) t = -1;
     loadMainSkillInfo();
     if (skillInfos.empty()) buildSkillDefinitions();

@@ -10,6 +10,7 @@
 #include "progress/GodData.h"
 #include "progress/ProgressHooks.h"
 #include "progress/ProgressStore.h"
+#include "progress/StoredRange.h"
 
 #include "core/TextUtil.h"
 
@@ -71,6 +72,7 @@ void CannonData::loadMainSkillInfo() {
         return;
     }
     int skipped = 0;
+    bool clamped = false;
     for (const auto& e : d[kSkillRecord].GetArray()) {
         if (!e.IsObject() || !e.HasMember("skillInfo") || !e["skillInfo"].IsObject()) {
             ++skipped;
@@ -85,8 +87,13 @@ void CannonData::loadMainSkillInfo() {
         li.skillId = si["skillId"].GetInt();
         li.level = si["level"].GetInt();
         li.clickTime = (si.HasMember("clickTime") && si["clickTime"].IsInt()) ? si["clickTime"].GetInt() : 0;
+        char what[64];
+        std::snprintf(what, sizeof what, "main skill %d level", li.skillId);
+        if (storedrange::clampLevel("CannonData", what, li.level, 0, storedrange::kMaxLevel)) clamped = true;
         levelInfos.push_back(li);
     }
+    // Written back at once so the damaged level is reported only once.
+    if (clamped) SaveMainSkillInfo();
     if (skipped > 0)
         kelp::log("CannonData: skipped %d malformed entries of the stored \"%s\"", skipped, kSkillRecord);
 }
@@ -265,7 +272,7 @@ BigNumInfo CannonData::getMainSkill2Attack() {
 // ---- snipe strike ------------------------------------------------------------------------
 
 int CannonData::GetMainCannonPurchaseSkillLevel() {
-    return ProgressStore::get().getIntegerForKey(kSnipeLevel, 1);
+    return storedrange::loadInt("CannonData", kSnipeLevel, 1, 1, storedrange::kMaxLevel);
 }
 
 void CannonData::AddMainCannonPurchaseSkillLevel(int n) {

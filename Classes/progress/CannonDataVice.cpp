@@ -4,6 +4,7 @@
 
 #include "progress/GodData.h"
 #include "progress/ProgressStore.h"
+#include "progress/StoredRange.h"
 
 #include "defs/ViceCannonSkillInfoCache.h"
 
@@ -17,6 +18,7 @@
 #include <rapidjson/writer.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -73,6 +75,7 @@ void CannonData::loadViceCannonInfo() {
         return;
     }
     int skipped = 0;
+    bool clamped = false;
     for (const auto& e : d[kViceRecord].GetArray()) {
         if (!e.IsObject() || !e.HasMember("skillInfo") || !e["skillInfo"].IsObject()) {
             ++skipped;
@@ -94,8 +97,13 @@ void CannonData::loadViceCannonInfo() {
         c.idx = si["idx"].GetInt();
         c.recast = si["recast"].GetInt();
         c.destroyTime = (si.HasMember("destroyTime") && si["destroyTime"].IsInt()) ? si["destroyTime"].GetInt() : 0;
+        char what[64];
+        std::snprintf(what, sizeof what, "vice cannon %d level", c.idx);
+        if (storedrange::clampLevel("CannonData", what, c.level, 0, storedrange::kMaxLevel)) clamped = true;
         cannonInfos.push_back(c);
     }
+    // Written back at once so the damaged level is reported only once.
+    if (clamped) SaveViceCannonInfo();
     if (skipped > 0)
         kelp::log("CannonData: skipped %d malformed entries of the stored \"%s\"", skipped, kViceRecord);
 }

@@ -2,11 +2,17 @@
 
 #include "progress/GodData.h"
 #include "progress/ProgressStore.h"
+#include "progress/StoredRange.h"
 
 #include "base/Log.h"
 #include "base/UserDefault.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -42,17 +48,44 @@ GameData::GameData() {
     haveDiamondGuide = store().getBoolForKey(kDiamondGuide, true);
     showMainCannonSmallGuide = store().getBoolForKey(kMainCannonSmallGuide, true);
     secKillGuided = store().getBoolForKey(kSecKillGuide, false);
-    coinFishFreeTime = store().getIntegerForKey(kCoinFishFreeTime, 0);
+    coinFishFreeTime = storedrange::loadInt("GameData", kCoinFishFreeTime, 0, 0, INT_MAX);
 }
 
 // ---- coins ----------------------------------------------------------------
 
+// The mantissa as stored, or the default 1 when it is not a finite number >= 0
+// (text is read as text: a damaged "abc" must not pass for an honest 0).
+float GameData::loadCoinMantissa() {
+    if (!store().hasKey(kCoin)) return 1.0f;
+    const std::string raw = store().getStringForKey(kCoin, "");
+    const char* begin = raw.c_str();
+    char* end = nullptr;
+    const double d = std::strtod(begin, &end);
+    bool ok = end != begin;
+    for (; ok && *end != '\0'; ++end)
+        if (*end != ' ' && *end != '\t') ok = false;
+    // Range-checked in double: a value past float would not convert.
+    if (ok && std::isfinite(d) && d >= 0.0 && d <= static_cast<double>(FLT_MAX)) return static_cast<float>(d);
+    kelp::log("GameData: stored \"%s\" is \"%s\", not a coin amount; using 1", kCoin, raw.c_str());
+    store().setFloatForKey(kCoin, 1.0f);
+    return 1.0f;
+}
+
 void GameData::loadCoinIfNeeded() {
-    // A mantissa of 0 means "not loaded"; a player at exactly 0 coins is
-    // reloaded each time and reads back the same 0.
-    if (coin.value != 0.0f) return;
-    coin.value = store().getFloatForKey(kCoin, 1.0f);
-    coin.base = store().getIntegerForKey(kCoinBase, 0);
+    // A flag, not the mantissa: a wallet at exactly 0 is a real value and must
+    // not read the store again.
+    if (coinLoaded) return;
+    coinLoaded = true;
+    coin.value = loadCoinMantissa();
+    const int base = store().getIntegerForKey(kCoinBase, 0);
+    if (base >= 0 && base <= storedrange::kMaxCoinBase) {
+        coin.base = base;
+    } else {
+        const std::string raw = store().getStringForKey(kCoinBase, "");
+        kelp::log("GameData: stored \"%s\" is %s, out of range; using 0", kCoinBase, raw.c_str());
+        coin.base = 0;
+        store().setIntegerForKey(kCoinBase, 0);
+    }
 }
 
 void GameData::writeCoin() {
@@ -84,9 +117,8 @@ void GameData::DelCoin(BigNumInfo cost) {
     // empty cache over the stored coins.
     loadCoinIfNeeded();
     coin = subResult(coin, cost);
-    // Written before the observers run: a wallet paid down to exactly 0
-    // reads as "not loaded", and an observer reading it would otherwise
-    // reload the old total and the payment would be lost.
+    // Written before the observers run, so an observer that reads the store
+    // sees the payment.
     writeCoin();
     NotifyCoin(coin);
 }
@@ -100,7 +132,7 @@ void GameData::SaveCoin() {
 // ---- crystals and stage -----------------------------------------------------
 
 int GameData::GetCrystalNum() {
-    if (crystalNum == -1) crystalNum = store().getIntegerForKey(kCrystalNum, 0);
+    if (crystalNum == -1) crystalNum = storedrange::loadInt("GameData", kCrystalNum, 0, 0, INT_MAX);
     return crystalNum;
 }
 
@@ -118,7 +150,7 @@ void GameData::AddCrystalNum(int n) {
 }
 
 int GameData::GetStageId() {
-    if (stageId == 0) stageId = store().getIntegerForKey(kStageId, 1);
+    if (stageId == 0) stageId = storedrange::loadInt("GameData", kStageId, 1, 1, INT_MAX);
     return stageId;
 }
 
@@ -131,7 +163,7 @@ void GameData::SetStageId(int id) {
 // ---- tutorial and hints -------------------------------------------------------
 
 int GameData::getGuideId() {
-    if (guideId == -1) guideId = store().getIntegerForKey(kGuideId, 0);
+    if (guideId == -1) guideId = storedrange::loadInt("GameData", kGuideId, 0, 0, INT_MAX);
     return guideId;
 }
 
@@ -168,7 +200,8 @@ void GameData::SetHaveFreeSecKill(bool b) {
 // ---- stage award ----------------------------------------------------------------
 
 int GameData::getLastShowStage() {
-    if (lastAwardStageId == -1) lastAwardStageId = store().getIntegerForKey(kLastAwardStageId, 0);
+    if (lastAwardStageId == -1)
+        lastAwardStageId = storedrange::loadInt("GameData", kLastAwardStageId, 0, 0, INT_MAX);
     return lastAwardStageId;
 }
 

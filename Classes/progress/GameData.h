@@ -86,9 +86,11 @@ public:
 private:
     GameData();
     void loadCoinIfNeeded();
+    float loadCoinMantissa();
     void writeCoin();
 
-    BigNumInfo coin{0.0f, 0};       ///< mantissa 0 = load from the store on next use
+    BigNumInfo coin{0.0f, 0};       ///< valid once coinLoaded
+    bool coinLoaded = false;        ///< coin was read from the store
     BigNumInfo savedCoin{0.0f, 0};  ///< the total as last written
     int crystalNum = -1;            ///< -1 = not loaded
     int stageId = 0;                ///< 0 = not loaded

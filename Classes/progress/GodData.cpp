@@ -2,6 +2,7 @@
 
 #include "progress/CannonData.h"
 #include "progress/ProgressStore.h"
+#include "progress/StoredRange.h"
 
 #include "core/TextUtil.h"
 
@@ -101,7 +102,7 @@ int GodData::getGodLevel(int id) {
     if (cached == -1) {
         char key[16];
         std::snprintf(key, sizeof key, "God%d", id);
-        cached = ProgressStore::get().getIntegerForKey(key, 0);
+        cached = storedrange::loadInt("GodData", key, 0, 0, storedrange::kMaxGodLevel);
     }
     return cached;
 }

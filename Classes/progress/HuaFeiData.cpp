@@ -1,8 +1,11 @@
 #include "progress/HuaFeiData.h"
 
 #include "progress/ProgressStore.h"
+#include "progress/StoredRange.h"
 
 #include "base/UserDefault.h"
+
+#include <climits>
 
 namespace {
 HuaFeiData* g_huaFeiData = nullptr;
@@ -20,7 +23,7 @@ void HuaFeiData::destroy() {
 }
 
 int HuaFeiData::getLastStageId() {
-    if (lastStageId == -1) lastStageId = ProgressStore::get().getIntegerForKey(kLastStageId, 0);
+    if (lastStageId == -1) lastStageId = storedrange::loadInt("HuaFeiData", kLastStageId, 0, 0, INT_MAX);
     return lastStageId;
 }
 

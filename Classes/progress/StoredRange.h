@@ -1,0 +1,25 @@
+#pragma once
+// Range checks for numbers read back from the save. A damaged or hand-edited
+// value outside what the game can hold is logged once, replaced and (for the
+// plain keys) written back, so the next start reads a sane value silently.
+
+namespace storedrange {
+
+/// Highest cannon or skill level accepted from the save: far past any honest
+/// progress, low enough that level + 100 and the price loops stay defined.
+constexpr int kMaxLevel = 100000;
+/// Highest god level accepted: the upgrade prices square the level in int.
+constexpr int kMaxGodLevel = 1000;
+/// Highest coin base accepted (1000^10000 coins); no honest wallet gets near.
+constexpr int kMaxCoinBase = 10000;
+
+/// The int under `key` (`def` when absent). A value outside [lo, hi] is
+/// logged as "<holder>: stored "<key>" is <v>, out of range; using <bound>",
+/// clamped to the nearer bound and written back.
+int loadInt(const char* holder, const char* key, int def, int lo, int hi);
+
+/// Clamps `level` (named `what` in the log line) into [lo, hi]; true when it
+/// had to, after logging the old and the new value.
+bool clampLevel(const char* holder, const char* what, int& level, int lo, int hi);
+
+} // namespace storedrange

@@ -1,0 +1,178 @@
+// Damaged numbers in the save: each is replaced by its fallback with one log
+// line naming the key, the bad value and the fallback, and is written back so
+// the next start is quiet. A wallet at exactly 0 is a value, not "unread".
+#include "ProgressTestSupport.h"
+
+#include "progress/CannonData.h"
+#include "progress/GameData.h"
+#include "progress/GodData.h"
+#include "progress/HuaFeiData.h"
+
+#include <functional>
+
+using testsupport::expectNum;
+
+namespace {
+
+class StoredRangeTest : public testsupport::ProgressTest {
+protected:
+    /// The range-check lines only: the text tables are absent here and log too.
+    size_t rangeLines() const {
+        return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [](const std::string& l) {
+            return l.find("out of range; using") != std::string::npos ||
+                   l.find("not a coin amount") != std::string::npos;
+        }));
+    }
+};
+
+struct DamagedInt {
+    const char* key;
+    double stored;  // written as a number, as a hand edit of the table would
+    std::function<int()> read;
+    int fallback;
+    const char* logPart;
+};
+
+} // namespace
+
+TEST_F(StoredRangeTest, DamagedKeysFallBackOnceAndAreWrittenBack) {
+    const DamagedInt cases[] = {
+        {"StageId", -5, [] { return GameData::sharedGameData()->GetStageId(); }, 1, "\"StageId\" is -5, out of range; using 1"},
+        {"StageId", 0, [] { return GameData::sharedGameData()->GetStageId(); }, 1, "\"StageId\" is 0, out of range; using 1"},
+        {"CrystalNum", -3, [] { return GameData::sharedGameData()->GetCrystalNum(); }, 0, "\"CrystalNum\" is -3, out of range; using 0"},
+        {"guideId", -2, [] { return GameData::sharedGameData()->getGuideId(); }, 0, "\"guideId\" is -2"},
+        {"lastAwardStageId", -7, [] { return GameData::sharedGameData()->getLastShowStage(); }, 0, "\"lastAwardStageId\" is -7"},
+        {"coinFishFreeTime", -1, [] { return GameData::sharedGameData()->GetCoinFishFreeTime(); }, 0, "\"coinFishFreeTime\" is -1"},
+        {"huafeiLastStageId", -4, [] { return HuaFeiData::getInstance()->getLastStageId(); }, 0, "\"huafeiLastStageId\" is -4"},
+        {"God3", 99999999999.0, [] { return GodData::sharedCache()->getGodLevel(3); }, 1000, "\"God3\" is 99999999999, out of range; using 1000"},
+        {"God5", -1, [] { return GodData::sharedCache()->getGodLevel(5); }, 0, "\"God5\" is -1"},
+        {"MainCannonInfoLevel", 2147483647, [] { return CannonData::getInstance()->getMainCannonLevel(); }, 100000,
+         "\"MainCannonInfoLevel\" is 2147483647, out of range; using 100000"},
+        {"MainCannonInfoLevel", -9, [] { return CannonData::getInstance()->getMainCannonLevel(); }, 1, "using 1"},
+        {"MainCannonSkillLevel", -3, [] { return CannonData::getInstance()->GetMainCannonPurchaseSkillLevel(); }, 1,
+         "\"MainCannonSkillLevel\" is -3, out of range; using 1"},
+    };
+    for (const DamagedInt& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        freshStore();
+        clearLog();
+        store().setDoubleForKey(c.key, c.stored);
+        EXPECT_EQ(c.read(), c.fallback);
+        EXPECT_TRUE(logged(c.logPart)) << (lines_.empty() ? "(no log line)" : lines_.back());
+        EXPECT_EQ(rangeLines(), 1u);
+        EXPECT_EQ(store().getIntegerForKey(c.key, -12345), c.fallback);
+
+        reopen();
+        clearLog();
+        EXPECT_EQ(c.read(), c.fallback);
+        EXPECT_EQ(rangeLines(), 0u);
+    }
+}
+
+TEST_F(StoredRangeTest, HonestBoundsLoadQuietly) {
+    store().setIntegerForKey("StageId", 1);
+    store().setIntegerForKey("CrystalNum", 0);
+    store().setIntegerForKey("God3", 25);
+    store().setIntegerForKey("MainCannonInfoLevel", 100000);
+    EXPECT_EQ(GameData::sharedGameData()->GetStageId(), 1);
+    EXPECT_EQ(GameData::sharedGameData()->GetCrystalNum(), 0);
+    EXPECT_EQ(GodData::sharedCache()->getGodLevel(3), 25);
+    EXPECT_EQ(CannonData::getInstance()->getMainCannonLevel(), 100000);
+    EXPECT_EQ(rangeLines(), 0u);
+}
+
+struct DamagedCoin {
+    const char* coin;      // stored as text
+    const char* coinBase;  // stored as text; nullptr = absent
+    float value;
+    int base;
+    std::vector<const char*> logParts;
+};
+
+TEST_F(StoredRangeTest, DamagedCoinsFallBackToTheDefault) {
+    const DamagedCoin cases[] = {
+        {"abc", "99999999999", 1.0f, 0,
+         {"\"Coin\" is \"abc\", not a coin amount; using 1", "\"CoinBase\" is 99999999999, out of range; using 0"}},
+        {"-2.5", "3", 1.0f, 3, {"\"Coin\" is \"-2.5\""}},
+        {"inf", nullptr, 1.0f, 0, {"\"Coin\" is \"inf\""}},
+        {"1e300", nullptr, 1.0f, 0, {"\"Coin\" is \"1e300\""}},  // past float
+        {"", nullptr, 1.0f, 0, {"\"Coin\" is \"\""}},
+        {"12.5", "-1", 12.5f, 0, {"\"CoinBase\" is -1, out of range; using 0"}},
+        {"12.5", "10001", 12.5f, 0, {"\"CoinBase\" is 10001"}},
+    };
+    for (const DamagedCoin& c : cases) {
+        SCOPED_TRACE(std::string(c.coin) + ":" + (c.coinBase ? c.coinBase : "-"));
+        freshStore();
+        clearLog();
+        store().setStringForKey("Coin", c.coin);
+        if (c.coinBase) store().setStringForKey("CoinBase", c.coinBase);
+        expectNum(GameData::sharedGameData()->GetMyCoin(), c.value, c.base);
+        for (const char* part : c.logParts) EXPECT_TRUE(logged(part)) << part;
+        EXPECT_EQ(rangeLines(), c.logParts.size());
+
+        // Caught coins add up instead of being reset by a reload each frame.
+        GameData::sharedGameData()->AddMyCoinInMemory(5.0f, c.base);
+        GameData::sharedGameData()->AddMyCoinInMemory(5.0f, c.base);
+        expectNum(GameData::sharedGameData()->GetMyCoin(), c.value + 10.0f, c.base);
+
+        reopen();
+        clearLog();
+        expectNum(GameData::sharedGameData()->GetMyCoin(), c.value, c.base);
+        EXPECT_EQ(rangeLines(), 0u);
+    }
+}
+
+TEST_F(StoredRangeTest, ZeroWalletStaysZeroAndIsNotReread) {
+    store().setFloatForKey("Coin", 0.0f);
+    store().setIntegerForKey("CoinBase", 0);
+    expectNum(GameData::sharedGameData()->GetMyCoin(), 0, 0);
+    // Another value under the key now: a wallet that re-read 0 as "unread" would pick it up.
+    store().setFloatForKey("Coin", 777.0f);
+    expectNum(GameData::sharedGameData()->GetMyCoin(), 0, 0);
+    GameData::sharedGameData()->AddMyCoinInMemory(3.0f, 0);
+    expectNum(GameData::sharedGameData()->GetMyCoin(), 3, 0);
+    EXPECT_EQ(rangeLines(), 0u);
+}
+
+TEST_F(StoredRangeTest, PayingDownToZeroIsNotUndoneByAReload) {
+    GameData::sharedGameData()->AddMyCoin(40.0f, 0);  // 41 with the starting coin
+    GameData::sharedGameData()->DelCoin({41.0f, 0});
+    store().setFloatForKey("Coin", 777.0f);
+    expectNum(GameData::sharedGameData()->GetMyCoin(), 0, 0);
+}
+
+TEST_F(StoredRangeTest, RecordLevelsAreClampedAndWrittenBack) {
+    loadViceSkills();
+    store().setStringForKey(
+        "ViceCannonSkillInfo",
+        R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":2147483647,"skillIdx":1,"idx":1,"recast":0,"destroyTime":0}},)"
+        R"({"skillInfo":{"level":-4,"skillIdx":-1,"idx":2,"recast":0,"destroyTime":0}},)"
+        R"({"skillInfo":{"level":12,"skillIdx":1,"idx":3,"recast":0,"destroyTime":0}}]})");
+    store().setStringForKey("MainCannonSkillInfo",
+                            R"({"MainCannonSkillInfo":[{"skillInfo":{"skillId":1,"level":2147483647,"clickTime":0}},)"
+                            R"({"skillInfo":{"skillId":2,"level":-8,"clickTime":0}},)"
+                            R"({"skillInfo":{"skillId":3,"level":4,"clickTime":0}}]})");
+    CannonData* cd = CannonData::getInstance();
+    EXPECT_EQ(cd->getViceCannonLevel(1), 100000);
+    EXPECT_EQ(cd->getViceCannonLevel(2), 0);
+    EXPECT_EQ(cd->getViceCannonLevel(3), 12);
+    EXPECT_EQ(cd->GetMainSkillLevel(1), 100000);
+    EXPECT_EQ(cd->GetMainSkillLevel(2), 0);
+    EXPECT_EQ(cd->GetMainSkillLevel(3), 4);
+    for (const char* part : {"vice cannon 1 level is 2147483647, out of range; using 100000",
+                             "vice cannon 2 level is -4, out of range; using 0",
+                             "main skill 1 level is 2147483647, out of range; using 100000",
+                             "main skill 2 level is -8, out of range; using 0"})
+        EXPECT_TRUE(logged(part)) << part;
+    EXPECT_EQ(rangeLines(), 4u);
+    // Sums past the clamped level stay defined (the sanitizer build checks).
+    EXPECT_GT(cd->getNextHundredViceCannonAddedAttack(1).base, 0);
+    EXPECT_GT(cd->getViceHundredCannonCost(1).base, 0);
+
+    reopen();
+    loadViceSkills();
+    clearLog();
+    EXPECT_EQ(CannonData::getInstance()->getViceCannonLevel(1), 100000);
+    EXPECT_EQ(CannonData::getInstance()->GetMainSkillLevel(1), 100000);
+    EXPECT_EQ(rangeLines(), 0u);
+}
