@@ -140,7 +140,9 @@ TEST_F(BossTest, OnlyKind17CriesAndFlips) {
             flipped = flipped || boss->getSprite()->isFlippedY();
         }
         EXPECT_EQ(boss->hasCried(), c.cries);
-        if (!c.cries) EXPECT_FALSE(flipped);
+        if (!c.cries) {
+            EXPECT_FALSE(flipped);
+        }
         if (c.cries) {
             EXPECT_NE(boss->getSwimSpeedAction(), nullptr) << "the swim animation is back after the cry";
             EXPECT_FLOAT_EQ(boss->getPathSpeedAction()->getSpeed(), 1.0f);
