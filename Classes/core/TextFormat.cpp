@@ -92,25 +92,25 @@ bool parsePlaceholder(const char*& p, Placeholder& out, std::string& why) {
 }
 
 std::string specFor(const Placeholder& ph, const char* length) {
-    std::string spec = "%" + ph.flags;
+    std::string directive = "%" + ph.flags;
     if (ph.width >= 0) {
-        spec += std::to_string(ph.width);
+        directive += std::to_string(ph.width);
     }
     if (ph.precision >= 0) {
-        spec += "." + std::to_string(ph.precision);
+        directive += "." + std::to_string(ph.precision);
     }
-    spec += length;
-    spec += ph.conv;
-    return spec;
+    directive += length;
+    directive += ph.conv;
+    return directive;
 }
 
 template <class T>
-void appendPrinted(std::string& out, const std::string& spec, T value) {
+void appendPrinted(std::string& out, const std::string& directive, T value) {
     char small[128];
-    // The spec was rebuilt from checked pieces and the value has its matching type.
+    // The directive was rebuilt from checked pieces and the value has its matching type.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    int n = std::snprintf(small, sizeof small, directive.c_str(), value);
     if (n < 0) {
         return;
     }
@@ -119,7 +119,7 @@ void appendPrinted(std::string& out, const std::string& spec, T value) {
         return;
     }
     std::vector<char> big(static_cast<size_t>(n) + 1);
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), directive.c_str(), value);
 #pragma GCC diagnostic pop
     out.append(big.data(), static_cast<size_t>(n));
 }
