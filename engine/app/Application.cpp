@@ -62,12 +62,12 @@ const GLContextAttrs& Application::getGLContextAttrs() { return g_contextAttrs; 
 
 bool Application::registerOption(const std::string& name, bool takesValue, const std::string& help,
                                  const std::string& valueName) {
-    OptionSpec spec;
-    spec.name = name;
-    spec.takesValue = takesValue;
-    spec.valueName = takesValue ? valueName : "";
-    spec.help = help;
-    bool ok = parser_.registerOption(spec);
+    OptionSpec option;
+    option.name = name;
+    option.takesValue = takesValue;
+    option.valueName = takesValue ? valueName : "";
+    option.help = help;
+    bool ok = parser_.registerOption(option);
     if (!ok) kelp::log("Application: option '--%s' cannot be registered (taken or malformed)", name.c_str());
     return ok;
 }
