@@ -11,12 +11,12 @@
 #include "media/GB2ShapeCache.h"
 #include "media/SoundManager.h"
 
-#include "app/Director.h"
-#include "audio/AudioEngine.h"
-#include "base/FileUtils.h"
-#include "base/Log.h"
-#include "effects/ArmatureDataManager.h"
-#include "textures/SpriteFrameCache.h"
+#include "kelp/app/Director.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
+#include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/textures/SpriteFrameCache.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,15 +5,15 @@
 // visit, quad building) without any GL work.
 //
 //   bench_scenegraph [--benchmark_min_time=0.5]
-#include "actions/Actions.h"
-#include "app/Director.h"
-#include "renderer/NullRenderer.h"
-#include "scene/Layer.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
-#include "textures/SpriteFrame.h"
-#include "textures/Texture2D.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/renderer/NullRenderer.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/scene/SpriteBatchNode.h"
+#include "kelp/textures/SpriteFrame.h"
+#include "kelp/textures/Texture2D.h"
 
 #include <benchmark/benchmark.h>
 

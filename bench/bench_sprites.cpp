@@ -10,16 +10,16 @@
 // frames. The table at the end gives engine / raw for each N.
 //
 //   bench_sprites [--benchmark_min_time=0.5] ...   (SDL_VIDEODRIVER=offscreen by default)
-#include "app/Director.h"
-#include "app/GLView.h"
-#include "base/Ref.h"
-#include "renderer/gl/GLRenderer.h"
-#include "renderer/gl/GLShader.h"
-#include "scene/Layer.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
-#include "textures/Texture2D.h"
+#include "kelp/app/Director.h"
+#include "kelp/app/GLView.h"
+#include "kelp/base/Ref.h"
+#include "kelp/renderer/gl/GLRenderer.h"
+#include "kelp/renderer/gl/GLShader.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/scene/SpriteBatchNode.h"
+#include "kelp/textures/Texture2D.h"
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <algorithm>

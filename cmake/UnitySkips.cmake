@@ -12,10 +12,10 @@ set(UNITY_SKIP_FILES
   ${CMAKE_SOURCE_DIR}/Classes/progress/CannonDataSkills.cpp
   ${CMAKE_SOURCE_DIR}/Classes/progress/CannonDataVice.cpp
   ${CMAKE_SOURCE_DIR}/Classes/ui/upgrade/ViceCannonUpgradeInfoNode.cpp
-  ${CMAKE_SOURCE_DIR}/engine/actions/ActionInstant.cpp
-  ${CMAKE_SOURCE_DIR}/engine/actions/ActionInterval.cpp
-  ${CMAKE_SOURCE_DIR}/engine/base/Value.cpp
-  ${CMAKE_SOURCE_DIR}/engine/ui/BMFontConfiguration.cpp
+  ${CMAKE_SOURCE_DIR}/engine/kelp/actions/ActionInstant.cpp
+  ${CMAKE_SOURCE_DIR}/engine/kelp/actions/ActionInterval.cpp
+  ${CMAKE_SOURCE_DIR}/engine/kelp/base/Value.cpp
+  ${CMAKE_SOURCE_DIR}/engine/kelp/ui/BMFontConfiguration.cpp
   ${CMAKE_SOURCE_DIR}/tests/arms/BulletTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/arms/CannonTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/content/DataContentTest.cpp

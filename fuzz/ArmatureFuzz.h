@@ -6,12 +6,12 @@
 // timing from the file all reach the node.
 #include "FuzzSupport.h"
 
-#include "app/Director.h"
-#include "effects/Armature.h"
-#include "effects/ArmatureAnimation.h"
-#include "effects/ArmatureData.h"
-#include "effects/ArmatureDataManager.h"
-#include "scene/Scene.h"
+#include "kelp/app/Director.h"
+#include "kelp/effects/Armature.h"
+#include "kelp/effects/ArmatureAnimation.h"
+#include "kelp/effects/ArmatureData.h"
+#include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>

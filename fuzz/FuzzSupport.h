@@ -8,8 +8,8 @@
 // - scratchPath(): a private folder per process for the readers that only
 //   take files; removed at exit.
 // - FUZZ_CHECK(cond): a broken invariant aborts, so the fuzzer keeps the input.
-#include "base/FileUtils.h"
-#include "base/Log.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
 
 #include <cstdint>
 #include <cstdio>

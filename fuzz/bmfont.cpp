@@ -2,8 +2,8 @@
 // layout that measures with what it read, as a bitmap-font label does.
 #include "FuzzSupport.h"
 
-#include "ui/BMFontConfiguration.h"
-#include "ui/TextLayout.h"
+#include "kelp/ui/BMFontConfiguration.h"
+#include "kelp/ui/TextLayout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quietLog();

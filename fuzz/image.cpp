@@ -4,8 +4,8 @@
 // own .pvr.ccz writer and reader unchanged.
 #include "FuzzSupport.h"
 
-#include "textures/Image.h"
-#include "textures/Texture2D.h"
+#include "kelp/textures/Image.h"
+#include "kelp/textures/Texture2D.h"
 
 // SDL allocates its per-thread error text on the first failure and keeps it;
 // fail once here so that allocation is not taken for a leak of some input.

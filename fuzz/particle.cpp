@@ -5,13 +5,13 @@
 // value the file can set reaches the simulation and the quads.
 #include "FuzzSupport.h"
 
-#include "app/Director.h"
-#include "base/Plist.h"
-#include "base/Random.h"
-#include "effects/ParticleSystem.h"
-#include "renderer/NullRenderer.h"
-#include "scene/Scene.h"
-#include "textures/Texture2D.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Plist.h"
+#include "kelp/base/Random.h"
+#include "kelp/effects/ParticleSystem.h"
+#include "kelp/renderer/NullRenderer.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/textures/Texture2D.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quietLog();

@@ -3,7 +3,7 @@
 // back the same through the writer and a second read.
 #include "FuzzSupport.h"
 
-#include "base/Plist.h"
+#include "kelp/base/Plist.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 // unchanged.
 #include "FuzzSupport.h"
 
-#include "base/UserDefault.h"
+#include "kelp/base/UserDefault.h"
 #include "progress/CannonData.h"
 #include "progress/ProgressStore.h"
 

@@ -2,12 +2,12 @@
 
 #include "media/ResourceCache.h"
 
-#include "base/FileUtils.h"
-#include "base/Log.h"
-#include "effects/ParticleSystem.h"
-#include "scene/Node.h"
-#include "scene/Sprite.h"
-#include "textures/SpriteFrameCache.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
+#include "kelp/effects/ParticleSystem.h"
+#include "kelp/scene/Node.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
 
 #include <filesystem>
 

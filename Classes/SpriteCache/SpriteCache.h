@@ -9,8 +9,8 @@
 // Main thread only.
 #include "SpriteCache/SpriteFactory.h"
 
-#include "base/Value.h"
-#include "math/Vec2.h"
+#include "kelp/base/Value.h"
+#include "kelp/math/Vec2.h"
 
 #include <map>
 #include <memory>

@@ -2,12 +2,12 @@
 
 #include "core/TextFormat.h"
 
-#include "base/FileUtils.h"
-#include "base/Log.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
-#include "textures/SpriteFrame.h"
-#include "textures/SpriteFrameCache.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/scene/SpriteBatchNode.h"
+#include "kelp/textures/SpriteFrame.h"
+#include "kelp/textures/SpriteFrameCache.h"
 
 namespace {
 

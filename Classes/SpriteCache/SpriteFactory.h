@@ -7,8 +7,8 @@
 // sprites of that frame always go into the earlier batch. The batches are
 // children of the layer and go with it; the factory only forgets them.
 // Main thread only.
-#include "base/Ref.h"
-#include "math/Vec2.h"
+#include "kelp/base/Ref.h"
+#include "kelp/math/Vec2.h"
 
 #include <map>
 #include <memory>

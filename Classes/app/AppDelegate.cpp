@@ -6,13 +6,13 @@
 #include "media/Config.h"
 #include "ui/Qel_toast.h"
 
-#include "app/Director.h"
-#include "app/GLView.h"
-#include "audio/AudioEngine.h"
-#include "base/Log.h"
-#include "demo/DemoScene.h"
-#include "effects/ArmatureDataManager.h"
-#include "scene/Scene.h"
+#include "kelp/app/Director.h"
+#include "kelp/app/GLView.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/Log.h"
+#include "kelp/demo/DemoScene.h"
+#include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/scene/Scene.h"
 
 AppDelegate::AppDelegate() {
     registerOption("demo", false, "show the engine's demonstration scene instead of the game");

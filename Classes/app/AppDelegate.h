@@ -4,7 +4,7 @@
 // foreground call-backs and the end of the process.
 //
 // `--demo` shows the engine's demonstration scene instead of the game.
-#include "app/Application.h"
+#include "kelp/app/Application.h"
 
 class AppDelegate : public kelp::Application {
 public:

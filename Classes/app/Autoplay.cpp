@@ -20,16 +20,16 @@
 #include "ui/upgrade/UpgradeRowParts.h"
 #include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
 
-#include "app/Application.h"
-#include "app/Director.h"
-#include "app/InputRouter.h"
-#include "base/Log.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
-#include "scheduler/Scheduler.h"
-#include "ui/Menu.h"
-#include "ui/MenuItem.h"
+#include "kelp/app/Application.h"
+#include "kelp/app/Director.h"
+#include "kelp/app/InputRouter.h"
+#include "kelp/base/Log.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/scene/SpriteBatchNode.h"
+#include "kelp/scheduler/Scheduler.h"
+#include "kelp/ui/Menu.h"
+#include "kelp/ui/MenuItem.h"
 
 #include <algorithm>
 #include <climits>

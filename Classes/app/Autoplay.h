@@ -11,7 +11,7 @@
 // so its touches land at the start of a frame's tick, where the window's
 // events would have been handled. A touch goes down in one frame and up in
 // the next. Main thread only.
-#include "math/Vec2.h"
+#include "kelp/math/Vec2.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "app/StartLayer.h"
 
-#include "base/Log.h"
-#include "scene/Scene.h"
+#include "kelp/base/Log.h"
+#include "kelp/scene/Scene.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "app/HostBridge.h"
 
-#include "app/Director.h"
-#include "base/Clock.h"
-#include "base/FileUtils.h"
-#include "base/Log.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Clock.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #ifdef KELP_HAS_JNI
-#include "platform/jni/JniHelper.h"
+#include "kelp/platform/jni/JniHelper.h"
 #endif
 
 #ifndef DEEPSHOT_VERSION

@@ -9,8 +9,8 @@
 #include "media/GB2ShapeCache.h"
 #include "media/SoundManager.h"
 
-#include "effects/ArmatureDataManager.h"
-#include "textures/SpriteFrameCache.h"
+#include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/textures/SpriteFrameCache.h"
 
 #include <cstdio>
 

@@ -6,11 +6,11 @@
 #include "media/SoundManager.h"
 #include "ui/VoButton.h"
 
-#include "base/Log.h"
-#include "input/EventDispatcher.h"
-#include "input/EventListener.h"
-#include "scene/Scene.h"
-#include "ui/Menu.h"
+#include "kelp/base/Log.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/ui/Menu.h"
 
 StartLayer* StartLayer::create() {
     auto* layer = new StartLayer();

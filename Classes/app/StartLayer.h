@@ -12,7 +12,7 @@
 // run inside its step in gameUpdate.
 #include "battle/objects/BaseFish.h"
 
-#include "scene/Layer.h"
+#include "kelp/scene/Layer.h"
 
 #include <box2d/b2_world_callbacks.h>
 

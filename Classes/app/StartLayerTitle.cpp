@@ -15,15 +15,15 @@
 #include "ui/VoButton.h"
 #include "ui/VoLableTTF.h"
 
-#include "actions/Actions.h"
-#include "app/Director.h"
-#include "base/Log.h"
-#include "base/Random.h"
-#include "renderer/GLProgram.h"
-#include "scene/Scale9Sprite.h"
-#include "scene/Sprite.h"
-#include "textures/SpriteFrameCache.h"
-#include "ui/Menu.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Random.h"
+#include "kelp/renderer/GLProgram.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
+#include "kelp/ui/Menu.h"
 
 #include <box2d/box2d.h>
 

@@ -7,14 +7,14 @@
 #include "progress/GameData.h"
 #include "ui/VoLableTTF.h"
 
-#include "actions/Actions.h"
-#include "app/Director.h"
-#include "base/Log.h"
-#include "effects/Armature.h"
-#include "effects/ArmatureDataManager.h"
-#include "input/EventDispatcher.h"
-#include "input/EventListener.h"
-#include "scene/Scene.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/effects/Armature.h"
+#include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/scene/Scene.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // The load time (the frames of steps 0 to 38) decides the fast-device flag
 // that later screens read to lighten their effects.
 // Main thread only.
-#include "scene/Layer.h"
+#include "kelp/scene/Layer.h"
 
 #include <functional>
 #include <string>

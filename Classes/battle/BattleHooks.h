@@ -7,8 +7,8 @@
 // nothing visible and returns null, so the battle plays on without it (the
 // state changes around the call — guide ids, flags, timers — still happen).
 // Tests install fakes to see what would open. Main thread only.
-#include "math/Geometry.h"
-#include "math/Vec2.h"
+#include "kelp/math/Geometry.h"
+#include "kelp/math/Vec2.h"
 
 #include <functional>
 #include <string>

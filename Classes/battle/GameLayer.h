@@ -18,10 +18,10 @@
 // stamp, offline award, coin save).
 //
 // Everything runs on the engine's main thread.
-#include "base/Ref.h"
+#include "kelp/base/Ref.h"
 #include "core/BigNumInfo.h"
-#include "math/Geometry.h"
-#include "math/Vec2.h"
+#include "kelp/math/Geometry.h"
+#include "kelp/math/Vec2.h"
 
 #include "battle/objects/BaseFish.h"
 #include "ui/BaseLayer.h"

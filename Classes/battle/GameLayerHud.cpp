@@ -30,16 +30,16 @@
 #include "ui/upgrade/CannonUpgradeInfoNode.h"
 #include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
 
-#include "actions/Actions.h"
-#include "app/Director.h"
-#include "base/Log.h"
-#include "effects/ParticleSystem.h"
-#include "renderer/GLProgram.h"
-#include "scene/ProgressTimer.h"
-#include "scene/Scale9Sprite.h"
-#include "scene/Sprite.h"
-#include "ui/Label.h"
-#include "ui/Menu.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/effects/ParticleSystem.h"
+#include "kelp/renderer/GLProgram.h"
+#include "kelp/scene/ProgressTimer.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
 
 #include <algorithm>
 

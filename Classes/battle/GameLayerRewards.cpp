@@ -20,12 +20,12 @@
 #include "progress/StageData.h"
 #include "ui/VoButton.h"
 
-#include "actions/Actions.h"
-#include "base/Log.h"
-#include "base/UserDefault.h"
-#include "effects/ParticleSystem.h"
-#include "scene/Sprite.h"
-#include "ui/Menu.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/UserDefault.h"
+#include "kelp/effects/ParticleSystem.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Menu.h"
 
 namespace {
 

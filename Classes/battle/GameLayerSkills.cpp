@@ -11,10 +11,10 @@
 #include "battle/objects/BaseBoss.h"
 #include "battle/objects/Cannon.h"
 #include "battle/objects/Coin.h"
-#include "ui/MenuItem.h"
+#include "kelp/ui/MenuItem.h"
 #include "progress/CannonData.h"
 #include "progress/StageData.h"
-#include "scene/Sprite.h"
+#include "kelp/scene/Sprite.h"
 
 void GameLayer::createSkillList() {}
 

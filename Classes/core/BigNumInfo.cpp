@@ -1,6 +1,6 @@
 #include "core/BigNumInfo.h"
 
-#include "base/Log.h"
+#include "kelp/base/Log.h"
 
 #include <algorithm>
 #include <climits>

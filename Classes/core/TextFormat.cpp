@@ -1,6 +1,6 @@
 #include "core/TextFormat.h"
 
-#include "base/Log.h"
+#include "kelp/base/Log.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "core/TextUtil.h"
 
-#include "base/Clock.h"
-#include "base/FileUtils.h"
-#include "base/Log.h"
+#include "kelp/base/Clock.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #pragma once
 // Swim paths: pre-authored routes made of cubic Bezier sections that a fish
 // follows one after another. Loaded once from "TrackPlist/FishPath.plist".
-#include "base/Ref.h"
-#include "math/Vec2.h"
+#include "kelp/base/Ref.h"
+#include "kelp/math/Vec2.h"
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 // Small readers shared by the table loaders. Every scalar of a table is read
 // through its text form (a number may be stored as a string, an integer or a
 // real) and a missing key reads as 0.
-#include "base/Value.h"
+#include "kelp/base/Value.h"
 
 #include <algorithm>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "defs/PlistFields.h"
 
-#include "base/FileUtils.h"
-#include "base/Log.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
 
 #include <cstdlib>
 

@@ -3,8 +3,8 @@
 #include "media/SoundManager.h"
 #include "progress/ProgressStore.h"
 
-#include "audio/AudioEngine.h"
-#include "base/UserDefault.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/UserDefault.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "media/GB2ShapeCache.h"
 
-#include "base/FileUtils.h"
-#include "base/Log.h"
-#include "base/Value.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Value.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,10 @@
 #include "media/ResourceCache.h"
 
-#include "app/Director.h"
-#include "base/Log.h"
-#include "scene/Sprite.h"
-#include "textures/Texture2D.h"
-#include "textures/TextureCache.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/Texture2D.h"
+#include "kelp/textures/TextureCache.h"
 
 #include <cstring>
 

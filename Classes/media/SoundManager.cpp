@@ -6,8 +6,8 @@
 
 #include "core/TextUtil.h"
 
-#include "audio/AudioEngine.h"
-#include "base/Log.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/Log.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "media/ResourceCache.h"
 
-#include "audio/AudioEngine.h"
-#include "base/Log.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/Log.h"
 
 #include <algorithm>
 

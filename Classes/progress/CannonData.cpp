@@ -8,8 +8,8 @@
 #include "progress/ProgressStore.h"
 #include "progress/StoredRange.h"
 
-#include "base/Random.h"
-#include "base/UserDefault.h"
+#include "kelp/base/Random.h"
+#include "kelp/base/UserDefault.h"
 
 namespace {
 CannonData* g_cannonData = nullptr;

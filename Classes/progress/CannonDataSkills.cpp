@@ -14,8 +14,8 @@
 
 #include "core/TextUtil.h"
 
-#include "base/Log.h"
-#include "base/UserDefault.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/UserDefault.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>

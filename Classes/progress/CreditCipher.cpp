@@ -1,6 +1,6 @@
 #include "progress/CreditCipher.h"
 
-#include "base/Log.h"
+#include "kelp/base/Log.h"
 
 #include <nettle/des.h>
 

@@ -4,8 +4,8 @@
 #include "progress/ProgressStore.h"
 #include "progress/StoredRange.h"
 
-#include "base/Log.h"
-#include "base/UserDefault.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/UserDefault.h"
 
 #include <cfloat>
 #include <climits>

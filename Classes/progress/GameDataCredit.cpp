@@ -8,8 +8,8 @@
 #include "progress/CreditCipher.h"
 #include "progress/ProgressStore.h"
 
-#include "base/Log.h"
-#include "base/UserDefault.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/UserDefault.h"
 
 #include <cmath>
 #include <cstdio>

@@ -6,9 +6,9 @@
 
 #include "core/TextUtil.h"
 
-#include "base/Log.h"
-#include "base/Random.h"
-#include "base/UserDefault.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Random.h"
+#include "kelp/base/UserDefault.h"
 
 #include <cstdio>
 

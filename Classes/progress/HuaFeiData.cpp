@@ -3,7 +3,7 @@
 #include "progress/ProgressStore.h"
 #include "progress/StoredRange.h"
 
-#include "base/UserDefault.h"
+#include "kelp/base/UserDefault.h"
 
 #include <climits>
 

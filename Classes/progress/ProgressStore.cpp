@@ -7,7 +7,7 @@
 #include "progress/StageChange.h"
 #include "progress/StageData.h"
 
-#include "base/UserDefault.h"
+#include "kelp/base/UserDefault.h"
 
 namespace {
 kelp::UserDefault* g_store = nullptr;

@@ -4,7 +4,7 @@
 #include "progress/GameData.h"
 #include "progress/GodData.h"
 
-#include "base/Random.h"
+#include "kelp/base/Random.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include "progress/ProgressStore.h"
 
-#include "base/Log.h"
-#include "base/UserDefault.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/UserDefault.h"
 
 #include <string>
 

@@ -5,10 +5,10 @@
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
 
-#include "base/Log.h"
-#include "input/EventDispatcher.h"
-#include "input/EventListener.h"
-#include "input/KeyCode.h"
+#include "kelp/base/Log.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/input/KeyCode.h"
 
 BaseLayer* BaseLayer::create() {
     auto* layer = new BaseLayer();

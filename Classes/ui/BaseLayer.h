@@ -9,8 +9,8 @@
 // Child slots, each at most once and at z-order 100: the busy indicator
 // (tag 20000), a modal child layer (30000) and a pop-up window (40000).
 // Main thread only.
-#include "scene/Layer.h"
-#include "math/Geometry.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/math/Geometry.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #include "ui/MaskLayer.h"
 
-#include "app/Director.h"
-#include "base/Log.h"
-#include "input/EventDispatcher.h"
-#include "input/EventListener.h"
-#include "input/KeyCode.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/input/KeyCode.h"
 
 MaskLayer* MaskLayer::create() {
     auto* layer = new MaskLayer();

@@ -4,7 +4,7 @@
 // dialog registers a swallowing one-by-one listener whose touch-began
 // returns true, so nothing beneath an open dialog is touched. Back only logs
 // here (no start-up delay): dialogs close through their own buttons.
-#include "scene/Layer.h"
+#include "kelp/scene/Layer.h"
 
 namespace kelp {
 class Event;

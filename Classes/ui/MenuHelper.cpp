@@ -1,9 +1,9 @@
 #include "ui/MenuHelper.h"
 
-#include "base/Log.h"
-#include "scene/Scale9Sprite.h"
-#include "scene/Sprite.h"
-#include "textures/SpriteFrameCache.h"
+#include "kelp/base/Log.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
 
 namespace {
 

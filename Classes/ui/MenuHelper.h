@@ -3,7 +3,7 @@
 // images. An "image" name is an atlas frame name when the frame cache has
 // that frame, otherwise an image file. Items get the activation callback;
 // the menus deliver it when a tap ends on the item.
-#include "ui/MenuItem.h"
+#include "kelp/ui/MenuItem.h"
 
 namespace kelp {
 class Node;

@@ -1,11 +1,11 @@
 #include "ui/Qel_toast.h"
 
-#include "actions/Actions.h"
-#include "app/Director.h"
-#include "base/Log.h"
-#include "scene/Scale9Sprite.h"
-#include "scene/Scene.h"
-#include "ui/Label.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/ui/Label.h"
 
 #include <algorithm>
 #include <cstring>

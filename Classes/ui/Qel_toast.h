@@ -9,7 +9,7 @@
 // end up 30 apart (28 of bar, 2 of spacing). The running list holds one
 // reference to each toast until its close runs or destroyAll().
 // Main thread only.
-#include "scene/Layer.h"
+#include "kelp/scene/Layer.h"
 
 #include <vector>
 

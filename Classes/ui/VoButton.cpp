@@ -1,9 +1,9 @@
 #include "ui/VoButton.h"
 
-#include "actions/Actions.h"
-#include "base/Log.h"
-#include "scene/Scale9Sprite.h"
-#include "scene/Sprite.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/base/Log.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
 
 namespace {
 

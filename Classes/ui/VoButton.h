@@ -4,8 +4,8 @@
 // feedback instead of a second image. Pressing shrinks it towards 0.9 and
 // releasing springs it back to 1.0 (0.5 s, elastic-out); the second scale
 // replaces the first. A disabled button does neither.
-#include "ui/Label.h"
-#include "ui/MenuItem.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/MenuItem.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "ui/VoLableTTF.h"
 
-#include "base/FileUtils.h"
-#include "base/Log.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
 
 bool VoLableTTF::_useSysFont = true;
 

@@ -7,7 +7,7 @@
 // While _useSysFont is true (the default) TrueType requests are served by a
 // system-font label in "Arial" of the requested size: the system font covers
 // every language the string files hold.
-#include "ui/Label.h"
+#include "kelp/ui/Label.h"
 
 class VoLableTTF : public kelp::Label {
 public:

@@ -2,15 +2,15 @@
 
 #include "media/ResourceCache.h"
 
-#include "actions/Actions.h"
-#include "app/Director.h"
-#include "base/Log.h"
-#include "input/EventDispatcher.h"
-#include "input/EventListener.h"
-#include "input/KeyCode.h"
-#include "scene/Sprite.h"
-#include "textures/SpriteFrame.h"
-#include "textures/Texture2D.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/input/KeyCode.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrame.h"
+#include "kelp/textures/Texture2D.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // The busy indicator: a dimming layer with a looping 12-frame animation
 // ("Images/Waiting/Loading_01.png" .. "_12.png", 0.1 s each). It claims
 // every touch and answers Back with a log line only.
-#include "scene/Layer.h"
+#include "kelp/scene/Layer.h"
 
 namespace kelp {
 class Event;

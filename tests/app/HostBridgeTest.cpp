@@ -2,10 +2,10 @@
 // The Java backend against a real JVM is tested in tests/java.
 #include "app/HostBridge.h"
 
-#include "app/Director.h"
-#include "base/Clock.h"
-#include "base/FileUtils.h"
-#include "base/Log.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Clock.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
 
 #include <gtest/gtest.h>
 

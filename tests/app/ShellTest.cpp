@@ -13,17 +13,17 @@
 #include "progress/ProgressStore.h"
 #include "ui/VoLableTTF.h"
 
-#include "app/Director.h"
-#include "audio/AudioBackend.h"
-#include "audio/AudioEngine.h"
-#include "base/FileUtils.h"
-#include "base/Log.h"
-#include "base/UserDefault.h"
-#include "effects/Armature.h"
-#include "effects/ArmatureAnimation.h"
-#include "effects/ArmatureDataManager.h"
-#include "scene/Layer.h"
-#include "scene/Scene.h"
+#include "kelp/app/Director.h"
+#include "kelp/audio/AudioBackend.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/UserDefault.h"
+#include "kelp/effects/Armature.h"
+#include "kelp/effects/ArmatureAnimation.h"
+#include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

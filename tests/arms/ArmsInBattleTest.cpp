@@ -2,9 +2,9 @@
 // the layer's own aiming, and the main cannon's pace under a held finger.
 #include "battle/BattleTestSupport.h"
 
-#include "audio/AudioBackend.h"
-#include "audio/AudioEngine.h"
-#include "input/EventDispatcher.h"
+#include "kelp/audio/AudioBackend.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/input/EventDispatcher.h"
 #include "progress/CannonData.h"
 
 #include <set>

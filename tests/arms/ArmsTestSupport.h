@@ -11,14 +11,14 @@
 #include "media/SoundManager.h"
 #include "progress/GameData.h"
 
-#include "app/Director.h"
-#include "audio/AudioBackend.h"
-#include "audio/AudioEngine.h"
-#include "base/FileUtils.h"
-#include "effects/ArmatureDataManager.h"
-#include "scene/Layer.h"
-#include "scene/Scene.h"
-#include "textures/SpriteFrameCache.h"
+#include "kelp/app/Director.h"
+#include "kelp/audio/AudioBackend.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/textures/SpriteFrameCache.h"
 
 #include <box2d/box2d.h>
 

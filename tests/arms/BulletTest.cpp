@@ -5,9 +5,9 @@
 #include "battle/objects/Bullet.h"
 #include "battle/objects/FishingNet.h"
 
-#include "actions/Action.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
+#include "kelp/actions/Action.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/scene/SpriteBatchNode.h"
 
 #include <set>
 #include <vector>

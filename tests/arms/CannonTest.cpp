@@ -9,13 +9,13 @@
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 
-#include "actions/Action.h"
-#include "effects/Armature.h"
-#include "input/EventDispatcher.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
-#include "ui/Menu.h"
-#include "ui/MenuItem.h"
+#include "kelp/actions/Action.h"
+#include "kelp/effects/Armature.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/scene/SpriteBatchNode.h"
+#include "kelp/ui/Menu.h"
+#include "kelp/ui/MenuItem.h"
 
 #include <memory>
 

@@ -5,10 +5,10 @@
 #include "battle/objects/Coin.h"
 #include "battle/objects/Crit.h"
 
-#include "base/Random.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
-#include "ui/Label.h"
+#include "kelp/base/Random.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/scene/SpriteBatchNode.h"
+#include "kelp/ui/Label.h"
 
 using armstest::ArmsTest;
 using armstest::expectNear;

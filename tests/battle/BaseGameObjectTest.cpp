@@ -1,7 +1,7 @@
 #include "battle/objects/BaseGameObject.h"
 
-#include "app/Director.h"
-#include "base/Ref.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Ref.h"
 
 #include <gtest/gtest.h>
 

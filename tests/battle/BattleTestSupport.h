@@ -6,9 +6,9 @@
 #include "progress/ProgressTestSupport.h"
 
 #include "SpriteCache/SpriteCache.h"
-#include "app/Director.h"
+#include "kelp/app/Director.h"
 #include "app/LoadingSteps.h"
-#include "base/FileUtils.h"
+#include "kelp/base/FileUtils.h"
 #include "battle/BattleHooks.h"
 #include "battle/GameLayer.h"
 #include "battle/objects/BaseBoss.h"
@@ -24,16 +24,16 @@
 #include "defs/FishPathCache.h"
 #include "defs/StageFishGroupInfoCache.h"
 #include "defs/StageInfoCache.h"
-#include "effects/ArmatureDataManager.h"
+#include "kelp/effects/ArmatureDataManager.h"
 #include "media/GB2ShapeCache.h"
 #include "media/SoundManager.h"
 #include "progress/GameData.h"
 #include "progress/StageData.h"
 #include "progress/StageChange.h"
-#include "scene/Node.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "textures/SpriteFrameCache.h"
+#include "kelp/scene/Node.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
 
 #include <sys/stat.h>
 

@@ -2,8 +2,8 @@
 // escape, the cry of kind 17 and the free instant-catch offer.
 #include "BattleTestSupport.h"
 
-#include "actions/Action.h"
-#include "ui/Label.h"
+#include "kelp/actions/Action.h"
+#include "kelp/ui/Label.h"
 #include "ui/VoLableTTF.h"
 
 #include <string>

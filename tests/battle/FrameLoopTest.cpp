@@ -2,7 +2,7 @@
 // real layer in the headless director.
 #include "BattleTestSupport.h"
 
-#include "input/Touch.h"
+#include "kelp/input/Touch.h"
 #include "progress/CannonData.h"
 
 #include <box2d/box2d.h>

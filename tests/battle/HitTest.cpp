@@ -3,7 +3,7 @@
 // and the special fish, payouts of the treasure box.
 #include "BattleTestSupport.h"
 
-#include "input/Touch.h"
+#include "kelp/input/Touch.h"
 #include "progress/CannonData.h"
 #include "progress/ProgressStore.h"
 

@@ -4,7 +4,7 @@
 #include "BattleTestSupport.h"
 
 #include "progress/HuaFeiData.h"
-#include "ui/Label.h"
+#include "kelp/ui/Label.h"
 #include "progress/ProgressStore.h"
 #include "progress/StageData.h"
 

@@ -3,7 +3,7 @@
 // (1000 is not raised, only one overflow is corrected, truncating display).
 #include "core/BigNumInfo.h"
 
-#include "base/Log.h"
+#include "kelp/base/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Shared helpers of the core tests: a temporary folder and a log catcher.
-#include "base/Log.h"
+#include "kelp/base/Log.h"
 
 #include <filesystem>
 #include <string>

@@ -1,8 +1,8 @@
 #include "core/TextUtil.h"
 
 #include "TestSupport.h"
-#include "base/Clock.h"
-#include "base/FileUtils.h"
+#include "kelp/base/Clock.h"
+#include "kelp/base/FileUtils.h"
 
 #include <gtest/gtest.h>
 

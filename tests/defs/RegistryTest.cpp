@@ -7,7 +7,7 @@
 #include "defs/StageInfoCache.h"
 #include "defs/ViceCannonSkillInfoCache.h"
 
-#include "base/Log.h"
+#include "kelp/base/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "progress/GodData.h"
 #include "progress/ProgressStore.h"
 
-#include "base/UserDefault.h"
+#include "kelp/base/UserDefault.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include "battle/objects/HuaFeiFish.h"
 #include "progress/GameData.h"
-#include "scene/Sprite.h"
-#include "actions/Action.h"
-#include "ui/Label.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/actions/Action.h"
+#include "kelp/ui/Label.h"
 
-#include "base/Random.h"
+#include "kelp/base/Random.h"
 
 using fishtest::FishTest;
 

@@ -4,8 +4,8 @@
 // hook and the treasure position.
 #include "FishTestSupport.h"
 
-#include "scene/Sprite.h"
-#include "actions/Action.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/actions/Action.h"
 
 #include <cmath>
 #include <vector>

@@ -13,12 +13,12 @@
 #include "media/GB2ShapeCache.h"
 #include "progress/GameData.h"
 
-#include "app/Director.h"
-#include "base/FileUtils.h"
-#include "scene/Layer.h"
-#include "scene/Scene.h"
-#include "textures/SpriteFrameCache.h"
-#include "actions/Action.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/textures/SpriteFrameCache.h"
+#include "kelp/actions/Action.h"
 
 #include <box2d/box2d.h>
 

@@ -6,7 +6,7 @@
 #include "app/GameScene.h"
 #include "app/StartLayer.h"
 
-#include "ui/Menu.h"
+#include "kelp/ui/Menu.h"
 
 #include <regex>
 

@@ -5,10 +5,10 @@
 
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"
-#include "effects/ParticleSystem.h"
-#include "scene/ProgressTimer.h"
-#include "ui/Label.h"
-#include "ui/Menu.h"
+#include "kelp/effects/ParticleSystem.h"
+#include "kelp/scene/ProgressTimer.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
 #include "ui/VoButton.h"
 
 namespace hudtest {

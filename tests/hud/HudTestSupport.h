@@ -16,13 +16,13 @@
 #include "core/TextUtil.h"
 #include "ui/VoLableTTF.h"
 
-#include "app/InputRouter.h"
-#include "audio/AudioBackend.h"
-#include "audio/AudioEngine.h"
-#include "base/UserDefault.h"
-#include "scene/Scale9Sprite.h"
-#include "ui/Label.h"
-#include "ui/MenuItem.h"
+#include "kelp/app/InputRouter.h"
+#include "kelp/audio/AudioBackend.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/UserDefault.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/MenuItem.h"
 
 #include <memory>
 #include <string>

@@ -4,8 +4,8 @@
 // cannon, sliding, the tutorial visibility and the guide arrow.
 #include "HudTestSupport.h"
 
-#include "scene/Sprite.h"
-#include "ui/Menu.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Menu.h"
 
 namespace hudtest {
 namespace {

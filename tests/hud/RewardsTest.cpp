@@ -7,7 +7,7 @@
 #include "core/TextUtil.h"
 #include "ui/VoButton.h"
 
-#include "base/Clock.h"
+#include "kelp/base/Clock.h"
 
 namespace hudtest {
 namespace {

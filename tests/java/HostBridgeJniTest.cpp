@@ -1,8 +1,8 @@
 // HostBridge through kelp::JniHelper against a real JVM and the stand-in host
 // class com.vel.brin.tarpo.Util (tests/java/com/vel/brin/tarpo/Util.java).
 #include "app/HostBridge.h"
-#include "base/Log.h"
-#include "platform/jni/JniHelper.h"
+#include "kelp/base/Log.h"
+#include "kelp/platform/jni/JniHelper.h"
 
 #include <gtest/gtest.h>
 

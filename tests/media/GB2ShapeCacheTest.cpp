@@ -1,6 +1,6 @@
 #include "media/GB2ShapeCache.h"
 
-#include "base/Log.h"
+#include "kelp/base/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "media/ResourceCache.h"
 
-#include "app/Director.h"
-#include "base/FileUtils.h"
-#include "base/Log.h"
-#include "base/Ref.h"
-#include "scene/Sprite.h"
-#include "textures/Texture2D.h"
-#include "textures/TextureCache.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Ref.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/Texture2D.h"
+#include "kelp/textures/TextureCache.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "media/SoundPoolManager.h"
 #include "progress/ProgressStore.h"
 
-#include "audio/AudioBackend.h"
-#include "audio/AudioEngine.h"
-#include "base/Clock.h"
-#include "base/Log.h"
-#include "base/UserDefault.h"
+#include "kelp/audio/AudioBackend.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/Clock.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/UserDefault.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 
 #include "core/BigNumInfo.h"
 
-#include "base/Clock.h"
-#include "base/Log.h"
-#include "base/Random.h"
-#include "base/UserDefault.h"
+#include "kelp/base/Clock.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Random.h"
+#include "kelp/base/UserDefault.h"
 
 #include <gtest/gtest.h>
 

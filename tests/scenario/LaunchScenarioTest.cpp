@@ -1,7 +1,7 @@
 // The real executable from launch to the battle: headless, fixed frame time,
 // a fresh save folder and a scripted tap on the start button once the title
 // shows. The log tells which scene ran what, in which order.
-#include "base/UserDefault.h"
+#include "kelp/base/UserDefault.h"
 
 #include <gtest/gtest.h>
 

@@ -3,17 +3,17 @@
 // files are kept.
 #include "SpriteCache/SpriteCache.h"
 
-#include "app/Director.h"
-#include "base/FileUtils.h"
-#include "base/Log.h"
-#include "base/Ref.h"
-#include "effects/ParticleSystem.h"
-#include "scene/Layer.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
-#include "textures/SpriteFrame.h"
-#include "textures/SpriteFrameCache.h"
-#include "textures/Texture2D.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Ref.h"
+#include "kelp/effects/ParticleSystem.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/scene/SpriteBatchNode.h"
+#include "kelp/textures/SpriteFrame.h"
+#include "kelp/textures/SpriteFrameCache.h"
+#include "kelp/textures/Texture2D.h"
 
 #include <gtest/gtest.h>
 

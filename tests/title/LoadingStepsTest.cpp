@@ -12,10 +12,10 @@
 #include "media/GB2ShapeCache.h"
 #include "media/SoundPoolManager.h"
 
-#include "app/Director.h"
-#include "base/FileUtils.h"
-#include "effects/ArmatureDataManager.h"
-#include "textures/SpriteFrameCache.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/textures/SpriteFrameCache.h"
 
 #include <algorithm>
 #include <functional>

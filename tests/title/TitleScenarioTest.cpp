@@ -5,11 +5,11 @@
 // tear-down leave nothing behind.
 #include "TitleTestSupport.h"
 
-#include "actions/Action.h"
-#include "renderer/GLProgram.h"
-#include "scene/Sprite.h"
-#include "textures/SpriteFrameCache.h"
-#include "ui/Menu.h"
+#include "kelp/actions/Action.h"
+#include "kelp/renderer/GLProgram.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
+#include "kelp/ui/Menu.h"
 
 #include <box2d/box2d.h>
 

@@ -2,7 +2,7 @@
 // scene the title screen shows the water, the logo, the start button and the
 // first demonstration shoal. Regions are checked by colour class, never pixel
 // by pixel, so art changes that keep the look do not break it.
-#include "textures/Image.h"
+#include "kelp/textures/Image.h"
 
 #include <gtest/gtest.h>
 

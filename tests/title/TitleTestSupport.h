@@ -16,11 +16,11 @@
 #include "media/GB2ShapeCache.h"
 #include "media/SoundManager.h"
 
-#include "app/Director.h"
-#include "base/FileUtils.h"
-#include "effects/ArmatureDataManager.h"
-#include "scene/Scene.h"
-#include "textures/SpriteFrameCache.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/textures/SpriteFrameCache.h"
 
 #include <string>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 
 #include "UiTestSupport.h"
 
-#include "scene/Layer.h"
+#include "kelp/scene/Layer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "UiTestSupport.h"
 
-#include "scene/Scale9Sprite.h"
-#include "ui/Label.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/ui/Label.h"
 
 namespace {
 

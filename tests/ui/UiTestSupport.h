@@ -1,19 +1,19 @@
 #pragma once
 // A headless director with a running scene, a fixed frame time, captured
 // log lines and a recording audio backend, for the UI toolkit's tests.
-#include "app/Director.h"
-#include "audio/AudioBackend.h"
-#include "audio/AudioEngine.h"
-#include "base/Log.h"
-#include "base/Ref.h"
-#include "input/EventDispatcher.h"
-#include "input/EventListener.h"
-#include "input/KeyCode.h"
+#include "kelp/app/Director.h"
+#include "kelp/audio/AudioBackend.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Ref.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/input/KeyCode.h"
 #include "media/SoundManager.h"
-#include "scene/Scene.h"
-#include "textures/SpriteFrame.h"
-#include "textures/SpriteFrameCache.h"
-#include "textures/Texture2D.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/textures/SpriteFrame.h"
+#include "kelp/textures/SpriteFrameCache.h"
+#include "kelp/textures/Texture2D.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include "UiTestSupport.h"
 
-#include "actions/Action.h"
-#include "scene/Scale9Sprite.h"
-#include "scene/Sprite.h"
-#include "ui/Menu.h"
+#include "kelp/actions/Action.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Menu.h"
 
 namespace {
 

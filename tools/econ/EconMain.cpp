@@ -11,9 +11,9 @@
 
 #include "defs/ViceCannonSkillInfoCache.h"
 
-#include "base/FileUtils.h"
-#include "base/Log.h"
-#include "base/UserDefault.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/UserDefault.h"
 
 #include <cstdio>
 #include <cstdlib>

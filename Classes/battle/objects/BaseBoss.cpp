@@ -1,9 +1,9 @@
 #include "battle/objects/BaseBoss.h"
 
-#include "base/Log.h"
+#include "kelp/base/Log.h"
 #include "defs/FishInfoCache.h"
 #include "media/GB2ShapeCache.h"
-#include "scene/Sprite.h"
+#include "kelp/scene/Sprite.h"
 
 #include <box2d/box2d.h>
 

@@ -7,9 +7,9 @@
 // right after construction, updates it every frame, routes net, laser and
 // skill hits to it and deletes it once the destroy flag is up.
 #include "battle/objects/BaseGameObject.h"
-#include "base/Ref.h"
+#include "kelp/base/Ref.h"
 #include "core/BigNumInfo.h"
-#include "math/Vec2.h"
+#include "kelp/math/Vec2.h"
 #include "progress/ObserverList.h"
 
 class FishInfo;

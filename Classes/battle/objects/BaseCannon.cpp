@@ -1,8 +1,8 @@
 #include "battle/objects/BaseCannon.h"
 
 #include "SpriteCache/SpriteCache.h"
-#include "actions/Actions.h"
-#include "scene/Sprite.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/scene/Sprite.h"
 
 namespace {
 constexpr int kUpgradeFrames = 7;

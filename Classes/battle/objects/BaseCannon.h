@@ -10,7 +10,7 @@
 // by destroyAllThings. They have no physics body.
 #include "battle/objects/BaseGameObject.h"
 #include "core/BigNumInfo.h"
-#include "math/Vec2.h"
+#include "kelp/math/Vec2.h"
 
 namespace kelp {
 class Sprite;

@@ -1,15 +1,15 @@
 #include "battle/objects/BaseFish.h"
 
 #include "SpriteCache/SpriteCache.h"
-#include "base/Log.h"
-#include "base/Random.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Random.h"
 #include "defs/FishInfoCache.h"
 #include "defs/FishPathCache.h"
 #include "media/GB2ShapeCache.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/StageData.h"
-#include "scene/Sprite.h"
+#include "kelp/scene/Sprite.h"
 
 #include <box2d/box2d.h>
 

@@ -11,7 +11,7 @@
 // moved to the sprite, never the other way round (the world has no forces).
 #include "battle/objects/BaseGameObject.h"
 #include "core/BigNumInfo.h"
-#include "math/Vec2.h"
+#include "kelp/math/Vec2.h"
 #include "progress/ObserverList.h"
 
 #include <cstdint>

@@ -9,8 +9,8 @@
 // destructor) in its next pass over that list once the flag is up. The flag is
 // one-way, so an object never comes back from being finished. Box2D bodies
 // carry their object as user data.
-#include "scene/Layer.h"
-#include "scene/Node.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Node.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "battle/objects/Boss13.h"
 
 #include "SpriteCache/SpriteCache.h"
-#include "actions/Actions.h"
-#include "app/Director.h"
-#include "base/Log.h"
-#include "base/Random.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Random.h"
 #include "battle/GameLayer.h"
 #include "core/TextFormat.h"
 #include "defs/FishInfoCache.h"
@@ -14,9 +14,9 @@
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/StageData.h"
-#include "scene/ProgressTimer.h"
-#include "scene/Sprite.h"
-#include "ui/Label.h"
+#include "kelp/scene/ProgressTimer.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
 #include "ui/VoLableTTF.h"
 
 #include <box2d/box2d.h>

@@ -9,7 +9,7 @@
 // fired it. One bullet makes at most one net (setHitFish).
 #include "battle/objects/BaseGameObject.h"
 #include "core/BigNumInfo.h"
-#include "math/Vec2.h"
+#include "kelp/math/Vec2.h"
 
 class b2Body;
 class b2World;

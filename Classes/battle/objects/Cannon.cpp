@@ -1,13 +1,13 @@
 #include "battle/objects/Cannon.h"
 
-#include "actions/Actions.h"
-#include "base/Log.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/base/Log.h"
 #include "battle/GameLayer.h"
-#include "effects/Armature.h"
+#include "kelp/effects/Armature.h"
 #include "media/SoundManager.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
-#include "scene/Sprite.h"
+#include "kelp/scene/Sprite.h"
 
 namespace {
 

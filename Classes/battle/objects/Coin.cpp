@@ -1,12 +1,12 @@
 #include "battle/objects/Coin.h"
 
 #include "SpriteCache/SpriteCache.h"
-#include "actions/Actions.h"
-#include "base/Log.h"
-#include "base/Random.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Random.h"
 #include "media/SoundManager.h"
-#include "scene/Sprite.h"
-#include "ui/Label.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // other coin finishing in that frame, so nothing counts before it arrives.
 #include "battle/objects/BaseGameObject.h"
 #include "core/BigNumInfo.h"
-#include "math/Vec2.h"
+#include "kelp/math/Vec2.h"
 
 namespace kelp {
 class LabelAtlas;

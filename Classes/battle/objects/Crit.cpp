@@ -1,7 +1,7 @@
 #include "battle/objects/Crit.h"
 
-#include "actions/Actions.h"
-#include "scene/Sprite.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/scene/Sprite.h"
 
 Crit::Crit(kelp::Layer* layer, const kelp::Vec2& position, int zOrder)
     : BaseGameObject(layer, OBJECT_OTHER), m_position(position) {

@@ -2,7 +2,7 @@
 // The critical-hit caption: rises 100 points from the bottom of the screen
 // in 0.6 s and is then finished.
 #include "battle/objects/BaseGameObject.h"
-#include "math/Vec2.h"
+#include "kelp/math/Vec2.h"
 
 namespace kelp {
 class Sprite;

@@ -1,14 +1,14 @@
 #include "battle/objects/Fish.h"
 
 #include "SpriteCache/SpriteCache.h"
-#include "actions/Actions.h"
-#include "base/Log.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/base/Log.h"
 #include "core/TextFormat.h"
 #include "defs/FishInfoCache.h"
 #include "defs/FishPathCache.h"
 #include "media/SoundManager.h"
-#include "scene/Sprite.h"
-#include "ui/Label.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
 
 #include <string>
 #include <vector>

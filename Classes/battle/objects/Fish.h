@@ -8,7 +8,7 @@
 // down, and flipped vertically while the heading is within 90 degrees of 0
 // (swimming left), which turns it down there too.
 #include "battle/objects/BaseFish.h"
-#include "base/Ref.h"
+#include "kelp/base/Ref.h"
 
 namespace kelp {
 class Sprite;

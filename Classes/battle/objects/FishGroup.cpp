@@ -1,6 +1,6 @@
 #include "battle/objects/FishGroup.h"
 
-#include "base/Log.h"
+#include "kelp/base/Log.h"
 #include "battle/objects/Fish.h"
 #include "defs/FishInfoCache.h"
 #include "defs/FishPathCache.h"

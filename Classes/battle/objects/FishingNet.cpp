@@ -1,11 +1,11 @@
 #include "battle/objects/FishingNet.h"
 
 #include "SpriteCache/SpriteCache.h"
-#include "actions/Actions.h"
-#include "base/Log.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/base/Log.h"
 #include "core/TextFormat.h"
 #include "media/GB2ShapeCache.h"
-#include "scene/Sprite.h"
+#include "kelp/scene/Sprite.h"
 
 #include <box2d/box2d.h>
 

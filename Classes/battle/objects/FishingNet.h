@@ -7,7 +7,7 @@
 // feedback only; its end raises the destroy flag.
 #include "battle/objects/BaseGameObject.h"
 #include "core/BigNumInfo.h"
-#include "math/Vec2.h"
+#include "kelp/math/Vec2.h"
 
 class b2Body;
 class b2World;

@@ -3,7 +3,7 @@
 // fish. It never turns (kind 20 keeps heading 0), nets do not hurt it, and it
 // is won only through the phone-credit rule of BaseFish::DealHuaFeiFish.
 #include "battle/objects/BaseFish.h"
-#include "base/Ref.h"
+#include "kelp/base/Ref.h"
 
 namespace kelp {
 class Node;

@@ -1,16 +1,16 @@
 #include "battle/objects/ViceCannon.h"
 
-#include "actions/Actions.h"
-#include "app/Director.h"
-#include "base/Log.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
 #include "battle/GameLayer.h"
 #include "core/TextFormat.h"
 #include "media/SoundManager.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
-#include "scene/Sprite.h"
-#include "ui/Menu.h"
-#include "ui/MenuItem.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Menu.h"
+#include "kelp/ui/MenuItem.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // forwards to the panel built last. The battle layer creates it, calls
 // gameObjectsUpdate every frame and keeps it for its own lifetime.
 // Main thread only.
-#include "scene/Node.h"
+#include "kelp/scene/Node.h"
 #include "ui/upgrade/MainBattleInfo.h"
 #include "ui/upgrade/UpgradeRowParts.h"
 

@@ -6,9 +6,9 @@
 #include "ui/MenuHelper.h"
 #include "ui/VoLableTTF.h"
 
-#include "scene/Sprite.h"
-#include "ui/Label.h"
-#include "ui/Menu.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
 
 namespace upgradeparts {
 

@@ -6,8 +6,8 @@
 // All nodes are children of the owner's content node; the owner keeps raw
 // pointers because they live exactly as long as that node. Main thread only.
 #include "core/BigNumInfo.h"
-#include "math/Vec2.h"
-#include "ui/MenuItem.h"
+#include "kelp/math/Vec2.h"
+#include "kelp/ui/MenuItem.h"
 
 #include <string>
 

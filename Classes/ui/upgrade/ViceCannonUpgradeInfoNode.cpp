@@ -9,11 +9,11 @@
 #include "ui/VoButton.h"
 #include "ui/VoLableTTF.h"
 
-#include "actions/Actions.h"
-#include "scene/Sprite.h"
-#include "textures/SpriteFrameCache.h"
-#include "ui/Label.h"
-#include "ui/Menu.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
 
 using namespace upgradeparts;
 

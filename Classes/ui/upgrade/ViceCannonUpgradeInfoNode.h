@@ -9,7 +9,7 @@
 // Observers: coin changes refresh it once its layout is built; vice-cannon
 // changes refresh the offline-award figure. Both forward to the panel built
 // last. Main thread only.
-#include "scene/Node.h"
+#include "kelp/scene/Node.h"
 #include "ui/upgrade/UpgradeRowParts.h"
 #include "ui/upgrade/ViceCannonAssistInfo.h"
 

@@ -1,9 +1,9 @@
 // The arithmetic of each action at given times: a contract the game's
 // timings rely on (documented in engine/API.md).
-#include "actions/Actions.h"
+#include "kelp/actions/Actions.h"
 #include "engine/scene/EngineTestSupport.h"
-#include "scene/Node.h"
-#include "scene/Sprite.h"
+#include "kelp/scene/Node.h"
+#include "kelp/scene/Sprite.h"
 
 #include <cmath>
 #include <functional>

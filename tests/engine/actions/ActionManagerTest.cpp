@@ -1,11 +1,11 @@
 // Tags, pausing and re-entry of the action manager: call-backs that stop
 // their own or other targets' actions or remove nodes must be safe.
-#include "actions/Actions.h"
+#include "kelp/actions/Actions.h"
 #include "engine/scene/EngineTestSupport.h"
-#include "scene/Node.h"
-#include "scene/Sprite.h"
-#include "textures/SpriteFrame.h"
-#include "textures/Texture2D.h"
+#include "kelp/scene/Node.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrame.h"
+#include "kelp/textures/Texture2D.h"
 
 #include <vector>
 

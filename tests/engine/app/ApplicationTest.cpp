@@ -1,17 +1,17 @@
 // The main loop end to end: options applied before launch, frame counting,
 // fixed dt, scripted input through the touch path, ending, screenshots.
-#include "app/Application.h"
-#include "app/Director.h"
-#include "base/FileUtils.h"
-#include "base/Random.h"
+#include "kelp/app/Application.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Random.h"
 #include "engine/gl/GLTestSupport.h"
-#include "input/EventDispatcher.h"
-#include "input/EventListener.h"
-#include "input/Touch.h"
-#include "scene/Layer.h"
-#include "scheduler/Scheduler.h"
-#include "scene/Scene.h"
-#include "textures/Image.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/input/Touch.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scheduler/Scheduler.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/textures/Image.h"
 #include <SDL2/SDL.h>
 #include <cstdlib>
 #include <filesystem>

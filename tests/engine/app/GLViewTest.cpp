@@ -1,12 +1,12 @@
 // The window's translation of SDL events into touches, keys, text and the
 // application's background/foreground call-backs, fed with synthetic events.
-#include "app/Director.h"
-#include "app/GLView.h"
+#include "kelp/app/Director.h"
+#include "kelp/app/GLView.h"
 #include "engine/gl/GLTestSupport.h"
-#include "input/EventDispatcher.h"
-#include "input/EventListener.h"
-#include "input/IMEDispatcher.h"
-#include "input/Touch.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/input/IMEDispatcher.h"
+#include "kelp/input/Touch.h"
 #include <SDL2/SDL.h>
 #include <string>
 #include <vector>

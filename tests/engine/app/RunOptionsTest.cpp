@@ -1,4 +1,4 @@
-#include "app/RunOptions.h"
+#include "kelp/app/RunOptions.h"
 
 #include <gtest/gtest.h>
 #include <functional>

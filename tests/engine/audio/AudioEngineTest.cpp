@@ -1,7 +1,7 @@
 // The audio engine's three backends: the recording one game tests rely on,
 // the silent fallback, and SDL_mixer on SDL's dummy audio driver.
-#include "audio/AudioEngine.h"
-#include "base/Log.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/Log.h"
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the base module's tests: a temporary folder removed on
 // scope exit, and a log capture that keeps stderr quiet while it listens.
-#include "base/Log.h"
+#include "kelp/base/Log.h"
 
 #include <ftw.h>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "base/Clock.h"
-#include "base/Random.h"
+#include "kelp/base/Clock.h"
+#include "kelp/base/Random.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "base/FileUtils.h"
+#include "kelp/base/FileUtils.h"
 
 #include "BaseTestSupport.h"
 

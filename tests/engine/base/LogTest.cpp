@@ -1,4 +1,4 @@
-#include "base/Log.h"
+#include "kelp/base/Log.h"
 
 #include "BaseTestSupport.h"
 

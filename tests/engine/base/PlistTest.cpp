@@ -1,4 +1,4 @@
-#include "base/Plist.h"
+#include "kelp/base/Plist.h"
 
 #include "BaseTestSupport.h"
 

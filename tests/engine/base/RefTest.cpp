@@ -1,4 +1,4 @@
-#include "base/Ref.h"
+#include "kelp/base/Ref.h"
 
 #include "BaseTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "base/UserDefault.h"
+#include "kelp/base/UserDefault.h"
 
-#include "base/FileUtils.h"
+#include "kelp/base/FileUtils.h"
 #include "BaseTestSupport.h"
 
 #include <sqlite3.h>

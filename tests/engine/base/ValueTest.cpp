@@ -1,4 +1,4 @@
-#include "base/Value.h"
+#include "kelp/base/Value.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The armature description readers and the keyframe sampler.
-#include "effects/ArmatureData.h"
-#include "base/Log.h"
+#include "kelp/effects/ArmatureData.h"
+#include "kelp/base/Log.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <sstream>

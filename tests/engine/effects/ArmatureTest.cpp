@@ -1,9 +1,9 @@
 // Armature nodes: registration, bone sprites and their transforms, movement
 // and frame events, speed scale, blending and re-entrant call-backs.
-#include "effects/Armature.h"
-#include "effects/ArmatureDataManager.h"
-#include "scene/Sprite.h"
-#include "textures/SpriteFrame.h"
+#include "kelp/effects/Armature.h"
+#include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrame.h"
 #include "engine/ui/WidgetTestSupport.h"
 #include <cmath>
 

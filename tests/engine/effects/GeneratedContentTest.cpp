@@ -2,10 +2,10 @@
 // export the game registers builds and plays, every particle file builds
 // and emits, the fonts and bitmap fonts load. Skipped when the content has
 // not been generated.
-#include "effects/Armature.h"
-#include "effects/ArmatureDataManager.h"
-#include "effects/ParticleSystem.h"
-#include "ui/Label.h"
+#include "kelp/effects/Armature.h"
+#include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/effects/ParticleSystem.h"
+#include "kelp/ui/Label.h"
 #include "engine/ui/WidgetTestSupport.h"
 #include <cstdlib>
 

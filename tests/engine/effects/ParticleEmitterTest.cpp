@@ -1,7 +1,7 @@
 // Particle emission counts, lifetimes and motion, with seeded variances.
-#include "effects/ParticleEmitter.h"
-#include "base/Log.h"
-#include "base/Random.h"
+#include "kelp/effects/ParticleEmitter.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Random.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

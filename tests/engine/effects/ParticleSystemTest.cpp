@@ -1,8 +1,8 @@
 // The particle node: loading from a file, emission driven by the scheduler,
 // drawing as one run, position types and removal when finished.
-#include "effects/ParticleSystem.h"
-#include "base/Random.h"
-#include "textures/Texture2D.h"
+#include "kelp/effects/ParticleSystem.h"
+#include "kelp/base/Random.h"
+#include "kelp/textures/Texture2D.h"
 #include "engine/ui/WidgetTestSupport.h"
 
 using namespace kelp;

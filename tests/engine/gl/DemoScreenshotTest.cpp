@@ -1,11 +1,11 @@
 // The demonstration scene rendered for real (offscreen GL) with a fixed frame
 // time, checked region by region: what a player would see, not exact pixels.
 #include "GLTestSupport.h"
-#include "app/Director.h"
-#include "demo/DemoScene.h"
-#include "input/EventDispatcher.h"
-#include "scene/Layer.h"
-#include "scene/Scene.h"
+#include "kelp/app/Director.h"
+#include "kelp/demo/DemoScene.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Scene.h"
 #include <cstdio>
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // The GLES2 backend on a real context: batching, textures, programs,
 // clipping and read-back, checked through counters and read-back pixels.
 #include "GLTestSupport.h"
-#include "app/Director.h"
-#include "base/Ref.h"
-#include "renderer/GLProgram.h"
-#include "textures/Texture2D.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Ref.h"
+#include "kelp/renderer/GLProgram.h"
+#include "kelp/textures/Texture2D.h"
 #include <cmath>
 
 using namespace kelp;

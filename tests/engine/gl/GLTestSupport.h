@@ -2,11 +2,11 @@
 // A real GLES2 context for rendering tests: SDL's offscreen driver (EGL on
 // Mesa) unless the environment chose another. Suites skip with a message
 // when no context can be made, so the tests still pass on machines without GL.
-#include "app/GLView.h"
-#include "base/Log.h"
-#include "math/MathUtil.h"
-#include "renderer/Renderer.h"
-#include "renderer/gl/GLRenderer.h"
+#include "kelp/app/GLView.h"
+#include "kelp/base/Log.h"
+#include "kelp/math/MathUtil.h"
+#include "kelp/renderer/Renderer.h"
+#include "kelp/renderer/gl/GLRenderer.h"
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <cstdlib>

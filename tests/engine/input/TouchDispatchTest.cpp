@@ -1,11 +1,11 @@
 // Touch dispatch: scene-graph priority of overlapping nodes, swallowing,
 // claimed touches, visibility and running state, removal during dispatch.
 #include "engine/scene/EngineTestSupport.h"
-#include "input/EventDispatcher.h"
-#include "input/EventListener.h"
-#include "input/Touch.h"
-#include "scene/Layer.h"
-#include "scene/Node.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/input/Touch.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Node.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
 // Geometry helpers: plist text forms, rectangles, transforms and the projection.
-#include "math/MathUtil.h"
+#include "kelp/math/MathUtil.h"
 
 #include <gtest/gtest.h>
 

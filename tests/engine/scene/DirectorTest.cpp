@@ -1,14 +1,14 @@
 // The director's frame: tick (timers, then actions), scene switch, draw,
 // pool drain; design resolution and point conversion.
-#include "actions/Actions.h"
-#include "app/Director.h"
-#include "base/Ref.h"
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Ref.h"
 #include "engine/scene/EngineTestSupport.h"
-#include "renderer/NullRenderer.h"
-#include "scene/Layer.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
-#include "textures/Texture2D.h"
+#include "kelp/renderer/NullRenderer.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/Texture2D.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 #pragma once
 // Shared set-up for the scene-graph tests: a fresh director with the null
 // renderer, a running scene, and a fixed frame step.
-#include "app/Director.h"
-#include "base/Ref.h"
-#include "renderer/NullRenderer.h"
-#include "scene/Scene.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Ref.h"
+#include "kelp/renderer/NullRenderer.h"
+#include "kelp/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

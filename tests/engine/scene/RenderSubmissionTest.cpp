@@ -2,15 +2,15 @@
 // run, clipping brackets in order (nested), draw and progress geometry,
 // nine-slice quads.
 #include "engine/scene/EngineTestSupport.h"
-#include "scene/ClippingNode.h"
-#include "scene/DrawNode.h"
-#include "scene/Layer.h"
-#include "scene/ProgressTimer.h"
-#include "scene/Scale9Sprite.h"
-#include "scene/Sprite.h"
-#include "scene/SpriteBatchNode.h"
-#include "textures/SpriteFrame.h"
-#include "textures/Texture2D.h"
+#include "kelp/scene/ClippingNode.h"
+#include "kelp/scene/DrawNode.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/ProgressTimer.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/scene/SpriteBatchNode.h"
+#include "kelp/textures/SpriteFrame.h"
+#include "kelp/textures/Texture2D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // Node geometry: anchor point, clockwise rotation, scale, world and node
 // space round trips, bounding boxes; flips change no transform.
 #include "engine/scene/EngineTestSupport.h"
-#include "math/MathUtil.h"
-#include "scene/Layer.h"
-#include "scene/Node.h"
-#include "scene/Sprite.h"
-#include "textures/Texture2D.h"
+#include "kelp/math/MathUtil.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Node.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/Texture2D.h"
 
 #include <vector>
 

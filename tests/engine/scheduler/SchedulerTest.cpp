@@ -1,9 +1,9 @@
 // Order of updates and timers within a tick, catch-up, repeat, delay and
 // re-entry (unscheduling and scheduling from inside call-backs).
-#include "actions/Actions.h"
+#include "kelp/actions/Actions.h"
 #include "engine/scene/EngineTestSupport.h"
-#include "scene/Node.h"
-#include "scheduler/Scheduler.h"
+#include "kelp/scene/Node.h"
+#include "kelp/scheduler/Scheduler.h"
 
 #include <string>
 #include <vector>

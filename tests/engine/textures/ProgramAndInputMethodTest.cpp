@@ -1,12 +1,12 @@
 // GLProgram as a renderer-agnostic holder, and the text-input dispatcher.
-#include "app/Director.h"
-#include "base/Log.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
 #include "engine/scene/EngineTestSupport.h"
-#include "input/EventDispatcher.h"
-#include "input/IMEDispatcher.h"
-#include "renderer/GLProgram.h"
-#include "scene/Sprite.h"
-#include "textures/Texture2D.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/IMEDispatcher.h"
+#include "kelp/renderer/GLProgram.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/Texture2D.h"
 
 #include <filesystem>
 #include <fstream>

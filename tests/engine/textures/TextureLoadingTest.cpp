@@ -1,16 +1,16 @@
 // Images, the texture cache and atlases, with fixtures written into a
 // temporary folder: PNG pages, a .pvr.ccz, plists with rotated and trimmed
 // frames, a missing page and a malformed plist.
-#include "app/Director.h"
-#include "base/FileUtils.h"
-#include "base/Log.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
 #include "engine/scene/EngineTestSupport.h"
-#include "scene/Sprite.h"
-#include "textures/Image.h"
-#include "textures/SpriteFrame.h"
-#include "textures/SpriteFrameCache.h"
-#include "textures/Texture2D.h"
-#include "textures/TextureCache.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/Image.h"
+#include "kelp/textures/SpriteFrame.h"
+#include "kelp/textures/SpriteFrameCache.h"
+#include "kelp/textures/Texture2D.h"
+#include "kelp/textures/TextureCache.h"
 
 #include <SDL_image.h>
 

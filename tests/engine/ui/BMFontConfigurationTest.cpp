@@ -1,7 +1,7 @@
 // The AngelCode text-format reader.
-#include "ui/BMFontConfiguration.h"
-#include "base/FileUtils.h"
-#include "base/Log.h"
+#include "kelp/ui/BMFontConfiguration.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
 #include <gtest/gtest.h>
 
 using namespace kelp;

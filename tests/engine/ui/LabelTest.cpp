@@ -1,7 +1,7 @@
 // Labels: TrueType sizes, wrapping and alignment in the rendered texture,
 // re-render rules, bitmap-font glyph placement and character-map cells.
-#include "ui/Label.h"
-#include "textures/Texture2D.h"
+#include "kelp/ui/Label.h"
+#include "kelp/textures/Texture2D.h"
 #include "WidgetTestSupport.h"
 
 using namespace kelp;

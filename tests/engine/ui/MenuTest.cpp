@@ -1,10 +1,10 @@
 // Menus: which hooks run for each touch sequence, swallowing, enabled and
 // visibility rules, image switching of sprite items.
-#include "ui/Menu.h"
-#include "input/EventListener.h"
-#include "scene/Layer.h"
-#include "scene/Sprite.h"
-#include "textures/Texture2D.h"
+#include "kelp/ui/Menu.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/Texture2D.h"
 #include "WidgetTestSupport.h"
 
 using namespace kelp;

@@ -1,11 +1,11 @@
 // Table views: which cells exist, reuse, drag scrolling with deceleration
 // and bounce, taps versus drags, clipping of touches, reload behaviour.
-#include "ui/TableView.h"
-#include "input/EventListener.h"
-#include "scene/Layer.h"
-#include "scene/Sprite.h"
-#include "textures/Texture2D.h"
-#include "ui/Menu.h"
+#include "kelp/ui/TableView.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/Texture2D.h"
+#include "kelp/ui/Menu.h"
 #include "WidgetTestSupport.h"
 
 using namespace kelp;

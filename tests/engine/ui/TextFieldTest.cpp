@@ -1,8 +1,8 @@
 // The text field: placeholder, input method attach and detach with their
 // notifications, UTF-8 editing, length limit and delegate vetoes.
-#include "ui/TextFieldTTF.h"
-#include "input/EventDispatcher.h"
-#include "input/EventListener.h"
+#include "kelp/ui/TextFieldTTF.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
 #include "WidgetTestSupport.h"
 
 using namespace kelp;

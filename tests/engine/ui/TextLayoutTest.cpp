@@ -1,6 +1,6 @@
 // Line breaking, alignment maths and UTF-8 helpers, measured with a fixed
 // advance per character so the numbers are exact.
-#include "ui/TextLayout.h"
+#include "kelp/ui/TextLayout.h"
 #include <gtest/gtest.h>
 
 using namespace kelp;

@@ -2,14 +2,14 @@
 // Shared helpers for the widget and effect tests: a running scene under the
 // director's null renderer, touch and frame stepping, log capture, and a
 // temporary resource folder with the fonts the labels look for.
-#include "app/Director.h"
-#include "base/FileUtils.h"
-#include "base/Log.h"
-#include "base/Ref.h"
-#include "input/EventDispatcher.h"
-#include "renderer/NullRenderer.h"
-#include "scene/Scene.h"
-#include "textures/SpriteFrameCache.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Ref.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/renderer/NullRenderer.h"
+#include "kelp/scene/Scene.h"
+#include "kelp/textures/SpriteFrameCache.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <filesystem>

@@ -1,0 +1,263 @@
+#include "kelp/app/Application.h"
+
+#include "kelp/app/Director.h"
+#include "kelp/app/PngWriter.h"
+#include "kelp/audio/AudioEngine.h"
+#include "kelp/base/FileUtils.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Random.h"
+#include "kelp/renderer/Renderer.h"
+#include "kelp/renderer/gl/GLRenderer.h"
+#include <SDL2/SDL.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+namespace kelp {
+
+namespace {
+Application* g_application = nullptr;
+GLContextAttrs g_contextAttrs;
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+// Game time is a sum of float steps; a target of 2 s must not miss by an ulp.
+constexpr double kTimeEpsilon = 1e-6;
+
+extern "C" void onStopSignal(int) { g_stopSignal = 1; }
+
+void setEnvDefault(const char* name, const char* value) {
+    if (!std::getenv(name)) setenv(name, value, 0);
+}
+
+bool ensureFolder(const std::string& dir, const char* what) {
+    if (dir.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) {
+        std::fprintf(stderr, "cannot create the %s folder '%s'%s%s\n", what, dir.c_str(), ec ? ": " : "",
+                     ec ? ec.message().c_str() : "");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+Application::Application() { g_application = this; }
+
+Application::~Application() {
+    if (g_application == this) g_application = nullptr;
+}
+
+Application* Application::getInstance() { return g_application; }
+
+void Application::initGLContextAttrs() { setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8}); }
+
+void Application::setGLContextAttrs(const GLContextAttrs& attrs) { g_contextAttrs = attrs; }
+
+const GLContextAttrs& Application::getGLContextAttrs() { return g_contextAttrs; }
+
+bool Application::registerOption(const std::string& name, bool takesValue, const std::string& help,
+                                 const std::string& valueName) {
+    OptionSpec option;
+    option.name = name;
+    option.takesValue = takesValue;
+    option.valueName = takesValue ? valueName : "";
+    option.help = help;
+    bool ok = parser_.registerOption(option);
+    if (!ok) kelp::log("Application: option '--%s' cannot be registered (taken or malformed)", name.c_str());
+    return ok;
+}
+
+InputRouter& Application::getInputRouter() { return view_ ? view_->getInputRouter() : headlessInput_; }
+
+bool Application::prepareEnvironment(const std::string& program) {
+    (void)program;
+    if (options_.headless()) {
+        // Offscreen still gives a real GL context (EGL pbuffer on Mesa).
+        if (options_.rendering()) setEnvDefault("SDL_VIDEODRIVER", "offscreen");
+        setEnvDefault("SDL_AUDIODRIVER", "dummy");
+    }
+    std::string dataDir = options_.dataDir;
+    if (dataDir.empty()) {
+        const char* env = std::getenv("DEEPSHOT_DATA_DIR");
+        if (env && *env) dataDir = env;
+    }
+    if (!dataDir.empty()) {
+        if (!ensureFolder(dataDir, "save")) return false;
+        FileUtils::getInstance().setWritablePath(dataDir);
+    }
+    if (!options_.screenshot.empty()) {
+        std::filesystem::path parent = std::filesystem::path(options_.screenshot).parent_path();
+        if (!parent.empty() && !ensureFolder(parent.string(), "screenshot")) return false;
+    }
+    if (options_.screenshotEvery > 0.0 && !ensureFolder(options_.screenshotDir, "screenshot")) return false;
+
+    uint32_t seed = options_.seed ? *options_.seed : std::random_device{}();
+    Random::seed(seed);
+    // Logged so any run can be repeated with --seed.
+    kelp::log("seed=%u", seed);
+    return true;
+}
+
+int Application::run(int argc, char** argv) {
+    const std::string program = (argc > 0 && argv && argv[0]) ? std::filesystem::path(argv[0]).filename().string() : "deepshot";
+    ParseResult parsed = parser_.parse(argc, argv);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(), parser_.usage(program).c_str());
+        return 2;
+    }
+    options_ = parsed.options;
+    if (options_.help) {
+        std::fputs(parser_.usage(program).c_str(), stdout);
+        return 0;
+    }
+    if (!prepareEnvironment(program)) return 1;
+
+    // SDL's own handlers only push SDL_QUIT and need the video subsystem;
+    // ours also cover --no-render runs.
+    g_stopSignal = 0;
+    auto oldInt = std::signal(SIGINT, onStopSignal);
+    auto oldTerm = std::signal(SIGTERM, onStopSignal);
+
+    Director* director = Director::getInstance();
+    initGLContextAttrs();
+    if (options_.rendering()) {
+        view_ = GLView::create(kWindowTitle, 960, 540, g_contextAttrs);
+        if (!view_) {
+            std::fprintf(stderr, "%s: cannot open the window (see the log above); --no-render runs without one\n",
+                         program.c_str());
+            std::signal(SIGINT, oldInt);
+            std::signal(SIGTERM, oldTerm);
+            return 1;
+        }
+        director->setRenderer(view_->getRenderer());
+        view_->setDesignResolutionSize(960, 540);
+        if (options_.fixedDt) view_->setVSync(false);
+        if (!options_.screenshot.empty() || options_.screenshotEvery > 0.0) view_->getRenderer()->setOffscreen(true);
+    }
+
+    frames_ = 0;
+    gameTime_ = 0.0;
+    nextTap_ = nextKey_ = 0;
+    tapHeld_ = false;
+    nextShotTime_ = options_.screenshotEvery;
+    shotIndex_ = 0;
+
+    if (!applicationDidFinishLaunching()) {
+        kelp::log("Application: applicationDidFinishLaunching failed");
+        if (exitCode_ == 0) exitCode_ = 1;
+    } else {
+        mainLoop();
+        applicationWillTerminate();
+        if (!options_.screenshot.empty() && !saveScreenshot(options_.screenshot) && exitCode_ == 0) exitCode_ = 1;
+    }
+    kelp::log("frames=%ld game_time=%.3f", frames_, gameTime_);
+
+    director->purge();
+    director->setRenderer(nullptr);
+    AudioEngine::end();
+    view_.reset();
+    std::signal(SIGINT, oldInt);
+    std::signal(SIGTERM, oldTerm);
+    return exitCode_;
+}
+
+void Application::mainLoop() {
+    using Clock = std::chrono::steady_clock;
+    Director* director = Director::getInstance();
+    auto last = Clock::now();
+
+    while (true) {
+        if (view_) {
+            view_->pollEvents();
+            if (view_->isCloseRequested()) break;
+        }
+        if (g_stopSignal) {
+            kelp::log("Application: stop signal received");
+            break;
+        }
+        if (director->isEnding()) break;
+        if (!director->isAnimating()) {
+            // Background: nothing advances; wait for the window to come back.
+            if (view_) view_->waitEvents(50);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            last = Clock::now();
+            continue;
+        }
+
+        const auto frameStart = Clock::now();
+        double real = std::chrono::duration<double>(frameStart - last).count();
+        last = frameStart;
+        const float dt = options_.fixedDt ? kFixedDt : static_cast<float>(std::min(real, double(kMaxDt)));
+
+        deliverScriptedInput();
+        if (view_) view_->getRenderer()->setTime(gameTime_);
+        director->drawScene(dt);
+        ++frames_;
+        gameTime_ += dt;
+        takePeriodicScreenshot();
+        if (view_) view_->swapBuffers();
+
+        if (director->isEnding()) break;
+        if (options_.frames && frames_ >= *options_.frames) break;
+        if (options_.seconds && gameTime_ + kTimeEpsilon >= *options_.seconds) break;
+
+        if (!options_.fixedDt) {
+            const double interval = director->getAnimationInterval();
+            const auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+            if (Clock::now() < due) std::this_thread::sleep_until(due);
+        }
+    }
+}
+
+void Application::deliverScriptedInput() {
+    InputRouter& input = getInputRouter();
+    if (tapHeld_) {
+        input.touchUp(tapPoint_);
+        tapHeld_ = false;
+    } else if (nextTap_ < options_.taps.size() && options_.taps[nextTap_].time <= gameTime_ + kTimeEpsilon) {
+        const ScriptedTap& tap = options_.taps[nextTap_++];
+        // One finger: a player still holding the mouse gets it lifted first.
+        input.touchCancel();
+        tapPoint_ = Vec2(tap.x, tap.y);
+        input.touchDown(tapPoint_);
+        tapHeld_ = true;
+    }
+    while (nextKey_ < options_.keys.size() && options_.keys[nextKey_].time <= gameTime_ + kTimeEpsilon) {
+        ++nextKey_;
+        input.pressBack();
+    }
+}
+
+void Application::takePeriodicScreenshot() {
+    if (options_.screenshotEvery <= 0.0 || gameTime_ + kTimeEpsilon < nextShotTime_) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "shot_%05d.png", ++shotIndex_);
+    saveScreenshot((std::filesystem::path(options_.screenshotDir) / name).string());
+    // A long frame may cross several periods: one shot, then the next period ahead.
+    while (nextShotTime_ <= gameTime_ + kTimeEpsilon) nextShotTime_ += options_.screenshotEvery;
+}
+
+bool Application::saveScreenshot(const std::string& path) {
+    if (!view_) {
+        kelp::log("Application: no screenshot without rendering ('%s')", path.c_str());
+        return false;
+    }
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!view_->getRenderer()->readPixels(rgba, w, h)) {
+        kelp::log("Application: cannot read the frame back for '%s'", path.c_str());
+        return false;
+    }
+    // The window has no use for alpha; a PNG viewer would show it as holes.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    if (!writePng(path, w, h, rgba)) return false;
+    kelp::log("screenshot %s (%dx%d)", path.c_str(), w, h);
+    return true;
+}
+
+} // namespace kelp

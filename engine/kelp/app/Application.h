@@ -1,0 +1,105 @@
+#pragma once
+// The application object the game derives from, and the main loop.
+//
+// run(argc, argv):
+//   1. parses the command line (RunOptions); --help prints the usage and
+//      returns 0, a bad option prints why and the usage and returns 2;
+//   2. sets up the environment of the run mode (headless: SDL's offscreen
+//      video driver and the dummy audio driver unless already chosen), the
+//      save folder and the random seed -- before the game sees anything;
+//   3. initGLContextAttrs(), then opens the window (not with --no-render,
+//      which keeps the director's null renderer);
+//   4. applicationDidFinishLaunching(); false ends the run with exit code 1;
+//   5. the frame loop: poll input -> scripted input due -> Director::drawScene(dt)
+//      -> periodic screenshot -> swap -> pacing. dt is the real frame time
+//      capped at 0.1 s, or exactly 1/60 s with --fixed-dt (which never sleeps);
+//      while the director's animation is stopped only events are handled;
+//   6. the loop ends on Director::end(), the window's close button, SIGINT/
+//      SIGTERM, or after --frames / --seconds; then applicationWillTerminate(),
+//      the exit screenshot, and teardown. Returns the exit code.
+//
+// Logging goes to stderr; stdout stays free for the game's own summary line.
+#include "kelp/app/GLView.h"
+#include "kelp/app/InputRouter.h"
+#include "kelp/app/RunOptions.h"
+#include <memory>
+#include <string>
+
+namespace kelp {
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    /// The live application (the last constructed), or null.
+    static Application* getInstance();
+
+    // --- Call-backs ------------------------------------------------------
+    /// The window (if any) and the director are ready; build the first scene.
+    virtual bool applicationDidFinishLaunching() = 0;
+    /// Window minimised or focus lost (the phone's background).
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+    /// The loop has ended; the director still holds the scene. Save here.
+    virtual void applicationWillTerminate() {}
+    /// Called before the window opens; the default asks for RGBA 8888,
+    /// depth 24, stencil 8. Change with setGLContextAttrs.
+    virtual void initGLContextAttrs();
+
+    static void setGLContextAttrs(const GLContextAttrs& attrs);
+    static const GLContextAttrs& getGLContextAttrs();
+
+    // --- Command line --------------------------------------------------------
+    /// Adds a game option (before run). It then appears in the usage text and
+    /// in getRunOptions().extra. False when the name is taken or malformed.
+    bool registerOption(const std::string& name, bool takesValue, const std::string& help,
+                        const std::string& valueName = "VALUE");
+    /// The parsed options (valid from run() on).
+    const RunOptions& getRunOptions() const { return options_; }
+
+    // --- Running ---------------------------------------------------------------
+    int run(int argc, char** argv);
+    /// The code run() returns (default 0).
+    void setExitCode(int code) { exitCode_ = code; }
+    int getExitCode() const { return exitCode_; }
+
+    /// Null with --no-render.
+    GLView* getGLView() const { return view_.get(); }
+    /// The input path of the mouse and of scripted taps.
+    InputRouter& getInputRouter();
+    /// Frames run and game time advanced by the loop.
+    long getFrameCount() const { return frames_; }
+    double getGameTime() const { return gameTime_; }
+
+    /// Writes the last frame as PNG; false (logged) without rendering.
+    bool saveScreenshot(const std::string& path);
+
+    /// The window title.
+    static constexpr const char* kWindowTitle = "Deepshot";
+    static constexpr float kFixedDt = 1.0f / 60.0f;
+    static constexpr float kMaxDt = 0.1f;
+
+private:
+    bool prepareEnvironment(const std::string& program);
+    void mainLoop();
+    void deliverScriptedInput();
+    void takePeriodicScreenshot();
+
+    RunOptionsParser parser_;
+    RunOptions options_;
+    std::unique_ptr<GLView> view_;
+    InputRouter headlessInput_;   ///< the input path when there is no window
+    int exitCode_ = 0;
+    long frames_ = 0;
+    double gameTime_ = 0.0;
+    size_t nextTap_ = 0, nextKey_ = 0;
+    bool tapHeld_ = false;        ///< a scripted tap is down; lifts next frame
+    Vec2 tapPoint_;
+    double nextShotTime_ = 0.0;
+    int shotIndex_ = 0;
+};
+
+} // namespace kelp

@@ -1,0 +1,120 @@
+#pragma once
+// The window: an SDL2 window with an OpenGL ES 2 context and the GL
+// renderer that draws into it, plus the translation of SDL's events into
+// the engine's input.
+//
+// Headless runs use SDL's "offscreen" video driver: the same window and
+// context code, backed by an EGL pbuffer on Mesa, no display server needed.
+//
+// Input: the left mouse button is touch 0 in design coordinates (down =
+// began, motion while held = moved, up = ended; cancelled when the window
+// loses focus or the mouse mid-press). Escape is reported as KEY_BACK and
+// then as KEY_ESCAPE. SDL text input goes to the IMEDispatcher while a text
+// field holds the input method.
+//
+// Window events: minimised or focus lost -> the application enters the
+// background; restored or focus gained -> it returns (each reported once per
+// change). The close button asks the main loop to quit.
+#include "kelp/app/InputRouter.h"
+#include "kelp/math/MathUtil.h"
+#include <functional>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace kelp {
+
+class GLRenderer;
+
+/// Bits per channel of the framebuffer the game asks for.
+struct GLContextAttrs {
+    int redBits = 8;
+    int greenBits = 8;
+    int blueBits = 8;
+    int alphaBits = 8;
+    int depthBits = 24;
+    int stencilBits = 8;
+};
+
+class GLView {
+public:
+    /// Opens the window (resizable, size in window points) and its GLES 2.0
+    /// context. Null with a log line naming SDL's error when that fails.
+    static std::unique_ptr<GLView> create(const std::string& title, int width, int height,
+                                          const GLContextAttrs& attrs = GLContextAttrs());
+    /// The open view, or null (no window, e.g. --no-render).
+    static GLView* getCurrent();
+    ~GLView();
+    GLView(const GLView&) = delete;
+    GLView& operator=(const GLView&) = delete;
+
+    /// The renderer bound to this view's context (owned by the view).
+    GLRenderer* getRenderer() const { return renderer_.get(); }
+    SDL_Window* getWindow() const { return window_; }
+    const char* getVideoDriver() const;
+
+    /// Drawable size in pixels.
+    Size getFrameSize() const;
+    /// Resizes the window (points); the frame size follows.
+    void setWindowSize(int width, int height);
+    /// Design resolution with the fixed-width policy, forwarded to the
+    /// director; the visible height follows the window's aspect ratio.
+    void setDesignResolutionSize(float width, float height);
+    /// Window point (origin top left) to design point.
+    Vec2 windowToDesign(float x, float y) const;
+
+    /// Handles every pending SDL event. Returns false once a quit was asked.
+    bool pollEvents();
+    /// Waits up to `ms` for an event, then handles what arrived (background).
+    bool waitEvents(int ms);
+    /// Handles one event (tests feed synthetic ones).
+    void handleEvent(const SDL_Event& event);
+    void swapBuffers();
+    /// Waits for the display's refresh on swap (on by default with a real
+    /// display; fixed-dt runs turn it off to run as fast as possible).
+    void setVSync(bool on);
+    /// Makes this view's context current again (after another view was used).
+    bool makeCurrent();
+    bool isCloseRequested() const { return closeRequested_; }
+    void requestClose() { closeRequested_ = true; }
+    bool isInBackground() const { return inBackground_; }
+
+    /// Starts or stops SDL text input (the input method). Installed as the
+    /// IMEDispatcher's keyboard hook while the view lives.
+    void setIMEKeyboardState(bool open);
+    bool isIMEOpen() const { return imeOpen_; }
+    /// Composition text of the input method (SDL_TEXTEDITING): text, cursor, selection length.
+    void setTextEditingHook(std::function<void(const std::string& text, int start, int length)> hook) {
+        editingHook_ = std::move(hook);
+    }
+
+    /// Called on background and foreground changes; default: the Application's call-backs.
+    void setLifecycleHooks(std::function<void()> background, std::function<void()> foreground) {
+        onBackground_ = std::move(background);
+        onForeground_ = std::move(foreground);
+    }
+
+    InputRouter& getInputRouter() { return input_; }
+
+private:
+    GLView() = default;
+    void updateFrameSize();
+    void enterBackground();
+    void enterForeground();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;   // SDL_GLContext
+    std::unique_ptr<GLRenderer> renderer_;
+    InputRouter input_;
+    bool closeRequested_ = false;
+    bool inBackground_ = false;
+    bool imeOpen_ = false;
+    bool ownsVideo_ = false;
+    bool offscreen_ = false;
+    std::function<void(const std::string&, int, int)> editingHook_;
+    std::function<void()> onBackground_, onForeground_;
+};
+
+} // namespace kelp

@@ -1,0 +1,57 @@
+#pragma once
+// File access rooted at the resources folder, plus the writable save folder.
+// Relative names are looked up through the search paths in order; absolute
+// names are used as they are.
+#include "kelp/base/Value.h"
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelp {
+
+class FileUtils {
+public:
+    static FileUtils& getInstance();
+
+    /// The folder relative names resolve against first (default: the
+    /// "Resources" folder beside the executable, or $DEEPSHOT_RESOURCES).
+    void setResourceRoot(const std::string& dir);
+    const std::string& getResourceRoot() const { return root_; }
+    void addSearchPath(const std::string& dir, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    void setSearchPaths(const std::vector<std::string>& dirs);
+    /// $DEEPSHOT_RESOURCES when set, else <folder of the executable>/Resources/.
+    static std::string defaultResourceRoot();
+
+    /// Full path of an existing file, or "" when nothing matches.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    /// True for an existing directory (absolute, or relative to the working directory).
+    bool isDirectoryExist(const std::string& path) const;
+    /// mkdir -p; true when the directory exists afterwards.
+    bool createDirectory(const std::string& path) const;
+    std::optional<Data> getDataFromFile(const std::string& name) const;
+    /// Empty string when the file is missing (logged).
+    std::string getStringFromFile(const std::string& name) const;
+    /// Property lists; a missing or malformed file yields an empty container with a log line.
+    ValueMap getValueMapFromFile(const std::string& name) const;
+    ValueVector getValueVectorFromFile(const std::string& name) const;
+    /// Replaces the file atomically (temporary file, fsync, rename), creating
+    /// missing parent folders; false with a log line on failure.
+    bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
+    bool writeDataToFile(const Data& data, const std::string& fullPath) const;
+
+    /// The save folder, created on demand, ending in '/'. Default
+    /// $XDG_DATA_HOME/deepshot/ (or ~/.local/share/deepshot/); overridden by
+    /// setWritablePath (the --data-dir option) or $DEEPSHOT_DATA_DIR.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& dir);
+
+private:
+    FileUtils();
+    std::string root_;
+    std::vector<std::string> searchPaths_;
+    std::string writable_;
+};
+
+} // namespace kelp

@@ -1,0 +1,54 @@
+#pragma once
+// The key-value store: typed values under string keys in one SQLite table
+// `kv(key TEXT PRIMARY KEY, value)`, one transaction per write, in the save
+// folder ("save.sqlite"). A store that cannot be opened or is corrupt is moved
+// aside with a log line and a fresh one starts.
+#include "kelp/base/Value.h"
+#include <string>
+
+struct sqlite3;
+
+namespace kelp {
+
+class UserDefault {
+public:
+    /// The store in FileUtils' writable path, opened on first use.
+    static UserDefault& getInstance();
+    /// Closes the shared store so the next getInstance() reopens it (tests,
+    /// --data-dir changes).
+    static void destroyInstance();
+
+    explicit UserDefault(const std::string& filePath) : UserDefault(filePath, 5000) {}
+    /// `busyTimeoutMs`: how long to wait for another process's lock at open
+    /// and on each statement.
+    UserDefault(const std::string& filePath, int busyTimeoutMs);
+    ~UserDefault();
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+
+    bool getBoolForKey(const char* key, bool defaultValue = false);
+    int getIntegerForKey(const char* key, int defaultValue = 0);
+    float getFloatForKey(const char* key, float defaultValue = 0.0f);
+    double getDoubleForKey(const char* key, double defaultValue = 0.0);
+    std::string getStringForKey(const char* key, const std::string& defaultValue = "");
+    Data getDataForKey(const char* key, const Data& defaultValue = {});
+
+    void setBoolForKey(const char* key, bool value);
+    void setIntegerForKey(const char* key, int value);
+    void setFloatForKey(const char* key, float value);
+    void setDoubleForKey(const char* key, double value);
+    void setStringForKey(const char* key, const std::string& value);
+    void setDataForKey(const char* key, const Data& value);
+
+    bool hasKey(const char* key);
+    void deleteValueForKey(const char* key);
+    /// Writes are already durable; kept for callers that flush explicitly.
+    void flush() {}
+    const std::string& getFilePath() const { return path_; }
+
+private:
+    std::string path_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace kelp
