@@ -1,7 +1,8 @@
 # Developer entry points (the README's ./play.sh and ./test.sh call these after
 # installing the packages):
 #   make play   build, generate the content, start the game (ARGS="..." for options)
-#   make test   build and run every test headless: plain build, then sanitizer build
+#   make test   style check, then build and run every test headless: plain build,
+#               then sanitizer build
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
@@ -19,7 +20,7 @@ define build_tree
 	  cmake -S . -B $(1) $(2) -DCMAKE_UNITY_BUILD=OFF >/dev/null && cmake --build $(1) -j $(JOBS); }
 endef
 
-.PHONY: deps build play test test-plain test-sanitize clean
+.PHONY: deps build play test test-plain test-sanitize check-format format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -40,7 +41,15 @@ test-sanitize: build
 	cd $(SAN_BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
 	  ctest --output-on-failure -j $(JOBS)
 
-test: test-plain test-sanitize
+# The code's style is part of the test: a source that .clang-format would
+# change fails it (`make format` rewrites them).
+check-format:
+	@bash scripts/check-format.sh
+
+format:
+	git ls-files '*.cpp' '*.h' '*.cc' | grep -v '^tests/data/' | xargs clang-format -i
+
+test: check-format test-plain test-sanitize
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

@@ -69,7 +69,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kShoals = 10;
-constexpr int kShotEveryFrames = 12;  // five shots a second
+constexpr int kShotEveryFrames = 12; // five shots a second
 constexpr float kScreenW = 960.0f, kScreenH = 540.0f;
 
 std::unique_ptr<GLView> g_view;
@@ -118,9 +118,9 @@ public:
         for (int step = 0; step < kLoadingStepCount; ++step) runLoadingStep(step);
 
         GameData* data = GameData::sharedGameData();
-        data->SetGuideId(10);  // past the tutorial: no hints, every panel shown
+        data->SetGuideId(10); // past the tutorial: no hints, every panel shown
         data->SetStageId(5);
-        data->setIsGoodMac(true);  // the busier fast-device look: armatures on every shot
+        data->setIsGoodMac(true); // the busier fast-device look: armatures on every shot
         CannonData* cannons = CannonData::getInstance();
         cannons->addMainCannonLevel(40);
         for (int slot = 1; slot <= 10; ++slot) cannons->AddViceCannonLevel(slot, 10);
@@ -214,7 +214,7 @@ public:
         GLProgram* program = nullptr;
         BlendFunc blend;
         std::vector<V3F_C4B_T2F> vertices;
-        std::vector<uint16_t> indices;  ///< into `vertices`
+        std::vector<uint16_t> indices; ///< into `vertices`
         size_t quads = 0;
     };
 
@@ -337,10 +337,9 @@ FrameShape shapeOf(const CaptureRenderer& cap) {
         if (c.quads > 0) {
             for (size_t q = 0; q < c.quads; ++q) {
                 const V3F_C4B_T2F* v = &c.vertices[q * 4];
-                const double area = clippedArea({Vec2(v[0].vertices.x, v[0].vertices.y),
-                                                 Vec2(v[1].vertices.x, v[1].vertices.y),
-                                                 Vec2(v[3].vertices.x, v[3].vertices.y),
-                                                 Vec2(v[2].vertices.x, v[2].vertices.y)});
+                const double area =
+                    clippedArea({Vec2(v[0].vertices.x, v[0].vertices.y), Vec2(v[1].vertices.x, v[1].vertices.y),
+                                 Vec2(v[3].vertices.x, v[3].vertices.y), Vec2(v[2].vertices.x, v[2].vertices.y)});
                 if (area < 0.95 * screen) continue;
                 // An opaque full-screen quad covers every full-screen quad before it.
                 if (c.blend.isOpaque() && v[0].colors.a == 255) {
@@ -375,7 +374,7 @@ public:
             const auto base = static_cast<uint32_t>(vertices_.size());
             if (base + c.vertices.size() > 65536 || batches_.empty() || texture != last.texture ||
                 program != last.program || c.blend != last.blend) {
-                if (base + c.vertices.size() > 65536) continue;  // a frame this size does not occur here
+                if (base + c.vertices.size() > 65536) continue; // a frame this size does not occur here
                 batches_.push_back({texture, program, c.blend, indices_.size(), 0});
                 last = {texture, program, c.blend};
             }
@@ -580,7 +579,7 @@ void glRun(benchmark::State& state) {
                 d->drawScene(kDt);
                 glFinish();
                 const auto c = Clock::now();
-                if (round < 2) continue;  // warm-up
+                if (round < 2) continue; // warm-up
                 rawMs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
                 drawMs.push_back(std::chrono::duration<double, std::milli>(c - b).count());
             }

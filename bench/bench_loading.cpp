@@ -36,7 +36,7 @@ void forgetEverythingLoaded() {
     StageFishGroupInfoCache::destory();
     ViceCannonSkillInfoCache::destory();
     kelp::ArmatureDataManager::destroyInstance();
-    kelp::Director::getInstance()->reset();  // also empties the texture and frame caches
+    kelp::Director::getInstance()->reset(); // also empties the texture and frame caches
 }
 
 // $DEEPSHOT_RESOURCES, else the content beside the build's executables

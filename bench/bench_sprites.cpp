@@ -38,7 +38,7 @@ using namespace kelp;
 namespace {
 
 constexpr int kW = 48, kH = 32;
-constexpr float kTurnPerFrame = 1.5f;  // degrees
+constexpr float kTurnPerFrame = 1.5f; // degrees
 
 std::unique_ptr<GLView> g_view;
 
@@ -95,7 +95,8 @@ void main() { gl_FragColor = texture2D(u_Texture0, v_texCoord) * v_color; })";
         std::vector<uint16_t> idx(16384 * 6);
         for (int q = 0; q < 16384; ++q) {
             const uint16_t v = uint16_t(q * 4);
-            const uint16_t pattern[6] = {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 1), uint16_t(v + 3)};
+            const uint16_t pattern[6] = {
+                v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 1), uint16_t(v + 3)};
             std::copy(pattern, pattern + 6, &idx[q * 6]);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
@@ -147,7 +148,8 @@ void main() { gl_FragColor = texture2D(u_Texture0, v_texCoord) * v_color; })";
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(RawVertex)), vertices_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(RawVertex)), vertices_.data(),
+                     GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
         glEnableVertexAttribArray(gl::ATTRIB_POSITION);
         glEnableVertexAttribArray(gl::ATTRIB_TEXCOORD);
@@ -195,7 +197,7 @@ public:
             sprites_.push_back(s);
         }
         d->runWithScene(scene);
-        d->drawScene(1.0f / 60);  // enters the scene
+        d->drawScene(1.0f / 60); // enters the scene
     }
     ~EngineScene() { Director::getInstance()->reset(); }
 
@@ -208,7 +210,7 @@ public:
 
 private:
     RefPtr<Texture2D> texture_;
-    std::vector<Sprite*> sprites_;  // owned by the scene
+    std::vector<Sprite*> sprites_; // owned by the scene
 };
 
 void rawFrames(benchmark::State& state) {
@@ -258,7 +260,7 @@ std::pair<double, double> pairedMedians(int n, bool batched, int rounds) {
         auto t1 = Clock::now();
         engine.frame();
         auto t2 = Clock::now();
-        if (i < 2) continue;  // warm-up
+        if (i < 2) continue; // warm-up
         a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
@@ -284,15 +286,19 @@ int main(int argc, char** argv) {
     for (int n : counts) {
         benchmark::RegisterBenchmark("raw", rawFrames)->Arg(n)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("sprites", [](benchmark::State& s) { engineFrames(s, false); })
-            ->Arg(n)->UseRealTime()->Unit(benchmark::kMillisecond);
+            ->Arg(n)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("batch", [](benchmark::State& s) { engineFrames(s, true); })
-            ->Arg(n)->UseRealTime()->Unit(benchmark::kMillisecond);
+            ->Arg(n)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nFrame times from the runs above (ms):\n%8s %10s %12s %8s %10s %8s\n", "N", "raw", "sprites",
-                "ratio", "batch", "ratio");
+    std::printf("\nFrame times from the runs above (ms):\n%8s %10s %12s %8s %10s %8s\n", "N", "raw", "sprites", "ratio",
+                "batch", "ratio");
     for (int n : counts) {
         const std::string suffix = "/" + std::to_string(n) + "/real_time";
         auto get = [&](const char* name) {
@@ -304,7 +310,8 @@ int main(int argc, char** argv) {
         std::printf("%8d %10.2f %12.2f %7.2fx %10.2f %7.2fx\n", n, raw, sprites, sprites / raw, batch, batch / raw);
     }
     // The steadier comparison: raw and engine frames interleaved, medians.
-    const int rounds = std::getenv("BENCH_SPRITES_ROUNDS") ? std::max(5, std::atoi(std::getenv("BENCH_SPRITES_ROUNDS"))) : 40;
+    const int rounds =
+        std::getenv("BENCH_SPRITES_ROUNDS") ? std::max(5, std::atoi(std::getenv("BENCH_SPRITES_ROUNDS"))) : 40;
     std::printf("\nInterleaved, median of %d frames each (ms):\n%8s %10s %12s %8s %10s %12s %8s\n", rounds, "N", "raw",
                 "sprites", "ratio", "raw", "batch", "ratio");
     for (int n : counts) {

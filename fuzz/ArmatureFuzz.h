@@ -60,7 +60,7 @@ inline int runArmature(const uint8_t* data, size_t size, bool xml) {
     director->drawScene(1.0f / 60.0f);
     size_t built = 0;
     for (const auto& a : skeleton.armatures) {
-        if (built++ == 4) break;  // enough to cover the tree rules; keeps big files fast
+        if (built++ == 4) break; // enough to cover the tree rules; keeps big files fast
         kelp::Armature* armature = kelp::Armature::create(a.name);
         if (!armature) continue;
         armature->setPosition(480, 270);

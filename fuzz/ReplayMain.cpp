@@ -18,7 +18,7 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 
 namespace {
 
-constexpr int kCuts = 8;  // prefixes at size * k / kCuts, k = 1 .. kCuts - 1
+constexpr int kCuts = 8; // prefixes at size * k / kCuts, k = 1 .. kCuts - 1
 
 void collect(const std::filesystem::path& p, std::vector<std::filesystem::path>& out) {
     std::error_code ec;

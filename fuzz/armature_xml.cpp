@@ -2,6 +2,4 @@
 // armature node built from what it read.
 #include "ArmatureFuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzz::runArmature(data, size, true);
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::runArmature(data, size, true); }

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quietLog();
-    fuzz::scratchDir();  // page names resolve against an empty folder
+    fuzz::scratchDir(); // page names resolve against an empty folder
     const std::string text(reinterpret_cast<const char*>(data), size);
     auto cfg = kelp::BMFontConfiguration::parse(text, "Images/Font/fuzz.fnt");
     if (!cfg) return 0;
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         float w = 0;
         char32_t prev = 0;
         for (char32_t ch : run) {
-            if (const kelp::BMFontChar* c = cfg->getChar(static_cast<uint32_t>(ch))) w += static_cast<float>(c->xadvance);
+            if (const kelp::BMFontChar* c = cfg->getChar(static_cast<uint32_t>(ch)))
+                w += static_cast<float>(c->xadvance);
             if (prev) w += static_cast<float>(cfg->kerning(prev, ch));
             prev = ch;
         }
@@ -33,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (float width : {0.0f, 1.0f, 100.0f}) {
         auto lines = kelp::breakLines(line, width, measure);
-        kelp::placeLines(lines, static_cast<float>(cfg->lineHeight), kelp::Size(width, 0),
-                         kelp::TextHAlignment::CENTER, kelp::TextVAlignment::TOP);
+        kelp::placeLines(lines, static_cast<float>(cfg->lineHeight), kelp::Size(width, 0), kelp::TextHAlignment::CENTER,
+                         kelp::TextVAlignment::TOP);
     }
     return 0;
 }

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } drain;
     const bool premultiply = size % 2 == 0;
     kelp::RefPtr<kelp::Image> image(new kelp::Image());
-    image->release();  // the RefPtr holds the only reference
+    image->release(); // the RefPtr holds the only reference
     if (!image->initWithImageData(data, size, premultiply, "fuzz")) {
         FUZZ_CHECK(image->getWidth() == 0 && image->getHeight() == 0 && image->getData().empty());
         return 0;

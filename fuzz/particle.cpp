@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             director->drawScene(1.0f / 60.0f);
             holder->setPositionX(holder->getPositionX() + 5.0f);
         }
-        director->drawScene(0.5f);  // a long frame catches up on emission
+        director->drawScene(0.5f); // a long frame catches up on emission
         FUZZ_CHECK(ps->getParticleCount() <= static_cast<size_t>(ps->getTotalParticles()));
         ps->stopSystem();
         for (int i = 0; i < 3; ++i) director->drawScene(1.0f);

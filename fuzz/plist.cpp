@@ -15,8 +15,7 @@ bool same(const kelp::Value& a, const kelp::Value& b) {
     using T = kelp::Value::Type;
     if (a.getType() != b.getType()) return false;
     switch (a.getType()) {
-    case T::DOUBLE:
-        return (std::isnan(a.asDouble()) && std::isnan(b.asDouble())) || a.asDouble() == b.asDouble();
+    case T::DOUBLE: return (std::isnan(a.asDouble()) && std::isnan(b.asDouble())) || a.asDouble() == b.asDouble();
     case T::VECTOR: {
         const auto &va = a.asValueVector(), &vb = b.asValueVector();
         if (va.size() != vb.size()) return false;

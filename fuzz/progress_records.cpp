@@ -33,8 +33,7 @@ bool sameCannons(const std::vector<CannonInfo>& a, const std::vector<CannonInfo>
 bool sameSkills(const std::vector<LevelInfo>& a, const std::vector<LevelInfo>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].skillId != b[i].skillId || a[i].level != b[i].level || a[i].clickTime != b[i].clickTime)
-            return false;
+        if (a[i].skillId != b[i].skillId || a[i].level != b[i].level || a[i].clickTime != b[i].clickTime) return false;
     return true;
 }
 
@@ -42,7 +41,7 @@ bool sameSkills(const std::vector<LevelInfo>& a, const std::vector<LevelInfo>& b
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quietLog();
-    fuzz::scratchDir();  // no tables or strings: the records alone
+    fuzz::scratchDir(); // no tables or strings: the records alone
     const std::string record(reinterpret_cast<const char*>(data), size);
     kelp::UserDefault& s = store();
     s.setStringForKey("ViceCannonSkillInfo", record);

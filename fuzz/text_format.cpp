@@ -21,7 +21,7 @@ void check(const char* fmt, std::initializer_list<FormatArg> args) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quietLog();
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const char* fmt = text.c_str();  // a zero byte ends the text, as it would in the string file
+    const char* fmt = text.c_str(); // a zero byte ends the text, as it would in the string file
     const std::string name = "Tiger shark";
     check(fmt, {});
     check(fmt, {42});

@@ -11,7 +11,7 @@ PACKAGES=(
   libjpeg-dev libfreetype-dev
   fonts-liberation fonts-droid-fallback
   libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format
   default-jdk-headless
 )
 

@@ -44,7 +44,7 @@ void SpriteCache::addLayerBatchWithFiles(const char* textureFile, const char* pl
     const int tag = layer ? static_cast<int>(layer->getID()) : 0;
     if (tag == 0) {
         assertLine("addLayerBatchWithFiles", 31);
-        if (!layer) return;  // nothing to add batches to
+        if (!layer) return; // nothing to add batches to
     }
     auto it = m_factories.find(tag);
     if (it == m_factories.end()) it = m_factories.emplace(tag, std::make_unique<SpriteFactory>(layer)).first;
@@ -56,8 +56,7 @@ SpriteFactory* SpriteCache::getFactory(int tag) const {
     return it == m_factories.end() ? nullptr : it->second.get();
 }
 
-kelp::Sprite* SpriteCache::getSpriteByTagAndName(int tag, const char* name, const kelp::Vec2& position,
-                                                int zOrder) {
+kelp::Sprite* SpriteCache::getSpriteByTagAndName(int tag, const char* name, const kelp::Vec2& position, int zOrder) {
     SpriteFactory* factory = getFactory(tag);
     kelp::Sprite* sprite = factory ? factory->getSpriteByName(name, position, zOrder) : nullptr;
     if (!sprite) assertLine("getSpriteByTagAndName", 81);
@@ -79,7 +78,7 @@ const SpriteFrameArray* SpriteCache::getSpriteArrayByTagAndName(int tag, const c
 }
 
 const SpriteFrameArray* SpriteCache::getSpriteArrayByTagAndNameList(int tag, const char* key,
-                                                                   const std::vector<std::string>& names) {
+                                                                    const std::vector<std::string>& names) {
     SpriteFactory* factory = getFactory(tag);
     const SpriteFrameArray* frames = factory ? factory->getSpriteArrayByNameList(key, names) : nullptr;
     if (!frames) assertLine("getSpriteArrayByTagAndNameList", 121);

@@ -51,7 +51,7 @@ public:
     const SpriteFrameArray* getSpriteArrayByTagAndName(int tag, const char* pattern, int count);
     /// See SpriteFactory::getSpriteArrayByNameList.
     const SpriteFrameArray* getSpriteArrayByTagAndNameList(int tag, const char* key,
-                                                          const std::vector<std::string>& names);
+                                                           const std::vector<std::string>& names);
 
     /// Deletes the factory of layer `tag`; nothing for a key without one.
     void removeLayerBatchByTag(int tag);

@@ -84,8 +84,7 @@ kelp::Sprite* SpriteFactory::getSpriteByName(const char* name, const kelp::Vec2&
 }
 
 kelp::Sprite* SpriteFactory::getSpriteByNameWithoutBatch(const char* name, const kelp::Vec2& position) {
-    kelp::SpriteFrame* frame =
-        name ? kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(name) : nullptr;
+    kelp::SpriteFrame* frame = name ? kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(name) : nullptr;
     kelp::Sprite* sprite = frame ? kelp::Sprite::createWithSpriteFrame(frame) : nullptr;
     if (!sprite) {
         kelp::log("getSpriteByNameWithoutBatch %s fail,sprite not found", name ? name : "");

@@ -44,8 +44,10 @@ bool AppDelegate::launchGame() {
     // so there is always a view here when there is going to be one.
     kelp::Director* director = kelp::Director::getInstance();
     kelp::Application* app = kelp::Application::getInstance();
-    if (kelp::GLView* view = app ? app->getGLView() : nullptr) view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
-    else director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    if (kelp::GLView* view = app ? app->getGLView() : nullptr)
+        view->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    else
+        director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 

@@ -71,12 +71,12 @@ private:
     bool tapTarget(GameLayer* layer);
 
     kelp::InputRouter& input;
-    bool holding = false;      ///< the bot's touch is down
+    bool holding = false; ///< the bot's touch is down
     kelp::Vec2 heldPoint;
     float shotCooldown = 0.0f;
     float purchaseCooldown = 0.0f;
     float menuCooldown = 0.0f;
-    int panelTurn = 0;         ///< alternates the panels' purchases
+    int panelTurn = 0; ///< alternates the panels' purchases
     int startTaps = 0;
     int shotTaps = 0;
     int purchaseTaps = 0;

@@ -80,9 +80,7 @@ std::string HostBridge::GetVersionName() {
 
 void HostBridge::login() { backend().callVoid("login", kVoid); }
 
-void HostBridge::LogEvent(const std::string& eventName) {
-    backend().callVoidString("onEvent", kVoidString, eventName);
-}
+void HostBridge::LogEvent(const std::string& eventName) { backend().callVoidString("onEvent", kVoidString, eventName); }
 
 void HostBridge::LogEvent(const char* eventName) {
     if (!eventName) {
@@ -149,8 +147,7 @@ bool DesktopHost::callVoid(const char* method, const char* signature) {
 }
 
 bool DesktopHost::callVoidInt(const char* method, const char* signature, int arg) {
-    if (is(signature, kVoidInt) &&
-        (is(method, "startLevel") || is(method, "failLevel") || is(method, "finishLevel"))) {
+    if (is(signature, kVoidInt) && (is(method, "startLevel") || is(method, "failLevel") || is(method, "finishLevel"))) {
         appendLine(method, std::to_string(arg));
         return true;
     }
@@ -226,7 +223,7 @@ std::optional<int> JniHost::callInt(const char* method, const char* signature) {
     bool threw = kelp::JniHelper::clearException(m.env, method);
     kelp::JniHelper::release(m);
     if (threw) {
-        return std::nullopt;  // a method that failed answers like a missing one
+        return std::nullopt; // a method that failed answers like a missing one
     }
     return static_cast<int>(value);
 }
@@ -239,7 +236,7 @@ std::optional<std::string> JniHost::callString(const char* method, const char* s
     auto text = static_cast<jstring>(m.env->CallStaticObjectMethod(m.classID, m.methodID));
     bool threw = kelp::JniHelper::clearException(m.env, method);
     std::optional<std::string> result;
-    if (!threw && text) {  // a null answer counts as no answer
+    if (!threw && text) { // a null answer counts as no answer
         result = kelp::JniHelper::toUTF8(m.env, text);
     }
     if (text) {

@@ -49,7 +49,15 @@ void runLoadingStep(int step) {
         StageFishGroupInfoCache::sharedStageFishGroupInfoCache()->addStageFishGroupInfoWithFile(
             "TrackPlist/SFishGroup.plist");
         break;
-    case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16: {
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16: {
         // cannon2 .. cannon10, one per step
         char name[32];
         std::snprintf(name, sizeof name, "Sound/ogg/cannon%d.ogg", step - 6);

@@ -67,8 +67,10 @@ void StartLayer::start(kelp::Ref*) {
     endTitleContent();
     kelp::Scene* scene = GameScene::getInstance();
     GameLayer* battle = GameLayer::create();
-    if (battle && scene) scene->addChild(battle);
-    else kelp::log("StartLayer: the battle could not be started");
+    if (battle && scene)
+        scene->addChild(battle);
+    else
+        kelp::log("StartLayer: the battle could not be started");
     // Leaving runs our destructor once the button's call-back has returned.
     removeFromParentAndCleanup(true);
 }

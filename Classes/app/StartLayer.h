@@ -76,8 +76,8 @@ public:
     kelp::Menu* getStartMenu() const { return startMenu; }
 
 protected:
-    FishShoalList shoals;        ///< owned, with their fish
-    b2World* world = nullptr;    ///< owned
+    FishShoalList shoals;     ///< owned, with their fish
+    b2World* world = nullptr; ///< owned
     b2Body* screenBody = nullptr;
-    kelp::Menu* startMenu = nullptr;  ///< child
+    kelp::Menu* startMenu = nullptr; ///< child
 };

@@ -65,8 +65,8 @@ bool StartLogoScene::init() {
     if (logo) {
         const kelp::Vec2 anchor = logo->getAnchorPoint();
         const kelp::Size size = logo->getContentSize();
-        logo->setPosition(kelp::Vec2(480.0f - (0.5f - anchor.x) * size.width,
-                                     270.0f - (0.5f - anchor.y) * size.height));
+        logo->setPosition(
+            kelp::Vec2(480.0f - (0.5f - anchor.x) * size.width, 270.0f - (0.5f - anchor.y) * size.height));
         addChild(logo, 1);
         kelp::ArmatureAnimation* animation = logo->getAnimation();
         animation->play("walk");
@@ -98,8 +98,7 @@ bool StartLogoScene::init() {
         hintLabel->setVisible(false);
         addChild(hintLabel, 3);
         kelp::ActionInterval* shrink = kelp::ScaleBy::create(0.3f, 0.9f);
-        hintLabel->runAction(kelp::RepeatForever::create(
-            kelp::Sequence::create(shrink, shrink->reverse(), nullptr)));
+        hintLabel->runAction(kelp::RepeatForever::create(kelp::Sequence::create(shrink, shrink->reverse(), nullptr)));
     }
 
     scheduleUpdate();
@@ -112,15 +111,19 @@ void StartLogoScene::update(float dt) {
     if (loadingStep <= kLastTimedStep) loadTime += dt;
 
     if (loadingStep <= kLastStep) {
-        if (s_stepRunner) s_stepRunner(loadingStep);
-        else runLoadingStep(loadingStep);
+        if (s_stepRunner)
+            s_stepRunner(loadingStep);
+        else
+            runLoadingStep(loadingStep);
         if (loadingStep == kLastStep) loadingFinished = true;
         ++loadingStep;
     }
 
     if (loadingFinished && walkFinished) {
-        if (elapsedTime > kFastLoadSeconds) enterGame();
-        else if (hintLabel) hintLabel->setVisible(true);
+        if (elapsedTime > kFastLoadSeconds)
+            enterGame();
+        else if (hintLabel)
+            hintLabel->setVisible(true);
     }
 }
 
@@ -132,8 +135,10 @@ void StartLogoScene::enterGame() {
     GameData::sharedGameData()->setIsGoodMac(isFastLoad(loadTime));
     kelp::log("StartLogoScene enterGame GameScene");
     nextScene = s_sceneFactory ? s_sceneFactory() : GameScene::scene();
-    if (nextScene) kelp::Director::getInstance()->replaceScene(nextScene);
-    else kelp::log("StartLogoScene: no game scene to enter");
+    if (nextScene)
+        kelp::Director::getInstance()->replaceScene(nextScene);
+    else
+        kelp::log("StartLogoScene: no game scene to enter");
 }
 
 void StartLogoScene::onAnimationEvent(kelp::Armature*, kelp::MovementEventType type, const std::string& movementId) {

@@ -73,11 +73,11 @@ private:
     float elapsedTime = 0.0f;
     float loadTime = 0.0f;
     int loadingStep = 0;
-    VoLableTTF* versionLabel = nullptr;  // children
+    VoLableTTF* versionLabel = nullptr; // children
     VoLableTTF* hintLabel = nullptr;
     kelp::Armature* logo = nullptr;
     bool walkFinished = false;
     bool loadingFinished = false;
     bool entered = false;
-    kelp::Scene* nextScene = nullptr;  // owned by the director once running
+    kelp::Scene* nextScene = nullptr; // owned by the director once running
 };

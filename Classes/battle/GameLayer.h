@@ -69,7 +69,7 @@ class Scale9Sprite;
 class Sprite;
 class Touch;
 class Event;
-}
+} // namespace kelp
 
 class GameLayer : public BaseLayer, public b2ContactListener {
 public:
@@ -83,9 +83,9 @@ public:
     static constexpr int TAG_GIFT_DIALOG = 3;   ///< gift dialog (also the exit question)
     static constexpr int TAG_OFFLINE_AWARD = 4; ///< offline award dialog
     // Tags of the battle layer's own children.
-    static constexpr int TAG_TIP = 11;          ///< big-catch tip container (layer child)
-    static constexpr int TAG_BOSS_COME = 12;    ///< boss announcement (layer child)
-    static constexpr int TAG_BACK_SILENCE = 7;  ///< a layer child with it silences Back
+    static constexpr int TAG_TIP = 11;         ///< big-catch tip container (layer child)
+    static constexpr int TAG_BOSS_COME = 12;   ///< boss announcement (layer child)
+    static constexpr int TAG_BACK_SILENCE = 7; ///< a layer child with it silences Back
 
     static GameLayer* create();
     /// The battle layer; set at the start of initialisation, never cleared.
@@ -398,7 +398,7 @@ public:
     /// What this process's battle achieved, for the summary line at the end
     /// of a run (GameLayerHud.cpp). Counted by the frame loop and stage flow.
     struct RunCounts {
-        int fishCaught = 0;     ///< fish that reached dyingFish
+        int fishCaught = 0; ///< fish that reached dyingFish
         int bossesCaught = 0;
         int bossesEscaped = 0;
     };

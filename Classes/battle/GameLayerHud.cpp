@@ -218,8 +218,8 @@ void GameLayer::showUI() {
         createSkillList();
     }
 
-    addButtonMenu(this, VoButton::create("huafei.png", [this](kelp::Ref* s) { onShowHuaFei(s); }),
-                  kelp::Vec2(143, 31), kHudZ);
+    addButtonMenu(this, VoButton::create("huafei.png", [this](kelp::Ref* s) { onShowHuaFei(s); }), kelp::Vec2(143, 31),
+                  kHudZ);
 }
 
 void GameLayer::ShowLeftCannonBg() {
@@ -334,9 +334,8 @@ void GameLayer::ShowTip(int kind, float share) {
     addParticles(this, particles, kelp::Vec2(W / 2, 270), kTipParticleZ);
 
     if (!isBossCatched()) {
-        SoundManager::sharedSoundManager()->playEffect(kind == 2 ? "Sound/ogg/12_Rewardbig.ogg"
-                                                                 : "Sound/ogg/11_Rewardmiddle.ogg",
-                                                       false);
+        SoundManager::sharedSoundManager()->playEffect(
+            kind == 2 ? "Sound/ogg/12_Rewardbig.ogg" : "Sound/ogg/11_Rewardmiddle.ogg", false);
     }
 
     kelp::Node* tip = kelp::Node::create();
@@ -510,10 +509,10 @@ void GameLayer::ShowDiamondFreeAnimation() {
     if (!freeCrystalSprite) return;
     freeCrystalSprite->setPosition(W / 2, H / 2 - 142);
     addChild(freeCrystalSprite, kFreeCrystalZ);
-    freeCrystalSprite->runAction(kelp::Sequence::create(
-        kelp::JumpBy::create(0.6f, kelp::Vec2(30, 30), 150, 1), kelp::DelayTime::create(0.5f),
-        kelp::MoveTo::create(0.7f, kelp::Vec2(W / 2 - 30, H - 15)),
-        kelp::CallFunc::create([this] { onDiamondAnimatonEnd2(); }), nullptr));
+    freeCrystalSprite->runAction(
+        kelp::Sequence::create(kelp::JumpBy::create(0.6f, kelp::Vec2(30, 30), 150, 1), kelp::DelayTime::create(0.5f),
+                               kelp::MoveTo::create(0.7f, kelp::Vec2(W / 2 - 30, H - 15)),
+                               kelp::CallFunc::create([this] { onDiamondAnimatonEnd2(); }), nullptr));
 }
 
 void GameLayer::onDiamondAnimatonEnd2() {

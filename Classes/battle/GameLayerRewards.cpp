@@ -127,7 +127,8 @@ void GameLayer::ShowGetOfflineAwardGuide() {
         step.okButton = true;
         openGuide(step);
     }
-    if (kelp::ParticleSystem* stars = SpriteCache::sharedSpriteCache()->getParticleByFile("ParticleEffect/star5.plist")) {
+    if (kelp::ParticleSystem* stars =
+            SpriteCache::sharedSpriteCache()->getParticleByFile("ParticleEffect/star5.plist")) {
         stars->setPosition(winSize.width / 2, winSize.height / 2);
         stars->setScale(0.5f);
         stars->setAutoRemoveOnFinish(true);

@@ -61,9 +61,7 @@ BigNumInfo addResult(float aValue, int aBase, float bValue, int bBase) {
     return r;
 }
 
-BigNumInfo addResult(BigNumInfo a, BigNumInfo b) {
-    return addResult(a.value, a.base, b.value, b.base);
-}
+BigNumInfo addResult(BigNumInfo a, BigNumInfo b) { return addResult(a.value, a.base, b.value, b.base); }
 
 BigNumInfo subResult(BigNumInfo a, BigNumInfo b) {
     if (!isEnough(a, b)) {
@@ -113,7 +111,7 @@ BigNumInfo GetDivResult2(BigNumInfo a, BigNumInfo b) {
         v = v * 1000.0f;
         k = k - 1;
     }
-    if (v == 0.0f && v < b.value && k > 0) k = 0;  // where the full loop would have ended
+    if (v == 0.0f && v < b.value && k > 0) k = 0; // where the full loop would have ended
     return {v / b.value, k};
 }
 
@@ -136,8 +134,10 @@ BigNumInfo getCommonBigNumInfo(int level, float ratio, int step, float growth, f
     if (s > 0.0f) {
         const float q = std::ceil(x / s);
         // Far beyond any level the game reaches; keeps the conversion defined.
-        if (q > 1.0e8f) passes = 100000000;
-        else if (q > 1.0f) passes = static_cast<int>(q);
+        if (q > 1.0e8f)
+            passes = 100000000;
+        else if (q > 1.0f)
+            passes = static_cast<int>(q);
     }
     for (int i = 0; i < passes; ++i) {
         if (s > 0.0f && x > s) {
@@ -155,10 +155,9 @@ BigNumInfo getCommonBigNumInfo(int level, float ratio, int step, float growth, f
 }
 
 std::string GetBigNumInfoExp(BigNumInfo n) {
-    static const char* const kSuffixes[] = {
-        "",   "K",  "M",  "B",  "T",  "aa", "bb", "cc", "dd", "ee", "ff",
-        "gg", "hh", "ii", "jj", "kk", "ll", "mm", "nn", "oo", "pp", "qq",
-        "rr", "ss", "tt", "uu", "vv", "ww", "xx", "yy", "zz"};
+    static const char* const kSuffixes[] = {"",   "K",  "M",  "B",  "T",  "aa", "bb", "cc", "dd", "ee", "ff",
+                                            "gg", "hh", "ii", "jj", "kk", "ll", "mm", "nn", "oo", "pp", "qq",
+                                            "rr", "ss", "tt", "uu", "vv", "ww", "xx", "yy", "zz"};
     char suffix[24];
     if (n.base >= 31) {
         std::snprintf(suffix, sizeof suffix, "E+%lld", 3LL * n.base);
@@ -168,10 +167,14 @@ std::string GetBigNumInfoExp(BigNumInfo n) {
         suffix[0] = '\0';
     }
     int shown = 0;
-    if (std::isnan(n.value)) shown = 0;
-    else if (n.value >= 2147483520.0f) shown = INT_MAX;
-    else if (n.value <= -2147483520.0f) shown = INT_MIN;
-    else shown = static_cast<int>(n.value);
+    if (std::isnan(n.value))
+        shown = 0;
+    else if (n.value >= 2147483520.0f)
+        shown = INT_MAX;
+    else if (n.value <= -2147483520.0f)
+        shown = INT_MIN;
+    else
+        shown = static_cast<int>(n.value);
     char text[48];
     std::snprintf(text, sizeof text, "%d%s", shown, suffix);
     return text;

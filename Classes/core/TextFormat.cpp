@@ -13,20 +13,22 @@ namespace {
 constexpr int kMaxField = 512;
 
 struct Placeholder {
-    char conv = 0;          // d i u x X o c f F e E g G s
+    char conv = 0; // d i u x X o c f F e E g G s
     std::string flags;
-    int width = -1;         // -1: none
-    int precision = -1;     // -1: none
+    int width = -1;     // -1: none
+    int precision = -1; // -1: none
 };
 
 FormatArg::Kind kindFor(char conv) {
     switch (conv) {
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
-        return FormatArg::Kind::Floating;
-    case 's':
-        return FormatArg::Kind::Text;
-    default:
-        return FormatArg::Kind::Integer;
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G': return FormatArg::Kind::Floating;
+    case 's': return FormatArg::Kind::Text;
+    default: return FormatArg::Kind::Integer;
     }
 }
 
@@ -126,10 +128,12 @@ void appendPrinted(std::string& out, const std::string& directive, T value) {
 
 void appendArg(std::string& out, const Placeholder& ph, const FormatArg& arg) {
     switch (ph.conv) {
-    case 'd': case 'i':
-        appendPrinted(out, specFor(ph, "ll"), arg.asInteger());
-        return;
-    case 'u': case 'x': case 'X': case 'o': {
+    case 'd':
+    case 'i': appendPrinted(out, specFor(ph, "ll"), arg.asInteger()); return;
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': {
         long long v = arg.asInteger();
         unsigned long long u = static_cast<unsigned long long>(v);
         // A negative int prints as its 32-bit pattern, as it would in C.
@@ -148,9 +152,7 @@ void appendArg(std::string& out, const Placeholder& ph, const FormatArg& arg) {
         appendPrinted(out, specFor(ph, ""), text.c_str());
         return;
     }
-    default:
-        appendPrinted(out, specFor(ph, ""), arg.asFloating());
-        return;
+    default: appendPrinted(out, specFor(ph, ""), arg.asFloating()); return;
     }
 }
 
@@ -179,14 +181,14 @@ bool run(const char* fmt, std::initializer_list<FormatArg> args, std::string* ou
         }
         ++used;
         if (next == args.end()) {
-            why = "placeholder " + std::to_string(used) + " has no argument (" +
-                  std::to_string(args.size()) + " given)";
+            why =
+                "placeholder " + std::to_string(used) + " has no argument (" + std::to_string(args.size()) + " given)";
             return false;
         }
         FormatArg::Kind want = kindFor(ph.conv);
         if (next->kind() != want) {
-            why = "placeholder " + std::to_string(used) + " wants " + kindName(want) + ", got " +
-                  kindName(next->kind());
+            why =
+                "placeholder " + std::to_string(used) + " wants " + kindName(want) + ", got " + kindName(next->kind());
             return false;
         }
         if (out) appendArg(*out, ph, *next);

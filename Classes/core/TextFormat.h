@@ -25,8 +25,7 @@ public:
     enum class Kind { Integer, Floating, Text };
 
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    FormatArg(T v) : kind_(Kind::Integer) {
+    requires(!std::same_as<T, bool>) FormatArg(T v) : kind_(Kind::Integer) {
         if constexpr (std::is_signed_v<T>) {
             int_ = static_cast<long long>(v);
         } else {

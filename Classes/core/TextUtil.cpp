@@ -16,8 +16,8 @@ namespace {
 constexpr unsigned kCurrentLanguage = 0;
 
 struct LanguageSlot {
-    std::vector<char> bytes;   // the whole file
-    std::vector<int> offsets;  // kStringCount entries; -1 marks a damaged text
+    std::vector<char> bytes;  // the whole file
+    std::vector<int> offsets; // kStringCount entries; -1 marks a damaged text
 };
 
 std::map<unsigned, LanguageSlot>& slots() {
@@ -38,8 +38,7 @@ bool LoadResourceFromFile(const char* path, unsigned language) {
         return false;
     }
     if (data->size() < static_cast<size_t>(kStringTableBytes)) {
-        kelp::log("LoadResourceFromFile: %s is %zu bytes, shorter than its offset table", path,
-                  data->size());
+        kelp::log("LoadResourceFromFile: %s is %zu bytes, shorter than its offset table", path, data->size());
         return false;
     }
     LanguageSlot slot;
@@ -57,8 +56,7 @@ bool LoadResourceFromFile(const char* path, unsigned language) {
         }
     }
     if (damaged > 0) {
-        kelp::log("LoadResourceFromFile: %s has %d damaged texts (outside the file or unterminated)",
-                  path, damaged);
+        kelp::log("LoadResourceFromFile: %s has %d damaged texts (outside the file or unterminated)", path, damaged);
     }
     slots()[language] = std::move(slot);
     return true;
@@ -85,9 +83,7 @@ const char* LoadString(int id) {
     return offset < 0 ? nullptr : it->second.bytes.data() + offset;
 }
 
-void ReleaseString() {
-    slots().clear();
-}
+void ReleaseString() { slots().clear(); }
 
 int getcurrTime() {
     // The system clock already counts seconds since the epoch; converting to
@@ -121,7 +117,7 @@ int GetUtf8WordLength(const char* p) {
         return 1;
     }
     if (b < 0xC0) {
-        return 1;  // ASCII, or a continuation byte that cannot start a character
+        return 1; // ASCII, or a continuation byte that cannot start a character
     }
     if (b < 0xE0) {
         return 2;
@@ -146,6 +142,4 @@ int GetUtf8Length(const char* text) {
     return width;
 }
 
-const char* getGodDesc(int god, int which) {
-    return LoadString(which == 1 ? 2 * god + 42 : 2 * god + 43);
-}
+const char* getGodDesc(int god, int which) { return LoadString(which == 1 ? 2 * god + 42 : 2 * god + 43); }

@@ -44,12 +44,11 @@ void FishInfoCache::addFishInfoWithFile(const char* file) {
         // Every fish sprite is built from its first animation, so a kind
         // without one would fail at the first spawn instead of here.
         auto anim = m.find("animation");
-        if (anim == m.end() || !defs::isArrayOfDictionaries(anim->second) ||
-            anim->second.asValueVector().empty()) {
+        if (anim == m.end() || !defs::isArrayOfDictionaries(anim->second) || anim->second.asValueVector().empty()) {
             kelp::log("%s: fish %d has no animation list, skipped", file, id);
             continue;
         }
-        if (infos_.count(id)) continue;  // the first definition of an id stays
+        if (infos_.count(id)) continue; // the first definition of an id stays
 
         auto* info = new FishInfo();
         info->id = id;

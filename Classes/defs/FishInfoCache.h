@@ -7,8 +7,8 @@
 
 /// One frame animation of a fish kind.
 struct AnimationInfo {
-    int count = 0;       ///< frames
-    float delay = 0.0f;  ///< seconds per frame
+    int count = 0;      ///< frames
+    float delay = 0.0f; ///< seconds per frame
 };
 
 /// One fish kind. Owns its animations.
@@ -19,10 +19,10 @@ public:
     FishInfo(const FishInfo&) = delete;
     FishInfo& operator=(const FishInfo&) = delete;
 
-    int id = 0;            ///< fish kind id (the key in the table)
-    float offsetx = 0.0f;  ///< design points between shoal members, horizontally
-    float offsety = 0.0f;  ///< design points between shoal members, vertically
-    float speed = 0.0f;    ///< factor on the path movement's speed (1 = as authored)
+    int id = 0;           ///< fish kind id (the key in the table)
+    float offsetx = 0.0f; ///< design points between shoal members, horizontally
+    float offsety = 0.0f; ///< design points between shoal members, vertically
+    float speed = 0.0f;   ///< factor on the path movement's speed (1 = as authored)
     /// In file order; the game plays the first one (the swim animation). Never
     /// empty for a loaded kind.
     std::vector<AnimationInfo*> animations;

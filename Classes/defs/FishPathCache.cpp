@@ -52,7 +52,7 @@ void FishPathCache::addFishPathWithFile(const char* file) {
             kelp::log("%s: path %d is not an array of sections, skipped", file, id);
             continue;
         }
-        if (paths_.count(id)) continue;  // the first path of an id stays
+        if (paths_.count(id)) continue; // the first path of an id stays
 
         auto* path = new FishPath(id);
         for (const kelp::Value& v : entry.asValueVector()) {

@@ -9,11 +9,11 @@
 
 /// One section of a route. Points are in design units.
 struct Bezier {
-    kelp::Vec2 sp;      ///< start point
-    kelp::Vec2 cp1;     ///< first control point
-    kelp::Vec2 cp2;     ///< second control point
-    kelp::Vec2 ep;      ///< end point
-    float time = 0.0f;  ///< seconds the section takes
+    kelp::Vec2 sp;     ///< start point
+    kelp::Vec2 cp1;    ///< first control point
+    kelp::Vec2 cp2;    ///< second control point
+    kelp::Vec2 ep;     ///< end point
+    float time = 0.0f; ///< seconds the section takes
 };
 
 /// A route. Reference counted so a swimming fish may retain the path it

@@ -61,7 +61,7 @@ void StageFishGroupInfoCache::addStageFishGroupInfoWithFile(const char* file) {
             kelp::log("%s: fish group %d column %d has no array of fish, skipped", file, id, badColumn);
             continue;
         }
-        if (groups_.count(id)) continue;  // the first group of an id stays
+        if (groups_.count(id)) continue; // the first group of an id stays
 
         auto* group = new StageFishGroup();
         group->id = id;

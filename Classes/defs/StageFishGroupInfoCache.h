@@ -7,9 +7,9 @@
 
 /// One fish of a column.
 struct StageFishInfo {
-    int actorname = 0;     ///< fish kind id (FishInfo id)
-    float offsetx = 0.0f;  ///< design points from the path, horizontally
-    float offsety = 0.0f;  ///< design points from the path, vertically
+    int actorname = 0;    ///< fish kind id (FishInfo id)
+    float offsetx = 0.0f; ///< design points from the path, horizontally
+    float offsety = 0.0f; ///< design points from the path, vertically
 };
 
 /// One column. Owns its fish.
@@ -22,7 +22,7 @@ struct StageFishCol {
     /// Seconds after the previous column of the group; the first column leaves
     /// when the group starts and its own wait is not read.
     float wait = 0.0f;
-    std::vector<StageFishInfo*> fish;  ///< released together, in file order
+    std::vector<StageFishInfo*> fish; ///< released together, in file order
 };
 
 /// One fish group. Owns its columns; a loaded group has at least one.
@@ -32,8 +32,8 @@ struct StageFishGroup {
     StageFishGroup(const StageFishGroup&) = delete;
     StageFishGroup& operator=(const StageFishGroup&) = delete;
 
-    int id = 0;                       ///< fish group id (the key in the table)
-    std::vector<StageFishCol*> cols;  ///< released in this order
+    int id = 0;                      ///< fish group id (the key in the table)
+    std::vector<StageFishCol*> cols; ///< released in this order
 };
 
 class StageFishGroupInfoCache {

@@ -40,7 +40,7 @@ void StageInfoCache::addStageInfoWithFile(const char* file) {
             kelp::log("%s: stage %d is not an array of groups, skipped", file, id);
             continue;
         }
-        if (infos_.count(id)) continue;  // the first entry of an id stays
+        if (infos_.count(id)) continue; // the first entry of an id stays
 
         auto* info = new StageInfo();
         info->id = id;

@@ -7,9 +7,9 @@
 
 /// One group started by a stage entry.
 struct StageGroupInfo {
-    int fishid = 0;     ///< id of the StageFishGroup to play (a group, not a fish kind)
-    int pathid = 0;     ///< id of the FishPath every fish of the group follows
-    float wait = 0.0f;  ///< seconds from the entry's start to the group's first column
+    int fishid = 0;    ///< id of the StageFishGroup to play (a group, not a fish kind)
+    int pathid = 0;    ///< id of the FishPath every fish of the group follows
+    float wait = 0.0f; ///< seconds from the entry's start to the group's first column
 };
 
 /// One stage entry. Owns its groups.
@@ -19,8 +19,8 @@ struct StageInfo {
     StageInfo(const StageInfo&) = delete;
     StageInfo& operator=(const StageInfo&) = delete;
 
-    int id = 0;                           ///< stage entry id (the key in the table)
-    std::vector<StageGroupInfo*> groups;  ///< in file order; may be empty
+    int id = 0;                          ///< stage entry id (the key in the table)
+    std::vector<StageGroupInfo*> groups; ///< in file order; may be empty
 };
 
 class StageInfoCache {

@@ -37,7 +37,7 @@ void ViceCannonSkillInfoCache::addViceCannonSkillInfoWithFile(const char* file) 
             kelp::log("%s: vice cannon slot %d is not an array of skills, skipped", file, slot);
             continue;
         }
-        if (slots_.count(slot)) continue;  // the first list of a slot stays
+        if (slots_.count(slot)) continue; // the first list of a slot stays
 
         std::vector<ViceCannonSkillInfoItem*> items;
         for (const kelp::Value& v : entry.asValueVector()) {

@@ -7,16 +7,16 @@
 
 /// One skill of one slot. Percentages are whole percent unless noted.
 struct ViceCannonSkillInfoItem {
-    int skillId = 0;             ///< skill number within the slot, from 1
-    int attackSelfPercent = 0;   ///< percent on this slot's own attack
-    int allAttack = 0;           ///< percent on the main cannon's and every vice cannon's attack
-    int mainCritAttack = 0;      ///< percent on the main cannon's critical damage
-    int mainCritAttackRate = 0;  ///< percentage points on the main cannon's critical chance
-    int mainAttack = 0;          ///< percent on the main cannon's attack
-    int coinAdd = 0;             ///< carried by the table; no formula reads it
-    int boxCoinAdd = 0;          ///< carried by the table; no formula reads it
-    int bossAttack = 0;          ///< carried by the table; no formula reads it
-    float mainTotalAttack = 0.0f;  ///< percent on the main cannon's final attack (fractional)
+    int skillId = 0;              ///< skill number within the slot, from 1
+    int attackSelfPercent = 0;    ///< percent on this slot's own attack
+    int allAttack = 0;            ///< percent on the main cannon's and every vice cannon's attack
+    int mainCritAttack = 0;       ///< percent on the main cannon's critical damage
+    int mainCritAttackRate = 0;   ///< percentage points on the main cannon's critical chance
+    int mainAttack = 0;           ///< percent on the main cannon's attack
+    int coinAdd = 0;              ///< carried by the table; no formula reads it
+    int boxCoinAdd = 0;           ///< carried by the table; no formula reads it
+    int bossAttack = 0;           ///< carried by the table; no formula reads it
+    float mainTotalAttack = 0.0f; ///< percent on the main cannon's final attack (fractional)
 };
 
 class ViceCannonSkillInfoCache {

@@ -139,8 +139,7 @@ void GB2ShapeCache::stringReplace(std::string& text, const std::string& from, co
     }
 }
 
-void GB2ShapeCache::stringSplit(const std::string& text, const std::string& delimiter,
-                                std::vector<std::string>& out) {
+void GB2ShapeCache::stringSplit(const std::string& text, const std::string& delimiter, std::vector<std::string>& out) {
     if (delimiter.empty()) {
         out.push_back(text);
         return;
@@ -297,7 +296,7 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
             continue;
         }
         if (bodies_.count(id)) {
-            continue;  // the first definition of an id stays
+            continue; // the first definition of an id stays
         }
         const kelp::ValueMap& bodyData = bodies.at(key).asValueMap();
         auto* body = new BodyDef();
@@ -343,8 +342,8 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
                     }
                     std::string why = "malformed point";
                     if (malformed || !isUsablePolygon(points.data(), static_cast<int>(points.size()), &why)) {
-                        kelp::log("GB2ShapeCache: body %d polygon %d skipped (%s, %d points)", id, index,
-                                  why.c_str(), static_cast<int>(pointTexts.size()));
+                        kelp::log("GB2ShapeCache: body %d polygon %d skipped (%s, %d points)", id, index, why.c_str(),
+                                  static_cast<int>(pointTexts.size()));
                     } else {
                         auto* shape = new b2PolygonShape();
                         shape->Set(points.data(), static_cast<int32>(points.size()));

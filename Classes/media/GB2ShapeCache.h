@@ -28,8 +28,8 @@ public:
     FixtureDef& operator=(const FixtureDef&) = delete;
 
     FixtureDef* next = nullptr;
-    b2FixtureDef fixture;       ///< shape owned (b2PolygonShape or b2CircleShape)
-    int callbackData = 0;       ///< "userdataCbValue"; kept, unused by the game
+    b2FixtureDef fixture; ///< shape owned (b2PolygonShape or b2CircleShape)
+    int callbackData = 0; ///< "userdataCbValue"; kept, unused by the game
 };
 
 /// The fixtures of one body id, in file order, and its anchor point.
@@ -41,7 +41,7 @@ public:
     BodyDef& operator=(const BodyDef&) = delete;
 
     FixtureDef* fixtures = nullptr;
-    b2Vec2 anchorPoint{0.0f, 0.0f};  ///< "anchorpoint", not scaled by the ratio
+    b2Vec2 anchorPoint{0.0f, 0.0f}; ///< "anchorpoint", not scaled by the ratio
 
     int fixtureCount() const;
 };
@@ -78,8 +78,7 @@ public:
     /// Replaces every occurrence of `from` (an empty `from` changes nothing).
     static void stringReplace(std::string& text, const std::string& from, const std::string& to);
     /// Appends the pieces between delimiters, the piece after the last one included.
-    static void stringSplit(const std::string& text, const std::string& delimiter,
-                            std::vector<std::string>& out);
+    static void stringSplit(const std::string& text, const std::string& delimiter, std::vector<std::string>& out);
     /// "{ x, y }" as a point; (0, 0) with a log line when malformed.
     static b2Vec2 CGPointFromString_(const std::string& text);
     /// Strict form: false unless the text holds exactly two finite numbers.

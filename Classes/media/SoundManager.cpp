@@ -42,8 +42,10 @@ SoundManager::~SoundManager() {
 
 void SoundManager::setMusic(bool on) {
     music = on;
-    if (on) resumeBGM();
-    else pauseBGM();
+    if (on)
+        resumeBGM();
+    else
+        pauseBGM();
 }
 
 void SoundManager::playBackground(const char* file) {

@@ -22,29 +22,29 @@
 
 /// A main skill the player owns (persisted).
 struct LevelInfo {
-    int skillId = 0;    ///< 1 to 3
-    int level = 0;      ///< 0 or more
-    int clickTime = 0;  ///< carried in the record; the running timers use their own keys
+    int skillId = 0;   ///< 1 to 3
+    int level = 0;     ///< 0 or more
+    int clickTime = 0; ///< carried in the record; the running timers use their own keys
 };
 
 /// A main skill's definition, built at start-up.
 struct MainCannonSkillInfo {
-    int id = 0;                 ///< skill id 1 to 3
-    std::string name;           ///< localized name
-    std::string desc;           ///< localized description with the current effect value
-    float continueTime = 0.0f;  ///< seconds of running time before god 7's bonus
-    float cdTime = 0.0f;        ///< seconds of cooldown before the gods' bonus
-    int needLevel = 0;          ///< main cannon level the upgrade screen asks for
-    int level = 0;              ///< copy of the skill's level
+    int id = 0;                ///< skill id 1 to 3
+    std::string name;          ///< localized name
+    std::string desc;          ///< localized description with the current effect value
+    float continueTime = 0.0f; ///< seconds of running time before god 7's bonus
+    float cdTime = 0.0f;       ///< seconds of cooldown before the gods' bonus
+    int needLevel = 0;         ///< main cannon level the upgrade screen asks for
+    int level = 0;             ///< copy of the skill's level
 };
 
 /// One built vice cannon (persisted).
 struct CannonInfo {
-    int idx = 0;          ///< slot 1 to 10
-    int level = 0;        ///< 1 when built
-    int skillIdx = -1;    ///< skills learnt; -1 = never learnt one
-    int recast = 0;       ///< recasts (x1.3 attack each); kept as stored
-    int destroyTime = 0;  ///< seconds (getcurrTime) when put out of action; 0 = never
+    int idx = 0;         ///< slot 1 to 10
+    int level = 0;       ///< 1 when built
+    int skillIdx = -1;   ///< skills learnt; -1 = never learnt one
+    int recast = 0;      ///< recasts (x1.3 attack each); kept as stored
+    int destroyTime = 0; ///< seconds (getcurrTime) when put out of action; 0 = never
 };
 
 /// The main cannon as the screens show it.
@@ -189,9 +189,9 @@ private:
     ObserverList<ViceNotify> viceAddNotifies;
     int mainCannonLevel = 1;
     std::vector<LevelInfo> levelInfos;
-    std::vector<CannonInfo> cannonInfos;  ///< in the order built
+    std::vector<CannonInfo> cannonInfos; ///< in the order built
     std::vector<MainCannonSkillInfo> skillInfos;
-    int clickTimes[7] = {-1, -1, -1, -1, -1, -1, -1};  ///< skill start times; -1 = not read
-    int purchasedSkillClickTime = -1;  ///< snipe strike start time; -1 = not read
-    float buildViceCannonTime = -1.0f;  ///< seconds; -1 = not computed
+    int clickTimes[7] = {-1, -1, -1, -1, -1, -1, -1}; ///< skill start times; -1 = not read
+    int purchasedSkillClickTime = -1;                 ///< snipe strike start time; -1 = not read
+    float buildViceCannonTime = -1.0f;                ///< seconds; -1 = not computed
 };

@@ -94,8 +94,7 @@ void CannonData::loadMainSkillInfo() {
     }
     // Written back at once so the damaged level is reported only once.
     if (clamped) SaveMainSkillInfo();
-    if (skipped > 0)
-        kelp::log("CannonData: skipped %d malformed entries of the stored \"%s\"", skipped, kSkillRecord);
+    if (skipped > 0) kelp::log("CannonData: skipped %d malformed entries of the stored \"%s\"", skipped, kSkillRecord);
 }
 
 void CannonData::SaveMainSkillInfo() {
@@ -283,7 +282,7 @@ void CannonData::AddMainCannonPurchaseSkillLevel(int n) {
 BigNumInfo CannonData::getMainCannonSKill1Cost() {
     const int S = GetMainCannonPurchaseSkillLevel();
     BigNumInfo r = getCommonBigNumInfo(S + 1, 1.0f, 1, 130000.0f, 2434.0f);
-    r.value = r.value * (1.0f - god(13) / 100.0f);  // no lowering follows
+    r.value = r.value * (1.0f - god(13) / 100.0f); // no lowering follows
     return r;
 }
 
@@ -303,7 +302,8 @@ void CannonData::SetMainCannonPurchasedSkillClickTime(int time) {
 }
 
 int CannonData::GetMainCannonPurchasedSkillClickTime() {
-    if (purchasedSkillClickTime == -1) purchasedSkillClickTime = ProgressStore::get().getIntegerForKey(kSnipeClickTime, 0);
+    if (purchasedSkillClickTime == -1)
+        purchasedSkillClickTime = ProgressStore::get().getIntegerForKey(kSnipeClickTime, 0);
     return purchasedSkillClickTime;
 }
 

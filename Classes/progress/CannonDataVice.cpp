@@ -104,8 +104,7 @@ void CannonData::loadViceCannonInfo() {
     }
     // Written back at once so the damaged level is reported only once.
     if (clamped) SaveViceCannonInfo();
-    if (skipped > 0)
-        kelp::log("CannonData: skipped %d malformed entries of the stored \"%s\"", skipped, kViceRecord);
+    if (skipped > 0) kelp::log("CannonData: skipped %d malformed entries of the stored \"%s\"", skipped, kViceRecord);
 }
 
 void CannonData::SaveViceCannonInfo() {

@@ -42,7 +42,7 @@ bool parseKey(const char* text, Key& out) {
         k[i] = static_cast<uint8_t>(hi * 16 + lo);
     }
     des_ctx ctx;
-    if (des_set_key(&ctx, k.data()) != 1) return false;  // weak key
+    if (des_set_key(&ctx, k.data()) != 1) return false; // weak key
     out = k;
     return true;
 }

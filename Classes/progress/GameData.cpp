@@ -23,9 +23,9 @@ constexpr const char* kCoinBase = "CoinBase";
 constexpr const char* kCrystalNum = "CrystalNum";
 constexpr const char* kStageId = "StageId";
 constexpr const char* kGuideId = "guideId";
-constexpr const char* kDiamondGuide = "guide10002";  // "guide%d" with 10002
+constexpr const char* kDiamondGuide = "guide10002"; // "guide%d" with 10002
 constexpr const char* kMainCannonSmallGuide = "mainCannonSmallGuide";
-constexpr const char* kSecKillGuide = "guide102";  // "guide%d" with 102
+constexpr const char* kSecKillGuide = "guide102"; // "guide%d" with 102
 constexpr const char* kFreeSecKill = "freeSecKill";
 constexpr const char* kCoinFishFreeTime = "coinFishFreeTime";
 constexpr const char* kLastAwardStageId = "lastAwardStageId";
@@ -200,8 +200,7 @@ void GameData::SetHaveFreeSecKill(bool b) {
 // ---- stage award ----------------------------------------------------------------
 
 int GameData::getLastShowStage() {
-    if (lastAwardStageId == -1)
-        lastAwardStageId = storedrange::loadInt("GameData", kLastAwardStageId, 0, 0, INT_MAX);
+    if (lastAwardStageId == -1) lastAwardStageId = storedrange::loadInt("GameData", kLastAwardStageId, 0, 0, INT_MAX);
     return lastAwardStageId;
 }
 

@@ -50,7 +50,7 @@ float GameData::getTotalMoney() {
     char text[kRecordCapacity + 1] = {};
     std::memcpy(text, moneyRecord, static_cast<size_t>(moneyRecordLength));
     if (!CreditCipher::decrypt(reinterpret_cast<uint8_t*>(text), static_cast<size_t>(moneyRecordLength))) return 0.0f;
-    text[moneyRecordLength] = '\0';  // a record without its zero still ends here
+    text[moneyRecordLength] = '\0'; // a record without its zero still ends here
     const double v = std::strtod(text, nullptr);
     // Deciphered under another key the text is noise; never show less than 0.
     if (!(v > 0.0)) return 0.0f;
@@ -69,7 +69,7 @@ void GameData::AddTotalMoney(float v) {
 
     uint8_t record[kRecordCapacity] = {};
     const int length = std::snprintf(reinterpret_cast<char*>(record), sizeof record, "%f", static_cast<double>(a));
-    const int n = length + 1;  // with its terminating zero
+    const int n = length + 1; // with its terminating zero
     const int size = (n / 8 + 1) * 8;
     if (!CreditCipher::encrypt(record, static_cast<size_t>(size))) return;
     std::memcpy(moneyRecord, record, static_cast<size_t>(size));

@@ -18,7 +18,7 @@ GodData* g_godData = nullptr;
 
 struct GodRow {
     int id;
-    float skill;  // skillBase and skillStep
+    float skill; // skillBase and skillStep
     float attackBase;
     float attackStep;
     int maxLevel;
@@ -27,26 +27,23 @@ struct GodRow {
 
 // What each god's bonus percentage does is told where it is read (gN).
 constexpr GodRow kGods[20] = {
-    {1, 5, 0.735f, 0.3675f, 10, 10},  // snipe strike cooldown
-    {2, 5, 0.735f, 0.3675f, 10, 10},  // main skill 1 cooldown
-    {3, 10, 0.7f, 0.35f, 25, 10},
-    {4, 5, 0.7f, 0.35f, 10, 10},
-    {5, 10, 0.7f, 0.35f, 25, 10},
-    {6, 5, 0.735f, 0.3675f, 10, 10},  // main skill 2 cooldown
-    {7, 10, 0.7f, 0.35f, 25, 10},     // main skills' running time
-    {8, 5, 0.7f, 0.35f, 10, 10},      // main skill 3 cooldown
-    {9, 10, 0.5f, 0.25f, 25, 5},      // fish coins, offline award
-    {10, 100, 0.63f, 0.315f, 25, 5},  // boss coins
-    {11, 15, 0.4f, 0.2f, 25, 5},      // all catch coins, offline award
-    {12, 20, 0.42f, 0.21f, 25, 5},    // box and coin-fish coins
-    {13, 2, 0.3f, 0.15f, 25, 3},      // every price
-    {14, 5, 0.3f, 0.15f, 25, 10},     // crystals gained
-    {15, 5, 0.7f, 0.35f, 10, 15},     // vice cannon repair time
-    {16, 5, 0.7f, 0.35f, 10, 15},
-    {17, 10, 0.32f, 0.16f, 25, 30},   // main cannon attack
-    {18, 5, 0.1f, 0.05f, 25, 10},     // vice cannon attack
-    {19, 20, 0.32f, 0.16f, 25, 10},   // critical damage
-    {20, 2, 0.54f, 0.27f, 25, 5},     // boss hit points
+    {1, 5, 0.735f, 0.3675f, 10, 10}, // snipe strike cooldown
+    {2, 5, 0.735f, 0.3675f, 10, 10}, // main skill 1 cooldown
+    {3, 10, 0.7f, 0.35f, 25, 10},    {4, 5, 0.7f, 0.35f, 10, 10},
+    {5, 10, 0.7f, 0.35f, 25, 10},    {6, 5, 0.735f, 0.3675f, 10, 10}, // main skill 2 cooldown
+    {7, 10, 0.7f, 0.35f, 25, 10},                                     // main skills' running time
+    {8, 5, 0.7f, 0.35f, 10, 10},                                      // main skill 3 cooldown
+    {9, 10, 0.5f, 0.25f, 25, 5},                                      // fish coins, offline award
+    {10, 100, 0.63f, 0.315f, 25, 5},                                  // boss coins
+    {11, 15, 0.4f, 0.2f, 25, 5},                                      // all catch coins, offline award
+    {12, 20, 0.42f, 0.21f, 25, 5},                                    // box and coin-fish coins
+    {13, 2, 0.3f, 0.15f, 25, 3},                                      // every price
+    {14, 5, 0.3f, 0.15f, 25, 10},                                     // crystals gained
+    {15, 5, 0.7f, 0.35f, 10, 15},                                     // vice cannon repair time
+    {16, 5, 0.7f, 0.35f, 10, 15},    {17, 10, 0.32f, 0.16f, 25, 30},  // main cannon attack
+    {18, 5, 0.1f, 0.05f, 25, 10},                                     // vice cannon attack
+    {19, 20, 0.32f, 0.16f, 25, 10},                                   // critical damage
+    {20, 2, 0.54f, 0.27f, 25, 5},                                     // boss hit points
 };
 
 // ceil as the prices have always been rounded: truncate, then up by one when
@@ -148,30 +145,27 @@ int GodData::getUpgradeCost(int id) {
     if (L == 0) return 0;
     float b = 0.0f;
     switch (id) {
-    case 1: case 2: case 4: case 6: case 8: case 15:
-        b = static_cast<float>(2 * L + 1);
-        break;
-    case 3: case 5: case 7: case 11: case 17: case 19:
-        b = static_cast<float>((L + 1) * (L + 2)) * 0.25f + 0.5f;
-        break;
-    case 9: case 12: case 14: case 20:
-        b = static_cast<float>(((L + 1) * (L + 2)) / 2);
-        break;
-    case 10:
-        b = static_cast<float>(3 * L - 1);
-        break;
-    case 13:
-        b = static_cast<float>(((L + 1) * (L + 2)) / 5);
-        break;
-    case 16:
-        b = static_cast<float>((L + 1) * (L + 1) + 1);
-        break;
-    case 18:
-        b = static_cast<float>(3 * (L + 1) * (L + 1) - 7 * (L + 1) + 5);
-        break;
-    default:
-        b = 0.0f;
-        break;
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+    case 8:
+    case 15: b = static_cast<float>(2 * L + 1); break;
+    case 3:
+    case 5:
+    case 7:
+    case 11:
+    case 17:
+    case 19: b = static_cast<float>((L + 1) * (L + 2)) * 0.25f + 0.5f; break;
+    case 9:
+    case 12:
+    case 14:
+    case 20: b = static_cast<float>(((L + 1) * (L + 2)) / 2); break;
+    case 10: b = static_cast<float>(3 * L - 1); break;
+    case 13: b = static_cast<float>(((L + 1) * (L + 2)) / 5); break;
+    case 16: b = static_cast<float>((L + 1) * (L + 1) + 1); break;
+    case 18: b = static_cast<float>(3 * (L + 1) * (L + 1) - 7 * (L + 1) + 5); break;
+    default: b = 0.0f; break;
     }
     const float g13 = getSkillTimeByIdx(13);
     return ceilPrice(b * (1.0f - g13 / 100.0f));
@@ -229,6 +223,6 @@ void GodData::SetGodLevel(int id, int level) {
     std::snprintf(key, sizeof key, "God%d", id);
     ProgressStore::get().setIntegerForKey(key, level);
     levels[id - 1] = level;
-    ownedGods.clear();  // rebuilt by id on the next request
+    ownedGods.clear(); // rebuilt by id on the next request
     if (id == 15) CannonData::getInstance()->ReGetBuildViceCannonTime();
 }

@@ -12,14 +12,14 @@
 
 /// One god's fixed definition. Percentages are whole percent.
 struct GodInfo {
-    int id = 0;               ///< 1 to 20
-    float skillBase = 0.0f;   ///< bonus percentage at level 1
-    float attackBase = 0.0f;  ///< attack bonus at level 1 (fraction of the attack)
-    float skillStep = 0.0f;   ///< bonus percentage per further level
-    float attackStep = 0.0f;  ///< attack bonus per further level
-    int maxLevel = 10;        ///< highest level the god tab sells
-    int weight = 0;           ///< relative chance of being drawn by a purchase
-    std::string name;         ///< localized name (text id + 7); may be empty
+    int id = 0;              ///< 1 to 20
+    float skillBase = 0.0f;  ///< bonus percentage at level 1
+    float attackBase = 0.0f; ///< attack bonus at level 1 (fraction of the attack)
+    float skillStep = 0.0f;  ///< bonus percentage per further level
+    float attackStep = 0.0f; ///< attack bonus per further level
+    int maxLevel = 10;       ///< highest level the god tab sells
+    int weight = 0;          ///< relative chance of being drawn by a purchase
+    std::string name;        ///< localized name (text id + 7); may be empty
 };
 
 class GodData {
@@ -69,8 +69,8 @@ private:
     GodData();
     GodInfo* findGod(int id) const;
 
-    int levels[21];                   ///< ids 1..21; -1 = not read yet
-    std::vector<GodInfo*> gods;       ///< the twenty definitions in id order (owned)
-    std::vector<GodInfo*> ownedGods;  ///< shares pointers with gods
+    int levels[21];                  ///< ids 1..21; -1 = not read yet
+    std::vector<GodInfo*> gods;      ///< the twenty definitions in id order (owned)
+    std::vector<GodInfo*> ownedGods; ///< shares pointers with gods
     ObserverList<GodNotify> godNotifies;
 };

@@ -12,5 +12,5 @@ public:
 
 private:
     HuaFeiData() = default;
-    int lastStageId = -1;  ///< -1 = not read yet
+    int lastStageId = -1; ///< -1 = not read yet
 };

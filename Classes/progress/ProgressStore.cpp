@@ -13,9 +13,7 @@ namespace {
 kelp::UserDefault* g_store = nullptr;
 }
 
-kelp::UserDefault& ProgressStore::get() {
-    return g_store ? *g_store : kelp::UserDefault::getInstance();
-}
+kelp::UserDefault& ProgressStore::get() { return g_store ? *g_store : kelp::UserDefault::getInstance(); }
 
 void ProgressStore::use(kelp::UserDefault* store) { g_store = store; }
 

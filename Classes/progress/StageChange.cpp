@@ -51,7 +51,6 @@ void StageChange::step(float dt) {
         stageType = STAGE_SPECIAL;
         stageTypeChange = true;
         break;
-    default:
-        break;
+    default: break;
     }
 }

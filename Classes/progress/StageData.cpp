@@ -53,7 +53,7 @@ int StageData::getDiv() const {
     const int s = stage();
     if (s <= 30) return 1;
     const int exponent = s / 20 + 1;
-    if (exponent >= 8) return 180;  // 2^8 is past the cap; also keeps the power finite
+    if (exponent >= 8) return 180; // 2^8 is past the cap; also keeps the power finite
     const int d = static_cast<int>(std::pow(2.0, static_cast<double>(exponent)));
     return d < 180 ? d : 180;
 }
@@ -71,7 +71,7 @@ BigNumInfo StageData::getCurrentStageMonsterHp(int fishKind) const {
 
 BigNumInfo StageData::getCurrentBossHp() const {
     const int s = stage();
-    const float lowered = 1.0f - god(20) / 100.0f;  // god 20 lowers boss hit points
+    const float lowered = 1.0f - god(20) / 100.0f; // god 20 lowers boss hit points
     const float factor = static_cast<float>(static_cast<double>(lowered) * 185.0 / getDiv());
     return getCommonBigNumInfo(s, 1.0f, 40, getBase(s), factor);
 }
@@ -108,7 +108,8 @@ BigNumInfo StageData::getFishCoin(int fishKind) const {
         const float v = static_cast<float>(2 * s) * p * (1.0f + g11 / 100.0f) * (1.0f + g9 / 100.0f) + 18.0f;
         return raised({v, 0});
     }
-    return raised(getCommonBigNumInfo(s - 10, 1.0f, 40, 1.57f, p * 41.0f * (1.0f + g11 / 100.0f) * (1.0f + g9 / 100.0f)));
+    return raised(
+        getCommonBigNumInfo(s - 10, 1.0f, 40, 1.57f, p * 41.0f * (1.0f + g11 / 100.0f) * (1.0f + g9 / 100.0f)));
 }
 
 BigNumInfo StageData::getCoinFishCoin() const {

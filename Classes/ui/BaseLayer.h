@@ -89,6 +89,6 @@ protected:
     kelp::Ref* waitingTarget = nullptr;
     Selector waitingSelector = nullptr;
     bool backKeyEnabled = false;
-    std::vector<kelp::TextFieldTTF*> inputNodes;  ///< not owned
+    std::vector<kelp::TextFieldTTF*> inputNodes; ///< not owned
     bool modal = false;
 };

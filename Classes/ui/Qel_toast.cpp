@@ -60,9 +60,8 @@ bool Qel_toast::init(const char* text, int) {
     const float barWidth = win.width * 0.5f + 80.0f;
     const float barTop = win.height * 0.5f + 100.0f;
 
-    kelp::Label* label = kelp::Label::createWithSystemFont(text ? text : "", "DroidSansFallback", 16,
-                                                           kelp::Size::ZERO, kelp::TextHAlignment::CENTER,
-                                                           kelp::TextVAlignment::TOP);
+    kelp::Label* label = kelp::Label::createWithSystemFont(text ? text : "", "DroidSansFallback", 16, kelp::Size::ZERO,
+                                                           kelp::TextHAlignment::CENTER, kelp::TextVAlignment::TOP);
     if (!label) return false;
     label->setAnchorPoint(kelp::Vec2(0.5f, 0.0f));
     label->setPosition(kelp::Vec2(barWidth * 0.5f, 4.0f));

@@ -28,9 +28,7 @@ kelp::Node* VoButton::makeImage(const char* frameName, bool scale9, const kelp::
     return kelp::Sprite::createWithSpriteFrameName(name);
 }
 
-VoButton* VoButton::create(const char* frameName, const Callback& callback) {
-    return create(frameName, "", callback);
-}
+VoButton* VoButton::create(const char* frameName, const Callback& callback) { return create(frameName, "", callback); }
 
 VoButton* VoButton::create(const char* frameName, const char* text, const Callback& callback) {
     return create(frameName, text, callback, false, kelp::Size(0, 0));
@@ -146,8 +144,7 @@ void VoButton::setBMFontCString(const char* text) {
     if (bmFontLabel) bmFontLabel->setString(text ? text : "");
 }
 
-void VoButton::addScale9Sprite(const char* frameName, const kelp::Vec2& position, const kelp::Size& size,
-                               int zOrder) {
+void VoButton::addScale9Sprite(const char* frameName, const kelp::Vec2& position, const kelp::Size& size, int zOrder) {
     kelp::Scale9Sprite* s = kelp::Scale9Sprite::createWithSpriteFrameName(frameName ? frameName : "");
     if (!s) return;
     s->setPreferredSize(size);

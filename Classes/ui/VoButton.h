@@ -64,7 +64,7 @@ public:
 protected:
     static kelp::Node* makeImage(const char* frameName, bool scale9, const kelp::Size& size);
 
-    kelp::Label* textLabel = nullptr;    ///< child
-    kelp::Label* bmFontLabel = nullptr;  ///< child, may be null
-    kelp::Sprite* textSprite = nullptr;  ///< child, may be null
+    kelp::Label* textLabel = nullptr;   ///< child
+    kelp::Label* bmFontLabel = nullptr; ///< child, may be null
+    kelp::Sprite* textSprite = nullptr; ///< child, may be null
 };

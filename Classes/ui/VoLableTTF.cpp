@@ -36,8 +36,8 @@ VoLableTTF* VoLableTTF::create(const kelp::TTFConfig& config, const char* text, 
 
 VoLableTTF* VoLableTTF::createWithBMFont(const char* fontFile, const char* text) {
     auto* label = new VoLableTTF();
-    if (!fontFile || !label->initWithBMFont(fontFile, text ? text : "", kelp::TextHAlignment::LEFT, 0,
-                                            kelp::Vec2::ZERO)) {
+    if (!fontFile ||
+        !label->initWithBMFont(fontFile, text ? text : "", kelp::TextHAlignment::LEFT, 0, kelp::Vec2::ZERO)) {
         delete label;
         return nullptr;
     }
@@ -58,6 +58,8 @@ int VoLableTTF::getHeight() const {
 }
 
 void VoLableTTF::setTextColor(const kelp::Color3B& color) {
-    if (isSystemFont) setColor(color);
-    else kelp::Label::setTextColor(kelp::Color4B(color.r, color.g, color.b, 255));
+    if (isSystemFont)
+        setColor(color);
+    else
+        kelp::Label::setTextColor(kelp::Color4B(color.r, color.g, color.b, 255));
 }

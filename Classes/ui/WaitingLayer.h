@@ -29,5 +29,5 @@ protected:
     void initResource() {}
     void initGUI();
 
-    kelp::Sprite* sprite_ = nullptr;  // child
+    kelp::Sprite* sprite_ = nullptr; // child
 };

@@ -18,10 +18,17 @@
 namespace {
 
 struct Logs {
-    Logs() { previous = kelp::setLogSink([this](const std::string& l) { lines.push_back(l); }); kelp::setLogToStderr(false); }
-    ~Logs() { kelp::setLogSink(previous); kelp::setLogToStderr(true); }
+    Logs() {
+        previous = kelp::setLogSink([this](const std::string& l) { lines.push_back(l); });
+        kelp::setLogToStderr(false);
+    }
+    ~Logs() {
+        kelp::setLogSink(previous);
+        kelp::setLogToStderr(true);
+    }
     bool has(const std::string& fragment) const {
-        for (const auto& l : lines) if (l.find(fragment) != std::string::npos) return true;
+        for (const auto& l : lines)
+            if (l.find(fragment) != std::string::npos) return true;
         return false;
     }
     std::vector<std::string> lines;
@@ -36,7 +43,10 @@ public:
     std::optional<int> intAnswer;
     std::optional<std::string> stringAnswer;
 
-    bool callVoid(const char* m, const char* sig) override { calls.push_back(std::string(m) + sig); return true; }
+    bool callVoid(const char* m, const char* sig) override {
+        calls.push_back(std::string(m) + sig);
+        return true;
+    }
     bool callVoidInt(const char* m, const char* sig, int arg) override {
         calls.push_back(std::string(m) + sig + " " + std::to_string(arg));
         return true;
@@ -80,15 +90,21 @@ TEST_F(HostBridgeTest, EachFunctionCallsItsJavaMethod) {
     EXPECT_TRUE(HostBridge::IsHaveMoreGame());
     HostBridge::exit();
     const std::vector<std::string> expected = {
-        "startLevel(I)V 4", "failLevel(I)V 5", "finishLevel(I)V 6", "GetVersionName()Ljava/lang/String;",
-        "login()V", "onEvent(Ljava/lang/String;)V GUIDE_ID_BOX", "ShowMoreGame()V", "IsHaveNetWork()I",
+        "startLevel(I)V 4",  "failLevel(I)V 5",
+        "finishLevel(I)V 6", "GetVersionName()Ljava/lang/String;",
+        "login()V",          "onEvent(Ljava/lang/String;)V GUIDE_ID_BOX",
+        "ShowMoreGame()V",   "IsHaveNetWork()I",
         "IsHaveMoreGame()I", "exit()V",
     };
     EXPECT_EQ(rec->calls, expected);
 }
 
 TEST_F(HostBridgeTest, AnswersOfTheHost) {
-    struct Case { int answer; bool moreGame; int network; };
+    struct Case {
+        int answer;
+        bool moreGame;
+        int network;
+    };
     const Case cases[] = {{1, true, 1}, {2, false, 2}, {0, false, 0}, {-1, false, -1}};
     for (const auto& c : cases) {
         auto host = std::make_unique<RecordingHost>();
@@ -116,7 +132,7 @@ TEST_F(HostBridgeTest, VersionNameLogsOnlyWhenFound) {
 }
 
 TEST_F(HostBridgeTest, NoHostDefaults) {
-    HostBridge::setBackend(nullptr);  // null installs the host without methods
+    HostBridge::setBackend(nullptr); // null installs the host without methods
     Logs logs;
     EXPECT_EQ(HostBridge::GetVersionName(), "1");
     EXPECT_EQ("V" + HostBridge::GetVersionName(), "V1");
@@ -132,7 +148,7 @@ TEST_F(HostBridgeTest, NoHostDefaults) {
     bool exited = false;
     HostBridge::setExitHook([&] { exited = true; });
     HostBridge::exit();
-    EXPECT_FALSE(exited);  // the exit hook belongs to the desktop host
+    EXPECT_FALSE(exited); // the exit hook belongs to the desktop host
     // Missing methods are silent; only the null event name is worth a line.
     EXPECT_EQ(logs.lines.size(), 1u);
 }
@@ -181,15 +197,14 @@ TEST_F(DesktopHostTest, AnalyticsGoToALogInTheSaveFolder) {
     HostBridge::LogEvent("two\nlines\r");
     HostBridge::failLevel(3);
     HostBridge::finishLevel(4);
-    HostBridge::login();        // not a desktop feature: nothing written
+    HostBridge::login(); // not a desktop feature: nothing written
     HostBridge::ShowMoreGame();
-    EXPECT_EQ(analytics(),
-              "1700000000 startLevel 3\n"
-              "1700000000 onEvent GUIDE_ID_BOX\n"
-              "1700000005 onEvent gift \xE7\xA4\xBC\xE7\x89\xA9 \xF0\x9F\x90\x9F\n"
-              "1700000005 onEvent two lines \n"
-              "1700000005 failLevel 3\n"
-              "1700000005 finishLevel 4\n");
+    EXPECT_EQ(analytics(), "1700000000 startLevel 3\n"
+                           "1700000000 onEvent GUIDE_ID_BOX\n"
+                           "1700000005 onEvent gift \xE7\xA4\xBC\xE7\x89\xA9 \xF0\x9F\x90\x9F\n"
+                           "1700000005 onEvent two lines \n"
+                           "1700000005 failLevel 3\n"
+                           "1700000005 finishLevel 4\n");
 }
 
 TEST_F(DesktopHostTest, AnalyticsFollowTheSaveFolder) {

@@ -98,9 +98,9 @@ protected:
         StartLogoScene* layer = StartLogoScene::create();
         scene->addChild(layer);
         director()->runWithScene(scene);
-        director()->drawScene(0.0f);  // the scene starts running; the zero step changes no time
+        director()->drawScene(0.0f); // the scene starts running; the zero step changes no time
         steps_.clear();
-        kept_.emplace_back(layer);  // entering the game replaces its scene
+        kept_.emplace_back(layer); // entering the game replaces its scene
         return layer;
     }
     bool logged(const std::string& line) const {
@@ -166,7 +166,7 @@ TEST_P(FastDeviceFlag, IsSetFromTheLoadTimeWhenTheGameIsEntered) {
     director()->drawScene(lastTimedFrame);
     ASSERT_EQ(layer->getLoadingStep(), 39);
     EXPECT_FALSE(layer->hasEnteredGame());
-    director()->drawScene(0.03125f);  // step 39: not timed; past 2 s, so the game is entered
+    director()->drawScene(0.03125f); // step 39: not timed; past 2 s, so the game is entered
     ASSERT_TRUE(layer->hasEnteredGame());
     EXPECT_EQ(layer->getLoadTime() <= 2.0f, fast);
     EXPECT_EQ(GameData::sharedGameData()->getIsGoodMac(), fast);
@@ -174,10 +174,11 @@ TEST_P(FastDeviceFlag, IsSetFromTheLoadTimeWhenTheGameIsEntered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LoadTimes, FastDeviceFlag,
-                         ::testing::Values(std::make_pair(0.8125f, true), std::make_pair(0.8125f + 0.0009765625f, false)));
+                         ::testing::Values(std::make_pair(0.8125f, true),
+                                           std::make_pair(0.8125f + 0.0009765625f, false)));
 
 TEST_F(ShellTest, TapsDoNothingUntilLoadingAndTheWalkHaveFinished) {
-    StartLogoScene* layer = startLoading();  // no logo here: its walk counts as done
+    StartLogoScene* layer = startLoading(); // no logo here: its walk counts as done
     ASSERT_TRUE(layer->isWalkFinished());
     for (int frame = 0; frame < 39; ++frame) {
         director()->drawScene(kDt);
@@ -185,7 +186,7 @@ TEST_F(ShellTest, TapsDoNothingUntilLoadingAndTheWalkHaveFinished) {
     }
     EXPECT_FALSE(layer->hasEnteredGame());
     EXPECT_FALSE(layer->getHintLabel()->isVisible());
-    director()->drawScene(kDt);  // step 39, at 0.67 s
+    director()->drawScene(kDt); // step 39, at 0.67 s
     EXPECT_TRUE(layer->getHintLabel()->isVisible());
     EXPECT_FALSE(layer->hasEnteredGame());
     EXPECT_TRUE(layer->onTouchBegan(nullptr, nullptr));
@@ -202,13 +203,13 @@ TEST_F(ShellTest, WithoutATapTheGameIsEnteredOnTheFirstFrameAfterTwoSeconds) {
         ++frames;
     }
     // 32 frames make exactly 2.0 s, which is not yet "after".
-    EXPECT_EQ(frames, 40);  // loading itself takes 40 frames here
+    EXPECT_EQ(frames, 40); // loading itself takes 40 frames here
     EXPECT_GT(layer->getElapsedTime(), 2.0f);
 
     StartLogoScene* slow = startLoading();
-    for (int frame = 0; frame < 40; ++frame) director()->drawScene(0.03125f);  // loaded at 1.25 s
+    for (int frame = 0; frame < 40; ++frame) director()->drawScene(0.03125f); // loaded at 1.25 s
     ASSERT_FALSE(slow->hasEnteredGame());
-    for (int frame = 0; frame < 24; ++frame) director()->drawScene(0.03125f);  // 2.0 s
+    for (int frame = 0; frame < 24; ++frame) director()->drawScene(0.03125f); // 2.0 s
     EXPECT_FALSE(slow->hasEnteredGame());
     director()->drawScene(0.03125f);
     EXPECT_TRUE(slow->hasEnteredGame());
@@ -238,7 +239,7 @@ TEST_F(ShellTest, TheLoadingSceneShowsItsColourVersionAndHiddenHint) {
 
     VoLableTTF* version = layer->getVersionLabel();
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->getString(), "V1");  // a host without a version name
+    EXPECT_EQ(version->getString(), "V1"); // a host without a version name
     EXPECT_EQ(version->getPosition(), kelp::Vec2(730, 20));
     EXPECT_FLOAT_EQ(version->getSystemFontSize(), 14);
 
@@ -248,7 +249,7 @@ TEST_F(ShellTest, TheLoadingSceneShowsItsColourVersionAndHiddenHint) {
     EXPECT_EQ(hint->getPosition(), kelp::Vec2(650, 40));
     EXPECT_EQ(hint->getSystemFontName(), "Marker Felt");
     EXPECT_EQ(hint->getLocalZOrder(), 3);
-    EXPECT_EQ(hint->getNumberOfRunningActions(), 1u);  // the pulse
+    EXPECT_EQ(hint->getNumberOfRunningActions(), 1u); // the pulse
 }
 
 TEST_F(ShellTest, TheLogoIsCentredAndOnlyACompletedWalkCounts) {
@@ -283,7 +284,7 @@ TEST_F(ShellTest, TheRealWalkFinishesAndTheGameIsEntered) {
 // ---- launch sequence ----------------------------------------------------------
 
 TEST_F(ShellTest, TheFirstLaunchSwitchesBothSoundsOnAndClearsTheFlag) {
-    store_->setBoolForKey("music", false);  // what a broken earlier run might have left
+    store_->setBoolForKey("music", false); // what a broken earlier run might have left
     ASSERT_TRUE(AppDelegate::launchGame());
     EXPECT_TRUE(store_->getBoolForKey("music", false));
     EXPECT_TRUE(store_->getBoolForKey("sound", false));
@@ -371,7 +372,7 @@ std::vector<int> g_order;
 void hookA() { g_order.push_back(1); }
 void hookB() {
     g_order.push_back(2);
-    ExitHooks::remove(&hookB);  // a hook may leave while the list runs
+    ExitHooks::remove(&hookB); // a hook may leave while the list runs
 }
 void hookC() { g_order.push_back(3); }
 
@@ -387,7 +388,7 @@ TEST_F(ShellTest, ExitHooksRunInOrderOnceEach) {
     EXPECT_EQ(g_order, (std::vector<int>{1, 2, 3}));
     ExitHooks::runAll();
     EXPECT_EQ(g_order, (std::vector<int>{1, 2, 3, 1, 3}));
-    ExitHooks::remove(&hookB);  // no longer listed: nothing happens
+    ExitHooks::remove(&hookB); // no longer listed: nothing happens
     EXPECT_EQ(ExitHooks::count(), 2u);
 }
 

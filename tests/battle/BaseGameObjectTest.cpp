@@ -43,9 +43,12 @@ protected:
 };
 
 TEST_F(BaseGameObjectTest, NewObjectsReportWhatTheyWereBuiltWith) {
-    struct Case { GameObjectType type; int value; };
-    const Case cases[] = {{OBJECT_OTHER, 0}, {OBJECT_FISH, 1}, {OBJECT_BOSS, 2},
-                          {OBJECT_BULLET, 3}, {OBJECT_NET, 4}, {OBJECT_LASER, 5}};
+    struct Case {
+        GameObjectType type;
+        int value;
+    };
+    const Case cases[] = {{OBJECT_OTHER, 0},  {OBJECT_FISH, 1}, {OBJECT_BOSS, 2},
+                          {OBJECT_BULLET, 3}, {OBJECT_NET, 4},  {OBJECT_LASER, 5}};
     for (const auto& c : cases) {
         BaseGameObject object(layer_, c.type);
         EXPECT_EQ(object.getGameObjectType(), c.type);
@@ -53,7 +56,7 @@ TEST_F(BaseGameObjectTest, NewObjectsReportWhatTheyWereBuiltWith) {
         EXPECT_EQ(object.getLayer(), layer_);
         EXPECT_FALSE(object.needDestory());
         EXPECT_FLOAT_EQ(object.getDuringTime(), 0.0f);
-        EXPECT_EQ(object.getParent(), nullptr);  // never part of the scene
+        EXPECT_EQ(object.getParent(), nullptr); // never part of the scene
     }
     static_assert(sizeof(GameObjectType) == 4);
 }

@@ -40,7 +40,10 @@ std::vector<std::string> section(const std::string& name) {
     std::vector<std::string> names;
     bool inside = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("# [", 0) == 0) { inside = line.rfind("# [" + name + "]", 0) == 0; continue; }
+        if (line.rfind("# [", 0) == 0) {
+            inside = line.rfind("# [" + name + "]", 0) == 0;
+            continue;
+        }
         if (line.empty() || line[0] == '#' || !inside) continue;
         names.push_back(line);
     }
@@ -54,10 +57,14 @@ struct PNode {
     std::vector<std::pair<std::string, PNode>> dict;
     std::vector<PNode> array;
     const PNode* get(const std::string& k) const {
-        for (auto& [key, v] : dict) if (key == k) return &v;
+        for (auto& [key, v] : dict)
+            if (key == k) return &v;
         return nullptr;
     }
-    std::string str(const std::string& k) const { auto* n = get(k); return n ? n->text : ""; }
+    std::string str(const std::string& k) const {
+        auto* n = get(k);
+        return n ? n->text : "";
+    }
     double num(const std::string& k) const { return std::strtod(str(k).c_str(), nullptr); }
 };
 
@@ -67,8 +74,10 @@ PNode convert(const pugi::xml_node& n) {
     if (p.type == "dict") {
         std::string key;
         for (auto c : n.children()) {
-            if (std::string(c.name()) == "key") key = c.text().get();
-            else p.dict.emplace_back(key, convert(c));
+            if (std::string(c.name()) == "key")
+                key = c.text().get();
+            else
+                p.dict.emplace_back(key, convert(c));
         }
     } else if (p.type == "array") {
         for (auto c : n.children()) p.array.push_back(convert(c));
@@ -108,8 +117,8 @@ bool pngSize(const std::string& path, int& w, int& h) {
     std::string b = readAll(path);
     if (b.size() < 24 || b.compare(1, 3, "PNG") != 0) return false;
     auto be = [&](size_t o) {
-        return (uint32_t(uint8_t(b[o])) << 24) | (uint32_t(uint8_t(b[o + 1])) << 16) | (uint32_t(uint8_t(b[o + 2])) << 8) |
-               uint32_t(uint8_t(b[o + 3]));
+        return (uint32_t(uint8_t(b[o])) << 24) | (uint32_t(uint8_t(b[o + 1])) << 16) |
+               (uint32_t(uint8_t(b[o + 2])) << 8) | uint32_t(uint8_t(b[o + 3]));
     };
     w = int(be(16));
     h = int(be(20));
@@ -136,7 +145,7 @@ bool jpegSize(const std::string& path, int& w, int& h) {
 struct AtlasInfo {
     std::string plist;
     int width = 0, height = 0;
-    std::map<std::string, std::vector<double>> frames;  // name -> x, y, w, h as stored
+    std::map<std::string, std::vector<double>> frames; // name -> x, y, w, h as stored
 };
 
 std::vector<AtlasInfo> allAtlases() {
@@ -152,7 +161,10 @@ std::vector<AtlasInfo> allAtlases() {
         AtlasInfo a;
         a.plist = rel;
         auto sz = numbers(meta->str("size"));
-        if (sz.size() == 2) { a.width = int(sz[0]); a.height = int(sz[1]); }
+        if (sz.size() == 2) {
+            a.width = int(sz[0]);
+            a.height = int(sz[1]);
+        }
         for (auto& [name, f] : frames->dict) a.frames[name] = numbers(f.str("frame"));
         out.push_back(a);
     }
@@ -231,7 +243,8 @@ TEST(ArtAtlases, PagesExistAndHoldEveryFrame) {
             auto src = numbers(f->str("sourceSize"));
             ASSERT_EQ(src.size(), 2u) << name;
             double fw = rotated ? r[3] : r[2], fh = rotated ? r[2] : r[3];
-            (void)fw; (void)fh;
+            (void)fw;
+            (void)fh;
             EXPECT_GE(r[0], 0) << name;
             EXPECT_GE(r[1], 0) << name;
             EXPECT_LE(r[0] + r[2], w) << name << " runs off the page";
@@ -244,7 +257,8 @@ TEST(ArtAtlases, PagesExistAndHoldEveryFrame) {
         for (auto& [n, r] : a.frames) rects.push_back(r);
         for (size_t i = 0; i < rects.size(); ++i)
             for (size_t j = i + 1; j < rects.size(); ++j) {
-                auto& p = rects[i]; auto& q = rects[j];
+                auto& p = rects[i];
+                auto& q = rects[j];
                 bool apart = p[0] + p[2] <= q[0] || q[0] + q[2] <= p[0] || p[1] + p[3] <= q[1] || q[1] + q[3] <= p[1];
                 EXPECT_TRUE(apart) << "frames overlap on " << a.plist;
             }
@@ -283,8 +297,10 @@ TEST(ArtAtlases, FramesSitInTheBatchThatDrawsThem) {
     for (int id = 0; id <= 10; ++id)
         for (int k = 0; k <= 4; ++k) {
             char n[32];
-            if (k == 0) std::snprintf(n, sizeof n, "Bullet_%02d.png", id);
-            else std::snprintf(n, sizeof n, "Bullet_%02d%d.png", id, k);
+            if (k == 0)
+                std::snprintf(n, sizeof n, "Bullet_%02d.png", id);
+            else
+                std::snprintf(n, sizeof n, "Bullet_%02d%d.png", id, k);
             EXPECT_EQ(atlasOf(n), "Images/Game/BattleObject2.plist") << n << ": over the fish, under the cannons";
         }
     for (int i = 1; i <= 5; ++i) {
@@ -294,7 +310,8 @@ TEST(ArtAtlases, FramesSitInTheBatchThatDrawsThem) {
     }
     for (int i = 1; i <= 7; ++i)
         EXPECT_EQ(atlasOf("upgrade_" + std::to_string(i) + ".png"), "Images/Game/BattleObject1.plist");
-    for (const char* n : {"xy_hp.png", "xy_hpd.png", "caster11.png", "caster12.png", "caster13.png", "caster14.png", "caster16.png"})
+    for (const char* n :
+         {"xy_hp.png", "xy_hpd.png", "caster11.png", "caster12.png", "caster13.png", "caster14.png", "caster16.png"})
         EXPECT_EQ(atlasOf(n), "Images/Game/BattleObject3.plist") << n;
     for (int i = 1; i <= 3; ++i) {
         char n[32];
@@ -383,8 +400,11 @@ TEST(ArtPhysics, PolygonsAreConvexAndSmallEnoughForBox2D) {
                 ASSERT_LE(p.size(), 8u);
                 double area = 0;
                 for (size_t i = 0; i < p.size(); ++i) {
-                    auto& a = p[i]; auto& b = p[(i + 1) % p.size()]; auto& c = p[(i + 2) % p.size()];
-                    double cross = (b.first - a.first) * (c.second - b.second) - (b.second - a.second) * (c.first - b.first);
+                    auto& a = p[i];
+                    auto& b = p[(i + 1) % p.size()];
+                    auto& c = p[(i + 2) % p.size()];
+                    double cross =
+                        (b.first - a.first) * (c.second - b.second) - (b.second - a.second) * (c.first - b.first);
                     EXPECT_GE(cross, -1e-6) << "not convex counter-clockwise at vertex " << i;
                     area += a.first * b.second - b.first * a.second;
                 }
@@ -413,12 +433,17 @@ TEST(ArtPhysics, FishOutlinesMatchTheirFrames) {
         std::snprintf(n, sizeof n, "%d_N_S_01.png", k);
         auto& a = atlases();
         std::vector<double> r;
-        for (auto& at : a) if (at.frames.count(n)) r = at.frames.at(n);
+        for (auto& at : a)
+            if (at.frames.count(n)) r = at.frames.at(n);
         ASSERT_EQ(r.size(), 4u);
         double minx = 1e9, maxx = -1e9, maxy = 0;
         for (auto& f : s[k])
             for (auto& p : f.polygons)
-                for (auto& [x, y] : p) { minx = std::min(minx, x); maxx = std::max(maxx, x); maxy = std::max(maxy, std::fabs(y)); }
+                for (auto& [x, y] : p) {
+                    minx = std::min(minx, x);
+                    maxx = std::max(maxx, x);
+                    maxy = std::max(maxy, std::fabs(y));
+                }
         EXPECT_GE(minx, -r[2] / 2 - 1);
         EXPECT_LE(maxx, r[2] / 2 + 1);
         EXPECT_LE(maxy, r[3] / 2 + 1);
@@ -441,7 +466,10 @@ TEST(ArtPhysics, BodyThirteenServesTheSharkAndTheBosses) {
     double halfW = 0, halfH = 0;
     for (auto& f : s[13])
         for (auto& p : f.polygons)
-            for (auto& [x, y] : p) { halfW = std::max(halfW, std::fabs(x)); halfH = std::max(halfH, std::fabs(y)); }
+            for (auto& [x, y] : p) {
+                halfW = std::max(halfW, std::fabs(x));
+                halfH = std::max(halfH, std::fabs(y));
+            }
     EXPECT_GE(halfW, 120) << "too narrow for a boss";
     EXPECT_GE(halfH, 50) << "too flat for a boss";
     EXPECT_LE(halfH, 100) << "far wider than the shark";
@@ -452,8 +480,10 @@ TEST(ArtPhysics, FiltersLetOnlyTheIntendedPairsMeet) {
     auto s = shapes();
     const Fixture fish = s[1].at(0), boss = s[13].at(0), bullet = s[131].at(0), mainNet = s[10001].at(0),
                   viceNet = s[10002].at(0), screen = s[100].at(0), edge = s[1000].at(0);
-    Fixture laser;  // made in code: category 1, mask 0xFFFF, group -2
-    laser.category = 1; laser.mask = 0xFFFF; laser.group = -2;
+    Fixture laser; // made in code: category 1, mask 0xFFFF, group -2
+    laser.category = 1;
+    laser.mask = 0xFFFF;
+    laser.group = -2;
     EXPECT_FALSE(collide(fish, s[2].at(0))) << "fish must not meet fish";
     EXPECT_TRUE(collide(bullet, fish));
     EXPECT_TRUE(collide(bullet, boss));
@@ -481,11 +511,19 @@ TEST(ArtPhysics, EdgesLieInsideTheScreenOutline) {
     auto box = [](const Fixture& f) {
         double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
         for (auto& p : f.polygons)
-            for (auto& [x, y] : p) { x0 = std::min(x0, x); y0 = std::min(y0, y); x1 = std::max(x1, x); y1 = std::max(y1, y); }
+            for (auto& [x, y] : p) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
         return std::vector<double>{x0, y0, x1, y1};
     };
     auto out = box(s[100].at(0));
-    EXPECT_LE(out[0], 0); EXPECT_LE(out[1], 0); EXPECT_GE(out[2], 960); EXPECT_GE(out[3], 540);
+    EXPECT_LE(out[0], 0);
+    EXPECT_LE(out[1], 0);
+    EXPECT_GE(out[2], 960);
+    EXPECT_GE(out[3], 540);
     auto bullet = box(s[131].at(0));
     double reach = std::max(bullet[2] - bullet[0], bullet[3] - bullet[1]);
     for (int i = 0; i < 4; ++i) {
@@ -531,7 +569,8 @@ TEST(ArtFonts, BitmapFontsAreWellFormedAndCoverNumberDisplays) {
         for (std::string line; std::getline(in, line);) {
             auto f = fields(line);
             if (line.rfind("common ", 0) == 0) {
-                pageW = std::atoi(f["scaleW"].c_str()); pageH = std::atoi(f["scaleH"].c_str());
+                pageW = std::atoi(f["scaleW"].c_str());
+                pageH = std::atoi(f["scaleH"].c_str());
                 lineHeight = std::atoi(f["lineHeight"].c_str());
                 EXPECT_EQ(f["pages"], "1");
             } else if (line.rfind("page ", 0) == 0) {
@@ -558,7 +597,10 @@ TEST(ArtFonts, BitmapFontsAreWellFormedAndCoverNumberDisplays) {
 }
 
 TEST(ArtFonts, CharacterMapsStartAtTheBlankAndCoverPrintableAscii) {
-    struct Map { const char* name; int cw, ch; };
+    struct Map {
+        const char* name;
+        int cw, ch;
+    };
     for (Map m : {Map{"num1", 28, 33}, Map{"num3", 33, 35}, Map{"num6", 24, 31}}) {
         SCOPED_TRACE(m.name);
         int w = 0, h = 0;
@@ -641,7 +683,7 @@ TEST(ArtEffects, ShadersUseOnlyTheBuiltInInterface) {
 
 struct ArmatureCheck {
     std::string description, atlas, name;
-    std::vector<std::string> movements;  // names the game plays by name
+    std::vector<std::string> movements; // names the game plays by name
 };
 
 TEST(ArtArmatures, DescriptionsReferenceTheirOwnAtlasFrames) {
@@ -663,7 +705,7 @@ TEST(ArtArmatures, DescriptionsReferenceTheirOwnAtlasFrames) {
         ASSERT_FALSE(frames.empty()) << "atlas " << c.atlas;
         std::string armName;
         std::set<std::string> bones, displays;
-        std::vector<std::tuple<std::string, int, bool>> moves;  // name, duration, loop
+        std::vector<std::tuple<std::string, int, bool>> moves; // name, duration, loop
         std::vector<std::pair<std::string, std::vector<int>>> keyIndexes;
         std::string text = readAll(kRes + "/" + c.description);
         if (c.description.find(".xml") != std::string::npos) {

@@ -35,7 +35,10 @@ std::vector<std::string> dataSection() {
     std::vector<std::string> names;
     bool inData = false;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("# [", 0) == 0) { inData = line.rfind("# [data]", 0) == 0; continue; }
+        if (line.rfind("# [", 0) == 0) {
+            inData = line.rfind("# [data]", 0) == 0;
+            continue;
+        }
         if (line.empty() || line[0] == '#' || !inData) continue;
         names.push_back(line);
     }
@@ -49,12 +52,13 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 // ---- plist reading ---------------------------------------------------------
 
 struct PNode {
-    std::string type;  // dict, array, string, integer, real, true, false
+    std::string type; // dict, array, string, integer, real, true, false
     std::string text;
     std::vector<std::pair<std::string, PNode>> dict;
     std::vector<PNode> array;
     const PNode* get(const std::string& key) const {
-        for (const auto& [k, v] : dict) if (k == key) return &v;
+        for (const auto& [k, v] : dict)
+            if (k == key) return &v;
         return nullptr;
     }
     double num(const std::string& key) const {
@@ -93,7 +97,7 @@ PNode loadPlist(const std::string& rel) {
 struct Pcm {
     int channels = 0;
     long rate = 0;
-    std::vector<float> samples;  // interleaved
+    std::vector<float> samples; // interleaved
     size_t frames() const { return channels ? samples.size() / static_cast<size_t>(channels) : 0; }
     double seconds() const { return rate ? static_cast<double>(frames()) / static_cast<double>(rate) : 0; }
 };
@@ -110,7 +114,10 @@ bool decodeOgg(const std::string& path, Pcm& out) {
         float** pcm = nullptr;
         long n = ov_read_float(&vf, &pcm, 4096, &section);
         if (n == 0) break;
-        if (n < 0) { ok = false; break; }
+        if (n < 0) {
+            ok = false;
+            break;
+        }
         for (long i = 0; i < n; ++i)
             for (int c = 0; c < out.channels; ++c) out.samples.push_back(pcm[c][i]);
     }
@@ -172,13 +179,13 @@ void expectSeamless(const Pcm& p, const std::string& name) {
     ASSERT_GT(p.frames(), 1000u);
     size_t ch = static_cast<size_t>(p.channels);
     std::vector<float> steps;
-    for (size_t i = 1; i < p.frames(); ++i)
-        steps.push_back(std::fabs(p.samples[i * ch] - p.samples[(i - 1) * ch]));
+    for (size_t i = 1; i < p.frames(); ++i) steps.push_back(std::fabs(p.samples[i * ch] - p.samples[(i - 1) * ch]));
     std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() * 999 / 1000), steps.end());
     float p999 = steps[steps.size() * 999 / 1000];
     for (size_t c = 0; c < ch; ++c) {
         float seam = std::fabs(p.samples[c] - p.samples[(p.frames() - 1) * ch + c]);
-        EXPECT_LE(seam, std::max(p999, 0.02f)) << name << " channel " << c << ": the loop's end does not join its start";
+        EXPECT_LE(seam, std::max(p999, 0.02f))
+            << name << " channel " << c << ": the loop's end does not join its start";
     }
     // No silent gap where the loop restarts.
     EXPECT_GT(rms(p, 0, static_cast<size_t>(p.rate / 50)), 1e-3) << name << " starts with silence";
@@ -189,12 +196,22 @@ void expectSeamless(const Pcm& p, const std::string& name) {
 std::vector<std::string> loadStrings(std::string& error) {
     std::string bytes = readAll(kRes + "/lang/res_lang0.txt");
     std::vector<std::string> texts;
-    if (bytes.size() < 626) { error = "file shorter than its offset table"; return texts; }
+    if (bytes.size() < 626) {
+        error = "file shorter than its offset table";
+        return texts;
+    }
     for (int i = 0; i < 313; ++i) {
-        size_t off = static_cast<unsigned char>(bytes[2 * i]) + 256u * static_cast<unsigned char>(bytes[2 * i + 1]) + 626;
-        if (off >= bytes.size()) { error = "text " + std::to_string(i) + " starts past the end"; return {}; }
+        size_t off =
+            static_cast<unsigned char>(bytes[2 * i]) + 256u * static_cast<unsigned char>(bytes[2 * i + 1]) + 626;
+        if (off >= bytes.size()) {
+            error = "text " + std::to_string(i) + " starts past the end";
+            return {};
+        }
         size_t end = bytes.find('\0', off);
-        if (end == std::string::npos) { error = "text " + std::to_string(i) + " is not terminated"; return {}; }
+        if (end == std::string::npos) {
+            error = "text " + std::to_string(i) + " is not terminated";
+            return {};
+        }
         texts.push_back(bytes.substr(off, end - off));
     }
     return texts;
@@ -220,12 +237,21 @@ std::string conversions(const std::string& s, bool& malformed) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '%') continue;
         size_t j = i + 1;
-        if (j < s.size() && s[j] == '%') { i = j; continue; }
+        if (j < s.size() && s[j] == '%') {
+            i = j;
+            continue;
+        }
         while (j < s.size() && std::strchr("-+ #0'", s[j])) ++j;
         while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
-        if (j < s.size() && s[j] == '.') { ++j; while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j; }
+        if (j < s.size() && s[j] == '.') {
+            ++j;
+            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+        }
         while (j < s.size() && std::strchr("hlLqjzt", s[j])) ++j;
-        if (j >= s.size() || !std::strchr("diouxXcsfFeEgGaA", s[j])) { malformed = true; continue; }
+        if (j >= s.size() || !std::strchr("diouxXcsfFeEgGaA", s[j])) {
+            malformed = true;
+            continue;
+        }
         char c = s[j];
         out += std::strchr("diouxXc", c) ? 'd' : c == 's' ? 's' : 'f';
         i = j;
@@ -248,7 +274,9 @@ std::map<int, std::string> placeholderTable() {
 
 // ---- paths -------------------------------------------------------------------
 
-struct Section { double x[4], y[4], time; };
+struct Section {
+    double x[4], y[4], time;
+};
 
 std::map<int, std::vector<Section>> loadPaths() {
     std::map<int, std::vector<Section>> out;
@@ -266,7 +294,9 @@ std::map<int, std::vector<Section>> loadPaths() {
     return out;
 }
 
-struct Pt { double x, y; };
+struct Pt {
+    double x, y;
+};
 
 Pt at(const Section& s, double t) {
     double u = 1 - t, a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -325,7 +355,7 @@ TEST(DataContent, EffectsDecodeCleanly) {
         EXPECT_GT(peak, 0.2f) << "too quiet";
         EXPECT_LE(peak, 1.0f) << "clips";
         if (n == "Sound/ogg/skill4.ogg") {
-            expectSeamless(p, n);  // played as a looping effect
+            expectSeamless(p, n); // played as a looping effect
         } else {
             // Faded ends: no click at the start or the end.
             EXPECT_LT(std::fabs(p.samples.front()), 0.06f);
@@ -373,8 +403,7 @@ TEST(DataContent, PlaceholdersMatchTheirCallers) {
     auto table = placeholderTable();
     // The ids the game formats, with what it passes (the table must agree).
     const std::map<int, std::string> callers = {
-        {0, "d"}, {4, "d"}, {6, "d"}, {94, "d"}, {275, "d"}, {278, "s"},
-        {291, "d"}, {292, "d"}, {293, "d"}, {294, "s"},
+        {0, "d"}, {4, "d"}, {6, "d"}, {94, "d"}, {275, "d"}, {278, "s"}, {291, "d"}, {292, "d"}, {293, "d"}, {294, "s"},
     };
     for (const auto& [id, letters] : callers) EXPECT_EQ(table[id], letters) << "placeholders.txt, id " << id;
     for (int god = 1; god <= 20; ++god) {
@@ -409,7 +438,8 @@ TEST(DataContent, ViceSkillTextsQuoteTheTable) {
             int s = static_cast<int>(item.num("skillId"));
             const std::string& desc = texts[static_cast<size_t>(177 + 8 * slot + s)];
             std::string value;
-            for (const char* key : {"attackSelfPercent", "allAttack", "mainCritAttack", "mainCritAttackRate", "mainAttack"})
+            for (const char* key :
+                 {"attackSelfPercent", "allAttack", "mainCritAttack", "mainCritAttackRate", "mainAttack"})
                 if (item.num(key) != 0) value = std::to_string(static_cast<int>(item.num(key)));
             if (value.empty()) {
                 char buf[32];
@@ -418,7 +448,8 @@ TEST(DataContent, ViceSkillTextsQuoteTheTable) {
             }
             EXPECT_NE(desc.find("+" + value + "%"), std::string::npos)
                 << "slot " << slot << " skill " << s << ": '" << desc << "' does not say +" << value << "%";
-            EXPECT_LE(texts[static_cast<size_t>(97 + 8 * slot + s)].size(), 12u) << "skill name too long for its button";
+            EXPECT_LE(texts[static_cast<size_t>(97 + 8 * slot + s)].size(), 12u)
+                << "skill name too long for its button";
         }
     }
 }
@@ -437,7 +468,8 @@ TEST(DataContent, PathsAreContinuousAndTimed) {
             for (double v : {secs[i].x[0], secs[i].x[1], secs[i].x[2], secs[i].x[3], secs[i].y[0], secs[i].y[3]})
                 EXPECT_TRUE(std::isfinite(v));
             if (i == 0) continue;
-            EXPECT_NEAR(secs[i].x[0], secs[i - 1].x[3], 0.01) << "section " << i << " does not start where " << i - 1 << " ends";
+            EXPECT_NEAR(secs[i].x[0], secs[i - 1].x[3], 0.01)
+                << "section " << i << " does not start where " << i - 1 << " ends";
             EXPECT_NEAR(secs[i].y[0], secs[i - 1].y[3], 0.01) << "section " << i;
             // Smooth: the tangents on either side of a joint point the same way.
             double ax = secs[i - 1].x[3] - secs[i - 1].x[2], ay = secs[i - 1].y[3] - secs[i - 1].y[2];
@@ -451,7 +483,7 @@ TEST(DataContent, PathsAreContinuousAndTimed) {
 TEST(DataContent, FishPathsEnterCrossAndLeaveTheScreen) {
     auto paths = loadPaths();
     for (const auto& [id, secs] : paths) {
-        if (id >= 51 && id <= 62) continue;  // bosses stay, see below
+        if (id >= 51 && id <= 62) continue; // bosses stay, see below
         SCOPED_TRACE("path " + std::to_string(id));
         double total = totalTime(secs);
         Pt start = positionAt(secs, 0), end = positionAt(secs, total);
@@ -478,7 +510,8 @@ TEST(DataContent, BossPathsKeepTheBossOnScreenForItsThirtySeconds) {
         EXPECT_TRUE(offScreen(positionAt(secs, 0), 60)) << "the boss should swim in";
         for (double t = 3.0; t <= 28.0; t += 0.25) {
             Pt p = positionAt(secs, t);
-            EXPECT_TRUE(p.x > 120 && p.x < 840 && p.y > 120 && p.y < 440) << "off the middle at " << t << " s: (" << p.x << ", " << p.y << ")";
+            EXPECT_TRUE(p.x > 120 && p.x < 840 && p.y > 120 && p.y < 440)
+                << "off the middle at " << t << " s: (" << p.x << ", " << p.y << ")";
         }
     }
 }
@@ -506,7 +539,8 @@ TEST(DataContent, StagesAndGroupsReferToKnownIds) {
     if (!readAll(kRes + "/SPSprite/FishInfo.plist").empty()) {
         std::set<int> defined = idsOf(loadPlist("SPSprite/FishInfo.plist"));
         std::set<int> both;
-        for (int k : kinds) if (defined.count(k)) both.insert(k);
+        for (int k : kinds)
+            if (defined.count(k)) both.insert(k);
         kinds = both;
     }
     for (const auto& [key, cols] : groups.dict) {
@@ -529,9 +563,9 @@ TEST(DataContent, StagesAndGroupsReferToKnownIds) {
 
 TEST(DataContent, ViceSkillTableHasEightSkillsPerSlot) {
     PNode root = loadPlist("TrackPlist/ViceCannonSkillInfo.plist");
-    static const char* const kKeys[] = {"skillId", "attackSelfPercent", "allAttack", "mainCritAttack",
-                                        "mainCritAttackRate", "mainAttack", "coinAdd", "boxCoinAdd",
-                                        "bossAttack", "mainTotalAttack"};
+    static const char* const kKeys[] = {
+        "skillId",    "attackSelfPercent", "allAttack",  "mainCritAttack", "mainCritAttackRate",
+        "mainAttack", "coinAdd",           "boxCoinAdd", "bossAttack",     "mainTotalAttack"};
     EXPECT_EQ(root.dict.size(), 10u);
     for (int slot = 1; slot <= 10; ++slot) {
         SCOPED_TRACE("slot " + std::to_string(slot));

@@ -102,13 +102,9 @@ TEST(BigNumCompare, Table) {
         bool bigger, enough;
     };
     const Case cases[] = {
-        {{5, 1}, {5, 1}, false, true},
-        {{0.5f, 1}, {400, 0}, true, true},   // lowers to {500, 0}
-        {{400, 0}, {0.5f, 1}, false, false},
-        {{1, 2}, {999, 1}, true, true},
-        {{999, 1}, {1, 2}, false, false},
-        {{0, 0}, {0, 0}, false, true},
-        {{2, 0}, {3, 0}, false, false},
+        {{5, 1}, {5, 1}, false, true},       {{0.5f, 1}, {400, 0}, true, true}, // lowers to {500, 0}
+        {{400, 0}, {0.5f, 1}, false, false}, {{1, 2}, {999, 1}, true, true},    {{999, 1}, {1, 2}, false, false},
+        {{0, 0}, {0, 0}, false, true},       {{2, 0}, {3, 0}, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a.value << ":" << c.a.base << " vs " << c.b.value << ":" << c.b.base);
@@ -119,7 +115,7 @@ TEST(BigNumCompare, Table) {
 
 TEST(BigNumMul, RaisesButDoesNotLower) {
     expectNum(GetMulResult({50, 1}, {40, 1}), 2, 3);
-    expectNum(GetMulResult({0.5f, 1}, {2, 0}), 1000, 0);  // lowered to 500 first; 1000 is not raised
+    expectNum(GetMulResult({0.5f, 1}, {2, 0}), 1000, 0); // lowered to 500 first; 1000 is not raised
     expectNum(GetMulResult({0.001f, 0}, {0.5f, 0}), 0.0005f, 0);
 }
 
@@ -129,11 +125,7 @@ TEST(BigNumDiv, PercentTable) {
         int percent;
     };
     const Case cases[] = {
-        {{250, 1}, {1, 2}, 25},
-        {{3, 1}, {7, 1}, 42},
-        {{7, 1}, {7, 1}, 100},
-        {{0, 0}, {7, 1}, 0},
-        {{999, 0}, {1, 3}, 0},
+        {{250, 1}, {1, 2}, 25}, {{3, 1}, {7, 1}, 42}, {{7, 1}, {7, 1}, 100}, {{0, 0}, {7, 1}, 0}, {{999, 0}, {1, 3}, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(GetDivResult(c.a, c.b), c.percent);
 }
@@ -145,7 +137,7 @@ TEST(BigNumDiv, ZeroDivisorDoesNotOverflow) {
 
 TEST(BigNumDiv, QuotientKeepsNegativeBase) {
     expectNum(GetDivResult2({6, 2}, {3, 0}), 2, 2);
-    expectNum(GetDivResult2({3, 2}, {6, 0}), 500, 1);  // borrows one thousand
+    expectNum(GetDivResult2({3, 2}, {6, 0}), 500, 1); // borrows one thousand
     expectNum(GetDivResult2({5, 0}, {2, 1}), 2.5f, -1);
 }
 
@@ -183,9 +175,7 @@ TEST(BigNumGrowth, PassCounts) {
     expectNum(got, 1.048576f, 2, 1e-6f);
 }
 
-TEST(BigNumGrowth, NegativeExponentIsOneFraction) {
-    expectNum(getCommonBigNumInfo(-1, 1, 40, 2.0f, 10), 5, 0);
-}
+TEST(BigNumGrowth, NegativeExponentIsOneFraction) { expectNum(getCommonBigNumInfo(-1, 1, 40, 2.0f, 10), 5, 0); }
 
 TEST(BigNumGrowth, FormulasOfTheGame) {
     expectNum(getCommonBigNumInfo(1, 1, 40, 1.57f, 185), 290.45f, 0, 1e-5f);
@@ -202,17 +192,16 @@ TEST(BigNumText, Table) {
         const char* text;
     };
     const Case cases[] = {
-        {{1.5f, 1}, "1K"},     {{999.9f, 0}, "999"}, {{0.5f, 0}, "0"},
-        {{12.3f, 5}, "12aa"},  {{3, 31}, "3E+93"},   {{3, 32}, "3E+96"},
-        {{1, 2}, "1M"},        {{2, 3}, "2B"},       {{4, 4}, "4T"},
-        {{999.99f, 30}, "999zz"}, {{7, 6}, "7bb"},   {{0, 0}, "0"},
+        {{1.5f, 1}, "1K"},  {{999.9f, 0}, "999"},     {{0.5f, 0}, "0"}, {{12.3f, 5}, "12aa"},
+        {{3, 31}, "3E+93"}, {{3, 32}, "3E+96"},       {{1, 2}, "1M"},   {{2, 3}, "2B"},
+        {{4, 4}, "4T"},     {{999.99f, 30}, "999zz"}, {{7, 6}, "7bb"},  {{0, 0}, "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(GetBigNumInfoExp(c.n), c.text);
 }
 
 TEST(BigNumText, NonFiniteMantissaDoesNotHang) {
     BigNumInfo n{INFINITY, 0};
-    raiseBigNum(n);  // must terminate
+    raiseBigNum(n); // must terminate
     EXPECT_EQ(n.base, 0);
     EXPECT_EQ(GetBigNumInfoExp({NAN, 0}), "0");
 }
@@ -253,7 +242,7 @@ TEST(BigNumArithmetic, BasesFarApartFinishAtOnceWithTheLongLoopsResults) {
     expectNum(subResult({2.0f, INT_MAX}, {5.0f, 0}), 2.0f, INT_MAX);
     EXPECT_EQ(GetDivResult({5.0f, 0}, {1.0f, INT_MAX}), 0);
     expectNum(GetDivResult2({0.0f, INT_MAX}, {2.0f, 0}), 0.0f, 0);
-    EXPECT_EQ(GetDivResult2({0.0f, 3}, {0.0f, 0}).base, 3);  // 0 / 0: the loop never ran
+    EXPECT_EQ(GetDivResult2({0.0f, 3}, {0.0f, 0}).base, 3); // 0 / 0: the loop never ran
     // Saturated, not wrapped, bases.
     EXPECT_EQ(GetMulResult({2.0f, INT_MAX}, {3.0f, 5}).base, INT_MAX);
     EXPECT_EQ(addResult(900.0f, INT_MAX, 900.0f, INT_MAX).base, INT_MAX);

@@ -143,7 +143,7 @@ TEST_F(StringStoreTest, ReleaseMakesTheNextLoadReadAgain) {
     writeLang(numberedFile());
     EXPECT_STREQ(LoadString(1), "text 1");
     writeLang(stringFile({}, std::string("changed\0", 8)));
-    EXPECT_STREQ(LoadString(1), "text 1");  // still the loaded copy
+    EXPECT_STREQ(LoadString(1), "text 1"); // still the loaded copy
     ReleaseString();
     EXPECT_STREQ(LoadString(1), "changed");
 }
@@ -154,14 +154,17 @@ TEST_F(StringStoreTest, LoadFromExplicitPath) {
     EXPECT_STREQ(LoadString(200), "text 200");
     EXPECT_FALSE(LoadResourceFromFile(nullptr, 0));
     EXPECT_FALSE(LoadResourceFromFile((dir_.path() / "none.bin").string().c_str(), 0));
-    EXPECT_STREQ(LoadString(200), "text 200");  // a failed load keeps what was there
+    EXPECT_STREQ(LoadString(200), "text 200"); // a failed load keeps what was there
 }
 
 TEST_F(StringStoreTest, GodTexts) {
     writeLang(numberedFile());
-    struct Case { int god, which; const char* text; };
+    struct Case {
+        int god, which;
+        const char* text;
+    };
     const Case cases[] = {
-        {1, 1, "text 44"}, {1, 0, "text 45"}, {1, 2, "text 45"},
+        {1, 1, "text 44"},  {1, 0, "text 45"},  {1, 2, "text 45"},
         {21, 1, "text 84"}, {21, 0, "text 85"}, {0, 1, "text 42"},
     };
     for (const auto& c : cases) {
@@ -171,22 +174,17 @@ TEST_F(StringStoreTest, GodTexts) {
 }
 
 TEST(TimeText, Table) {
-    struct Case { float t; bool tenths; const char* text; };
+    struct Case {
+        float t;
+        bool tenths;
+        const char* text;
+    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {65.0f, false, "01:05"},
-        {7.5f, true, " 7.5"},
-        {3600.0f, false, "60:00"},
-        {0.0f, false, "00:00"},
-        {59.9f, false, "00:59"},
-        {12.3f, true, "12.3"},
-        {0.04f, true, " 0.0"},
-        {6000.0f, false, "100:00"},
-        {-5.0f, false, "00:00"},
-        {-2.0f, true, " 0.0"},
-        {nan, false, "00:00"},
-        {inf, false, "00:00"},
+        {65.0f, false, "01:05"},       {7.5f, true, " 7.5"},  {3600.0f, false, "60:00"}, {0.0f, false, "00:00"},
+        {59.9f, false, "00:59"},       {12.3f, true, "12.3"}, {0.04f, true, " 0.0"},     {6000.0f, false, "100:00"},
+        {-5.0f, false, "00:00"},       {-2.0f, true, " 0.0"}, {nan, false, "00:00"},     {inf, false, "00:00"},
         {1e10f, false, "35791394:07"},
     };
     for (const auto& c : cases) {
@@ -195,9 +193,12 @@ TEST(TimeText, Table) {
 }
 
 TEST(Utf8, WordLengthByLeadByte) {
-    struct Case { unsigned char lead; int length; };
+    struct Case {
+        unsigned char lead;
+        int length;
+    };
     const Case cases[] = {
-        {'A', 1}, {0x7F, 1}, {0x80, 1}, {0xBF, 1}, {0xC0, 2}, {0xD0, 2}, {0xDF, 2},
+        {'A', 1},  {0x7F, 1}, {0x80, 1}, {0xBF, 1}, {0xC0, 2}, {0xD0, 2}, {0xDF, 2},
         {0xE0, 3}, {0xE4, 3}, {0xEF, 3}, {0xF0, 4}, {0xF4, 4}, {0xFF, 4},
     };
     for (const auto& c : cases) {
@@ -211,12 +212,15 @@ TEST(Utf8, WordLengthByLeadByte) {
 }
 
 TEST(Utf8, DisplayWidth) {
-    struct Case { const char* text; int width; };
+    struct Case {
+        const char* text;
+        int width;
+    };
     const Case cases[] = {
-        {"abc\xE4\xB8\xAD\xE6\x96\x87", 7},      // three letters, two CJK characters
-        {"\xD0\x96", 2},                          // a Cyrillic letter
-        {"\xF0\x9F\x90\x9F!", 3},                 // an emoji and a letter
-        {"\x80\xBF", 2},                          // stray continuation bytes advance by one
+        {"abc\xE4\xB8\xAD\xE6\x96\x87", 7}, // three letters, two CJK characters
+        {"\xD0\x96", 2},                    // a Cyrillic letter
+        {"\xF0\x9F\x90\x9F!", 3},           // an emoji and a letter
+        {"\x80\xBF", 2},                    // stray continuation bytes advance by one
         {"", 0},
         {nullptr, 0},
     };

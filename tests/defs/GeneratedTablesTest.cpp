@@ -69,7 +69,8 @@ TEST_F(GeneratedTables, LoadWithoutRejections) {
         const StageInfo* s = StageInfoCache::sharedStageInfoCache()->getStageInfoById(id);
         ASSERT_NE(s, nullptr) << "stage entry " << id;
         for (const StageGroupInfo* g : s->groups) {
-            EXPECT_NE(StageFishGroupInfoCache::sharedStageFishGroupInfoCache()->getStageFishGroupById(g->fishid), nullptr)
+            EXPECT_NE(StageFishGroupInfoCache::sharedStageFishGroupInfoCache()->getStageFishGroupById(g->fishid),
+                      nullptr)
                 << "stage entry " << id << " names fish group " << g->fishid;
             EXPECT_NE(FishPathCache::sharedFishPathCache()->getFishPathById(g->pathid), nullptr)
                 << "stage entry " << id << " names path " << g->pathid;
@@ -85,5 +86,6 @@ TEST_F(GeneratedTables, LoadWithoutRejections) {
                     << "fish group " << id << " names fish kind " << f->actorname;
     }
     for (int slot = 1; slot <= 10; ++slot)
-        EXPECT_FALSE(ViceCannonSkillInfoCache::sharedCache()->getViceCannonSkillInfoById(slot).empty()) << "slot " << slot;
+        EXPECT_FALSE(ViceCannonSkillInfoCache::sharedCache()->getViceCannonSkillInfoById(slot).empty())
+            << "slot " << slot;
 }

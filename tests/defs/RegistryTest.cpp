@@ -30,9 +30,7 @@ struct LogCapture {
         kelp::setLogSink(previous);
         kelp::setLogToStderr(true);
     }
-    bool has(const std::string& line) const {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
+    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
     int countContaining(const std::string& part) const {
         return static_cast<int>(std::count_if(lines.begin(), lines.end(),
                                               [&](const std::string& l) { return l.find(part) != std::string::npos; }));
@@ -101,9 +99,9 @@ TEST_F(Registries, SecondFishFileKeepsFirstDefinitions) {
     auto* cache = FishInfoCache::sharedFishInfoCache();
     cache->addFishInfoWithFile((kData + "FishInfoA.plist").c_str());
     cache->addFishInfoWithFile((kData + "FishInfoB.plist").c_str());
-    EXPECT_FLOAT_EQ(cache->getFishInfoById(1)->speed, 1.5f);  // "01" of file B is id 1
+    EXPECT_FLOAT_EQ(cache->getFishInfoById(1)->speed, 1.5f); // "01" of file B is id 1
     ASSERT_NE(cache->getFishInfoById(10), nullptr);
-    EXPECT_TRUE(log.has("Load 4 fishs info"));  // distinct ids of both files
+    EXPECT_TRUE(log.has("Load 4 fishs info")); // distinct ids of both files
 }
 
 TEST_F(Registries, MissingFileAddsNothingAndReportsTheCount) {
@@ -139,7 +137,7 @@ TEST_F(Registries, PathsAndSections) {
     EXPECT_EQ(b->ep, kelp::Vec2(1060, 270.5f));
     EXPECT_FLOAT_EQ(b->time, 12.5f);
     const Bezier* b2 = p->getBezierSectionByIndex(1);
-    EXPECT_EQ(b2->cp1, kelp::Vec2(0, 0));  // missing keys read 0
+    EXPECT_EQ(b2->cp1, kelp::Vec2(0, 0)); // missing keys read 0
     EXPECT_EQ(b2->ep, kelp::Vec2(1200, 0));
     EXPECT_EQ(p->getBezierSectionByIndex(-1), nullptr);
     EXPECT_EQ(p->getBezierSectionByIndex(2), nullptr);
@@ -158,7 +156,7 @@ TEST_F(Registries, PathsAndSections) {
 TEST_F(Registries, PathSurvivesTheCacheWhileRetained) {
     FishPathCache::sharedFishPathCache()->addFishPathWithFile((kData + "FishPath.plist").c_str());
     FishPath* p = FishPathCache::sharedFishPathCache()->getFishPathById(0);
-    p->retain();  // a fish still swimming it
+    p->retain(); // a fish still swimming it
     {
         LogCapture log;
         FishPathCache::destory();
@@ -173,7 +171,7 @@ TEST_F(Registries, StageEntries) {
     const std::string file = kData + "SFishStage.plist";
     auto* cache = StageInfoCache::sharedStageInfoCache();
     cache->addStageInfoWithFile(file.c_str());
-    cache->addStageInfoWithFile(file.c_str());  // repeated ids keep the first entry
+    cache->addStageInfoWithFile(file.c_str()); // repeated ids keep the first entry
 
     StageInfo* s1 = cache->getStageInfoById(1);
     ASSERT_NE(s1, nullptr);
@@ -233,7 +231,7 @@ TEST_F(Registries, ViceCannonSkills) {
     const ViceCannonSkillInfoItem* a = items[0];
     EXPECT_EQ(a->skillId, 1);
     EXPECT_EQ(a->attackSelfPercent, 10);
-    EXPECT_EQ(a->allAttack, 2);  // a stored 2.5 reads as an integer
+    EXPECT_EQ(a->allAttack, 2); // a stored 2.5 reads as an integer
     EXPECT_EQ(a->mainCritAttack, 7);
     EXPECT_EQ(a->mainCritAttackRate, 1);
     EXPECT_EQ(a->mainAttack, 3);

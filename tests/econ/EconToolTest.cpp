@@ -25,7 +25,7 @@ const std::string kTable = std::string(DEEPSHOT_TEST_DATA) + "/econ";
 
 struct Result {
     int status = -1;
-    std::vector<std::string> lines;  // stdout
+    std::vector<std::string> lines; // stdout
     std::string err;
 };
 
@@ -79,8 +79,8 @@ TEST_F(EconTool, Stages) {
     const Result r = run("stages 1 31");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 32u);
-    EXPECT_EQ(r.lines[0],
-              "stage,base,div,stageHp,monsterHp,monsterHp1,bossHp,fishCoin,boxCoin,bossCoin,bossPercent,buyCoin,offline86400");
+    EXPECT_EQ(r.lines[0], "stage,base,div,stageHp,monsterHp,monsterHp1,bossHp,fishCoin,boxCoin,bossCoin,bossPercent,"
+                          "buyCoin,offline86400");
     const auto s1 = fields(r.lines[1]);
     ASSERT_EQ(s1.size(), 13u);
     EXPECT_EQ(s1[0], "1");
@@ -90,7 +90,7 @@ TEST_F(EconTool, Stages) {
     expectBig(s1[4], 29.045f, 0);
     expectBig(s1[5], 2.9045f, 0);
     expectBig(s1[7], 20, 0);
-    expectBig(s1[12], 0, 0);  // no vice cannon, no offline award
+    expectBig(s1[12], 0, 0); // no vice cannon, no offline award
     const auto s3 = fields(r.lines[3]);
     expectBig(s3[7], 24, 0);
     const auto s10 = fields(r.lines[10]);
@@ -132,13 +132,13 @@ TEST_F(EconTool, ViceCannon) {
     ASSERT_EQ(r.lines.size(), 12u);
     EXPECT_EQ(r.lines[0], "level,cost,tenCost,attack,nextAdded,skillCost,studySkill");
     const auto l0 = fields(r.lines[1]);
-    expectBig(l0[1], 50.31f, 0, 1e-3f);  // building it
+    expectBig(l0[1], 50.31f, 0, 1e-3f); // building it
     expectBig(l0[3], 0, 0);
     expectBig(l0[4], 4.2779f, 0);
     EXPECT_EQ(l0[6], "-1");
     expectBig(fields(r.lines[2])[3], 4.2779f, 0);
-    EXPECT_EQ(fields(r.lines[10])[6], "-1");  // level 9
-    EXPECT_EQ(fields(r.lines[11])[6], "1");   // level 10
+    EXPECT_EQ(fields(r.lines[10])[6], "-1"); // level 9
+    EXPECT_EQ(fields(r.lines[11])[6], "1");  // level 10
 }
 
 TEST_F(EconTool, ViceSkillsComeFromTheTable) {
@@ -152,7 +152,7 @@ TEST_F(EconTool, ViceSkillsComeFromTheTable) {
     EXPECT_NE(missing.err.find("ViceCannonSkillInfo.plist"), std::string::npos) << missing.err;
 
     const Result unlearnt = run("vice 2 1 1", "/nonexistent-resources");
-    EXPECT_EQ(unlearnt.status, 0);  // nothing learnt: the figures do not need the table
+    EXPECT_EQ(unlearnt.status, 0); // nothing learnt: the figures do not need the table
     EXPECT_NE(unlearnt.err.find("ViceCannonSkillInfo.plist"), std::string::npos);
 }
 
@@ -190,7 +190,7 @@ TEST_F(EconTool, Skills) {
     EXPECT_EQ(snipe[0], "0");
     EXPECT_EQ(snipe[1], "1");
     expectBig(snipe[2], 41.1346f, 4);
-    EXPECT_EQ(snipe[3], "480");  // god 1 at 20 %
+    EXPECT_EQ(snipe[3], "480"); // god 1 at 20 %
     EXPECT_EQ(snipe[4], "0");
     EXPECT_EQ(snipe[5], "210");
 }
@@ -221,21 +221,21 @@ TEST_F(EconTool, DataDirIsReadButNeverWritten) {
 
 TEST_F(EconTool, BadArgumentsFail) {
     const char* bad[] = {
-        "",                       // no command
-        "fly 1 2",                // unknown command
-        "stages",                 // missing numbers
-        "stages 5 1",             // TO below FROM
-        "stages 0 3",             // no stage 0
-        "stages 1 x",             // not a number
-        "main 1",                 // one number short
-        "main 0 3",               // no level 0
-        "vice 11 1 2",            // no slot 11
-        "vice 1 1",               // missing TO
-        "gods 3",                 // takes no numbers
-        "--god 21=1 gods",        // no god 21
-        "--god 3 gods",           // no level
+        "",                // no command
+        "fly 1 2",         // unknown command
+        "stages",          // missing numbers
+        "stages 5 1",      // TO below FROM
+        "stages 0 3",      // no stage 0
+        "stages 1 x",      // not a number
+        "main 1",          // one number short
+        "main 0 3",        // no level 0
+        "vice 11 1 2",     // no slot 11
+        "vice 1 1",        // missing TO
+        "gods 3",          // takes no numbers
+        "--god 21=1 gods", // no god 21
+        "--god 3 gods",    // no level
         "--vice 1=abc vice 1 1 2",
-        "--vice 1=5:9 vice 1 1 2",  // at most 7 skills
+        "--vice 1=5:9 vice 1 1 2", // at most 7 skills
         "--stage 0 stages 1 1",
         "--frobnicate gods",
         "--data-dir",

@@ -105,12 +105,13 @@ TEST_F(PanelTest, PurchasePaysThePriceShownBeforeTheRaise) {
     run(0.2f);
     mainPanel()->BattleClick(nullptr);
     run(0.3f);
-    mainPanel()->BattleClick(nullptr);  // reveals x10 and x100
+    mainPanel()->BattleClick(nullptr); // reveals x10 and x100
     for (const Case c : {Case{1}, Case{10}, Case{100}}) {
         SCOPED_TRACE(c.levels);
         const MainBattleInfo shown = mainPanel()->getInfo();
-        const BigNumInfo price = c.levels == 1 ? shown.upgradeCost : c.levels == 10 ? shown.tenUpgradeCost
-                                                                                      : shown.hundredUpgradeCost;
+        const BigNumInfo price = c.levels == 1    ? shown.upgradeCost
+                                 : c.levels == 10 ? shown.tenUpgradeCost
+                                                  : shown.hundredUpgradeCost;
         const BigNumInfo coins = GameData::sharedGameData()->GetMyCoin();
         const int level = mainLevel();
         const kelp::Node* button = c.levels == 1    ? mainPanel()->getUpgradeItem()
@@ -234,7 +235,7 @@ TEST_F(PanelTest, TutorialHidesTheMainPanelUntilItCanSell) {
     EXPECT_FALSE(mainPanel()->isVisible());
     const BigNumInfo cost = CannonData::getInstance()->getMainUpgradeCost();
     ASSERT_EQ(cost.base, 0);
-    setCoins(cost.value * 0.5f, 0);  // not yet affordable
+    setCoins(cost.value * 0.5f, 0); // not yet affordable
     EXPECT_FALSE(mainPanel()->isVisible());
     rich();
     EXPECT_TRUE(mainPanel()->isVisible());

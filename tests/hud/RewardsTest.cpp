@@ -27,7 +27,7 @@ protected:
         GameLayer* layer = startBattle();
         if (!layer) return nullptr;
         quietSea();
-        frame();  // the layer's first frame
+        frame(); // the layer's first frame
         return layer;
     }
 
@@ -51,7 +51,7 @@ TEST_F(RewardsTest, CaughtCoinsAreWrittenWithinOneAndAHalfSeconds) {
     pastTutorial();
     ASSERT_NE(quietBattle(), nullptr);
     const float before = GameData::sharedGameData()->GetMyCoin().value;
-    run(1.6f);  // just past a save
+    run(1.6f); // just past a save
     GameData::sharedGameData()->AddMyCoinInMemory(5.0f, 0);
     EXPECT_FLOAT_EQ(storedCoin(), before) << "caught coins wait for the timer";
     run(1.0f);
@@ -67,7 +67,7 @@ TEST_F(RewardsTest, CaughtCoinsSurviveAnExitBetweenSaves) {
     const float before = storedCoin();
     GameData::sharedGameData()->AddMyCoinInMemory(7.0f, 0);
     ASSERT_GE(ExitHooks::count(), 1u) << "the battle registers its save";
-    ExitHooks::runAll();  // what the application runs at background and at the end
+    ExitHooks::runAll(); // what the application runs at background and at the end
     EXPECT_FLOAT_EQ(storedCoin(), before + 7.0f);
     // Nothing lost when the process now ends and the next one reads the save.
     reopen();
@@ -105,7 +105,7 @@ TEST_F(RewardsTest, StampIsWrittenEveryThreeSecondsAndOnlyForward) {
     EXPECT_EQ(storedStamp(), now());
 
     const int stamped = storedStamp();
-    kelp::Clock::advance(-100.0);  // the player sets the clock back
+    kelp::Clock::advance(-100.0); // the player sets the clock back
     run(3.05f);
     EXPECT_EQ(storedStamp(), stamped);
 }
@@ -134,14 +134,14 @@ TEST_F(RewardsTest, AwayFiveMinutesOffersTheAwardAndTheGoldButton) {
 
 TEST_F(RewardsTest, AwayTimesAndWhatTheyOffer) {
     struct Case {
-        int away;          ///< seconds since the stamp; 0 = no stamp
-        int awaySeconds;   ///< what the layer takes; -1 = nothing offered
+        int away;        ///< seconds since the stamp; 0 = no stamp
+        int awaySeconds; ///< what the layer takes; -1 = nothing offered
         float awardFor;
     };
     const Case cases[] = {
-        {172800, 172800, 86400.0f},  // two days pay as one (the economy caps it)
-        {0, 100, 100.0f},            // a missing stamp counts as 100 s
-        {1, -1, 0.0f},               // a second away is no absence
+        {172800, 172800, 86400.0f}, // two days pay as one (the economy caps it)
+        {0, 100, 100.0f},           // a missing stamp counts as 100 s
+        {1, -1, 0.0f},              // a second away is no absence
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.away);
@@ -176,7 +176,7 @@ TEST_F(RewardsTest, TakingTheAwardShowsItsHintOncePerInstallation) {
     ASSERT_NE(returnAfter(600), nullptr);
     layer_->getGameScene()->removeChildByTag(GameLayer::TAG_OFFLINE_AWARD, true);
     guides_.clear();
-    layer_->ShowGetOfflineAwardGuide();  // the dialog paid its coins
+    layer_->ShowGetOfflineAwardGuide(); // the dialog paid its coins
     ASSERT_EQ(guides_.size(), 1u);
     EXPECT_EQ(guides_[0].stringId, 273);
     EXPECT_TRUE(guides_[0].okButton);

@@ -12,9 +12,7 @@
 
 // The JVM keeps its own allocations where the leak checker cannot see them
 // (code cache, metaspace); they are not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libjvm.so\nleak:libjava.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\n"; }
 
 namespace {
 
@@ -24,8 +22,8 @@ constexpr const char* kHostClass = "com/vel/brin/tarpo/Util";
 JavaVM* embeddedJvm() {
     static JavaVM* vm = [] {
         std::string classPath = std::string("-Djava.class.path=") + DEEPSHOT_JAVA_CLASSES;
-        std::vector<std::string> texts = {classPath, "-Xrs", "-Xmx64m", "-XX:+UseSerialGC",
-                                          "-XX:TieredStopAtLevel=1", "-Xss1m"};
+        std::vector<std::string> texts = {classPath, "-Xrs", "-Xmx64m", "-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1",
+                                          "-Xss1m"};
         std::vector<JavaVMOption> options;
         for (auto& t : texts) {
             options.push_back(JavaVMOption{t.data(), nullptr});
@@ -122,11 +120,15 @@ TEST_F(JvmHostTest, VersionNameKeepsACharacterBeyondTheBasicPlane) {
 }
 
 TEST_F(JvmHostTest, EventNamesArriveUnchanged) {
-    struct Case { std::string name; int codePoints; };
+    struct Case {
+        std::string name;
+        int codePoints;
+    };
     const Case cases[] = {
         {"GUIDE_ID_BOX", 12},
-        {"\xE7\xA4\xBC\xE7\x89\xA9_\xD0\xBF\xD0\xBE\xD0\xB4\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBA", 10},  // gift in two scripts
-        {"fish \xF0\x9F\x90\x9F and \xF0\x9F\x90\xA0", 12},  // 4-byte characters
+        {"\xE7\xA4\xBC\xE7\x89\xA9_\xD0\xBF\xD0\xBE\xD0\xB4\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBA",
+         10},                                               // gift in two scripts
+        {"fish \xF0\x9F\x90\x9F and \xF0\x9F\x90\xA0", 12}, // 4-byte characters
         {"", 0},
     };
     int count = 0;
@@ -140,7 +142,10 @@ TEST_F(JvmHostTest, EventNamesArriveUnchanged) {
 }
 
 TEST_F(JvmHostTest, MoreGamesOnlyForAnAnswerOfOne) {
-    struct Case { int host; bool result; };
+    struct Case {
+        int host;
+        bool result;
+    };
     const Case cases[] = {{2, false}, {1, true}, {0, false}, {-1, false}, {257, false}};
     for (const auto& c : cases) {
         setMoreGame(c.host);
@@ -209,19 +214,24 @@ TEST(JniHostWithoutVm, EveryDefault) {
 }
 
 TEST(JniText, Utf8ToUtf16) {
-    struct Case { std::string utf8; std::u16string utf16; };
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+    };
     const Case cases[] = {
         {"abc", u"abc"},
         {"\xD0\x96", u"\u0416"},
         {"\xE4\xB8\xAD", u"\u4E2D"},
         {"\xF0\x9F\x90\x9F", u"\U0001F41F"},
-        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},  // a zero stays one unit
-        {"\x80", u"\uFFFD"},                        // stray continuation byte
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},              // overlong lead, then a stray byte
-        {"\xE4\xB8", u"\uFFFD"},                    // cut off at the end
-        {"\xE4" "A", u"\uFFFDA"},                   // broken by an ASCII byte, which survives
-        {"\xED\xA0\x80", u"\uFFFD"},                // an encoded surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD"},            // beyond U+10FFFF
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)}, // a zero stays one unit
+        {"\x80", u"\uFFFD"},                                  // stray continuation byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                        // overlong lead, then a stray byte
+        {"\xE4\xB8", u"\uFFFD"},                              // cut off at the end
+        {"\xE4"
+         "A",
+         u"\uFFFDA"},                    // broken by an ASCII byte, which survives
+        {"\xED\xA0\x80", u"\uFFFD"},     // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD"}, // beyond U+10FFFF
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kelp::JniHelper::utf8ToUtf16(c.utf8), c.utf16);
@@ -229,13 +239,16 @@ TEST(JniText, Utf8ToUtf16) {
 }
 
 TEST(JniText, Utf16ToUtf8) {
-    struct Case { std::u16string utf16; std::string utf8; };
+    struct Case {
+        std::u16string utf16;
+        std::string utf8;
+    };
     const Case cases[] = {
         {u"abc", "abc"},
         {u"\u0416\u4E2D", "\xD0\x96\xE4\xB8\xAD"},
         {u"\U0001F41F", "\xF0\x9F\x90\x9F"},
-        {std::u16string(1, char16_t(0xD83D)), "\xEF\xBF\xBD"},      // lone high surrogate
-        {std::u16string(1, char16_t(0xDC1F)) + u"x", "\xEF\xBF\xBDx"},  // lone low surrogate
+        {std::u16string(1, char16_t(0xD83D)), "\xEF\xBF\xBD"},         // lone high surrogate
+        {std::u16string(1, char16_t(0xDC1F)) + u"x", "\xEF\xBF\xBDx"}, // lone low surrogate
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kelp::JniHelper::utf16ToUtf8(c.utf16), c.utf8);

@@ -13,8 +13,14 @@ std::string fixture(const char* name) { return std::string(DEEPSHOT_TEST_DATA) +
 
 // Collects log lines while alive.
 struct Logs {
-    Logs() { previous = kelp::setLogSink([this](const std::string& l) { lines.push_back(l); }); kelp::setLogToStderr(false); }
-    ~Logs() { kelp::setLogSink(previous); kelp::setLogToStderr(true); }
+    Logs() {
+        previous = kelp::setLogSink([this](const std::string& l) { lines.push_back(l); });
+        kelp::setLogToStderr(false);
+    }
+    ~Logs() {
+        kelp::setLogSink(previous);
+        kelp::setLogToStderr(true);
+    }
     int count(const std::string& fragment) const {
         int n = 0;
         for (const auto& l : lines) n += l.find(fragment) != std::string::npos;
@@ -50,7 +56,11 @@ protected:
 };
 
 TEST(ShapeText, PointStrings) {
-    struct Case { const char* text; bool ok; float x, y; };
+    struct Case {
+        const char* text;
+        bool ok;
+        float x, y;
+    };
     const Case cases[] = {
         {"{ 12.5, -3 }", true, 12.5f, -3.0f},
         {"{12.5,-3}", true, 12.5f, -3.0f},
@@ -79,10 +89,12 @@ TEST(ShapeText, PointStrings) {
 }
 
 TEST(ShapeText, ReplaceAndSplit) {
-    struct Replace { std::string text, from, to, result; };
+    struct Replace {
+        std::string text, from, to, result;
+    };
     const Replace replaces[] = {
         {"{ 1, 2 }", "{ ", "", "1, 2 }"},
-        {"aaa", "a", "aa", "aaaaaa"},  // replacement text is not searched again
+        {"aaa", "a", "aa", "aaaaaa"}, // replacement text is not searched again
         {"abc", "", "x", "abc"},
         {"x-y-z", "-", "+", "x+y+z"},
     };
@@ -91,13 +103,13 @@ TEST(ShapeText, ReplaceAndSplit) {
         GB2ShapeCache::stringReplace(s, r.from, r.to);
         EXPECT_EQ(s, r.result);
     }
-    struct Split { std::string text, delim; std::vector<std::string> pieces; };
+    struct Split {
+        std::string text, delim;
+        std::vector<std::string> pieces;
+    };
     const Split splits[] = {
-        {"1,2", ",", {"1", "2"}},
-        {"1,2,", ",", {"1", "2", ""}},
-        {"", ",", {""}},
-        {"a::b", "::", {"a", "b"}},
-        {"abc", "", {"abc"}},
+        {"1,2", ",", {"1", "2"}},   {"1,2,", ",", {"1", "2", ""}}, {"", ",", {""}},
+        {"a::b", "::", {"a", "b"}}, {"abc", "", {"abc"}},
     };
     for (const auto& s : splits) {
         std::vector<std::string> out = {"kept"};
@@ -109,10 +121,14 @@ TEST(ShapeText, ReplaceAndSplit) {
 }
 
 TEST(ShapeText, PolygonRules) {
-    struct Case { std::vector<b2Vec2> points; bool ok; const char* why; };
+    struct Case {
+        std::vector<b2Vec2> points;
+        bool ok;
+        const char* why;
+    };
     const Case cases[] = {
         {{{0, 0}, {10, 0}, {0, 10}}, true, ""},
-        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}}, true, ""},  // an inner point is dropped by the hull
+        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}}, true, ""}, // an inner point is dropped by the hull
         {{{0, 0}, {10, 0}}, false, "fewer than 3 points"},
         {{{0, 0}, {1, 0}, {2, 1}, {2, 2}, {1, 3}, {0, 3}, {-1, 2}, {-1, 1}, {-0.5f, 0}}, false, "more than 8 points"},
         {{{0, 0}, {5, 5}, {10, 10}}, false, "collinear points"},
@@ -120,7 +136,7 @@ TEST(ShapeText, PolygonRules) {
         {{{0, 0}, {1e-4f, 0}, {0, 1e-4f}}, false, "fewer than 3 distinct points"},
         {{{0, 0}, {1, 0}, {0, 1e-6f}, {1, 1e-6f}}, false, "fewer than 3 distinct points"},
         {{{0, 0}, {1, 0}, {0.5f, 2e-7f}}, false, "area too small"},
-        {{{0, 0}, {1e30f, 0}, {0, 1e30f}}, false, "area too small"},  // overflows
+        {{{0, 0}, {1e30f, 0}, {0, 1e30f}}, false, "area too small"}, // overflows
     };
     for (const auto& c : cases) {
         std::string why;
@@ -205,7 +221,8 @@ TEST_F(ShapeWorld, RepeatedIdKeepsTheFirstAndRatioAppliesToNewBodies) {
     EXPECT_FLOAT_EQ(cache.anchorPointForShape(3).y, 0.25f);
     b2Body* body = newBody();
     EXPECT_EQ(cache.addFixturesToBody(body, 3), 3);
-    EXPECT_TRUE(hasVertex(*static_cast<const b2PolygonShape*>(fixturesInCreationOrder(body)[2]->GetShape()), 12.5f, -3.0f));
+    EXPECT_TRUE(
+        hasVertex(*static_cast<const b2PolygonShape*>(fixturesInCreationOrder(body)[2]->GetShape()), 12.5f, -3.0f));
     // Id 10001 from the second file: coordinates and radii halved, anchor not.
     b2Body* net = newBody();
     ASSERT_EQ(cache.addFixturesToBody(net, 10001), 2);
@@ -224,12 +241,12 @@ TEST_F(ShapeWorld, UnusableShapesAreSkippedWithALogLine) {
     // Ids 50 and 51; "fish" is not an id.
     EXPECT_EQ(cache.bodyCount(), 2u);
     EXPECT_EQ(logs.count("no integer id"), 1);
-    EXPECT_EQ(logs.count("polygon"), 8);  // all but the one good triangle
-    EXPECT_EQ(logs.count("fewer than 3 points"), 2);  // the pair and the empty one
+    EXPECT_EQ(logs.count("polygon"), 8);             // all but the one good triangle
+    EXPECT_EQ(logs.count("fewer than 3 points"), 2); // the pair and the empty one
     EXPECT_EQ(logs.count("more than 8 points"), 1);
     EXPECT_EQ(logs.count("collinear points"), 1);
     EXPECT_EQ(logs.count("fewer than 3 distinct points"), 2);
-    EXPECT_EQ(logs.count("malformed point"), 3);  // two polygons and the anchor point
+    EXPECT_EQ(logs.count("malformed point"), 3); // two polygons and the anchor point
     EXPECT_EQ(logs.count("circle skipped"), 2);
     EXPECT_EQ(logs.count("Load 2 physics info"), 1);
 
@@ -263,7 +280,10 @@ TEST_F(ShapeWorld, MissingMetadataOrFile) {
 class AddDuringStep : public b2ContactListener {
 public:
     AddDuringStep(GB2ShapeCache& c, b2Body* b) : cache(c), body(b) {}
-    void BeginContact(b2Contact*) override { created = cache.addFixturesToBody(body, 3); called = true; }
+    void BeginContact(b2Contact*) override {
+        created = cache.addFixturesToBody(body, 3);
+        called = true;
+    }
     GB2ShapeCache& cache;
     b2Body* body;
     int created = -1;

@@ -20,10 +20,17 @@
 namespace {
 
 struct Logs {
-    Logs() { previous = kelp::setLogSink([this](const std::string& l) { lines.push_back(l); }); kelp::setLogToStderr(false); }
-    ~Logs() { kelp::setLogSink(previous); kelp::setLogToStderr(true); }
+    Logs() {
+        previous = kelp::setLogSink([this](const std::string& l) { lines.push_back(l); });
+        kelp::setLogToStderr(false);
+    }
+    ~Logs() {
+        kelp::setLogSink(previous);
+        kelp::setLogToStderr(true);
+    }
     bool has(const std::string& fragment) const {
-        for (const auto& l : lines) if (l.find(fragment) != std::string::npos) return true;
+        for (const auto& l : lines)
+            if (l.find(fragment) != std::string::npos) return true;
         return false;
     }
     std::vector<std::string> lines;
@@ -62,14 +69,19 @@ private:
 TEST(ResourceCachePaths, CopiesStayInsideTheBuffer) {
     ResourceCache* cache = ResourceCache::sharedReourceCache();
     EXPECT_EQ(cache, ResourceCache::sharedReourceCache());
-    struct Case { std::string name; int size; int result; std::string content; };
+    struct Case {
+        std::string name;
+        int size;
+        int result;
+        std::string content;
+    };
     const std::string long199(199, 'a');
     const std::string long200(200, 'b');
     const Case cases[] = {
         {"Sound/ogg/click.ogg", 200, 1, "Sound/ogg/click.ogg"},
         {"", 200, 1, ""},
-        {long199, 200, 1, long199},            // the longest name a 200-byte buffer takes
-        {long200, 200, 0, ""},                 // no room for the terminator: refused
+        {long199, 200, 1, long199}, // the longest name a 200-byte buffer takes
+        {long200, 200, 0, ""},      // no room for the terminator: refused
         {"Images/Common/BackGround/BG_1.jpg", 8, 0, ""},
         {"abc", 4, 1, "abc"},
         {"abcd", 4, 0, ""},

@@ -58,9 +58,7 @@ protected:
 
     SoundPoolManager* manager() { return static_cast<SoundPoolManager*>(SoundManager::sharedSoundManager()); }
     size_t count(const char* op) const { return record_->count(op); }
-    bool logged(const std::string& line) const {
-        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-    }
+    bool logged(const std::string& line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
 
     std::string dir_;
     std::unique_ptr<kelp::UserDefault> store_;
@@ -238,7 +236,7 @@ TEST_F(SoundTest, LoadGameConfigAppliesMusicThenSound) {
     EXPECT_FALSE(Config::isMusicOn());
     EXPECT_FALSE(manager()->getMusic());
     EXPECT_FALSE(manager()->getSound());
-    EXPECT_EQ(count("pauseBackgroundMusic"), 1u);  // setMusic(false)
+    EXPECT_EQ(count("pauseBackgroundMusic"), 1u); // setMusic(false)
 }
 
 TEST_F(SoundTest, SwitchingSoundOffStopsEveryEffect) {
@@ -254,8 +252,7 @@ TEST_F(SoundTest, SwitchingMusicOffReleasesTheTrackAndOnReplaysItFromTheStart) {
     manager()->playBackground("Sound/ogg/CommonBg.mp3");
     record_->clear();
     Config::switchMusicOff();
-    EXPECT_EQ(record_->summary(),
-              (std::vector<std::string>{"pauseBackgroundMusic()", "stopBackgroundMusic()"}));
+    EXPECT_EQ(record_->summary(), (std::vector<std::string>{"pauseBackgroundMusic()", "stopBackgroundMusic()"}));
     EXPECT_TRUE(record_->callsTo("stopBackgroundMusic")[0].releaseData);
     EXPECT_FALSE(store_->getBoolForKey("music", true));
 
@@ -277,9 +274,9 @@ TEST_F(SoundTest, DestoryStopsUnloadsInOrderAndShutsTheEngineDown) {
                                         "unloadEffect(Sound/ogg/b.ogg)", "stopBackgroundMusic()", "end()"}));
     EXPECT_FALSE(record_->callsTo("stopBackgroundMusic")[0].releaseData);
     EXPECT_EQ(lines_, (std::vector<std::string>{"buff clear effect sound Sound/ogg/a.ogg",
-                                                "buff clear effect sound Sound/ogg/b.ogg",
-                                                "SoundPoolManager destory", "SoundManager destory"}));
-    SoundManager::destory();  // a second call finds nothing to delete
+                                                "buff clear effect sound Sound/ogg/b.ogg", "SoundPoolManager destory",
+                                                "SoundManager destory"}));
+    SoundManager::destory(); // a second call finds nothing to delete
 }
 
 TEST_F(SoundTest, AManagerMadeAfterDestoryKeepsThePlayersSwitches) {

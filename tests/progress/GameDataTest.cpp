@@ -45,7 +45,7 @@ TEST_F(GameDataTest, FreshStoreDefaults) {
     EXPECT_FALSE(gd()->isInSpeedState());
     EXPECT_FALSE(gd()->getIsGoodMac());
     EXPECT_FLOAT_EQ(gd()->getTotalMoney(), 0.0f);
-    EXPECT_FALSE(store().hasKey("Coin"));  // reading writes nothing
+    EXPECT_FALSE(store().hasKey("Coin")); // reading writes nothing
 }
 
 TEST_F(GameDataTest, EverySetterSurvivesAReopen) {
@@ -81,7 +81,7 @@ TEST_F(GameDataTest, EverySetterSurvivesAReopen) {
 TEST_F(GameDataTest, CaughtCoinsWaitForSaveCoin) {
     gd()->AddMyCoinInMemory(99, 0);
     expectNum(gd()->GetMyCoin(), 100, 0);
-    reopen();  // killed before the 1.5 s save
+    reopen(); // killed before the 1.5 s save
     expectNum(gd()->GetMyCoin(), 1, 0);
 
     gd()->AddMyCoinInMemory(99, 0);
@@ -89,14 +89,14 @@ TEST_F(GameDataTest, CaughtCoinsWaitForSaveCoin) {
     reopen();
     expectNum(gd()->GetMyCoin(), 100, 0);
 
-    gd()->AddMyCoin(5, 0);  // gifts are written at once
+    gd()->AddMyCoin(5, 0); // gifts are written at once
     reopen();
     expectNum(gd()->GetMyCoin(), 105, 0);
 }
 
 TEST_F(GameDataTest, SaveCoinWritesOnlyAChange) {
     gd()->AddMyCoin(9, 0);
-    store().setFloatForKey("Coin", 77.0f);  // a marker SaveCoin must not overwrite
+    store().setFloatForKey("Coin", 77.0f); // a marker SaveCoin must not overwrite
     gd()->SaveCoin();
     EXPECT_FLOAT_EQ(store().getFloatForKey("Coin"), 77.0f);
     gd()->AddMyCoinInMemory(1, 0);
@@ -133,7 +133,7 @@ TEST_F(GameDataTest, SpentToZeroReadsBackZero) {
 TEST_F(GameDataTest, CrystalsAndTenthStages) {
     struct Case {
         const char* name;
-        int god14Level;  // 5 percent a level
+        int god14Level; // 5 percent a level
         int start;
         int stage;
         int expected;
@@ -141,7 +141,7 @@ TEST_F(GameDataTest, CrystalsAndTenthStages) {
     const Case cases[] = {
         {"stage 9 gives none", 0, 4, 9, 4},
         {"stage 10 gives one", 0, 4, 10, 5},
-        {"stage 20, god 14 at 50 %", 10, 4, 20, 5},  // (int)(4 + 1.5)
+        {"stage 20, god 14 at 50 %", 10, 4, 20, 5}, // (int)(4 + 1.5)
         {"stage 20, god 14 at 50 %, odd start", 10, 5, 20, 6},
         {"stage 21 gives none", 10, 4, 21, 4},
     };
@@ -163,7 +163,7 @@ TEST_F(GameDataTest, PayingCrystalsIsNotRaised) {
     gd()->AddCrystalNum(-5);
     EXPECT_EQ(gd()->GetCrystalNum(), 15);
     EXPECT_EQ(g_lastCrystal, 15);
-    gd()->AddCrystalNum(2);  // 15 + 3
+    gd()->AddCrystalNum(2); // 15 + 3
     EXPECT_EQ(g_lastCrystal, 18);
     EXPECT_EQ(store().getIntegerForKey("CrystalNum"), 18);
     gd()->DelCrystalNotify(crystal);
@@ -175,7 +175,7 @@ TEST_F(GameDataTest, StageAwardBounds) {
         bool shown;
         int bound;
     };
-    const Step steps[] = {{1, true, 7},   {2, false, 7},  {7, false, 7},  {8, true, 14},
+    const Step steps[] = {{1, true, 7},    {2, false, 7},  {7, false, 7},  {8, true, 14},
                           {14, false, 14}, {15, true, 21}, {22, true, 28}, {28, false, 28}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.stage);
@@ -197,13 +197,13 @@ TEST_F(GameDataTest, ObserversRunInOrderAndTwiceWhenAddedTwice) {
     expectNum(g_lastCoin, 2, 0);
 
     g_calls.clear();
-    gd()->DelCoinNotify(coinA);  // the first match only
+    gd()->DelCoinNotify(coinA); // the first match only
     gd()->AddMyCoinInMemory(1, 0);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"B", "A"}));
 
     g_calls.clear();
     gd()->DelCoinNotify(coinA);
-    gd()->DelCoinNotify(coinA);  // not registered any more: nothing happens
+    gd()->DelCoinNotify(coinA); // not registered any more: nothing happens
     gd()->AddMyCoinInMemory(1, 0);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"B"}));
     gd()->DelCoinNotify(coinB);

@@ -14,7 +14,7 @@ protected:
     GodData* gods() { return GodData::sharedCache(); }
     void setGod(int id, int level) {
         store().setIntegerForKey(("God" + std::to_string(id)).c_str(), level);
-        GodData::destroy();  // re-read the levels
+        GodData::destroy(); // re-read the levels
     }
 };
 
@@ -64,7 +64,7 @@ TEST_F(GodDataTest, BonusesGrowWithTheLevel) {
         float attack;
     };
     const Case cases[] = {
-        {17, 1, 10, 0.32f}, {17, 5, 50, 0.32f + 4 * 0.16f}, {10, 3, 300, 0.63f + 2 * 0.315f},
+        {17, 1, 10, 0.32f}, {17, 5, 50, 0.32f + 4 * 0.16f},    {10, 3, 300, 0.63f + 2 * 0.315f},
         {13, 1, 2, 0.3f},   {1, 10, 50, 0.735f + 9 * 0.3675f},
     };
     for (const auto& c : cases) {
@@ -88,9 +88,9 @@ TEST_F(GodDataTest, SummedAttackAddsTheLevelUnscaled) {
 TEST_F(GodDataTest, PurchasePrices) {
     EXPECT_EQ(gods()->getPurchaseGodCost(1), 1);
     EXPECT_EQ(gods()->getPurchaseGodCost(5), 25);
-    setGod(13, 1);  // 2 % off
-    EXPECT_EQ(gods()->getPurchaseGodCost(5), 25);   // ceil(24.5)
-    EXPECT_EQ(gods()->getPurchaseGodCost(10), 98);  // ceil(98)
+    setGod(13, 1);                                 // 2 % off
+    EXPECT_EQ(gods()->getPurchaseGodCost(5), 25);  // ceil(24.5)
+    EXPECT_EQ(gods()->getPurchaseGodCost(10), 98); // ceil(98)
 }
 
 TEST_F(GodDataTest, UpgradeBases) {
@@ -100,7 +100,7 @@ TEST_F(GodDataTest, UpgradeBases) {
         int atLevel2;
     };
     // One god of each price row, and god 13's own row.
-    const Case cases[] = {{1, 3, 5},  {2, 3, 5},  {15, 3, 5},  {3, 2, 4},   {19, 2, 4},  {9, 3, 6},
+    const Case cases[] = {{1, 3, 5},  {2, 3, 5},  {15, 3, 5},  {3, 2, 4},   {19, 2, 4}, {9, 3, 6},
                           {20, 3, 6}, {10, 2, 5}, {16, 5, 10}, {18, 3, 11}, {14, 3, 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -109,14 +109,14 @@ TEST_F(GodDataTest, UpgradeBases) {
         EXPECT_EQ(gods()->getUpgradeCost(c.id), c.atLevel1);
         freshStore();
         setGod(c.id, 2);
-        EXPECT_EQ(gods()->getUpgradeCost(c.id), c.atLevel2);  // 3.5 is rounded up to 4
+        EXPECT_EQ(gods()->getUpgradeCost(c.id), c.atLevel2); // 3.5 is rounded up to 4
     }
     freshStore();
-    setGod(13, 1);  // its own discount applies: ceil(1 x 0.98)
+    setGod(13, 1); // its own discount applies: ceil(1 x 0.98)
     EXPECT_EQ(gods()->getUpgradeCost(13), 1);
     freshStore();
     setGod(13, 2);
-    EXPECT_EQ(gods()->getUpgradeCost(13), 2);  // ceil(2 x 0.96)
+    EXPECT_EQ(gods()->getUpgradeCost(13), 2); // ceil(2 x 0.96)
 }
 
 TEST_F(GodDataTest, DrawNeverReturnsAnOwnedGod) {
@@ -132,7 +132,7 @@ TEST_F(GodDataTest, DrawNeverReturnsAnOwnedGod) {
 }
 
 TEST_F(GodDataTest, DrawIsWeighted) {
-    setGod(17, 1);  // the heaviest god is out
+    setGod(17, 1); // the heaviest god is out
     std::map<int, int> seen;
     for (int i = 0; i < 4000; ++i) seen[gods()->purchaseGod()]++;
     EXPECT_EQ(seen.count(17), 0u);
@@ -149,11 +149,11 @@ TEST_F(GodDataTest, OwnedListOrder) {
     gods()->AddGodLevel(12);
     gods()->AddGodLevel(2);
     EXPECT_EQ(ids(gods()->getOwnedGodList()), (std::vector<int>{4, 9, 12, 2}));
-    gods()->AddGodLevel(9);  // levelling does not move a god
+    gods()->AddGodLevel(9); // levelling does not move a god
     EXPECT_EQ(ids(gods()->getOwnedGodList()), (std::vector<int>{4, 9, 12, 2}));
     EXPECT_EQ(gods()->getGodNum(), 4);
     reopen();
-    EXPECT_EQ(ids(gods()->getOwnedGodList()), (std::vector<int>{2, 4, 9, 12}));  // by id after a restart
+    EXPECT_EQ(ids(gods()->getOwnedGodList()), (std::vector<int>{2, 4, 9, 12})); // by id after a restart
     EXPECT_EQ(gods()->getGodLevel(9), 3);
 }
 
@@ -168,7 +168,7 @@ TEST_F(GodDataTest, AddGodLevelWritesAndNotifies) {
 
     g_godEvents.clear();
     EXPECT_FLOAT_EQ(CannonData::getInstance()->GetBuildViceCannonTime(), 43200.0f);
-    gods()->AddGodLevel(15);  // the repair time is recomputed before the observers run
+    gods()->AddGodLevel(15); // the repair time is recomputed before the observers run
     EXPECT_FLOAT_EQ(g_repairSeenByObserver, 43200.0f * 0.95f);
     gods()->DelGodNotify(godChanged);
 

@@ -17,7 +17,7 @@ protected:
     CannonData* cd() { return CannonData::getInstance(); }
     void setGod(int id, int level) {
         store().setIntegerForKey(("God" + std::to_string(id)).c_str(), level);
-        GodData::destroy();  // re-read the levels
+        GodData::destroy(); // re-read the levels
     }
 };
 
@@ -31,8 +31,8 @@ TEST_F(MainCannonTest, FreshStore) {
     EXPECT_TRUE(cd()->getMainCannonInfo().levelInfos.empty());
     expectNum(cd()->getMainCannonBaseAttack(1), 1.05f, 0);
     expectNum(cd()->getMainCannonAttack(true), 1.05f, 0);
-    expectNum(cd()->getMainCannonBaseAttack(100), 13.150126f, 1, 1e-4f);  // 100 x 1.05^100
-    expectNum(cd()->getMainUpgradeCost(), 8.4f, 0, 1e-3f);                // 7 x 1.8363^0.3
+    expectNum(cd()->getMainCannonBaseAttack(100), 13.150126f, 1, 1e-4f); // 100 x 1.05^100
+    expectNum(cd()->getMainUpgradeCost(), 8.4f, 0, 1e-3f);               // 7 x 1.8363^0.3
     EXPECT_FLOAT_EQ(cd()->getMainCannonCritRate(), 2.5f);
 }
 
@@ -60,7 +60,8 @@ TEST_F(MainCannonTest, UpgradeCostsAndGains) {
         for (int i = 1; i <= 10; ++i) ten = addResult(ten, cd()->getMainUpgradeBaseCost(c.level + i));
         expectNum(cd()->getMainTenUpgradeCost(), ten.value, ten.base, 1e-6f);
 
-        const BigNumInfo gain = subResult(cd()->getMainCannonBaseAttack(c.level + 1), cd()->getMainCannonBaseAttack(c.level));
+        const BigNumInfo gain =
+            subResult(cd()->getMainCannonBaseAttack(c.level + 1), cd()->getMainCannonBaseAttack(c.level));
         expectNum(cd()->getMainCannonNextAttackAdded(), gain.value, gain.base, 1e-6f);
     }
     BigNumInfo hundred{0, 0};
@@ -69,11 +70,11 @@ TEST_F(MainCannonTest, UpgradeCostsAndGains) {
 }
 
 TEST_F(MainCannonTest, GodBonuses) {
-    setGod(17, 1);  // +10 % attack, and 0.32 + 0.16 to the summed bonus
+    setGod(17, 1); // +10 % attack, and 0.32 + 0.16 to the summed bonus
     const float factor = 1.0f * (10.0f / 100.0f + 1.0f) * (0.48f + 1.0f);
     expectNum(cd()->getMainCannonBaseAttack(1), 1.05f * factor, 0);
     reopen();
-    setGod(13, 5);  // every price 10 % lower
+    setGod(13, 5); // every price 10 % lower
     expectNum(cd()->getMainUpgradeCost(), 8.4f * 0.9f, 0, 1e-3f);
 }
 
@@ -90,7 +91,7 @@ TEST_F(MainCannonTest, CriticalHitsFollowTheDraw) {
         kelp::Random::seed(seed);
         const int before = crits;
         const BigNumInfo shot = cd()->getMainCannonAttack(false);
-        if (a <= 2) {  // a rate of 2.5 hits on draws 1 and 2 only
+        if (a <= 2) { // a rate of 2.5 hits on draws 1 and 2 only
             ++critDraws;
             ASSERT_EQ(crits, before + 1);
             expectNum(shot, base.value * static_cast<float>(m), 0);
@@ -107,14 +108,14 @@ TEST_F(MainCannonTest, CriticalHitsFollowTheDraw) {
 TEST_F(MainCannonTest, CriticalHitWithoutABattleDoesNothingElse) {
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         kelp::Random::seed(seed);
-        cd()->getMainCannonAttack(false);  // no hook installed: must simply work
+        cd()->getMainCannonAttack(false); // no hook installed: must simply work
     }
     SUCCEED();
 }
 
 TEST_F(MainCannonTest, ViceSkillsRaiseTheMainCannon) {
     loadViceSkills();
-    cd()->SetViceCannonRecord(1, 10, 1);  // slot 1 has learnt a skill: all its items count
+    cd()->SetViceCannonRecord(1, 10, 1); // slot 1 has learnt a skill: all its items count
     EXPECT_EQ(cd()->getAllAttack(), 10);
     EXPECT_EQ(cd()->getMainAttack(), 20);
     EXPECT_EQ(cd()->getMainCritAttackRate(), 3);
@@ -129,7 +130,7 @@ TEST_F(MainCannonTest, SkillTwoRunningRaisesTheCritRate) {
     cd()->AddMainSkillLevel(2, 2);
     cd()->SetMainCannonSkillClickTime(2, static_cast<int>(testsupport::kNow) - 10);
     EXPECT_FLOAT_EQ(cd()->getMainCannonCritRate(), 2.5f + 14.0f);
-    kelp::Clock::advance(21);  // 31 s after the start: over
+    kelp::Clock::advance(21); // 31 s after the start: over
     EXPECT_FLOAT_EQ(cd()->getMainCannonCritRate(), 2.5f);
 }
 
@@ -140,7 +141,7 @@ TEST_F(MainCannonTest, LevelThresholdsGrantSkills) {
         std::vector<int> granted;
     };
     const Case cases[] = {
-        {1, 300, {1, 2, 3}}, {49, 1, {1}}, {50, 1, {}}, {199, 1, {2}}, {150, 100, {2}},
+        {1, 300, {1, 2, 3}}, {49, 1, {1}},  {50, 1, {}}, {199, 1, {2}},     {150, 100, {2}},
         {299, 1, {3}},       {300, 50, {}}, {1, 48, {}}, {40, 170, {1, 2}},
     };
     for (const auto& c : cases) {

@@ -17,7 +17,7 @@ protected:
     CannonData* cd() { return CannonData::getInstance(); }
     void setGod(int id, int level) {
         store().setIntegerForKey(("God" + std::to_string(id)).c_str(), level);
-        GodData::destroy();  // re-read the levels
+        GodData::destroy(); // re-read the levels
     }
     static int now() { return getcurrTime(); }
 };
@@ -31,7 +31,7 @@ TEST_F(MainSkillsTest, FreshStore) {
     EXPECT_EQ(cd()->getMainSkill5CoinRate(), 10);
     EXPECT_EQ(cd()->GetMainCannonPurchaseSkillLevel(), 1);
     EXPECT_EQ(cd()->getMainCannonSkillAttackMul(), 210);
-    expectNum(cd()->getMainCannonSKill1Cost(), 41.1346f, 4);  // 2434 x 130000^2
+    expectNum(cd()->getMainCannonSKill1Cost(), 41.1346f, 4); // 2434 x 130000^2
     EXPECT_FLOAT_EQ(cd()->GetSkill0CDTime(), 0.0f);
     EXPECT_FLOAT_EQ(cd()->GetSkill0TotalCDTime(), 600.0f);
 
@@ -53,15 +53,15 @@ TEST_F(MainSkillsTest, FreshStore) {
 TEST_F(MainSkillsTest, SkillPrices) {
     struct Case {
         int id;
-        int level;  // current level; the price is for level + 1
+        int level; // current level; the price is for level + 1
         float value;
         int base;
     };
     const Case cases[] = {
-        {1, 1, 286.225f, 2},            // 0.025 x 107000^2
-        {2, 0, 143.4663f, 2},           // 5749 x 24955
-        {3, 0, 198.43f, 3},             // 69624560 x 2850
-        {1, 0, 2.675f, 0},              // 0.025 x 107000 = 2675, lowered to base 1 only
+        {1, 1, 286.225f, 2},  // 0.025 x 107000^2
+        {2, 0, 143.4663f, 2}, // 5749 x 24955
+        {3, 0, 198.43f, 3},   // 69624560 x 2850
+        {1, 0, 2.675f, 0},    // 0.025 x 107000 = 2675, lowered to base 1 only
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "skill " << c.id << " level " << c.level);
@@ -78,7 +78,7 @@ TEST_F(MainSkillsTest, SkillPrices) {
 }
 
 TEST_F(MainSkillsTest, PriceBelowOneAtOneThousandIsNotLowered) {
-    setGod(13, 25);  // 50 % off: skill 1's 2.675 thousand becomes 1.3375 thousand
+    setGod(13, 25); // 50 % off: skill 1's 2.675 thousand becomes 1.3375 thousand
     expectNum(cd()->getMainSkillCostByIdx(1), 1.3375f, 1, 1e-4f);
     // The snipe strike's price is never lowered after the discount.
     expectNum(cd()->getMainCannonSKill1Cost(), 41.1346f * 0.5f, 4, 1e-4f);
@@ -93,10 +93,8 @@ TEST_F(MainSkillsTest, Cooldowns) {
         float total;
     };
     const Case cases[] = {
-        {"snipe, god 1 at 20 %", 1, 4, 0, 480},
-        {"skill 1, god 2 at 10 %", 2, 2, 1, 540},
-        {"skill 2, god 6 at 25 %", 6, 5, 2, 1350},
-        {"skill 3, god 8 at 50 %", 8, 10, 3, 1800},
+        {"snipe, god 1 at 20 %", 1, 4, 0, 480},    {"skill 1, god 2 at 10 %", 2, 2, 1, 540},
+        {"skill 2, god 6 at 25 %", 6, 5, 2, 1350}, {"skill 3, god 8 at 50 %", 8, 10, 3, 1800},
         {"skill 1, no god", 0, 0, 1, 600},
     };
     for (const auto& c : cases) {
@@ -120,16 +118,18 @@ TEST_F(MainSkillsTest, Cooldowns) {
             }
         };
         auto start = [&](int t) {
-            if (c.skill == 0) cd()->SetMainCannonPurchasedSkillClickTime(t);
-            else cd()->SetMainCannonSkillClickTime(c.skill, t);
+            if (c.skill == 0)
+                cd()->SetMainCannonPurchasedSkillClickTime(t);
+            else
+                cd()->SetMainCannonSkillClickTime(c.skill, t);
         };
         EXPECT_FLOAT_EQ(total(), c.total);
-        EXPECT_FLOAT_EQ(left(), 0.0f);  // never used
+        EXPECT_FLOAT_EQ(left(), 0.0f); // never used
         start(now() - 100);
         EXPECT_FLOAT_EQ(left(), c.total - 100);
         kelp::Clock::advance(c.total);
-        EXPECT_FLOAT_EQ(left(), 0.0f);  // never below 0
-        start(now() + 50);              // clock set back
+        EXPECT_FLOAT_EQ(left(), 0.0f); // never below 0
+        start(now() + 50);             // clock set back
         EXPECT_FLOAT_EQ(left(), c.total + 50);
     }
 }
@@ -145,12 +145,12 @@ TEST_F(MainSkillsTest, StartTimesPersist) {
 }
 
 TEST_F(MainSkillsTest, RunningTimeWithGodSeven) {
-    setGod(7, 5);  // +50 %
+    setGod(7, 5); // +50 %
     cd()->SetMainCannonSkillClickTime(2, now() - 10);
     EXPECT_FLOAT_EQ(cd()->GetSkillContinueTime(2), 30 * 1.5f - 10);
-    EXPECT_FLOAT_EQ(cd()->GetSkillTotalContinueTime(2), 30.0f);  // without the bonus
-    EXPECT_FLOAT_EQ(cd()->GetSkillContinueTime(1), 0.0f);        // skill 1 does not run
-    EXPECT_FLOAT_EQ(cd()->GetSkillContinueTime(9), 600.0f);      // no such definition
+    EXPECT_FLOAT_EQ(cd()->GetSkillTotalContinueTime(2), 30.0f); // without the bonus
+    EXPECT_FLOAT_EQ(cd()->GetSkillContinueTime(1), 0.0f);       // skill 1 does not run
+    EXPECT_FLOAT_EQ(cd()->GetSkillContinueTime(9), 600.0f);     // no such definition
     EXPECT_FLOAT_EQ(cd()->GetSkillTotalContinueTime(9), 600.0f);
 }
 
@@ -159,7 +159,7 @@ TEST_F(MainSkillsTest, ButtonOpensOnlyOnTheFirstLevel) {
     ProgressHooks::setOpenSkillBtn([&](int id) { opened.push_back(id); });
     cd()->AddMainSkillLevel(1, 1);
     cd()->AddMainSkillLevel(1, 1);
-    cd()->AddMainSkillLevel(2, 3);  // a new entry straight to 3: no button
+    cd()->AddMainSkillLevel(2, 3); // a new entry straight to 3: no button
     EXPECT_EQ(opened, std::vector<int>{1});
     EXPECT_EQ(cd()->getSkill2Mul(), 210);
     EXPECT_EQ(cd()->getMainSkill4CritRate(), 17);
@@ -183,17 +183,22 @@ TEST_F(MainSkillsTest, StoredRecordsOfEveryShape) {
     struct Case {
         const char* name;
         const char* json;
-        std::vector<int> levels;  // of skills 1, 2, 3 after loading
-        const char* logPart;      // "" = no complaint
+        std::vector<int> levels; // of skills 1, 2, 3 after loading
+        const char* logPart;     // "" = no complaint
     };
     const Case cases[] = {
         {"well formed",
-         R"({"MainCannonSkillInfo":[{"skillInfo":{"skillId":1,"level":4,"clickTime":9}}]})", {4, 0, 0}, ""},
+         R"({"MainCannonSkillInfo":[{"skillInfo":{"skillId":1,"level":4,"clickTime":9}}]})",
+         {4, 0, 0},
+         ""},
         {"element without level is skipped",
-         R"({"MainCannonSkillInfo":[{"skillInfo":{"skillId":1}},{"skillInfo":{"skillId":2,"level":2}}]})", {0, 2, 0},
+         R"({"MainCannonSkillInfo":[{"skillInfo":{"skillId":1}},{"skillInfo":{"skillId":2,"level":2}}]})",
+         {0, 2, 0},
          "skipped 1"},
         {"level of the wrong type is skipped",
-         R"({"MainCannonSkillInfo":[{"skillInfo":{"skillId":3,"level":"5"}}]})", {0, 0, 0}, "skipped 1"},
+         R"({"MainCannonSkillInfo":[{"skillInfo":{"skillId":3,"level":"5"}}]})",
+         {0, 0, 0},
+         "skipped 1"},
         {"not JSON", "{\"MainCannonSkillInfo\":[{\"skill", {0, 0, 0}, "is not JSON"},
         {"wrong root", "[1,2,3]", {0, 0, 0}, "has no"},
         {"member not an array", R"({"MainCannonSkillInfo":{"skillId":1}})", {0, 0, 0}, "has no"},
@@ -204,13 +209,16 @@ TEST_F(MainSkillsTest, StoredRecordsOfEveryShape) {
         store().setStringForKey("MainCannonSkillInfo", c.json);
         clearLog();
         for (int id = 1; id <= 3; ++id) EXPECT_EQ(cd()->GetMainSkillLevel(id), c.levels[id - 1]) << id;
-        if (*c.logPart) EXPECT_TRUE(logged(c.logPart));
-        else EXPECT_FALSE(logged("CannonData")) << (lines_.empty() ? "" : lines_[0]);
+        if (*c.logPart)
+            EXPECT_TRUE(logged(c.logPart));
+        else
+            EXPECT_FALSE(logged("CannonData")) << (lines_.empty() ? "" : lines_[0]);
     }
 }
 
 TEST_F(MainSkillsTest, MissingClickTimeLoadsAsZeroAndABrokenRecordIsRewritten) {
-    store().setStringForKey("MainCannonSkillInfo", R"({"MainCannonSkillInfo":[{"skillInfo":{"skillId":3,"level":1}}]})");
+    store().setStringForKey("MainCannonSkillInfo",
+                            R"({"MainCannonSkillInfo":[{"skillInfo":{"skillId":3,"level":1}}]})");
     ASSERT_EQ(cd()->getMainCannonInfo().levelInfos.size(), 1u);
     EXPECT_EQ(cd()->getMainCannonInfo().levelInfos[0].clickTime, 0);
 
@@ -232,8 +240,10 @@ TEST_F(MainSkillsTest, SnipeStrikeLevels) {
     int crits = 0;
     ProgressHooks::setShowCrit([&] { ++crits; });
     const BigNumInfo strike = cd()->getMainCannonSkillAttack();
-    if (crits == 0) expectNum(strike, shotBase.value * 370.0f, 0);
-    else EXPECT_GE(strike.value, shotBase.value * 370.0f * 4.0f - 1e-3f);
+    if (crits == 0)
+        expectNum(strike, shotBase.value * 370.0f, 0);
+    else
+        EXPECT_GE(strike.value, shotBase.value * 370.0f * 4.0f - 1e-3f);
 }
 
 TEST_F(MainSkillsTest, SkillOneDamage) {

@@ -48,9 +48,9 @@ TEST_F(PhoneCreditTest, RecordIsTextZeroAndPaddingInWholeBlocks) {
         size_t bytes;
     };
     const Case cases[] = {
-        {0.5f, "0.500000", 16},    // 8 characters + zero: one byte of padding into a second block
+        {0.5f, "0.500000", 16}, // 8 characters + zero: one byte of padding into a second block
         {1.5f, "1.500000", 16},
-        {94.5f, "94.500000", 16},  // 9 characters + zero
+        {94.5f, "94.500000", 16}, // 9 characters + zero
         {10.25f, "10.250000", 16},
     };
     for (const auto& c : cases) {
@@ -93,11 +93,11 @@ TEST_F(PhoneCreditTest, OlderKeyIsReadAndTheNextRaiseWritesTheNewOne) {
     gd()->AddTotalMoney(1.0f);
     reopen();
     EXPECT_FLOAT_EQ(gd()->getTotalMoney(), 4.25f);
-    EXPECT_EQ(store().getDataForKey("totalMoney"), old);  // never written
+    EXPECT_EQ(store().getDataForKey("totalMoney"), old); // never written
 }
 
 TEST_F(PhoneCreditTest, UnusableRecordsReadZeroAndAreReplaced) {
-    store().setDataForKey("totalMoney2", kelp::Data(12, 0xAB));  // not whole blocks
+    store().setDataForKey("totalMoney2", kelp::Data(12, 0xAB)); // not whole blocks
     EXPECT_FLOAT_EQ(gd()->getTotalMoney(), 0.0f);
     EXPECT_TRUE(logged("12 bytes"));
     gd()->AddTotalMoney(2.0f);
@@ -105,7 +105,7 @@ TEST_F(PhoneCreditTest, UnusableRecordsReadZeroAndAreReplaced) {
     EXPECT_FLOAT_EQ(gd()->getTotalMoney(), 2.0f);
 
     reopen();
-    store().setDataForKey("totalMoney2", kelp::Data(72, 0));  // longer than a record can be
+    store().setDataForKey("totalMoney2", kelp::Data(72, 0)); // longer than a record can be
     EXPECT_FLOAT_EQ(gd()->getTotalMoney(), 0.0f);
 }
 
@@ -122,7 +122,7 @@ TEST_F(PhoneCreditTest, KeySettingChangesTheCipher) {
     ::setenv("DEEPSHOT_CREDIT_KEY", "0123456789abcdef", 1);
     gd()->AddTotalMoney(7.0f);
     const kelp::Data record = store().getDataForKey("totalMoney2");
-    EXPECT_NE(plainOf(record).substr(0, 8), "7.000000");  // not under the default key
+    EXPECT_NE(plainOf(record).substr(0, 8), "7.000000"); // not under the default key
     reopen();
     EXPECT_FLOAT_EQ(gd()->getTotalMoney(), 7.0f);
     // Read under the default key the record is noise and shows as 0, never garbage.

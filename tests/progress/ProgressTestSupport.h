@@ -26,7 +26,7 @@
 
 namespace testsupport {
 
-constexpr double kNow = 1700000000.0;  // a plausible wall clock: cooldowns need a past
+constexpr double kNow = 1700000000.0; // a plausible wall clock: cooldowns need a past
 
 inline const std::string& dataDir() {
     static const std::string d = std::string(DEEPSHOT_TEST_DATA) + "/progress/";

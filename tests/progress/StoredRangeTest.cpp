@@ -27,7 +27,7 @@ protected:
 
 struct DamagedInt {
     const char* key;
-    double stored;  // written as a number, as a hand edit of the table would
+    double stored; // written as a number, as a hand edit of the table would
     std::function<int()> read;
     int fallback;
     const char* logPart;
@@ -37,14 +37,21 @@ struct DamagedInt {
 
 TEST_F(StoredRangeTest, DamagedKeysFallBackOnceAndAreWrittenBack) {
     const DamagedInt cases[] = {
-        {"StageId", -5, [] { return GameData::sharedGameData()->GetStageId(); }, 1, "\"StageId\" is -5, out of range; using 1"},
-        {"StageId", 0, [] { return GameData::sharedGameData()->GetStageId(); }, 1, "\"StageId\" is 0, out of range; using 1"},
-        {"CrystalNum", -3, [] { return GameData::sharedGameData()->GetCrystalNum(); }, 0, "\"CrystalNum\" is -3, out of range; using 0"},
+        {"StageId", -5, [] { return GameData::sharedGameData()->GetStageId(); }, 1,
+         "\"StageId\" is -5, out of range; using 1"},
+        {"StageId", 0, [] { return GameData::sharedGameData()->GetStageId(); }, 1,
+         "\"StageId\" is 0, out of range; using 1"},
+        {"CrystalNum", -3, [] { return GameData::sharedGameData()->GetCrystalNum(); }, 0,
+         "\"CrystalNum\" is -3, out of range; using 0"},
         {"guideId", -2, [] { return GameData::sharedGameData()->getGuideId(); }, 0, "\"guideId\" is -2"},
-        {"lastAwardStageId", -7, [] { return GameData::sharedGameData()->getLastShowStage(); }, 0, "\"lastAwardStageId\" is -7"},
-        {"coinFishFreeTime", -1, [] { return GameData::sharedGameData()->GetCoinFishFreeTime(); }, 0, "\"coinFishFreeTime\" is -1"},
-        {"huafeiLastStageId", -4, [] { return HuaFeiData::getInstance()->getLastStageId(); }, 0, "\"huafeiLastStageId\" is -4"},
-        {"God3", 99999999999.0, [] { return GodData::sharedCache()->getGodLevel(3); }, 1000, "\"God3\" is 99999999999, out of range; using 1000"},
+        {"lastAwardStageId", -7, [] { return GameData::sharedGameData()->getLastShowStage(); }, 0,
+         "\"lastAwardStageId\" is -7"},
+        {"coinFishFreeTime", -1, [] { return GameData::sharedGameData()->GetCoinFishFreeTime(); }, 0,
+         "\"coinFishFreeTime\" is -1"},
+        {"huafeiLastStageId", -4, [] { return HuaFeiData::getInstance()->getLastStageId(); }, 0,
+         "\"huafeiLastStageId\" is -4"},
+        {"God3", 99999999999.0, [] { return GodData::sharedCache()->getGodLevel(3); }, 1000,
+         "\"God3\" is 99999999999, out of range; using 1000"},
         {"God5", -1, [] { return GodData::sharedCache()->getGodLevel(5); }, 0, "\"God5\" is -1"},
         {"MainCannonInfoLevel", 2147483647, [] { return CannonData::getInstance()->getMainCannonLevel(); }, 100000,
          "\"MainCannonInfoLevel\" is 2147483647, out of range; using 100000"},
@@ -82,8 +89,8 @@ TEST_F(StoredRangeTest, HonestBoundsLoadQuietly) {
 }
 
 struct DamagedCoin {
-    const char* coin;      // stored as text
-    const char* coinBase;  // stored as text; nullptr = absent
+    const char* coin;     // stored as text
+    const char* coinBase; // stored as text; nullptr = absent
     float value;
     int base;
     std::vector<const char*> logParts;
@@ -91,11 +98,14 @@ struct DamagedCoin {
 
 TEST_F(StoredRangeTest, DamagedCoinsFallBackToTheDefault) {
     const DamagedCoin cases[] = {
-        {"abc", "99999999999", 1.0f, 0,
+        {"abc",
+         "99999999999",
+         1.0f,
+         0,
          {"\"Coin\" is \"abc\", not a coin amount; using 1", "\"CoinBase\" is 99999999999, out of range; using 0"}},
         {"-2.5", "3", 1.0f, 3, {"\"Coin\" is \"-2.5\""}},
         {"inf", nullptr, 1.0f, 0, {"\"Coin\" is \"inf\""}},
-        {"1e300", nullptr, 1.0f, 0, {"\"Coin\" is \"1e300\""}},  // past float
+        {"1e300", nullptr, 1.0f, 0, {"\"Coin\" is \"1e300\""}}, // past float
         {"", nullptr, 1.0f, 0, {"\"Coin\" is \"\""}},
         {"12.5", "-1", 12.5f, 0, {"\"CoinBase\" is -1, out of range; using 0"}},
         {"12.5", "10001", 12.5f, 0, {"\"CoinBase\" is 10001"}},
@@ -135,7 +145,7 @@ TEST_F(StoredRangeTest, ZeroWalletStaysZeroAndIsNotReread) {
 }
 
 TEST_F(StoredRangeTest, PayingDownToZeroIsNotUndoneByAReload) {
-    GameData::sharedGameData()->AddMyCoin(40.0f, 0);  // 41 with the starting coin
+    GameData::sharedGameData()->AddMyCoin(40.0f, 0); // 41 with the starting coin
     GameData::sharedGameData()->DelCoin({41.0f, 0});
     store().setFloatForKey("Coin", 777.0f);
     expectNum(GameData::sharedGameData()->GetMyCoin(), 0, 0);

@@ -18,7 +18,7 @@ protected:
     CannonData* cd() { return CannonData::getInstance(); }
     void setGod(int id, int level) {
         store().setIntegerForKey(("God" + std::to_string(id)).c_str(), level);
-        GodData::destroy();  // re-read the levels
+        GodData::destroy(); // re-read the levels
     }
 };
 
@@ -35,14 +35,14 @@ float polynomial(int level) {
 } // namespace
 
 TEST_F(ViceCannonTest, BuildCostAndFirstAttack) {
-    expectNum(cd()->getViceCannonCost(1), 50.31f, 0, 1e-3f);  // G(1, 0.0721, 10, 2.718, 46.81)
+    expectNum(cd()->getViceCannonCost(1), 50.31f, 0, 1e-3f); // G(1, 0.0721, 10, 2.718, 46.81)
     EXPECT_EQ(cd()->getViceCannonLevel(1), 0);
     expectNum(cd()->getViceCannonAttack(1), 0, 0);
     expectNum(cd()->getNextViceCannonAddedAttack(1), 4.2779f, 0, 1e-4f);
 
     cd()->AddViceCannonLevel(1, 1);
     cd()->AddViceCannonLevel(2, 1);
-    expectNum(cd()->getViceCannonAttack(1), 4.2779f, 0, 1e-4f);  // 0.0168 + 0.046 + 4.2151
+    expectNum(cd()->getViceCannonAttack(1), 4.2779f, 0, 1e-4f); // 0.0168 + 0.046 + 4.2151
     expectNum(cd()->getViceCannonAttack(2), 4.0f * 4.2779f, 0, 1e-4f);
     expectNum(cd()->getTotalViceCannonAttack(), 5.0f * 4.2779f, 0, 1e-4f);
     expectNum(cd()->getViceCannonCost(1), 46.81f * std::pow(2.718f, 0.1442f), 0, 1e-4f);
@@ -54,8 +54,8 @@ TEST_F(ViceCannonTest, AttackCurveAcrossTheFirstNormalisation) {
         float value;
         int base;
     };
-    const Case cases[] = {{1, 4.2779f, 0}, {50, polynomial(50), 0}, {99, polynomial(99) / 1000.0f, 1},
-                          {100, 2.776f, 1}};
+    const Case cases[] = {
+        {1, 4.2779f, 0}, {50, polynomial(50), 0}, {99, polynomial(99) / 1000.0f, 1}, {100, 2.776f, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         expectNum(cd()->getBaseViceCannonAttack(c.level, 1, 0), c.value, c.base, 1e-3f);
@@ -90,12 +90,12 @@ TEST_F(ViceCannonTest, TenAndHundredLevels) {
     for (int level = 5; level < 15; ++level) ten = addResult(ten, cd()->getViceCannonCostByLevelAndIdx(level, 3));
     expectNum(cd()->getViceTenCannonCost(3), ten.value, ten.base, 1e-6f);
     BigNumInfo hundred{0, 0};
-    for (int level = 5; level < 105; ++level) hundred = addResult(hundred, cd()->getViceCannonCostByLevelAndIdx(level, 3));
+    for (int level = 5; level < 105; ++level)
+        hundred = addResult(hundred, cd()->getViceCannonCostByLevelAndIdx(level, 3));
     expectNum(cd()->getViceHundredCannonCost(3), hundred.value, hundred.base, 1e-6f);
 
     const BigNumInfo now = cd()->getViceCannonAttack(3);
-    expectNum(cd()->getNextTenViceCannonAddedAttack(3),
-              subResult(cd()->getBaseViceCannonAttack(14, 16, 0), now).value,
+    expectNum(cd()->getNextTenViceCannonAddedAttack(3), subResult(cd()->getBaseViceCannonAttack(14, 16, 0), now).value,
               subResult(cd()->getBaseViceCannonAttack(14, 16, 0), now).base, 1e-5f);
     expectNum(cd()->getNextHundredViceCannonAddedAttack(3),
               subResult(cd()->getBaseViceCannonAttack(104, 16, 0), now).value,
@@ -114,18 +114,18 @@ TEST_F(ViceCannonTest, LearningSkills) {
 
     cd()->AddViceCannonLevel(1, 1);
     EXPECT_EQ(cd()->GetStudySkillId(1), 1);
-    EXPECT_EQ(cd()->getAllAttack(), 0);  // nothing learnt yet
+    EXPECT_EQ(cd()->getAllAttack(), 0); // nothing learnt yet
 
     cd()->AddViceCannonSkill(1, 1);
     EXPECT_EQ(cd()->getCannonInfoList()[0].skillIdx, 1);
-    EXPECT_EQ(cd()->GetStudySkillId(1), -1);  // until level 25
-    EXPECT_EQ(cd()->getAllAttack(), 10);      // every item of the slot once one is learnt
+    EXPECT_EQ(cd()->GetStudySkillId(1), -1); // until level 25
+    EXPECT_EQ(cd()->getAllAttack(), 10);     // every item of the slot once one is learnt
     EXPECT_EQ(cd()->getTotalAttackSelfPercent(1), 0);
     cd()->AddViceCannonLevel(1, 15);
     EXPECT_EQ(cd()->GetStudySkillId(1), 2);
     cd()->AddViceCannonSkill(1, 2);
     cd()->AddViceCannonSkill(1, 3);
-    EXPECT_EQ(cd()->getTotalAttackSelfPercent(1), 10 + 20);  // skills 1 to s - 1
+    EXPECT_EQ(cd()->getTotalAttackSelfPercent(1), 10 + 20); // skills 1 to s - 1
 
     // The slot's own and the all-attack bonus (the latter twice).
     BigNumInfo expected = cd()->getBaseViceCannonAttack(25, 1, 0);
@@ -146,14 +146,14 @@ TEST_F(ViceCannonTest, StudyTable) {
         int skills;
         int next;
     };
-    const Case cases[] = {{9, -1, -1}, {10, -1, 1}, {10, 0, 1},  {24, 1, -1}, {25, 1, 2},   {50, 2, 3},
+    const Case cases[] = {{9, -1, -1}, {10, -1, 1}, {10, 0, 1},  {24, 1, -1}, {25, 1, 2},  {50, 2, 3},
                           {99, 3, -1}, {100, 3, 4}, {200, 4, 5}, {400, 5, 6}, {800, 6, 7}, {5000, 7, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.level << "/" << c.skills);
         cd()->SetViceCannonRecord(5, c.level, c.skills);
         EXPECT_EQ(cd()->GetStudySkillId(5), c.next);
     }
-    EXPECT_EQ(cd()->GetStudySkillId(6), -1);  // not built
+    EXPECT_EQ(cd()->GetStudySkillId(6), -1); // not built
 }
 
 TEST_F(ViceCannonTest, MissingSkillTableMeansNoEffects) {
@@ -202,9 +202,10 @@ TEST_F(ViceCannonTest, StoredRecordsOfEveryShape) {
     };
     const Case cases[] = {
         {"recast and destroy time kept",
-         R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":3,"skillIdx":0,"idx":7,"recast":2,"destroyTime":5}}]})", 1, ""},
-        {"missing destroyTime reads 0", R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":3,"skillIdx":0,"idx":7,"recast":0}}]})",
-         1, ""},
+         R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":3,"skillIdx":0,"idx":7,"recast":2,"destroyTime":5}}]})", 1,
+         ""},
+        {"missing destroyTime reads 0",
+         R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":3,"skillIdx":0,"idx":7,"recast":0}}]})", 1, ""},
         {"missing recast is skipped", R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":3,"skillIdx":0,"idx":7}}]})", 0,
          "skipped 1"},
         {"a second record for one slot is skipped",
@@ -221,44 +222,50 @@ TEST_F(ViceCannonTest, StoredRecordsOfEveryShape) {
         clearLog();
         const auto list = cd()->getCannonInfoList();
         EXPECT_EQ(static_cast<int>(list.size()), c.cannons);
-        if (*c.logPart) EXPECT_TRUE(logged(c.logPart));
-        else EXPECT_FALSE(logged("CannonData"));
+        if (*c.logPart)
+            EXPECT_TRUE(logged(c.logPart));
+        else
+            EXPECT_FALSE(logged("CannonData"));
         if (!list.empty()) {
             EXPECT_EQ(list[0].level, 3);
         }
     }
     freshStore();
-    store().setStringForKey("ViceCannonSkillInfo",
-                            R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":3,"skillIdx":0,"idx":7,"recast":2,"destroyTime":5}}]})");
+    store().setStringForKey(
+        "ViceCannonSkillInfo",
+        R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":3,"skillIdx":0,"idx":7,"recast":2,"destroyTime":5}}]})");
     EXPECT_EQ(cd()->GetViceCannonRecastTime(7), 2);
     expectNum(cd()->getViceCannonAttack(7), cd()->getBaseViceCannonAttack(3, 9632, 2).value,
               cd()->getBaseViceCannonAttack(3, 9632, 2).base, 1e-6f);
-    cd()->AddViceCannonLevel(7, 1);  // written back with recast and destroy time unchanged
+    cd()->AddViceCannonLevel(7, 1); // written back with recast and destroy time unchanged
     EXPECT_EQ(store().getStringForKey("ViceCannonSkillInfo"),
               R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":4,"skillIdx":0,"idx":7,"recast":2,"destroyTime":5}}]})");
 
     freshStore();
     store().setStringForKey("ViceCannonSkillInfo", "broken");
     cd()->AddViceCannonLevel(1, 1);
-    EXPECT_EQ(store().getStringForKey("ViceCannonSkillInfo"),
-              R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":1,"skillIdx":-1,"idx":1,"recast":0,"destroyTime":0}}]})");
+    EXPECT_EQ(
+        store().getStringForKey("ViceCannonSkillInfo"),
+        R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":1,"skillIdx":-1,"idx":1,"recast":0,"destroyTime":0}}]})");
 }
 
 TEST_F(ViceCannonTest, RepairTime) {
     const int now = getcurrTime();
-    const std::string record = std::string(R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":3,"skillIdx":0,"idx":2,"recast":0,"destroyTime":)") +
-                               std::to_string(now - 100) + "}}]}";
+    const std::string record =
+        std::string(
+            R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":3,"skillIdx":0,"idx":2,"recast":0,"destroyTime":)") +
+        std::to_string(now - 100) + "}}]}";
     store().setStringForKey("ViceCannonSkillInfo", record.c_str());
     EXPECT_FLOAT_EQ(cd()->GetBuildViceCannonTime(), 43200.0f);
     EXPECT_TRUE(cd()->isViceCannonInRepair(2));
-    EXPECT_FALSE(cd()->isViceCannonInRepair(3));  // no cannon
+    EXPECT_FALSE(cd()->isViceCannonInRepair(3)); // no cannon
     kelp::Clock::advance(43200 - 100);
     EXPECT_FALSE(cd()->isViceCannonInRepair(2));
     kelp::Clock::advance(-1);
     EXPECT_TRUE(cd()->isViceCannonInRepair(2));
     // God 15 shortens it once recomputed (GodData does that when god 15 changes).
     setGod(15, 10);
-    EXPECT_FLOAT_EQ(cd()->GetBuildViceCannonTime(), 43200.0f);  // cached
+    EXPECT_FLOAT_EQ(cd()->GetBuildViceCannonTime(), 43200.0f); // cached
     EXPECT_FLOAT_EQ(cd()->ReGetBuildViceCannonTime(), 21600.0f);
     EXPECT_FALSE(cd()->isViceCannonInRepair(2));
 }

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 struct RunResult {
     int exitCode = -1;
-    std::vector<std::string> lines;  ///< stderr, one log line each
-    std::string out;                 ///< stdout
+    std::vector<std::string> lines; ///< stderr, one log line each
+    std::string out;                ///< stdout
 
     /// Index of the first line at or after `from` matching `pattern`, or -1.
     int find(const std::string& pattern, int from = 0) const {
@@ -53,8 +53,8 @@ protected:
         const std::string err = dir_ + "/stderr.txt";
         const std::string out = dir_ + "/stdout.txt";
         const std::string cmd = "DEEPSHOT_RESOURCES='" + std::string(DEEPSHOT_RESOURCES_DIR) + "' '" +
-                                std::string(DEEPSHOT_BINARY_DIR) + "/deepshot' " + args + " --data-dir '" +
-                                dataDir() + "' >'" + out + "' 2>'" + err + "'";
+                                std::string(DEEPSHOT_BINARY_DIR) + "/deepshot' " + args + " --data-dir '" + dataDir() +
+                                "' >'" + out + "' 2>'" + err + "'";
         RunResult run;
         const int status = std::system(cmd.c_str());
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -89,10 +89,10 @@ const char* const kToBattle = "--fixed-dt --seed 1 --tap 480,152@3 --seconds 4";
 // then the battle layer.
 const std::vector<std::string> kLaunchOrder = {
     "^StartLogoScene init$",
-    "^Load [0-9]+ ViceCannonSkillInfoCache info$",  // step 0
-    "^Load [0-9]+ paths info$",                     // step 6
+    "^Load [0-9]+ ViceCannonSkillInfoCache info$", // step 0
+    "^Load [0-9]+ paths info$",                    // step 6
     "^Load [0-9]+ fishs info$",
-    "^Load [0-9]+ physics info$",                   // step 7
+    "^Load [0-9]+ physics info$", // step 7
     "^Load [0-9]+ stage info$",
     "^Load [0-9]+ special fish info$",
     "^StartLogoScene enterGame GameScene$",
@@ -119,7 +119,8 @@ TEST_P(LaunchToBattle, TheStartButtonLeadsFromTheTitleIntoTheBattle) {
     }
     EXPECT_GE(run.find("^frames=240 game_time=4\\.000$"), 0) << dump(run);
     // The game is entered once, and the battle set up once.
-    EXPECT_EQ(run.find("^StartLogoScene enterGame GameScene$", run.find("^StartLogoScene enterGame GameScene$") + 1), -1);
+    EXPECT_EQ(run.find("^StartLogoScene enterGame GameScene$", run.find("^StartLogoScene enterGame GameScene$") + 1),
+              -1);
     EXPECT_EQ(run.find("^game init$", run.find("^game init$") + 1), -1);
 
     // A first run switches both sounds on and clears the flag.
@@ -177,7 +178,7 @@ TEST_F(LaunchScenario, AScreenshotOfTheTitleIsWritten) {
     const RunResult run = launch("--headless --fixed-dt --seed 1 --seconds 2.5 --screenshot '" + shot + "'");
     ASSERT_EQ(run.exitCode, 0) << dump(run);
     ASSERT_TRUE(fs::exists(shot)) << dump(run);
-    EXPECT_GT(fs::file_size(shot), 10000u);  // a picture, not a blank frame
+    EXPECT_GT(fs::file_size(shot), 10000u); // a picture, not a blank frame
 }
 
 } // namespace

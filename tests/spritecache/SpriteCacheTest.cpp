@@ -51,9 +51,7 @@ protected:
         cache()->addLayerBatchWithFiles("first.png", "first.plist", layer_.get(), 3);
         cache()->addLayerBatchWithFiles("second.png", "second.plist", layer_.get(), 7);
     }
-    bool logged(const std::string& line) const {
-        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-    }
+    bool logged(const std::string& line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
     static kelp::SpriteBatchNode* batchOf(kelp::Node* sprite) {
         return dynamic_cast<kelp::SpriteBatchNode*>(sprite ? sprite->getParent() : nullptr);
     }
@@ -98,7 +96,8 @@ TEST_F(SpriteCacheTest, AFrameInNoAtlasYieldsNullAndTheLogLinesAndAddsNothing) {
     loadBoth();
     EXPECT_EQ(cache()->getSpriteByTagAndName(tag_, "absent.png", kelp::Vec2(0, 0)), nullptr);
     EXPECT_TRUE(logged("getSpriteByName absent.png fail,batch not found"));
-    EXPECT_TRUE(logged("kelp assert: jni/../../Classes/SpriteCache/SpriteCache function:getSpriteByTagAndName line:81"));
+    EXPECT_TRUE(
+        logged("kelp assert: jni/../../Classes/SpriteCache/SpriteCache function:getSpriteByTagAndName line:81"));
     for (kelp::Node* batch : layer_->getChildren()) EXPECT_EQ(batch->getChildrenCount(), 0u);
 }
 
@@ -121,7 +120,7 @@ TEST_F(SpriteCacheTest, SpritesWithoutBatchAreFreeAndPlaced) {
 struct AssertCase {
     const char* function;
     int line;
-    std::function<bool(SpriteCache*, int)> call;  ///< true when the call returned null
+    std::function<bool(SpriteCache*, int)> call; ///< true when the call returned null
 };
 
 TEST_F(SpriteCacheTest, CallsForALayerWithoutAtlasesWriteTheirAssertionLines) {
@@ -129,7 +128,9 @@ TEST_F(SpriteCacheTest, CallsForALayerWithoutAtlasesWriteTheirAssertionLines) {
         {"getSpriteByTagAndName", 81,
          [](SpriteCache* c, int t) { return c->getSpriteByTagAndName(t, "shared.png", kelp::Vec2(0, 0)) == nullptr; }},
         {"getSpriteByNameWithoutBatch", 97,
-         [](SpriteCache* c, int t) { return c->getSpriteByNameWithoutBatch(t, "shared.png", kelp::Vec2(0, 0)) == nullptr; }},
+         [](SpriteCache* c, int t) {
+             return c->getSpriteByNameWithoutBatch(t, "shared.png", kelp::Vec2(0, 0)) == nullptr;
+         }},
         {"getSpriteArrayByTagAndName", 109,
          [](SpriteCache* c, int t) { return c->getSpriteArrayByTagAndName(t, "swim_%d.png", 6) == nullptr; }},
         {"getSpriteArrayByTagAndNameList", 121,
@@ -146,7 +147,8 @@ TEST_F(SpriteCacheTest, CallsForALayerWithoutAtlasesWriteTheirAssertionLines) {
 
 TEST_F(SpriteCacheTest, ALayerKeyOfZeroWritesTheAssertionLine) {
     cache()->addLayerBatchWithFiles("first.png", "first.plist", nullptr, 0);
-    EXPECT_TRUE(logged("kelp assert: jni/../../Classes/SpriteCache/SpriteCache function:addLayerBatchWithFiles line:31"));
+    EXPECT_TRUE(
+        logged("kelp assert: jni/../../Classes/SpriteCache/SpriteCache function:addLayerBatchWithFiles line:31"));
 }
 
 TEST_F(SpriteCacheTest, APatternYieldsItsFramesInOrderAndTheFirstCountDecidesTheLength) {
@@ -191,7 +193,7 @@ TEST_F(SpriteCacheTest, RemovingAFactoryDropsItsFramesAndStartsAgainFromEmptyMap
     EXPECT_EQ(cache()->getFactory(tag_), nullptr);
     EXPECT_EQ(kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName("only_first.png"), nullptr);
     EXPECT_EQ(kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName("only_second.png"), nullptr);
-    cache()->removeLayerBatchByTag(tag_);  // nothing left to remove
+    cache()->removeLayerBatchByTag(tag_); // nothing left to remove
 
     cache()->addLayerBatchWithFiles("second.png", "second.plist", layer_.get(), 1);
     SpriteFactory* fresh = cache()->getFactory(tag_);

@@ -159,7 +159,7 @@ TEST_F(BaseLayerTest, ExitGameStopsEveryTimerOfTheLayer) {
     layer->exitGame();
     frame(30);
     EXPECT_EQ(ticks, 2);
-    EXPECT_FALSE(layer->isBackKeyEnabled());  // its own timer went too
+    EXPECT_FALSE(layer->isBackKeyEnabled()); // its own timer went too
 }
 
 TEST_F(BaseLayerTest, NodeRectIsTheContentBoxAtTheOrigin) {
@@ -194,7 +194,7 @@ TEST_F(MaskLayerTest, DimsTheWholeScreen) {
 TEST_F(MaskLayerTest, BackOnAnOpenDialogOnlyLogsAndTheDialogStays) {
     MaskLayer* mask = MaskLayer::create();
     scene_->addChild(mask);
-    pressBack();  // no start-up delay
+    pressBack(); // no start-up delay
     EXPECT_EQ(countLogged("back handle by Mask Layer"), 2u);
     EXPECT_EQ(mask->getParent(), scene_.get());
 }

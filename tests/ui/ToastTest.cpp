@@ -30,11 +30,11 @@ TEST_F(ToastTest, AToastSlidesUpOneBarAndGoesTwoSecondsAfterItWasShown) {
     EXPECT_EQ(toast->getParent(), scene_.get());
     EXPECT_EQ(toast->getLocalZOrder(), 200);
     EXPECT_FLOAT_EQ(toast->getPositionY(), 0.0f);
-    frame(6);  // 0.1 s: half way
+    frame(6); // 0.1 s: half way
     EXPECT_NEAR(toast->getPositionY(), 14.0f, 0.5f);
     run(0.3f);
     EXPECT_FLOAT_EQ(toast->getPositionY(), 28.0f);
-    run(1.5f);  // 1.9 s
+    run(1.5f); // 1.9 s
     EXPECT_EQ(toasts().size(), 1u);
     run(0.15f);
     EXPECT_TRUE(toasts().empty());
@@ -46,14 +46,14 @@ TEST_F(ToastTest, AToastShownWhileTheLastIsAtRestRaisesItToThirtyBeforeBothSlide
     run(1.0f);
     ASSERT_FLOAT_EQ(y(0), 28.0f);
     Qel_toast::show("second");
-    EXPECT_FLOAT_EQ(y(0), 30.0f);  // at once
+    EXPECT_FLOAT_EQ(y(0), 30.0f); // at once
     EXPECT_FLOAT_EQ(y(1), 0.0f);
     run(0.5f);
     EXPECT_FLOAT_EQ(y(0), 58.0f);
     EXPECT_FLOAT_EQ(y(1), 28.0f);
 
     // The first goes 2 s after its own show, the second 1 s later.
-    run(0.55f);  // 2.05 s after the first
+    run(0.55f); // 2.05 s after the first
     ASSERT_EQ(toasts().size(), 1u);
     EXPECT_FLOAT_EQ(y(0), 28.0f);
     run(1.0f);
@@ -138,7 +138,7 @@ TEST_F(ToastTest, DestroyAllRemovesEveryToastAtOnce) {
     Qel_toast::destroyAll();
     EXPECT_TRUE(toasts().empty());
     EXPECT_EQ(scene_->getChildrenCount(), 0u);
-    run(2.5f);  // their close timers went with them
+    run(2.5f); // their close timers went with them
 }
 
 } // namespace

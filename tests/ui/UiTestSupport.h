@@ -36,7 +36,7 @@ protected:
         kelp::setLogToStderr(false);
         scene_ = kelp::Scene::create();
         director()->runWithScene(scene_.get());
-        frame();  // the scene is running from here on
+        frame(); // the scene is running from here on
     }
 
     void TearDown() override {

@@ -64,7 +64,7 @@ TEST_F(WidgetTest, PressShrinksTowardsNineTenthsAndReleaseSpringsBack) {
 
     b->selected();
     frame(3);
-    b->unselected();  // replaces the press
+    b->unselected(); // replaces the press
     EXPECT_EQ(b->getNumberOfRunningActions(), 1u);
     run(0.6f);
     EXPECT_FLOAT_EQ(b->getScale(), 1.0f);
@@ -185,7 +185,7 @@ TEST_F(WidgetTest, MenuHelpersMakeItemsFromFramesAndSwapTheirImages) {
 
     updateSprite(item, "other.png");
     EXPECT_EQ(item->getContentSize(), kelp::Size(20, 10));
-    updateSprite(item, "absent.png");  // keeps the image it has
+    updateSprite(item, "absent.png"); // keeps the image it has
     EXPECT_EQ(item->getContentSize(), kelp::Size(20, 10));
 
     kelp::MenuItemSprite* nine = createMenuScale9Sprite("btn.png", nullptr, kelp::Size(300, 66));

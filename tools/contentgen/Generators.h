@@ -7,9 +7,9 @@
 namespace contentgen {
 
 struct Context {
-    std::string outDir;      ///< the Resources/ tree
-    std::string contentDir;  ///< the editable inputs (content/)
-    std::string sheetsDir;   ///< contact sheets, outside Resources/
+    std::string outDir;     ///< the Resources/ tree
+    std::string contentDir; ///< the editable inputs (content/)
+    std::string sheetsDir;  ///< contact sheets, outside Resources/
     int threads = 2;
 };
 

@@ -12,14 +12,26 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string& dst) {
-            if (i + 1 >= argc) { std::fprintf(stderr, "contentgen: %s needs a value\n", a.c_str()); std::exit(2); }
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "contentgen: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
             dst = argv[++i];
         };
-        if (a == "--out") next(ctx.outDir);
-        else if (a == "--content") next(ctx.contentDir);
-        else if (a == "--sheets") next(ctx.sheetsDir);
-        else if (a == "--threads") { std::string v; next(v); ctx.threads = std::max(1, std::atoi(v.c_str())); }
-        else { std::fprintf(stderr, "contentgen: unknown option %s\n", a.c_str()); return 2; }
+        if (a == "--out")
+            next(ctx.outDir);
+        else if (a == "--content")
+            next(ctx.contentDir);
+        else if (a == "--sheets")
+            next(ctx.sheetsDir);
+        else if (a == "--threads") {
+            std::string v;
+            next(v);
+            ctx.threads = std::max(1, std::atoi(v.c_str()));
+        } else {
+            std::fprintf(stderr, "contentgen: unknown option %s\n", a.c_str());
+            return 2;
+        }
     }
     if (ctx.outDir.empty() || ctx.contentDir.empty()) {
         std::fprintf(stderr, "usage: contentgen --out DIR --content DIR [--sheets DIR] [--threads N]\n");

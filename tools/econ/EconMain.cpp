@@ -68,7 +68,8 @@ bool copySave(const std::string& dir, const std::string& to, std::string& error)
     for (const char* suffix : {"", "-wal"}) {
         const fs::path src = fs::path(from.string() + suffix);
         if (!fs::exists(src, ec)) continue;
-        fs::copy_file(src, fs::path(to) / ("save.sqlite" + std::string(suffix)), fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(src, fs::path(to) / ("save.sqlite" + std::string(suffix)), fs::copy_options::overwrite_existing,
+                      ec);
         if (ec) {
             error = "cannot copy " + src.string() + ": " + ec.message();
             return false;
@@ -78,16 +79,17 @@ bool copySave(const std::string& dir, const std::string& to, std::string& error)
 }
 
 void cmdStages(int from, int to) {
-    std::printf("stage,base,div,stageHp,monsterHp,monsterHp1,bossHp,fishCoin,boxCoin,bossCoin,bossPercent,buyCoin,offline86400\n");
+    std::printf("stage,base,div,stageHp,monsterHp,monsterHp1,bossHp,fishCoin,boxCoin,bossCoin,bossPercent,buyCoin,"
+                "offline86400\n");
     StageData* sd = StageData::getInstance();
     for (int s = from; s <= to; ++s) {
         GameData::sharedGameData()->SetStageId(s);
         std::printf("%d,%s,%d,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n", s, num(sd->getBase(s)).c_str(), sd->getDiv(),
                     big(sd->getCurrentStageHp()).c_str(), big(sd->getCurrentStageMonsterHp(-1)).c_str(),
                     big(sd->getCurrentStageMonsterHp(1)).c_str(), big(sd->getCurrentBossHp()).c_str(),
-                    big(sd->getFishCoin(-1)).c_str(), big(sd->getStageBoxCoin()).c_str(), big(sd->getBossCoin()).c_str(),
-                    num(sd->getBossPercent()).c_str(), big(sd->getCurrentBuyCoinNum()).c_str(),
-                    big(sd->getOfflineTimeAward(86400.0f)).c_str());
+                    big(sd->getFishCoin(-1)).c_str(), big(sd->getStageBoxCoin()).c_str(),
+                    big(sd->getBossCoin()).c_str(), num(sd->getBossPercent()).c_str(),
+                    big(sd->getCurrentBuyCoinNum()).c_str(), big(sd->getOfflineTimeAward(86400.0f)).c_str());
     }
 }
 
@@ -171,7 +173,8 @@ int run(const econ::Options& opt) {
 
     if (opt.stage > 0) GameData::sharedGameData()->SetStageId(opt.stage);
     for (const econ::GodSetting& g : opt.gods) GodData::sharedCache()->SetGodLevel(g.id, g.level);
-    for (const econ::ViceSetting& v : opt.vices) CannonData::getInstance()->SetViceCannonRecord(v.slot, v.level, v.skills);
+    for (const econ::ViceSetting& v : opt.vices)
+        CannonData::getInstance()->SetViceCannonRecord(v.slot, v.level, v.skills);
 
     // Without the table, learnt skills would silently count as nothing and
     // every attack figure would be wrong: refuse rather than mislead.
@@ -187,11 +190,16 @@ int run(const econ::Options& opt) {
         }
     }
 
-    if (opt.command == "stages") cmdStages(opt.args[0], opt.args[1]);
-    else if (opt.command == "main") cmdMain(opt.args[0], opt.args[1]);
-    else if (opt.command == "vice") cmdVice(opt.args[0], opt.args[1], opt.args[2]);
-    else if (opt.command == "gods") cmdGods();
-    else if (opt.command == "skills") cmdSkills();
+    if (opt.command == "stages")
+        cmdStages(opt.args[0], opt.args[1]);
+    else if (opt.command == "main")
+        cmdMain(opt.args[0], opt.args[1]);
+    else if (opt.command == "vice")
+        cmdVice(opt.args[0], opt.args[1], opt.args[2]);
+    else if (opt.command == "gods")
+        cmdGods();
+    else if (opt.command == "skills")
+        cmdSkills();
     std::fflush(stdout);
 
     ProgressStore::releaseAll();

@@ -13,17 +13,17 @@ struct GodSetting {
 struct ViceSetting {
     int slot = 0;
     int level = 0;
-    int skills = -1;  ///< learnt-skill count; -1 = never learnt one
+    int skills = -1; ///< learnt-skill count; -1 = never learnt one
 };
 
 struct Options {
-    std::string command;             ///< stages, main, vice, gods, skills
-    std::vector<int> args;           ///< the command's numbers
-    std::string dataDir;             ///< "" = a fresh store
-    int stage = 0;                   ///< 0 = leave the stored stage
-    std::vector<GodSetting> gods;    ///< in the order given
-    std::vector<ViceSetting> vices;  ///< in the order given
-    bool verbose = false;            ///< pass the game's log lines to stderr
+    std::string command;            ///< stages, main, vice, gods, skills
+    std::vector<int> args;          ///< the command's numbers
+    std::string dataDir;            ///< "" = a fresh store
+    int stage = 0;                  ///< 0 = leave the stored stage
+    std::vector<GodSetting> gods;   ///< in the order given
+    std::vector<ViceSetting> vices; ///< in the order given
+    bool verbose = false;           ///< pass the game's log lines to stderr
     bool help = false;
 };
 

@@ -16,11 +16,11 @@
 
 /// The kind tag contact resolution switches on.
 enum GameObjectType : int32_t {
-    OBJECT_OTHER = 0,   ///< cannons, coins, crits: no physics body
+    OBJECT_OTHER = 0, ///< cannons, coins, crits: no physics body
     OBJECT_FISH = 1,
     OBJECT_BOSS = 2,
     OBJECT_BULLET = 3,
-    OBJECT_NET = 4,     ///< nets; also fish groups, which have no body
+    OBJECT_NET = 4, ///< nets; also fish groups, which have no body
     OBJECT_LASER = 5,
 };
 

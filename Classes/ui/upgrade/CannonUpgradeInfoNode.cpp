@@ -79,8 +79,7 @@ bool CannonUpgradeInfoNode::CannonInit() {
         name->setPosition(kelp::Vec2(38, 39));
         contentNode->addChild(name, kZName);
     }
-    addIf(contentNode, createFrameSprite(kAttackIcon, kelp::Vec2(47, 16), kelp::Vec2(0.5f, 0.5f), 0.7f),
-          kAttackIconZ);
+    addIf(contentNode, createFrameSprite(kAttackIcon, kelp::Vec2(47, 16), kelp::Vec2(0.5f, 0.5f), 0.7f), kAttackIconZ);
     attackLabel = createNumberLabel(info.attack, kelp::Vec2(0.0f, 0.5f), kelp::Vec2(57, 16), 0.35f);
     addIf(contentNode, attackLabel, kZNumber);
 
@@ -197,8 +196,7 @@ void CannonUpgradeInfoNode::ShowGuide() {
     if (!guideArrow) return;
     contentNode->addChild(guideArrow, kGuideArrowZ);
     kelp::ActionInterval* nudge = kelp::MoveBy::create(0.3f, kelp::Vec2(30, 0));
-    guideArrow->runAction(
-        kelp::RepeatForever::create(kelp::Sequence::create(nudge, nudge->reverse(), nullptr)));
+    guideArrow->runAction(kelp::RepeatForever::create(kelp::Sequence::create(nudge, nudge->reverse(), nullptr)));
 }
 
 void CannonUpgradeInfoNode::HideGuide() {

@@ -77,7 +77,7 @@ private:
     MainBattleInfo info;
     int cachedLevel = 0;
     bool isExpanded = true;
-    kelp::Node* contentNode = nullptr;  ///< child; holds everything below
+    kelp::Node* contentNode = nullptr; ///< child; holds everything below
     kelp::MenuItemSprite* upgradeItem = nullptr;
     VoLableTTF* gainLabel = nullptr;
     kelp::Label* costLabel = nullptr;

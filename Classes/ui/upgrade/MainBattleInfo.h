@@ -7,10 +7,10 @@
 #include <string>
 
 struct MainBattleInfo {
-    std::string name;       ///< display name (the panel uses string 28)
-    std::string iconFrame;  ///< atlas frame of the cannon icon
+    std::string name;      ///< display name (the panel uses string 28)
+    std::string iconFrame; ///< atlas frame of the cannon icon
     int level = 1;
-    BigNumInfo attack;      ///< one shot, no critical hit
+    BigNumInfo attack; ///< one shot, no critical hit
     BigNumInfo upgradeCost;
     BigNumInfo tenUpgradeCost;
     BigNumInfo hundredUpgradeCost;

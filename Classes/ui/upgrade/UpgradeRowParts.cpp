@@ -27,8 +27,7 @@ bool canAfford(const BigNumInfo& price) { return isEnough(GameData::sharedGameDa
 
 const char* buttonImageFor(const BigNumInfo& price) { return canAfford(price) ? kAffordableImage : kTooDearImage; }
 
-kelp::Label* createNumberLabel(const BigNumInfo& n, const kelp::Vec2& anchor, const kelp::Vec2& position,
-                               float scale) {
+kelp::Label* createNumberLabel(const BigNumInfo& n, const kelp::Vec2& anchor, const kelp::Vec2& position, float scale) {
     kelp::Label* label = kelp::Label::createWithCharMap("num1.png", 28, 33, ' ');
     if (!label) return nullptr;
     label->setString(GetBigNumInfoExp(n));

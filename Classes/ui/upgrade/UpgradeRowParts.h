@@ -43,8 +43,7 @@ bool canAfford(const BigNumInfo& price);
 /// A character-map number label ("num1.png", 28 x 33 cells from the blank)
 /// showing the number's display text; null (logged by the engine) when the
 /// map is missing.
-kelp::Label* createNumberLabel(const BigNumInfo& n, const kelp::Vec2& anchor, const kelp::Vec2& position,
-                               float scale);
+kelp::Label* createNumberLabel(const BigNumInfo& n, const kelp::Vec2& anchor, const kelp::Vec2& position, float scale);
 void setNumber(kelp::Label* label, const BigNumInfo& n);
 /// String 278 filled with the number's display text.
 std::string gainCaption(const BigNumInfo& gain);
@@ -56,11 +55,11 @@ void showIf(kelp::Node* node, bool visible);
 
 /// Where one more-group sits and how it looks.
 struct MoreGroupLayout {
-    kelp::Vec2 item;       ///< button centre
+    kelp::Vec2 item; ///< button centre
     int menuZ = 1029;
-    kelp::Vec2 gain;       ///< caption centre
+    kelp::Vec2 gain; ///< caption centre
     kelp::Vec2 coinIcon;
-    kelp::Vec2 cost;       ///< cost label, anchor (0, 0.5)
+    kelp::Vec2 cost; ///< cost label, anchor (0, 0.5)
 };
 
 extern const MoreGroupLayout kTenLayout;

@@ -107,8 +107,8 @@ void ViceCannonUpgradeInfoNode::ShowUI() {
     contentNode->setPosition(kelp::Vec2(0, 13));
     addChild(contentNode);
 
-    if (VoButton* bg = VoButton::create("cannonInfoBg.png", "", [this](kelp::Ref* s) { onHideOrShow(s); }, true,
-                                        kelp::Size(180, 80))) {
+    if (VoButton* bg = VoButton::create(
+            "cannonInfoBg.png", "", [this](kelp::Ref* s) { onHideOrShow(s); }, true, kelp::Size(180, 80))) {
         bg->setAnchorPoint(kelp::Vec2(0, 0));
         bg->setPosition(kelp::Vec2(0, 0));
         kelp::Menu* menu = kelp::Menu::create(bg, nullptr);
@@ -123,8 +123,7 @@ void ViceCannonUpgradeInfoNode::ShowUI() {
         nameLabel->setPosition(kelp::Vec2(38, 39));
         contentNode->addChild(nameLabel, kZName);
     }
-    addIf(contentNode, createFrameSprite(kAttackIcon, kelp::Vec2(47, 16), kelp::Vec2(0.5f, 0.5f), 0.7f),
-          kAttackIconZ);
+    addIf(contentNode, createFrameSprite(kAttackIcon, kelp::Vec2(47, 16), kelp::Vec2(0.5f, 0.5f), 0.7f), kAttackIconZ);
     attackLabel = createNumberLabel(info->attack, kelp::Vec2(0.0f, 0.5f), kelp::Vec2(57, 16), 0.35f);
     addIf(contentNode, attackLabel, kZNumber);
 
@@ -171,8 +170,7 @@ void ViceCannonUpgradeInfoNode::updateData() {
     updateSprite(upgradeItem, buttonImageFor(info->upgradeCost));
     setNumber(attackLabel, info->attack);
     if (icon) {
-        if (kelp::SpriteFrame* frame =
-                kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(info->iconFrame)) {
+        if (kelp::SpriteFrame* frame = kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(info->iconFrame)) {
             icon->setSpriteFrame(frame);
         }
     }
@@ -229,7 +227,7 @@ void ViceCannonUpgradeInfoNode::BattleHundredClick(kelp::Ref* /*sender*/) {
 void ViceCannonUpgradeInfoNode::buy(int levels, const BigNumInfo& shownPrice) {
     GameData* data = GameData::sharedGameData();
     const BigNumInfo coins = data->GetMyCoin();
-    const BigNumInfo price = shownPrice;  // paid as shown, before the raise moves it
+    const BigNumInfo price = shownPrice; // paid as shown, before the raise moves it
     if (!isEnough(coins, price)) return;
 
     SoundManager::sharedSoundManager()->playEffect(kClickSound, false);

@@ -81,7 +81,7 @@ private:
     int cachedLevel = 0;
     bool isExpanded = true;
     int shownIndex = -1;
-    kelp::Node* contentNode = nullptr;  ///< child, made by ShowUI
+    kelp::Node* contentNode = nullptr; ///< child, made by ShowUI
     kelp::Sprite* icon = nullptr;
     VoLableTTF* nameLabel = nullptr;
     kelp::MenuItemSprite* upgradeItem = nullptr;

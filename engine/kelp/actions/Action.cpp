@@ -26,9 +26,7 @@ bool ActionInterval::initWithDuration(float d) {
     return true;
 }
 
-bool ActionInterval::isDone() const {
-    return !firstTick_ && elapsed_ + detail::kActionEpsilon >= duration_;
-}
+bool ActionInterval::isDone() const { return !firstTick_ && elapsed_ + detail::kActionEpsilon >= duration_; }
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);

@@ -52,33 +52,33 @@ void ActionEase::stop() {
 
 void ActionEase::update(float t) { inner_->update(ease(t)); }
 
-#define KELP_EASE_IMPL(Name, Reverse, Formula)                                                     \
-    Name* Name::create(ActionInterval* action) {                                                   \
-        if (!action) return nullptr;                                                               \
-        auto* e = new Name();                                                                      \
-        e->initWithAction(action);                                                                 \
-        return autoreleased(e);                                                                    \
-    }                                                                                              \
-    Name* Name::clone() const { return create(inner_->clone()); }                                   \
-    ActionEase* Name::reverse() const {                                                            \
-        ActionInterval* r = inner_->reverse();                                                     \
-        return r ? static_cast<ActionEase*>(Reverse::create(r)) : nullptr;                         \
-    }                                                                                              \
+#define KELP_EASE_IMPL(Name, Reverse, Formula)                                                                         \
+    Name* Name::create(ActionInterval* action) {                                                                       \
+        if (!action) return nullptr;                                                                                   \
+        auto* e = new Name();                                                                                          \
+        e->initWithAction(action);                                                                                     \
+        return autoreleased(e);                                                                                        \
+    }                                                                                                                  \
+    Name* Name::clone() const { return create(inner_->clone()); }                                                      \
+    ActionEase* Name::reverse() const {                                                                                \
+        ActionInterval* r = inner_->reverse();                                                                         \
+        return r ? static_cast<ActionEase*>(Reverse::create(r)) : nullptr;                                             \
+    }                                                                                                                  \
     float Name::ease(float t) const { Formula }
 
-#define KELP_EASE_PARAM_IMPL(Name, Param, ReverseExpr, Formula)                                    \
-    Name* Name::create(ActionInterval* action, float p) {                                          \
-        if (!action) return nullptr;                                                               \
-        auto* e = new Name();                                                                      \
-        e->initWithAction(action);                                                                 \
-        e->Param = p;                                                                              \
-        return autoreleased(e);                                                                    \
-    }                                                                                              \
-    Name* Name::clone() const { return create(inner_->clone(), Param); }                            \
-    ActionEase* Name::reverse() const {                                                            \
-        ActionInterval* r = inner_->reverse();                                                     \
-        return r ? static_cast<ActionEase*>(ReverseExpr) : nullptr;                                \
-    }                                                                                              \
+#define KELP_EASE_PARAM_IMPL(Name, Param, ReverseExpr, Formula)                                                        \
+    Name* Name::create(ActionInterval* action, float p) {                                                              \
+        if (!action) return nullptr;                                                                                   \
+        auto* e = new Name();                                                                                          \
+        e->initWithAction(action);                                                                                     \
+        e->Param = p;                                                                                                  \
+        return autoreleased(e);                                                                                        \
+    }                                                                                                                  \
+    Name* Name::clone() const { return create(inner_->clone(), Param); }                                               \
+    ActionEase* Name::reverse() const {                                                                                \
+        ActionInterval* r = inner_->reverse();                                                                         \
+        return r ? static_cast<ActionEase*>(ReverseExpr) : nullptr;                                                    \
+    }                                                                                                                  \
     float Name::ease(float t) const { Formula }
 
 KELP_EASE_PARAM_IMPL(EaseIn, rate_, EaseIn::create(r, 1.0f / rate_), { return std::pow(t, rate_); })
@@ -106,9 +106,8 @@ KELP_EASE_IMPL(EaseBackInOut, EaseBackInOut, {
     return (t * t * ((o + 1) * t + o)) / 2 + 1;
 })
 
-KELP_EASE_IMPL(EaseExponentialIn, EaseExponentialOut, {
-    return t == 0 ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f)) - 0.001f;
-})
+KELP_EASE_IMPL(EaseExponentialIn, EaseExponentialOut,
+               { return t == 0 ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f)) - 0.001f; })
 KELP_EASE_IMPL(EaseExponentialOut, EaseExponentialIn, { return t == 1 ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t); })
 KELP_EASE_IMPL(EaseExponentialInOut, EaseExponentialInOut, {
     if (t == 0 || t == 1) return t;

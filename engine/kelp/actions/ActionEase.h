@@ -20,41 +20,41 @@ protected:
     ActionInterval* inner_ = nullptr;
 };
 
-#define KELP_EASE_CLASS(Name)                                                                      \
-    class Name : public ActionEase {                                                                \
-    public:                                                                                        \
-        static Name* create(ActionInterval* action);                                               \
-        Name* clone() const override;                                                              \
-        ActionEase* reverse() const override;                                                      \
-        float ease(float t) const override;                                                        \
+#define KELP_EASE_CLASS(Name)                                                                                          \
+    class Name : public ActionEase {                                                                                   \
+    public:                                                                                                            \
+        static Name* create(ActionInterval* action);                                                                   \
+        Name* clone() const override;                                                                                  \
+        ActionEase* reverse() const override;                                                                          \
+        float ease(float t) const override;                                                                            \
     };
 
-#define KELP_EASE_RATE_CLASS(Name)                                                                 \
-    class Name : public ActionEase {                                                                \
-    public:                                                                                        \
-        static Name* create(ActionInterval* action, float rate);                                   \
-        Name* clone() const override;                                                              \
-        ActionEase* reverse() const override;                                                      \
-        float ease(float t) const override;                                                        \
-        float getRate() const { return rate_; }                                                    \
-        void setRate(float r) { rate_ = r; }                                                       \
-                                                                                                   \
-    private:                                                                                       \
-        float rate_ = 2.0f;                                                                        \
+#define KELP_EASE_RATE_CLASS(Name)                                                                                     \
+    class Name : public ActionEase {                                                                                   \
+    public:                                                                                                            \
+        static Name* create(ActionInterval* action, float rate);                                                       \
+        Name* clone() const override;                                                                                  \
+        ActionEase* reverse() const override;                                                                          \
+        float ease(float t) const override;                                                                            \
+        float getRate() const { return rate_; }                                                                        \
+        void setRate(float r) { rate_ = r; }                                                                           \
+                                                                                                                       \
+    private:                                                                                                           \
+        float rate_ = 2.0f;                                                                                            \
     };
 
-#define KELP_EASE_PERIOD_CLASS(Name)                                                               \
-    class Name : public ActionEase {                                                                \
-    public:                                                                                        \
-        static Name* create(ActionInterval* action, float period = 0.3f);                          \
-        Name* clone() const override;                                                              \
-        ActionEase* reverse() const override;                                                      \
-        float ease(float t) const override;                                                        \
-        float getPeriod() const { return period_; }                                                \
-        void setPeriod(float p) { period_ = p; }                                                   \
-                                                                                                   \
-    private:                                                                                       \
-        float period_ = 0.3f;                                                                      \
+#define KELP_EASE_PERIOD_CLASS(Name)                                                                                   \
+    class Name : public ActionEase {                                                                                   \
+    public:                                                                                                            \
+        static Name* create(ActionInterval* action, float period = 0.3f);                                              \
+        Name* clone() const override;                                                                                  \
+        ActionEase* reverse() const override;                                                                          \
+        float ease(float t) const override;                                                                            \
+        float getPeriod() const { return period_; }                                                                    \
+        void setPeriod(float p) { period_ = p; }                                                                       \
+                                                                                                                       \
+    private:                                                                                                           \
+        float period_ = 0.3f;                                                                                          \
     };
 
 /// t^rate

@@ -175,8 +175,7 @@ void ActionManager::update(float dt) {
             a->step(dt);
             // Still ours and finished: stop and drop it. The step may have
             // removed it (or the whole target) already.
-            if (!e->removed && ai < e->actions.size() && e->actions[ai] == a && a->isDone())
-                dropAction(e->actions, ai);
+            if (!e->removed && ai < e->actions.size() && e->actions[ai] == a && a->isDone()) dropAction(e->actions, ai);
             a->release();
             if (e->paused) break;
         }

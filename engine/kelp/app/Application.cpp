@@ -104,7 +104,8 @@ bool Application::prepareEnvironment(const std::string& program) {
 }
 
 int Application::run(int argc, char** argv) {
-    const std::string program = (argc > 0 && argv && argv[0]) ? std::filesystem::path(argv[0]).filename().string() : "deepshot";
+    const std::string program =
+        (argc > 0 && argv && argv[0]) ? std::filesystem::path(argv[0]).filename().string() : "deepshot";
     ParseResult parsed = parser_.parse(argc, argv);
     if (!parsed.ok) {
         std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(), parser_.usage(program).c_str());
@@ -183,8 +184,10 @@ void Application::mainLoop() {
         if (director->isEnding()) break;
         if (!director->isAnimating()) {
             // Background: nothing advances; wait for the window to come back.
-            if (view_) view_->waitEvents(50);
-            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (view_)
+                view_->waitEvents(50);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             last = Clock::now();
             continue;
         }
@@ -208,7 +211,8 @@ void Application::mainLoop() {
 
         if (!options_.fixedDt) {
             const double interval = director->getAnimationInterval();
-            const auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+            const auto due =
+                frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
             if (Clock::now() < due) std::this_thread::sleep_until(due);
         }
     }

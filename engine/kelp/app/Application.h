@@ -91,12 +91,12 @@ private:
     RunOptionsParser parser_;
     RunOptions options_;
     std::unique_ptr<GLView> view_;
-    InputRouter headlessInput_;   ///< the input path when there is no window
+    InputRouter headlessInput_; ///< the input path when there is no window
     int exitCode_ = 0;
     long frames_ = 0;
     double gameTime_ = 0.0;
     size_t nextTap_ = 0, nextKey_ = 0;
-    bool tapHeld_ = false;        ///< a scripted tap is down; lifts next frame
+    bool tapHeld_ = false; ///< a scripted tap is down; lifts next frame
     Vec2 tapPoint_;
     double nextShotTime_ = 0.0;
     int shotIndex_ = 0;

@@ -224,9 +224,7 @@ void Director::setFrameSize(float width, float height) {
     visibleSize_ = visibleFor(designSize_, frameSize_);
 }
 
-float Director::getDesignScale() const {
-    return frameSize_.width > 0 ? designSize_.width / frameSize_.width : 1.0f;
-}
+float Director::getDesignScale() const { return frameSize_.width > 0 ? designSize_.width / frameSize_.width : 1.0f; }
 
 Vec2 Director::convertToGL(const Vec2& windowPoint) const {
     float s = getDesignScale();

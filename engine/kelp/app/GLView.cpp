@@ -18,7 +18,8 @@ GLView* g_current = nullptr;
 KeyCode mapKey(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_A) + (key - SDLK_a));
     if (key >= SDLK_0 && key <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_0) + (key - SDLK_0));
-    if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_F1) + (key - SDLK_F1));
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_F1) + (key - SDLK_F1));
     switch (key) {
     case SDLK_AC_BACK: return KeyCode::KEY_BACK;
     case SDLK_MENU: return KeyCode::KEY_MENU;
@@ -170,7 +171,7 @@ void GLView::setDesignResolutionSize(float width, float height) {
 
 void GLView::updateFrameSize() {
     Size frame = getFrameSize();
-    if (frame.width <= 0 || frame.height <= 0) return;  // minimised: keep the last size
+    if (frame.width <= 0 || frame.height <= 0) return; // minimised: keep the last size
     if (renderer_) renderer_->setFramebufferSize(int(frame.width), int(frame.height));
     Director::getInstance()->setFrameSize(frame.width, frame.height);
 }
@@ -191,22 +192,28 @@ void GLView::enterBackground() {
     if (inBackground_) return;
     inBackground_ = true;
     input_.touchCancel();
-    if (onBackground_) onBackground_();
-    else if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+    if (onBackground_)
+        onBackground_();
+    else if (Application* app = Application::getInstance())
+        app->applicationDidEnterBackground();
 }
 
 void GLView::enterForeground() {
     if (!inBackground_) return;
     inBackground_ = false;
-    if (onForeground_) onForeground_();
-    else if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+    if (onForeground_)
+        onForeground_();
+    else if (Application* app = Application::getInstance())
+        app->applicationWillEnterForeground();
 }
 
 void GLView::setIMEKeyboardState(bool open) {
     if (open == imeOpen_) return;
     imeOpen_ = open;
-    if (open) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (open)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 bool GLView::pollEvents() {
@@ -226,15 +233,9 @@ bool GLView::waitEvents(int ms) {
 
 void GLView::handleEvent(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT:
-        closeRequested_ = true;
-        break;
-    case SDL_APP_WILLENTERBACKGROUND:
-        enterBackground();
-        break;
-    case SDL_APP_DIDENTERFOREGROUND:
-        enterForeground();
-        break;
+    case SDL_QUIT: closeRequested_ = true; break;
+    case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
+    case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
     case SDL_WINDOWEVENT:
         if (window_ && e.window.windowID != SDL_GetWindowID(window_)) break;
         switch (e.window.event) {
@@ -262,7 +263,8 @@ void GLView::handleEvent(const SDL_Event& e) {
         SDL_Keycode key = e.key.keysym.sym;
         if (imeOpen_) {
             // Held backspace repeats in a text field, as everywhere else.
-            if (key == SDLK_BACKSPACE) IMEDispatcher::getInstance()->dispatchDeleteBackward();
+            if (key == SDLK_BACKSPACE)
+                IMEDispatcher::getInstance()->dispatchDeleteBackward();
             else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && !e.key.repeat)
                 IMEDispatcher::getInstance()->dispatchInsertText("\n", 1);
         }
@@ -291,8 +293,7 @@ void GLView::handleEvent(const SDL_Event& e) {
     case SDL_TEXTEDITING:
         if (imeOpen_ && editingHook_) editingHook_(e.edit.text, e.edit.start, e.edit.length);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

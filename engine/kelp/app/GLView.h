@@ -105,7 +105,7 @@ private:
     void enterForeground();
 
     SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;   // SDL_GLContext
+    void* context_ = nullptr; // SDL_GLContext
     std::unique_ptr<GLRenderer> renderer_;
     InputRouter input_;
     bool closeRequested_ = false;

@@ -176,14 +176,21 @@ ParseResult RunOptionsParser::parse(const std::vector<std::string>& args) const 
         }
         const OptionSpec* spec = nullptr;
         for (const auto& s : specs_) {
-            if (s.name == name) { spec = &s; break; }
+            if (s.name == name) {
+                spec = &s;
+                break;
+            }
         }
         if (!spec) return fail("unknown option '--" + name + "'");
         if (!spec->takesValue && inlineValue) return fail("option '--" + name + "' takes no value");
 
         // The value: inline after '=', else the next argument.
         auto takeValue = [&](std::string& out) -> bool {
-            if (inlineValue) { out = *inlineValue; inlineValue.reset(); return true; }
+            if (inlineValue) {
+                out = *inlineValue;
+                inlineValue.reset();
+                return true;
+            }
             // "--screenshot --frames 3" is a forgotten value, not a file name.
             if (i + 1 >= args.size() || args[i + 1].compare(0, 2, "--") == 0) return false;
             out = args[++i];
@@ -200,24 +207,28 @@ ParseResult RunOptionsParser::parse(const std::vector<std::string>& args) const 
             sawNoRender = true;
         } else if (name == "seed") {
             auto v = parseInteger(value);
-            if (!v || *v < 0 || *v > 4294967295LL) return fail("--seed: '" + value + "' is not an integer from 0 to 4294967295");
+            if (!v || *v < 0 || *v > 4294967295LL)
+                return fail("--seed: '" + value + "' is not an integer from 0 to 4294967295");
             o.seed = static_cast<uint32_t>(*v);
         } else if (name == "fixed-dt") {
             o.fixedDt = true;
         } else if (name == "frames") {
             auto v = parseInteger(value);
-            if (!v || *v < 1 || *v > kMaxFrames) return fail("--frames: '" + value + "' is not a whole number of frames >= 1");
+            if (!v || *v < 1 || *v > kMaxFrames)
+                return fail("--frames: '" + value + "' is not a whole number of frames >= 1");
             o.frames = static_cast<long>(*v);
         } else if (name == "seconds") {
             auto v = parseNumber(value);
-            if (!v || *v <= 0.0 || *v > kMaxSeconds) return fail("--seconds: '" + value + "' is not a number of seconds > 0");
+            if (!v || *v <= 0.0 || *v > kMaxSeconds)
+                return fail("--seconds: '" + value + "' is not a number of seconds > 0");
             o.seconds = *v;
         } else if (name == "screenshot") {
             if (value.empty()) return fail("--screenshot: the file name is empty");
             o.screenshot = value;
         } else if (name == "screenshot-every") {
             auto v = parseNumber(value);
-            if (!v || *v <= 0.0 || *v > kMaxSeconds) return fail("--screenshot-every: '" + value + "' is not a number of seconds > 0");
+            if (!v || *v <= 0.0 || *v > kMaxSeconds)
+                return fail("--screenshot-every: '" + value + "' is not a number of seconds > 0");
             std::string dir;
             if (i + 1 >= args.size() || args[i + 1].compare(0, 2, "--") == 0) {
                 return fail("--screenshot-every needs a folder after the interval (S DIR)");
@@ -257,8 +268,10 @@ ParseResult RunOptionsParser::parse(const std::vector<std::string>& args) const 
     if (!o.rendering() && (!o.screenshot.empty() || o.screenshotEvery > 0.0)) {
         return fail("screenshots need rendering: drop --no-render (use --headless)");
     }
-    std::stable_sort(o.taps.begin(), o.taps.end(), [](const ScriptedTap& a, const ScriptedTap& b) { return a.time < b.time; });
-    std::stable_sort(o.keys.begin(), o.keys.end(), [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; });
+    std::stable_sort(o.taps.begin(), o.taps.end(),
+                     [](const ScriptedTap& a, const ScriptedTap& b) { return a.time < b.time; });
+    std::stable_sort(o.keys.begin(), o.keys.end(),
+                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; });
     result.ok = true;
     return result;
 }
@@ -269,8 +282,10 @@ std::string RunOptionsParser::usage(const std::string& program) const {
     auto line = [&](const OptionSpec& s) {
         std::string head = "  --" + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
         out << head;
-        if (head.size() < 28) out << std::string(28 - head.size(), ' ');
-        else out << "\n" << std::string(28, ' ');
+        if (head.size() < 28)
+            out << std::string(28 - head.size(), ' ');
+        else
+            out << "\n" << std::string(28, ' ');
         out << s.help << "\n";
     };
     for (size_t i = 0; i < builtinCount_; ++i) line(specs_[i]);

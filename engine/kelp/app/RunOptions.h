@@ -16,13 +16,13 @@ namespace kelp {
 struct ScriptedTap {
     float x = 0.0f;
     float y = 0.0f;
-    double time = 0.0;  ///< seconds of game time
+    double time = 0.0; ///< seconds of game time
 };
 
 /// A key press scripted on the command line (only the Back key so far).
 struct ScriptedKey {
-    std::string key;    ///< "back"
-    double time = 0.0;  ///< seconds of game time
+    std::string key;   ///< "back"
+    double time = 0.0; ///< seconds of game time
 };
 
 struct RunOptions {
@@ -30,15 +30,15 @@ struct RunOptions {
 
     Mode mode = Mode::Window;
     std::optional<uint32_t> seed;
-    bool fixedDt = false;               ///< every frame advances exactly 1/60 s
-    std::optional<long> frames;         ///< stop after this many frames
-    std::optional<double> seconds;      ///< stop after this much game time
-    std::string screenshot;             ///< PNG written at exit ("" = none)
-    double screenshotEvery = 0.0;       ///< seconds of game time between shots (0 = off)
+    bool fixedDt = false;          ///< every frame advances exactly 1/60 s
+    std::optional<long> frames;    ///< stop after this many frames
+    std::optional<double> seconds; ///< stop after this much game time
+    std::string screenshot;        ///< PNG written at exit ("" = none)
+    double screenshotEvery = 0.0;  ///< seconds of game time between shots (0 = off)
     std::string screenshotDir;
-    std::string dataDir;                ///< save folder ("" = not given)
-    std::vector<ScriptedTap> taps;      ///< sorted by time, stable
-    std::vector<ScriptedKey> keys;      ///< sorted by time, stable
+    std::string dataDir;           ///< save folder ("" = not given)
+    std::vector<ScriptedTap> taps; ///< sorted by time, stable
+    std::vector<ScriptedKey> keys; ///< sorted by time, stable
     bool help = false;
     /// Options the application registered, by name without the dashes;
     /// flags map to "". A repeated option keeps its last value.
@@ -52,15 +52,15 @@ struct RunOptions {
 
 /// An option the application adds to the engine's own.
 struct OptionSpec {
-    std::string name;         ///< without the leading "--"
+    std::string name; ///< without the leading "--"
     bool takesValue = false;
-    std::string valueName;    ///< shown in the usage text, e.g. "N"
+    std::string valueName; ///< shown in the usage text, e.g. "N"
     std::string help;
 };
 
 struct ParseResult {
     bool ok = false;
-    std::string error;        ///< one line, without the program name
+    std::string error; ///< one line, without the program name
     RunOptions options;
 };
 
@@ -77,7 +77,7 @@ public:
     std::string usage(const std::string& program) const;
 
 private:
-    std::vector<OptionSpec> specs_;  ///< the engine's, then the application's
+    std::vector<OptionSpec> specs_; ///< the engine's, then the application's
     size_t builtinCount_ = 0;
 };
 

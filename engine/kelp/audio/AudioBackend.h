@@ -31,8 +31,8 @@ public:
     virtual void setBackgroundMusicVolume(float volume) = 0;
 
     /// A new effect id (>= 1), or 0 when the effect could not start.
-    virtual int playEffect(const std::string& file, const std::string& path, bool loop,
-                           float pitch, float pan, float gain) = 0;
+    virtual int playEffect(const std::string& file, const std::string& path, bool loop, float pitch, float pan,
+                           float gain) = 0;
     virtual void stopEffect(int id) = 0;
     virtual void pauseEffect(int id) = 0;
     virtual void resumeEffect(int id) = 0;
@@ -54,15 +54,15 @@ public:
 
 /// One call as the recording backend saw it.
 struct AudioCall {
-    std::string op;     ///< the AudioEngine method name, e.g. "playEffect"
-    std::string file;   ///< name as passed by the caller ("" for calls without one)
+    std::string op;   ///< the AudioEngine method name, e.g. "playEffect"
+    std::string file; ///< name as passed by the caller ("" for calls without one)
     bool loop = false;
     float pitch = 1.0f;
     float pan = 0.0f;
     float gain = 1.0f;
-    bool releaseData = false;  ///< stopBackgroundMusic
-    float volume = 0.0f;       ///< set*Volume
-    int id = 0;                ///< effect id passed in, or returned by playEffect
+    bool releaseData = false; ///< stopBackgroundMusic
+    float volume = 0.0f;      ///< set*Volume
+    int id = 0;               ///< effect id passed in, or returned by playEffect
 };
 
 /// What the recording backend keeps: every call in order plus a little state
@@ -76,7 +76,7 @@ public:
     bool musicPlaying = false;
     bool musicPaused = false;
     std::string musicFile;
-    std::set<std::string> loadedEffects;  ///< preloaded and not unloaded
+    std::set<std::string> loadedEffects; ///< preloaded and not unloaded
 
     /// Calls with this op, in order.
     std::vector<AudioCall> callsTo(const std::string& op) const;
@@ -86,7 +86,7 @@ public:
     void clear();
 };
 
-std::unique_ptr<AudioBackend> makeSdlMixerBackend();  ///< null when no device opens
+std::unique_ptr<AudioBackend> makeSdlMixerBackend(); ///< null when no device opens
 std::unique_ptr<AudioBackend> makeSilentBackend();
 std::unique_ptr<AudioBackend> makeRecordingBackend(std::shared_ptr<AudioRecord> record);
 

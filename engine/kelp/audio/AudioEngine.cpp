@@ -20,7 +20,7 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 AudioEngine::AudioEngine(std::unique_ptr<AudioBackend> backend) : backend_(std::move(backend)) {}
 
-AudioEngine::~AudioEngine() = default;  // closes the backend (and the device) with it
+AudioEngine::~AudioEngine() = default; // closes the backend (and the device) with it
 
 AudioEngine& AudioEngine::getInstance() {
     auto& slot = instanceSlot();
@@ -100,8 +100,7 @@ void AudioEngine::setBackgroundMusicVolume(float volume) {
 }
 
 int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-    return backend_->playEffect(file, resolve(file), loop, pitch, std::clamp(pan, -1.0f, 1.0f),
-                                clamp01(gain));
+    return backend_->playEffect(file, resolve(file), loop, pitch, std::clamp(pan, -1.0f, 1.0f), clamp01(gain));
 }
 
 void AudioEngine::stopEffect(int id) { backend_->stopEffect(id); }

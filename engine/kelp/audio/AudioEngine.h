@@ -53,8 +53,7 @@ public:
     // Effects: each play gets a fresh id >= 1; 0 means it did not start.
     /// pitch is accepted for the interface but SDL_mixer cannot shift it;
     /// pan -1 (left) .. 1 (right); gain 0..1 on top of the effects volume.
-    int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
-                   float pan = 0.0f, float gain = 1.0f);
+    int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
     void stopEffect(int id);
     void pauseEffect(int id);
     void resumeEffect(int id);

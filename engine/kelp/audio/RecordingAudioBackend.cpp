@@ -27,9 +27,7 @@ std::vector<std::string> AudioRecord::summary() const {
     return out;
 }
 
-void AudioRecord::clear() {
-    calls.clear();
-}
+void AudioRecord::clear() { calls.clear(); }
 
 namespace {
 class RecordingAudioBackend final : public AudioBackend {

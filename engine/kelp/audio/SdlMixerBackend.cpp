@@ -167,9 +167,7 @@ private:
 
     SdlMixerBackend() { channels_ = Mix_AllocateChannels(kStartChannels); }
 
-    int volumeFor(float gain) const {
-        return static_cast<int>(std::lround(gain * effectsVolume_ * MIX_MAX_VOLUME));
-    }
+    int volumeFor(float gain) const { return static_cast<int>(std::lround(gain * effectsVolume_ * MIX_MAX_VOLUME)); }
 
     int channelFor(int id) const {
         auto it = channelOf_.find(id);
@@ -208,8 +206,8 @@ private:
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<std::string, Mix_Music*> tracks_;
     std::string current_;
-    std::unordered_map<int, Owner> owner_;    // channel -> the play that owns it
-    std::unordered_map<int, int> channelOf_;  // effect id -> channel
+    std::unordered_map<int, Owner> owner_;   // channel -> the play that owns it
+    std::unordered_map<int, int> channelOf_; // effect id -> channel
     int channels_ = 0;
     int nextId_ = 1;
     float musicVolume_ = 1.0f;

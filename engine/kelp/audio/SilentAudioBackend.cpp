@@ -17,7 +17,9 @@ public:
         return playing_;
     }
     void stopBackgroundMusic(bool) override { playing_ = paused_ = false; }
-    void pauseBackgroundMusic() override { if (playing_) paused_ = true; }
+    void pauseBackgroundMusic() override {
+        if (playing_) paused_ = true;
+    }
     void resumeBackgroundMusic() override { paused_ = false; }
     void rewindBackgroundMusic() override {}
     bool isBackgroundMusicPlaying() const override { return playing_ && !paused_; }

@@ -81,8 +81,10 @@ void FileUtils::setResourceRoot(const std::string& dir) { root_ = withSlash(dir)
 
 void FileUtils::addSearchPath(const std::string& dir, bool front) {
     std::string d = withSlash(dir);
-    if (front) searchPaths_.insert(searchPaths_.begin(), d);
-    else searchPaths_.push_back(d);
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), d);
+    else
+        searchPaths_.push_back(d);
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {

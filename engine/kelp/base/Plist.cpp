@@ -175,9 +175,7 @@ void writeValue(pugi::xml_node parent, const Value& v) {
     switch (v.getType()) {
     case Value::Type::NONE: break; // property lists have no null
     case Value::Type::BOOLEAN: parent.append_child(v.asBool() ? "true" : "false"); break;
-    case Value::Type::INTEGER:
-        parent.append_child("integer").text().set(std::to_string(v.asInt()).c_str());
-        break;
+    case Value::Type::INTEGER: parent.append_child("integer").text().set(std::to_string(v.asInt()).c_str()); break;
     case Value::Type::FLOAT: {
         // Shortest text of the float itself, so it reads back as the same float.
         float f = v.asFloat();
@@ -227,8 +225,8 @@ void writeValue(pugi::xml_node parent, const Value& v) {
 
 Value parse(const std::string& xml, const std::string& source) {
     pugi::xml_document doc;
-    pugi::xml_parse_result result =
-        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+    pugi::xml_parse_result result = doc.load_buffer(
+        xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     if (!result) {
         log("plist %s: malformed XML (%s at offset %ld); read as an empty dictionary", source.c_str(),
             result.description(), static_cast<long>(result.offset));
@@ -269,8 +267,10 @@ std::string write(const Value& root) {
         .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
     pugi::xml_node plist = doc.append_child("plist");
     plist.append_attribute("version") = "1.0";
-    if (root.isNull()) plist.append_child("dict");
-    else writeValue(plist, root);
+    if (root.isNull())
+        plist.append_child("dict");
+    else
+        writeValue(plist, root);
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
     // pugixml writes a carriage return in text as it is, and every reader
@@ -280,8 +280,10 @@ std::string write(const Value& root) {
     std::string fixed;
     fixed.reserve(xml.size());
     for (char c : xml) {
-        if (c == '\r') fixed += "&#13;";
-        else fixed += c;
+        if (c == '\r')
+            fixed += "&#13;";
+        else
+            fixed += c;
     }
     return fixed;
 }

@@ -119,8 +119,8 @@ OpenFailure checkAndPrepare(sqlite3* db, int busyTimeoutMs) {
 
 sqlite3* openDb(const std::string& path, int busyTimeoutMs, OpenFailure& error) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = OpenFailure{db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), isBrokenFileCode(rc)};
         sqlite3_close(db);
@@ -199,15 +199,15 @@ UserDefault::UserDefault(const std::string& filePath, int busyTimeoutMs) : path_
     if (!db_ && error.brokenFile && pathExists(path_)) {
         std::string aside = moveAside(path_);
         if (!aside.empty()) {
-            log("UserDefault: save store %s is unusable (%s); moved it to %s and started a fresh store",
-                path_.c_str(), error.reason.c_str(), aside.c_str());
+            log("UserDefault: save store %s is unusable (%s); moved it to %s and started a fresh store", path_.c_str(),
+                error.reason.c_str(), aside.c_str());
             db_ = openDb(path_, busyTimeoutMs, error);
         }
     }
     if (!db_) {
         // Keep the game playable; nothing will survive this run and the log says so.
-        log("UserDefault: cannot open save store %s (%s); progress of this run will not be saved",
-            path_.c_str(), error.reason.c_str());
+        log("UserDefault: cannot open save store %s (%s); progress of this run will not be saved", path_.c_str(),
+            error.reason.c_str());
         db_ = openDb(":memory:", busyTimeoutMs, error);
     }
 }
@@ -348,8 +348,10 @@ void UserDefault::setStringForKey(const char* key, const std::string& value) {
 void UserDefault::setDataForKey(const char* key, const Data& value) {
     store(db_, key, [&](sqlite3_stmt* st) {
         // bind_blob with no bytes would store NULL; a zero-length blob keeps the type.
-        if (value.empty()) sqlite3_bind_zeroblob(st, 2, 0);
-        else sqlite3_bind_blob(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        if (value.empty())
+            sqlite3_bind_zeroblob(st, 2, 0);
+        else
+            sqlite3_bind_blob(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     });
 }
 

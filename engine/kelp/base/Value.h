@@ -40,8 +40,8 @@ public:
     bool isNull() const { return type_ == Type::NONE; }
 
     bool asBool() const;
-    int asInt() const;          ///< atoi of the text form for strings
-    float asFloat() const;      ///< strtod of the text form for strings
+    int asInt() const;     ///< atoi of the text form for strings
+    float asFloat() const; ///< strtod of the text form for strings
     double asDouble() const;
     std::string asString() const;
     /// Empty containers when the value has another type.

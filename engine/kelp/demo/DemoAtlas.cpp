@@ -42,8 +42,10 @@ void paint(Page& page, int ox, int oy, int w, int h, bool rotated,
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             auto [c, cov] = shade(x + 0.5f, y + 0.5f);
-            if (rotated) page.put(ox + (h - 1 - y), oy + x, c, cov);
-            else page.put(ox + x, oy + y, c, cov);
+            if (rotated)
+                page.put(ox + (h - 1 - y), oy + x, c, cov);
+            else
+                page.put(ox + x, oy + y, c, cov);
         }
     }
 }
@@ -117,7 +119,7 @@ Texture2D* loadDemoAtlas() {
 
     struct Entry {
         const char* name;
-        int x, y, w, h;  // upright size
+        int x, y, w, h; // upright size
         bool rotated;
         std::pair<Color4B, float> (*shade)(float, float);
     };
@@ -127,13 +129,10 @@ Texture2D* loadDemoAtlas() {
     const Entry entries[] = {
         // Frames keep a transparent gap of 3 pixels, so filtering at a
         // rotated sprite's edge never picks up a neighbour.
-        {"demo_block.png", 1, 1, 64, 64, false, block},
-        {"demo_fish.png", 68, 1, 96, 48, false, fish},
-        {"demo_fish_rot.png", 167, 1, 96, 48, true, fish},  // covers 48 x 96 on the page
-        {"demo_mask.png", 218, 1, 64, 64, false, mask},
-        {"demo_star.png", 1, 68, 48, 48, false, star},
-        {"demo_disc.png", 52, 68, 48, 48, false, disc},
-        {"demo_bubble.png", 103, 68, 32, 32, false, bubble},
+        {"demo_block.png", 1, 1, 64, 64, false, block},    {"demo_fish.png", 68, 1, 96, 48, false, fish},
+        {"demo_fish_rot.png", 167, 1, 96, 48, true, fish}, // covers 48 x 96 on the page
+        {"demo_mask.png", 218, 1, 64, 64, false, mask},    {"demo_star.png", 1, 68, 48, 48, false, star},
+        {"demo_disc.png", 52, 68, 48, 48, false, disc},    {"demo_bubble.png", 103, 68, 32, 32, false, bubble},
     };
 
     if (!texture) {

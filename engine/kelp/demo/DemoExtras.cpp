@@ -36,7 +36,7 @@ constexpr uint8_t kDigits[10][7] = {
     {0x0e, 0x11, 0x11, 0x0e, 0x11, 0x11, 0x0e}, {0x0e, 0x11, 0x11, 0x0f, 0x01, 0x02, 0x0c},
 };
 constexpr int kScale = 3;
-constexpr int kCellW = 5 * kScale + 3, kCellH = 7 * kScale + 3;  // glyph plus a gap
+constexpr int kCellW = 5 * kScale + 3, kCellH = 7 * kScale + 3; // glyph plus a gap
 
 // One row of digit cells, straight alpha (files hold straight alpha).
 std::vector<uint8_t> digitRow(Color4B color) {
@@ -88,7 +88,8 @@ struct FontFolder {
                           d * kCellW, kCellW, kCellH, kCellW);
             fnt += line;
         }
-        fnt += "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=" + std::to_string(kCellW) + " page=0\n";
+        fnt +=
+            "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=" + std::to_string(kCellW) + " page=0\n";
         ok = ok && FileUtils::getInstance().writeStringToFile(fnt, (dir / "digits.fnt").string());
     }
     ~FontFolder() {
@@ -124,7 +125,7 @@ ParticleSystem* bubbles() {
         for (int x = 0; x < n; ++x) {
             float r = std::hypot(x + 0.5f - n / 2.0f, y + 0.5f - n / 2.0f) / (n / 2.0f);
             auto a = static_cast<uint8_t>(255 * std::fmax(0.0f, 1.0f - r));
-            std::fill_n(&px[(y * n + x) * 4], 4, a);  // premultiplied white
+            std::fill_n(&px[(y * n + x) * 4], 4, a); // premultiplied white
         }
     }
     Texture2D* texture = Texture2D::createWithData(px.data(), n, n, true);

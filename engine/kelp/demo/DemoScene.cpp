@@ -70,7 +70,8 @@ private:
     }
 
     void addFishRow() {
-        const char* frames[5] = {"demo_fish.png", "demo_fish.png", "demo_fish.png", "demo_fish.png", "demo_fish_rot.png"};
+        const char* frames[5] = {"demo_fish.png", "demo_fish.png", "demo_fish.png", "demo_fish.png",
+                                 "demo_fish_rot.png"};
         for (int i = 0; i < 5; ++i) {
             auto* fish = Sprite::createWithSpriteFrameName(frames[i]);
             fish->setPosition(kFishX[i], kFishRowY);
@@ -85,8 +86,8 @@ private:
         swimmer->setScale(0.6f);
         auto* there = MoveBy::create(3.0f, Vec2(500, 0));
         auto* back = MoveBy::create(3.0f, Vec2(-500, 0));
-        swimmer->runAction(RepeatForever::create(Sequence::create(
-            FlipX::create(true), there, FlipX::create(false), back, nullptr)));
+        swimmer->runAction(
+            RepeatForever::create(Sequence::create(FlipX::create(true), there, FlipX::create(false), back, nullptr)));
         addChild(swimmer, 2);
     }
 
@@ -112,8 +113,8 @@ private:
         auto* heart = Sprite::createWithSpriteFrameName("demo_disc.png");
         heart->setPosition(820, 400);
         heart->setColor(Color3B(255, 120, 120));
-        heart->runAction(RepeatForever::create(Sequence::create(
-            ScaleTo::create(0.5f, 1.2f), ScaleTo::create(0.5f, 0.8f), nullptr)));
+        heart->runAction(
+            RepeatForever::create(Sequence::create(ScaleTo::create(0.5f, 1.2f), ScaleTo::create(0.5f, 0.8f), nullptr)));
         addChild(heart, 1);
     }
 
@@ -183,9 +184,8 @@ private:
         ++g_taps;
         auto* b = Sprite::createWithSpriteFrameName("demo_bubble.png");
         b->setPosition(at);
-        b->runAction(Sequence::create(
-            Spawn::create(MoveBy::create(1.5f, Vec2(0, 120)), FadeOut::create(1.5f), nullptr),
-            RemoveSelf::create(), nullptr));
+        b->runAction(Sequence::create(Spawn::create(MoveBy::create(1.5f, Vec2(0, 120)), FadeOut::create(1.5f), nullptr),
+                                      RemoveSelf::create(), nullptr));
         addChild(b, 5);
     }
 };

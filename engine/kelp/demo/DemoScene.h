@@ -12,7 +12,7 @@
 namespace kelp {
 class Scene;
 class Texture2D;
-}
+} // namespace kelp
 
 namespace kelp::demo {
 
@@ -31,7 +31,7 @@ constexpr float kHoleRadius = 40;
 /// The magenta layer clipped by the alpha-tested mask sprite.
 constexpr Color4B kMaskedColor(220, 40, 200, 255);
 constexpr Vec2 kMaskCenter(540, 110);
-constexpr float kMaskVisibleRadius = 32;  // where the mask's alpha crosses the threshold
+constexpr float kMaskVisibleRadius = 32; // where the mask's alpha crosses the threshold
 /// The row of fish sprites (normal, flipped x, flipped y, rotated, rotated in the atlas).
 constexpr float kFishRowY = 300;
 constexpr float kFishX[5] = {100, 230, 360, 490, 620};

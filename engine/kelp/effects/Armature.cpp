@@ -33,7 +33,8 @@ Decomposed decompose(const AffineTransform& t) {
 }
 
 AffineTransform boneLocal(const BoneData& b, const BonePose& p) {
-    return AffineTransform::translation(b.x + p.x, b.y + p.y) * AffineTransform::rotationClockwise(b.rotation + p.rotation) *
+    return AffineTransform::translation(b.x + p.x, b.y + p.y) *
+           AffineTransform::rotationClockwise(b.rotation + p.rotation) *
            AffineTransform::scaling(b.scaleX * p.scaleX, b.scaleY * p.scaleY);
 }
 
@@ -85,7 +86,8 @@ bool Armature::init(const std::string& name) {
     std::function<void(Bone*)> place = [&](Bone* b) {
         if (placed.count(b)) return;
         if (visiting.count(b)) {
-            log("Armature \"%s\": bone \"%s\" is its own ancestor, treated as a root", name.c_str(), b->getName().c_str());
+            log("Armature \"%s\": bone \"%s\" is its own ancestor, treated as a root", name.c_str(),
+                b->getName().c_str());
             b->parent_ = nullptr;
             return;
         }

@@ -45,8 +45,8 @@ private:
     const BoneData* data_ = nullptr;
     Bone* parent_ = nullptr;
     Armature* armature_ = nullptr;
-    Sprite* sprite_ = nullptr;  // child of the armature
-    int displayIndex_ = -2;     // none shown yet
+    Sprite* sprite_ = nullptr; // child of the armature
+    int displayIndex_ = -2;    // none shown yet
     BonePose pose_;
     BonePose blendFrom_;
     AffineTransform world_;
@@ -76,7 +76,7 @@ private:
     void showDisplay(Bone& bone, int index);
 
     std::string armatureName_;
-    std::shared_ptr<const SkeletonData> skeleton_;  // keeps the data alive after the export is removed
+    std::shared_ptr<const SkeletonData> skeleton_; // keeps the data alive after the export is removed
     const ArmatureData* data_ = nullptr;
     std::vector<std::unique_ptr<Bone>> bones_;
     std::vector<Bone*> order_;

@@ -115,7 +115,7 @@ bool ArmatureAnimation::emitMovementEvent(MovementEventType type) {
     if (!movementCallback_) return true;
     unsigned gen = generation_;
     std::string id = movementId_;
-    MovementEventCallback cb = movementCallback_;  // the call-back may replace itself
+    MovementEventCallback cb = movementCallback_; // the call-back may replace itself
     cb(armature_, type, id);
     return gen == generation_;
 }
@@ -146,7 +146,7 @@ void ArmatureAnimation::update(float dt) {
     if (startPending_) {
         startPending_ = false;
         if (!emitMovementEvent(MovementEventType::START)) return;
-        includeFrom = true;  // keyframe events at frame 0 belong to this first update
+        includeFrom = true; // keyframe events at frame 0 belong to this first update
     }
     if (gen != generation_) return;
     float advance = std::max(0.0f, dt) * frameRate_ * movement_->speed * speedScale_;

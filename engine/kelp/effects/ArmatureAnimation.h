@@ -90,7 +90,7 @@ private:
     float speedScale_ = 1.0f;
     float blendFrames_ = 0;
     float blendElapsed_ = 0;
-    unsigned generation_ = 0;  // bumped by play/stop, so call-backs can cut an update short
+    unsigned generation_ = 0; // bumped by play/stop, so call-backs can cut an update short
     MovementEventCallback movementCallback_;
     FrameEventCallback frameCallback_;
 };

@@ -10,51 +10,51 @@
 namespace kelp {
 
 struct ArmatureDisplayData {
-    std::string name;      ///< atlas frame name
-    float anchorX = 0.5f;  ///< anchor of the frame on the bone, 0..1
+    std::string name;     ///< atlas frame name
+    float anchorX = 0.5f; ///< anchor of the frame on the bone, 0..1
     float anchorY = 0.5f;
 };
 
 struct BoneData {
     std::string name;
-    std::string parent;    ///< "" for a root bone
-    int z = 0;             ///< draw order, low first
-    float x = 0, y = 0;    ///< set-up position relative to the parent bone, design units
-    float rotation = 0;    ///< clockwise degrees
+    std::string parent; ///< "" for a root bone
+    int z = 0;          ///< draw order, low first
+    float x = 0, y = 0; ///< set-up position relative to the parent bone, design units
+    float rotation = 0; ///< clockwise degrees
     float scaleX = 1, scaleY = 1;
     std::vector<ArmatureDisplayData> displays;
 };
 
 struct ArmatureData {
     std::string name;
-    std::vector<BoneData> bones;  ///< in file order; parents may come after children
+    std::vector<BoneData> bones; ///< in file order; parents may come after children
     const BoneData* getBone(const std::string& name) const;
 };
 
 /// One keyframe of a bone in a movement. x, y, rotation add to the set-up
 /// pose; scaleX, scaleY multiply it.
 struct FrameData {
-    int index = 0;          ///< frame number within the movement
+    int index = 0; ///< frame number within the movement
     float x = 0, y = 0;
     float rotation = 0;
     float scaleX = 1, scaleY = 1;
-    int opacity = 255;      ///< 0..255
-    int display = 0;        ///< display index, -1 hides the bone
-    bool tween = true;      ///< interpolate towards the next keyframe
-    std::string event;      ///< frame event fired when the playhead reaches this frame
+    int opacity = 255; ///< 0..255
+    int display = 0;   ///< display index, -1 hides the bone
+    bool tween = true; ///< interpolate towards the next keyframe
+    std::string event; ///< frame event fired when the playhead reaches this frame
 };
 
 struct MovementBoneData {
     std::string name;
-    std::vector<FrameData> frames;  ///< sorted by index after reading
+    std::vector<FrameData> frames; ///< sorted by index after reading
 };
 
 struct MovementData {
     std::string name;
-    int duration = 0;       ///< frames
+    int duration = 0; ///< frames
     bool loop = false;
-    int blendTime = 0;      ///< frames spent blending from the previous pose
-    float speed = 1.0f;     ///< playback scale of this movement
+    int blendTime = 0;  ///< frames spent blending from the previous pose
+    float speed = 1.0f; ///< playback scale of this movement
     /// Interpolation between keyframes: 0 linear, 1 quadratic ease in,
     /// 2 quadratic ease out, 3 quadratic ease in and out; others read as linear.
     int tweenEasing = 0;
@@ -63,7 +63,7 @@ struct MovementData {
 };
 
 struct AnimationData {
-    std::string name;  ///< the armature's name
+    std::string name; ///< the armature's name
     std::vector<MovementData> movements;
     const MovementData* getMovement(const std::string& name) const;
 };

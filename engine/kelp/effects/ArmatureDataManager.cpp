@@ -60,8 +60,10 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, cons
     if (!ok) return false;
 
     if (!plistPath.empty()) {
-        if (imagePath.empty()) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plistPath);
-        else SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plistPath, imagePath);
+        if (imagePath.empty())
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plistPath);
+        else
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plistPath, imagePath);
     }
     FileInfo info{plistPath, skeleton};
     for (const ArmatureData& a : skeleton->armatures) {
@@ -73,7 +75,8 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, cons
         // A lone animation belongs to a lone armature whatever its name.
         if (!e.animation && skeleton->armatures.size() == 1 && skeleton->animations.size() == 1)
             e.animation = &skeleton->animations[0];
-        if (armatures_.count(a.name)) log("Armature: \"%s\" redefined by \"%s\"", a.name.c_str(), configFilePath.c_str());
+        if (armatures_.count(a.name))
+            log("Armature: \"%s\" redefined by \"%s\"", a.name.c_str(), configFilePath.c_str());
         armatures_[a.name] = e;
     }
     files_[full] = std::move(info);
@@ -85,8 +88,10 @@ void ArmatureDataManager::removeArmatureFileInfo(const std::string& configFilePa
     auto it = files_.find(full);
     if (it == files_.end()) return;
     for (auto a = armatures_.begin(); a != armatures_.end();) {
-        if (a->second.skeleton == it->second.skeleton) a = armatures_.erase(a);
-        else ++a;
+        if (a->second.skeleton == it->second.skeleton)
+            a = armatures_.erase(a);
+        else
+            ++a;
     }
     if (!it->second.plist.empty()) SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(it->second.plist);
     files_.erase(it);

@@ -30,7 +30,7 @@ public:
     struct Entry {
         std::shared_ptr<const SkeletonData> skeleton;
         const ArmatureData* armature = nullptr;
-        const AnimationData* animation = nullptr;  ///< null when the export has none for it
+        const AnimationData* animation = nullptr; ///< null when the export has none for it
     };
     /// Null armature when no export defines that name.
     Entry getArmature(const std::string& name) const;
@@ -43,7 +43,7 @@ private:
         std::string plist;
         std::shared_ptr<const SkeletonData> skeleton;
     };
-    std::map<std::string, FileInfo> files_;  ///< by resolved description path
+    std::map<std::string, FileInfo> files_; ///< by resolved description path
     std::map<std::string, Entry> armatures_;
 };
 

@@ -36,9 +36,7 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 } // namespace
 
-float ParticleConfig::emissionRate() const {
-    return life > 0.0f ? static_cast<float>(maxParticles) / life : 0.0f;
-}
+float ParticleConfig::emissionRate() const { return life > 0.0f ? static_cast<float>(maxParticles) / life : 0.0f; }
 
 bool ParticleConfig::fromDictionary(const ValueMap& d, ParticleConfig& c, const std::string& source) {
     c = ParticleConfig();

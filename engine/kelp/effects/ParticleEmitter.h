@@ -17,20 +17,20 @@ enum class EmitterMode { GRAVITY = 0, RADIUS = 1 };
 /// Every field of a particle file, with the value used when the key is absent.
 struct ParticleConfig {
     int maxParticles = 0;
-    float duration = -1.0f;        ///< seconds of emission, -1 for ever
+    float duration = -1.0f; ///< seconds of emission, -1 for ever
     EmitterMode mode = EmitterMode::GRAVITY;
     float angle = 0, angleVar = 0; ///< degrees, counter-clockwise from +x
     float life = 0, lifeVar = 0;   ///< seconds
     float startSize = 0, startSizeVar = 0;
-    float endSize = -1, endSizeVar = 0;  ///< -1: keep the start size
-    float startSpin = 0, startSpinVar = 0;  ///< degrees
+    float endSize = -1, endSizeVar = 0;    ///< -1: keep the start size
+    float startSpin = 0, startSpinVar = 0; ///< degrees
     float endSpin = 0, endSpinVar = 0;
-    Vec2 sourcePosition;           ///< initial position of the node
-    Vec2 posVar;                   ///< emission offset variance
+    Vec2 sourcePosition; ///< initial position of the node
+    Vec2 posVar;         ///< emission offset variance
     Color4F startColor{0, 0, 0, 0}, startColorVar{0, 0, 0, 0};
     Color4F endColor{0, 0, 0, 0}, endColorVar{0, 0, 0, 0};
     BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
-    std::string textureFileName;   ///< as written in the file
+    std::string textureFileName; ///< as written in the file
 
     // Gravity mode
     Vec2 gravity;
@@ -39,8 +39,8 @@ struct ParticleConfig {
     float tangentialAccel = 0, tangentialAccelVar = 0;
 
     // Radius mode
-    float startRadius = 0, startRadiusVar = 0;  ///< maxRadius
-    float endRadius = 0, endRadiusVar = 0;      ///< minRadius (variance: minRadiusVariance)
+    float startRadius = 0, startRadiusVar = 0; ///< maxRadius
+    float endRadius = 0, endRadiusVar = 0;     ///< minRadius (variance: minRadiusVariance)
     float rotatePerSecond = 0, rotatePerSecondVar = 0;
 
     /// maxParticles / particleLifespan (particles per second).
@@ -53,8 +53,8 @@ struct ParticleConfig {
 /// One live particle; positions are relative to where it was emitted from
 /// (see ParticleEmitter::update).
 struct Particle {
-    Vec2 pos;          ///< offset from the emitter at birth
-    Vec2 startPos;     ///< emitter position at birth (space depends on the position type)
+    Vec2 pos;      ///< offset from the emitter at birth
+    Vec2 startPos; ///< emitter position at birth (space depends on the position type)
     Color4F color, deltaColor;
     float size = 0, deltaSize = 0;
     float rotation = 0, deltaRotation = 0;

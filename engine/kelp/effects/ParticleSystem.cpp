@@ -125,7 +125,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
     const float cr = displayedColor_.r / 255.0f, cg = displayedColor_.g / 255.0f, cb = displayedColor_.b / 255.0f;
     for (const Particle& p : ps) {
         if (p.size <= 0) continue;
-        Vec2 centre;  // in design space
+        Vec2 centre; // in design space
         switch (positionType_) {
         case PositionType::FREE: centre = p.startPos + p.pos; break;
         case PositionType::RELATIVE: centre = transform.apply(p.pos + (p.startPos - here)); break;
@@ -141,7 +141,9 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
             return Vec3(v.x, v.y, 0);
         };
         float a = p.color.a * opacity;
-        auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255)); };
+        auto byte = [](float v) {
+            return static_cast<uint8_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255));
+        };
         Color4B c(byte(p.color.r * cr * a), byte(p.color.g * cg * a), byte(p.color.b * cb * a), byte(a));
         V3F_C4B_T2F_Quad q;
         q.tl = {corner(-h, h), c, {0, 0}};

@@ -81,7 +81,7 @@ private:
     Vec2 emitterPosition() const;
 
     ParticleEmitter emitter_;
-    Texture2D* texture_ = nullptr;  // retained
+    Texture2D* texture_ = nullptr; // retained
     PositionType positionType_ = PositionType::FREE;
     bool autoRemove_ = false;
     std::vector<V3F_C4B_T2F_Quad> quads_;

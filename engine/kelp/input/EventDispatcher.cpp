@@ -271,9 +271,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
     switch (event->getType()) {
     case Event::Type::KEYBOARD: type = int(EventListener::Type::KEYBOARD); break;
     case Event::Type::CUSTOM: type = int(EventListener::Type::CUSTOM); break;
-    default:
-        log("EventDispatcher::dispatchEvent: touches go through dispatchTouchBegan/Moved/Ended/Cancelled");
-        return;
+    default: log("EventDispatcher::dispatchEvent: touches go through dispatchTouchBegan/Moved/Ended/Cancelled"); return;
     }
     std::vector<EventListener*> list = orderedListeners(type, false);
     RetainAll keep(list);
@@ -390,17 +388,21 @@ void EventDispatcher::dispatchTouchPhase(int phase, int id, const Vec2& location
     touch->retain();
     std::vector<EventListenerTouchOneByOne*> claimed = at->claimed;
     for (auto* t : claimed) t->retain();
-    EventTouch ev(phase == MOVED ? EventTouch::EventCode::MOVED
-                                 : phase == ENDED ? EventTouch::EventCode::ENDED : EventTouch::EventCode::CANCELLED);
+    EventTouch ev(phase == MOVED   ? EventTouch::EventCode::MOVED
+                  : phase == ENDED ? EventTouch::EventCode::ENDED
+                                   : EventTouch::EventCode::CANCELLED);
     ev.setTouches({touch});
     ++dispatching_;
     for (auto* t : claimed) {
         if (!callable(t)) continue;
         KeepNode keepNode(t);
         ev.setCurrentTarget(t->getAssociatedNode());
-        if (phase == MOVED && t->onTouchMoved) t->onTouchMoved(touch, &ev);
-        else if (phase == ENDED && t->onTouchEnded) t->onTouchEnded(touch, &ev);
-        else if (phase == CANCELLED && t->onTouchCancelled) t->onTouchCancelled(touch, &ev);
+        if (phase == MOVED && t->onTouchMoved)
+            t->onTouchMoved(touch, &ev);
+        else if (phase == ENDED && t->onTouchEnded)
+            t->onTouchEnded(touch, &ev);
+        else if (phase == CANCELLED && t->onTouchCancelled)
+            t->onTouchCancelled(touch, &ev);
         if (ev.isStopped()) break;
     }
     --dispatching_;

@@ -85,7 +85,7 @@ private:
     void purge();
     Node* root() const;
 
-    std::vector<EventListener*> fixed_;                               ///< retained
+    std::vector<EventListener*> fixed_;                                   ///< retained
     std::unordered_map<const Node*, std::vector<EventListener*>> byNode_; ///< retained
     std::map<int, ActiveTouch*> touches_;
     std::vector<EventListener*> removed_; ///< unregistered during dispatch, released afterwards

@@ -21,7 +21,10 @@ public:
     virtual bool canDetachWithIME() { return true; }
     virtual void didDetachWithIME() {}
     /// UTF-8 text typed (may be several characters; "\n" for Enter).
-    virtual void insertText(const char* text, size_t length) { (void)text; (void)length; }
+    virtual void insertText(const char* text, size_t length) {
+        (void)text;
+        (void)length;
+    }
     virtual void deleteBackward() {}
     virtual const std::string& getContentText() const;
 };

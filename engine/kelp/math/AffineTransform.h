@@ -12,9 +12,7 @@ struct AffineTransform {
     constexpr AffineTransform(float aa, float bb, float cc, float dd, float x, float y)
         : a(aa), b(bb), c(cc), d(dd), tx(x), ty(y) {}
 
-    constexpr Vec2 apply(const Vec2& p) const {
-        return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
-    }
+    constexpr Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     /// Applies the linear part only (directions, sizes).
     constexpr Vec2 applyVector(const Vec2& v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     /// Axis-aligned bounds of the transformed rectangle.
@@ -22,8 +20,8 @@ struct AffineTransform {
 
     /// this x other: `other` applies first, then this.
     constexpr AffineTransform operator*(const AffineTransform& o) const {
-        return {a * o.a + c * o.b,      b * o.a + d * o.b,      a * o.c + c * o.d,
-                b * o.c + d * o.d,      a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     AffineTransform inverse() const;
     constexpr bool operator==(const AffineTransform& o) const {

@@ -40,7 +40,10 @@ void readNumbers(const std::string& text, float* out, int count) {
         if (*p == '-' || *p == '+' || *p == '.' || (*p >= '0' && *p <= '9')) {
             char* end = nullptr;
             float v = std::strtof(p, &end);
-            if (end == p) { ++p; continue; }
+            if (end == p) {
+                ++p;
+                continue;
+            }
             out[n++] = v;
             p = end;
         } else {
@@ -138,7 +141,7 @@ AffineTransform AffineTransform::inverse() const {
     float det = a * d - b * c;
     if (det == 0.0f) return IDENTITY; // degenerate (scale 0): nothing sensible to invert
     float inv = 1.0f / det;
-    return {d * inv,  -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
+    return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
 }
 
 AffineTransform AffineTransform::rotationClockwise(float degrees) {
@@ -187,7 +190,10 @@ Vec2 Mat4::transformPoint(const Vec2& p) const {
     float x = m[0] * p.x + m[4] * p.y + m[12];
     float y = m[1] * p.x + m[5] * p.y + m[13];
     float w = m[3] * p.x + m[7] * p.y + m[15];
-    if (w != 0.0f && w != 1.0f) { x /= w; y /= w; }
+    if (w != 0.0f && w != 1.0f) {
+        x /= w;
+        y /= w;
+    }
     return {x, y};
 }
 

@@ -13,6 +13,8 @@ constexpr float PI = 3.14159265358979323846f;
 constexpr float degreesToRadians(float deg) { return deg * PI / 180.0f; }
 constexpr float radiansToDegrees(float rad) { return rad * 180.0f / PI; }
 template <class T>
-constexpr T clampf(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
+constexpr T clampf(T v, T lo, T hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 } // namespace kelp

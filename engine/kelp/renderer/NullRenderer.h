@@ -44,7 +44,10 @@ public:
 
     /// Keeps an Op per call (cleared at beginFrame) when on; geometry is
     /// copied only with `withGeometry`.
-    void setRecording(bool on, bool withGeometry = false) { recording_ = on; geometry_ = withGeometry; }
+    void setRecording(bool on, bool withGeometry = false) {
+        recording_ = on;
+        geometry_ = withGeometry;
+    }
     const std::vector<Op>& ops() const { return ops_; }
     /// Ops of one kind, in order.
     std::vector<const Op*> opsOfKind(OpKind kind) const;

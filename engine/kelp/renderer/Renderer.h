@@ -39,8 +39,8 @@ struct V3F_C4B_T2F_Quad {
 
 /// A run of quads sharing texture, program and blend.
 struct QuadCommand {
-    Texture2D* texture = nullptr;   ///< null: untextured (colour only)
-    GLProgram* program = nullptr;   ///< null: the backend's default program
+    Texture2D* texture = nullptr; ///< null: untextured (colour only)
+    GLProgram* program = nullptr; ///< null: the backend's default program
     BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
     const V3F_C4B_T2F_Quad* quads = nullptr;
     size_t quadCount = 0;
@@ -48,7 +48,7 @@ struct QuadCommand {
 
 /// Indexed triangles (DrawNode, ProgressTimer, Scale9Sprite helpers).
 struct TrianglesCommand {
-    Texture2D* texture = nullptr;   ///< null: untextured (colour only)
+    Texture2D* texture = nullptr; ///< null: untextured (colour only)
     GLProgram* program = nullptr;
     BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
     const V3F_C4B_T2F* vertices = nullptr;

@@ -12,9 +12,7 @@ Color4B premultiplied(const Color4F& c) {
 }
 
 // Enough segments that a circle looks round at its size.
-unsigned segmentsFor(float radius) {
-    return std::clamp(static_cast<unsigned>(radius * 0.75f) + 8u, 8u, 64u);
-}
+unsigned segmentsFor(float radius) { return std::clamp(static_cast<unsigned>(radius * 0.75f) + 8u, 8u, 64u); }
 } // namespace
 
 DrawNode* DrawNode::create() {
@@ -38,8 +36,7 @@ void DrawNode::drawTriangle(const Vec2& p1, const Vec2& p2, const Vec2& p3, cons
     addTriangle(p1, p2, p3, color);
 }
 
-void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments,
-                               const Color4F& color) {
+void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, unsigned segments, const Color4F& color) {
     if (segments < 3) segments = 3;
     const float step = 2.0f * PI / float(segments);
     Vec2 prev = center + Vec2(std::cos(angle), std::sin(angle)) * radius;

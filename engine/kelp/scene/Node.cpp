@@ -78,9 +78,7 @@ void Node::addChild(Node* child, int localZOrder) {
     addChildHelper(child, localZOrder, child ? child->tag_ : INVALID_TAG, "", false);
 }
 
-void Node::addChild(Node* child, int localZOrder, int tag) {
-    addChildHelper(child, localZOrder, tag, "", true);
-}
+void Node::addChild(Node* child, int localZOrder, int tag) { addChildHelper(child, localZOrder, tag, "", true); }
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChildHelper(child, localZOrder, child ? child->tag_ : INVALID_TAG, name, false);
@@ -307,7 +305,10 @@ const AffineTransform& Node::getNodeToParentTransform() const {
             //                            |-sn  cs |
             float na = cs * a + sn * b, nb = -sn * a + cs * b;
             float nc = cs * c + sn * d, nd = -sn * c + cs * d;
-            a = na; b = nb; c = nc; d = nd;
+            a = na;
+            b = nb;
+            c = nc;
+            d = nd;
         }
         const Vec2& ap = anchorPointInPoints_;
         float txx = pos.x - (a * ap.x + c * ap.y);
@@ -534,9 +535,7 @@ void Node::unschedule(const std::string& key) {
     if (scheduler_) scheduler_->unschedule(key, this);
 }
 
-bool Node::isScheduled(const std::string& key) const {
-    return scheduler_ && scheduler_->isScheduled(key, this);
-}
+bool Node::isScheduled(const std::string& key) const { return scheduler_ && scheduler_->isScheduled(key, this); }
 
 void Node::unscheduleAllCallbacks() {
     if (scheduler_) scheduler_->unscheduleAllForTarget(this);

@@ -60,7 +60,10 @@ public:
     /// First child with that tag, or null.
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
-    template <class T> T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
+    template <class T>
+    T* getChildByTag(int tag) const {
+        return dynamic_cast<T*>(getChildByTag(tag));
+    }
     /// Sorted by z-order, then insertion order.
     const std::vector<Node*>& getChildren() const;
     size_t getChildrenCount() const { return children_.size(); }
@@ -100,7 +103,10 @@ public:
     virtual void setPosition(const Vec2& position);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return position_; }
-    void getPosition(float* x, float* y) const { *x = position_.x; *y = position_.y; }
+    void getPosition(float* x, float* y) const {
+        *x = position_.x;
+        *y = position_.y;
+    }
     void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
     void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
     float getPositionX() const { return position_.x; }
@@ -205,8 +211,7 @@ public:
     /// Every `interval` seconds, for ever.
     void schedule(const TimerCallback& callback, float interval, const std::string& key);
     /// Fires `repeat + 1` times (REPEAT_FOREVER for ever), the first after `delay`.
-    void schedule(const TimerCallback& callback, float interval, unsigned repeat, float delay,
-                  const std::string& key);
+    void schedule(const TimerCallback& callback, float interval, unsigned repeat, float delay, const std::string& key);
     /// Once, after `delay`.
     void scheduleOnce(const TimerCallback& callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
@@ -220,17 +225,20 @@ public:
     void schedule(void (T::*method)(float), float interval = 0.0f, unsigned repeat = REPEAT_FOREVER,
                   float delay = 0.0f) {
         T* self = static_cast<T*>(this);
-        schedule([self, method](float dt) { (self->*method)(dt); }, interval, repeat, delay,
-                 methodKey(method));
+        schedule([self, method](float dt) { (self->*method)(dt); }, interval, repeat, delay, methodKey(method));
     }
     template <class T>
     void scheduleOnce(void (T::*method)(float), float delay) {
         schedule(method, 0.0f, 0u, delay);
     }
     template <class T>
-    void unschedule(void (T::*method)(float)) { unschedule(methodKey(method)); }
+    void unschedule(void (T::*method)(float)) {
+        unschedule(methodKey(method));
+    }
     template <class T>
-    bool isScheduled(void (T::*method)(float)) const { return isScheduled(methodKey(method)); }
+    bool isScheduled(void (T::*method)(float)) const {
+        return isScheduled(methodKey(method));
+    }
 
     /// Pauses this node's timers, actions and touch/keyboard listeners (not the children's).
     virtual void pause();
@@ -254,7 +262,10 @@ protected:
     /// Internal: adds without the checks of the public forms.
     virtual void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, size_t index, bool cleanup);
-    void markTransformDirty() { transformDirty_ = true; inverseDirty_ = true; }
+    void markTransformDirty() {
+        transformDirty_ = true;
+        inverseDirty_ = true;
+    }
 
     template <class M>
     static std::string methodKey(M method) {

@@ -25,7 +25,8 @@ Scale9Sprite* make(SpriteFrame* frame, const Rect& insets) {
 SpriteFrame* frameFromFile(const std::string& file, const Rect* rect) {
     Texture2D* tex = Director::getInstance()->getTextureCache()->addImage(file);
     if (!tex) return nullptr;
-    Rect r = rect && rect->size.width > 0 ? *rect : Rect(0, 0, tex->getContentSize().width, tex->getContentSize().height);
+    Rect r =
+        rect && rect->size.width > 0 ? *rect : Rect(0, 0, tex->getContentSize().width, tex->getContentSize().height);
     return SpriteFrame::createWithTexture(tex, r);
 }
 } // namespace
@@ -65,7 +66,9 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, c
     return make(f, capInsets);
 }
 
-Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame) { return createWithSpriteFrame(frame, Rect::ZERO); }
+Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    return createWithSpriteFrame(frame, Rect::ZERO);
+}
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame) {
@@ -120,10 +123,22 @@ void Scale9Sprite::setCapInsets(const Rect& insets) {
     dirty_ = true;
 }
 
-void Scale9Sprite::setInsetLeft(float v) { insetLeft_ = std::max(0.0f, v); dirty_ = true; }
-void Scale9Sprite::setInsetTop(float v) { insetTop_ = std::max(0.0f, v); dirty_ = true; }
-void Scale9Sprite::setInsetRight(float v) { insetRight_ = std::max(0.0f, v); dirty_ = true; }
-void Scale9Sprite::setInsetBottom(float v) { insetBottom_ = std::max(0.0f, v); dirty_ = true; }
+void Scale9Sprite::setInsetLeft(float v) {
+    insetLeft_ = std::max(0.0f, v);
+    dirty_ = true;
+}
+void Scale9Sprite::setInsetTop(float v) {
+    insetTop_ = std::max(0.0f, v);
+    dirty_ = true;
+}
+void Scale9Sprite::setInsetRight(float v) {
+    insetRight_ = std::max(0.0f, v);
+    dirty_ = true;
+}
+void Scale9Sprite::setInsetBottom(float v) {
+    insetBottom_ = std::max(0.0f, v);
+    dirty_ = true;
+}
 
 void Scale9Sprite::setContentSize(const Size& size) {
     Node::setContentSize(size);
@@ -146,8 +161,16 @@ void Scale9Sprite::rebuild() {
     float L = insetLeft_, R = insetRight_, T = insetTop_, B = insetBottom_;
     const float SW = contentSize_.width, SH = contentSize_.height;
     // Too small for the caps: shrink them in proportion.
-    if (L + R > SW && L + R > 0) { float k = SW / (L + R); L *= k; R *= k; }
-    if (T + B > SH && T + B > 0) { float k = SH / (T + B); T *= k; B *= k; }
+    if (L + R > SW && L + R > 0) {
+        float k = SW / (L + R);
+        L *= k;
+        R *= k;
+    }
+    if (T + B > SH && T + B > 0) {
+        float k = SH / (T + B);
+        T *= k;
+        B *= k;
+    }
     const float xs[4] = {0, L, SW - R, SW};
     const float ys[4] = {0, B, SH - T, SH};
     const float us[4] = {0, std::min(insetLeft_, W), std::max(0.0f, W - insetRight_), W};

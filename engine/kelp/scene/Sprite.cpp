@@ -86,9 +86,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
     return createWithSpriteFrame(frame);
 }
 
-Sprite::Sprite() {
-    anchorPoint_ = Vec2::ANCHOR_MIDDLE;
-}
+Sprite::Sprite() { anchorPoint_ = Vec2::ANCHOR_MIDDLE; }
 
 Sprite::~Sprite() {
     if (texture_) texture_->release();

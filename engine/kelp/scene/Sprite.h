@@ -78,7 +78,10 @@ public:
     void updateDisplayedColor(const Color3B& parentColor) override;
     /// When on (default), vertex colours are multiplied by opacity, matching
     /// premultiplied textures.
-    void setOpacityModifyRGB(bool on) { opacityModifyRGB_ = on; updateColor(); }
+    void setOpacityModifyRGB(bool on) {
+        opacityModifyRGB_ = on;
+        updateColor();
+    }
     bool isOpacityModifyRGB() const { return opacityModifyRGB_; }
 
     /// The quad in the sprite's own space (texture coordinates and colours ready).

@@ -46,7 +46,8 @@ void SpriteBatchNode::setTexture(Texture2D* texture) {
 
 void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag) {
     auto* s = dynamic_cast<Sprite*>(child);
-    if (!s) log("SpriteBatchNode: a child that is not a sprite breaks the batch");
+    if (!s)
+        log("SpriteBatchNode: a child that is not a sprite breaks the batch");
     else if (s->getTexture() && s->getTexture() != texture_)
         log("SpriteBatchNode: a sprite of another texture breaks the batch");
     Node::addChild(child, localZOrder, tag);

@@ -201,7 +201,10 @@ void Scheduler::update(float dtIn) {
                     t->elapsed = 0;
                     ++t->fired;
                     bool last = t->repeat != REPEAT_FOREVER && t->fired > t->repeat;
-                    if (last) { t->removed = true; needsPurge_ = true; }
+                    if (last) {
+                        t->removed = true;
+                        needsPurge_ = true;
+                    }
                     Callback cb = t->callback;
                     cb(dt);
                     break;
@@ -212,7 +215,10 @@ void Scheduler::update(float dtIn) {
                 if (t->elapsed < 0) t->elapsed = 0;
                 ++t->fired;
                 bool last = t->repeat != REPEAT_FOREVER && t->fired > t->repeat;
-                if (last) { t->removed = true; needsPurge_ = true; }
+                if (last) {
+                    t->removed = true;
+                    needsPurge_ = true;
+                }
                 Callback cb = t->callback;
                 cb(static_cast<float>(threshold));
                 if (last) break;

@@ -42,8 +42,8 @@ public:
     ~Scheduler() override;
 
     /// Replaces an existing timer of the same target and key (its elapsed time restarts).
-    void schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay,
-                  bool paused, const std::string& key);
+    void schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay, bool paused,
+                  const std::string& key);
     /// For ever, no delay.
     void schedule(const Callback& callback, void* target, float interval, bool paused, const std::string& key);
     void scheduleOnce(const Callback& callback, void* target, float delay, const std::string& key);

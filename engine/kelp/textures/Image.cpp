@@ -18,11 +18,25 @@ constexpr size_t kPvrHeader = 52;
 constexpr uint64_t kMaxPixels = 16384ull * 16384ull;
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-void putBe32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); }
-void putLe32(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+void putBe32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+void putLe32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
 } // namespace
 
 bool Image::initWithImageFile(const std::string& path, bool premultiply) {
@@ -43,7 +57,7 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, bool premultiply
         return false;
     }
     bool ok = (size >= 4 && std::memcmp(data, "CCZ!", 4) == 0) ? decodePvrCcz(data, size, nameForLog)
-                                                                 : decodeWithSdl(data, size, nameForLog);
+                                                               : decodeWithSdl(data, size, nameForLog);
     if (!ok) {
         pixels_.clear();
         width_ = height_ = 0;
@@ -105,8 +119,8 @@ bool Image::decodeWithSdl(const uint8_t* data, size_t size, const std::string& n
     pixels_.resize(size_t(width_) * size_t(height_) * 4);
     SDL_LockSurface(rgba);
     for (int y = 0; y < height_; ++y)
-        std::memcpy(&pixels_[size_t(y) * width_ * 4], static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                    size_t(width_) * 4);
+        std::memcpy(&pixels_[size_t(y) * width_ * 4],
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch, size_t(width_) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     premultiplied_ = false;
@@ -186,8 +200,10 @@ std::vector<uint8_t> Image::encodePvrCcz(const uint8_t* rgba, int width, int hei
     uLongf bound = compressBound(uLong(pvr.size()));
     std::vector<uint8_t> out(kCczHeader + bound);
     std::memcpy(out.data(), "CCZ!", 4);
-    out[4] = 0; out[5] = 0;  // zlib
-    out[6] = 0; out[7] = 2;  // version
+    out[4] = 0;
+    out[5] = 0; // zlib
+    out[6] = 0;
+    out[7] = 2; // version
     putBe32(out.data() + 8, 0);
     putBe32(out.data() + 12, uint32_t(pvr.size()));
     compress(out.data() + kCczHeader, &bound, pvr.data(), uLong(pvr.size()));

@@ -16,8 +16,8 @@ class Texture2D;
 class SpriteFrame : public Ref {
 public:
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
-                                          const Vec2& offset, const Size& originalSize);
+    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
+                                          const Size& originalSize);
     /// Loads the texture through the TextureCache; null when it is missing.
     static SpriteFrame* create(const std::string& filename, const Rect& rect);
     ~SpriteFrame() override;

@@ -70,7 +70,8 @@ int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         pagePath = replaceExtension(full, ".png");
     }
     Texture2D* tex = nullptr;
-    if (FileUtils::getInstance().isFileExist(pagePath)) tex = Director::getInstance()->getTextureCache()->addImage(pagePath);
+    if (FileUtils::getInstance().isFileExist(pagePath))
+        tex = Director::getInstance()->getTextureCache()->addImage(pagePath);
     if (!tex) {
         log("SpriteFrameCache: page '%s' of atlas '%s' not found or unreadable", pagePath.c_str(), plist.c_str());
         return 0;

@@ -39,8 +39,7 @@ bool Texture2D::initWithImage(const Image* image) {
         log("Texture2D: empty image");
         return false;
     }
-    return initWithData(image->getData().data(), image->getWidth(), image->getHeight(),
-                        image->hasPremultipliedAlpha());
+    return initWithData(image->getData().data(), image->getWidth(), image->getHeight(), image->hasPremultipliedAlpha());
 }
 
 bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool premultiplied) {

@@ -35,8 +35,14 @@ public:
     uint32_t getVersion() const { return version_; }
 
     /// Linear filtering (default) or nearest (setAliasTexParameters).
-    void setAntiAliasTexParameters() { antiAlias_ = true; ++version_; }
-    void setAliasTexParameters() { antiAlias_ = false; ++version_; }
+    void setAntiAliasTexParameters() {
+        antiAlias_ = true;
+        ++version_;
+    }
+    void setAliasTexParameters() {
+        antiAlias_ = false;
+        ++version_;
+    }
     bool isAntiAlias() const { return antiAlias_; }
 
     /// When on, the CPU copy is dropped after the backend uploaded it

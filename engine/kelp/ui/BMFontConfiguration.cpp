@@ -32,7 +32,9 @@ struct Line {
 Line splitLine(const std::string& text) {
     Line l;
     size_t p = 0, n = text.size();
-    auto skipSpace = [&] { while (p < n && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r')) ++p; };
+    auto skipSpace = [&] {
+        while (p < n && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r')) ++p;
+    };
     skipSpace();
     while (p < n && text[p] != ' ' && text[p] != '\t' && text[p] != '\r') l.tag += text[p++];
     while (p < n) {
@@ -84,8 +86,7 @@ void BMFontConfiguration::addKerning(uint32_t first, uint32_t second, int amount
     kernings_[(static_cast<uint64_t>(first) << 32) | second] = amount;
 }
 
-std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::string& text,
-                                                                 const std::string& fntPath) {
+std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::string& text, const std::string& fntPath) {
     auto cfg = std::make_shared<BMFontConfiguration>();
     bool sawCommon = false;
     std::istringstream in(text);

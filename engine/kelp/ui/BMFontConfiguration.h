@@ -12,10 +12,10 @@
 namespace kelp {
 
 struct BMFontChar {
-    uint32_t id = 0;          ///< Unicode code point
-    int x = 0, y = 0;         ///< top-left of the glyph on its page, pixels
+    uint32_t id = 0;  ///< Unicode code point
+    int x = 0, y = 0; ///< top-left of the glyph on its page, pixels
     int width = 0, height = 0;
-    int xoffset = 0, yoffset = 0;  ///< from the pen position / from the line top (y down)
+    int xoffset = 0, yoffset = 0; ///< from the pen position / from the line top (y down)
     int xadvance = 0;
     int page = 0;
 };

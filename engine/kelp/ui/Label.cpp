@@ -62,7 +62,7 @@ struct FontStore {
         if (it != open.end()) return it->second;
         TTF_Font* f = TTF_OpenFont(path.c_str(), size);
         if (!f) log("Label: cannot open font \"%s\": %s", path.c_str(), TTF_GetError());
-        open[key] = f;  // a failure is remembered too, so it is logged once
+        open[key] = f; // a failure is remembered too, so it is logged once
         return f;
     }
     void warnOnce(const std::string& key, const std::string& line) {
@@ -107,13 +107,11 @@ std::string pathForSystemFont(const std::string& name) {
     }
     std::string arial = fu.fullPathForFilename("fonts/Arial.ttf");
     if (!arial.empty()) {
-        if (name != "Arial")
-            store().warnOnce(name, "Label: no font file for \"" + name + "\", using fonts/Arial.ttf");
+        if (name != "Arial") store().warnOnce(name, "Label: no font file for \"" + name + "\", using fonts/Arial.ttf");
         return arial;
     }
     if (fileExists(kSystemSans)) {
-        store().warnOnce(name, "Label: no font file for \"" + name + "\" and no fonts/Arial.ttf, using " +
-                                   kSystemSans);
+        store().warnOnce(name, "Label: no font file for \"" + name + "\" and no fonts/Arial.ttf, using " + kSystemSans);
         return kSystemSans;
     }
     store().warnOnce(name, "Label: no font file for \"" + name + "\" and no fallback font, text is not drawn");
@@ -137,7 +135,7 @@ namespace {
 
 struct FontPair {
     TTF_Font* primary = nullptr;
-    TTF_Font* fallback = nullptr;  // null when the primary is the fallback or none exists
+    TTF_Font* fallback = nullptr; // null when the primary is the fallback or none exists
 
     TTF_Font* pick(char32_t c) const {
         if (!fallback || c < 0x80) return primary;
@@ -186,7 +184,7 @@ float pixelScale() {
     float designPerPixel = Director::getInstance()->getDesignScale();
     float s = designPerPixel > 0 ? 1.0f / designPerPixel : 1.0f;
     s = std::clamp(s, 1.0f, 3.0f);
-    return std::round(s * 8.0f) / 8.0f;  // small window changes do not re-render
+    return std::round(s * 8.0f) / 8.0f; // small window changes do not re-render
 }
 
 } // namespace
@@ -236,8 +234,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     return nullptr;
 }
 
-Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment h,
-                               int maxLineWidth, const Vec2& imageOffset) {
+Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment h, int maxLineWidth,
+                               const Vec2& imageOffset) {
     auto* l = new Label();
     if (l->initWithBMFont(fntFile, text, h, maxLineWidth, imageOffset)) {
         l->autorelease();
@@ -257,8 +255,8 @@ Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, i
     return nullptr;
 }
 
-bool Label::initWithSystemFont(const std::string& text, const std::string& font, float fontSize,
-                               const Size& dimensions, TextHAlignment h, TextVAlignment v) {
+bool Label::initWithSystemFont(const std::string& text, const std::string& font, float fontSize, const Size& dimensions,
+                               TextHAlignment h, TextVAlignment v) {
     if (!Node::init()) return false;
     type_ = Type::SYSTEM_FONT;
     fontName_ = font;
@@ -273,8 +271,8 @@ bool Label::initWithSystemFont(const std::string& text, const std::string& font,
     return true;
 }
 
-bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                        const Size& dimensions, TextHAlignment h, TextVAlignment v) {
+bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                        TextHAlignment h, TextVAlignment v) {
     if (!Node::init()) return false;
     std::string path = FileUtils::getInstance().fullPathForFilename(fontFile);
     if (path.empty()) {
@@ -299,7 +297,7 @@ bool Label::initWithBMFont(const std::string& fntFile, const std::string& text, 
                            const Vec2& imageOffset) {
     if (!Node::init()) return false;
     auto cfg = BMFontConfiguration::load(fntFile);
-    if (!cfg) return false;  // logged by the loader
+    if (!cfg) return false; // logged by the loader
     std::vector<RefPtr<Texture2D>> pages;
     int maxPage = 0;
     for (const auto& [id, path] : cfg->pages) maxPage = std::max(maxPage, id);
@@ -426,7 +424,7 @@ bool Label::setTTFConfig(const TTFConfig& config) {
 void Label::setTextColor(const Color4B& color) {
     if (color == textColor_) return;
     textColor_ = color;
-    textureDirty_ = true;  // glyph colour is baked into the TrueType texture
+    textureDirty_ = true; // glyph colour is baked into the TrueType texture
 }
 
 void Label::setLineHeight(float height) {
@@ -449,8 +447,10 @@ float Label::getLineHeight() const {
 
 void Label::updateContent() {
     if (!initialised_) return;
-    if (type_ == Type::SYSTEM_FONT || type_ == Type::TTF) layoutTrueType();
-    else layoutGlyphs();
+    if (type_ == Type::SYSTEM_FONT || type_ == Type::TTF)
+        layoutTrueType();
+    else
+        layoutGlyphs();
 }
 
 void Label::layoutTrueType() {
@@ -518,7 +518,7 @@ void Label::layoutGlyphs() {
                 continue;
             }
             const BMFontChar* ch = cfg->getChar(c);
-            if (!ch) continue;  // a character the font lacks is skipped, with no advance
+            if (!ch) continue; // a character the font lacks is skipped, with no advance
             if (prev) pen += static_cast<float>(cfg->kerning(prev, c));
             prev = c;
             if (ch->width > 0 && ch->height > 0) {
@@ -585,10 +585,12 @@ void Label::renderTrueType() {
                 for (int x = 0; x < s->w; ++x) {
                     int dx = pen + x;
                     if (dx < 0 || dx >= w) continue;
-                    unsigned a = src[static_cast<size_t>(y) * static_cast<size_t>(s->pitch) + static_cast<size_t>(x) * 4 + 3];
+                    unsigned a =
+                        src[static_cast<size_t>(y) * static_cast<size_t>(s->pitch) + static_cast<size_t>(x) * 4 + 3];
                     if (!a) continue;
                     a = a * ta / 255;
-                    uint8_t* d = &pixels[(static_cast<size_t>(dy) * static_cast<size_t>(w) + static_cast<size_t>(dx)) * 4];
+                    uint8_t* d =
+                        &pixels[(static_cast<size_t>(dy) * static_cast<size_t>(w) + static_cast<size_t>(dx)) * 4];
                     // Glyph runs never overlap, but keep the stronger coverage if they touch.
                     if (a <= d[3]) continue;
                     d[0] = static_cast<uint8_t>(textColor_.r * a / 255);
@@ -619,7 +621,8 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, uint32_t 
         if (!tex) return;
         // The texture holds renderedScale_ pixels per unit; a capped texture shows what fits.
         float tw = static_cast<float>(tex->getPixelsWide()), th = static_cast<float>(tex->getPixelsHigh());
-        float cw = std::min(contentSize_.width, tw / renderedScale_), ch = std::min(contentSize_.height, th / renderedScale_);
+        float cw = std::min(contentSize_.width, tw / renderedScale_),
+              ch = std::min(contentSize_.height, th / renderedScale_);
         V3F_C4B_T2F_Quad q = makeQuad(Rect(0, contentSize_.height - ch, cw, ch), transform,
                                       premultipliedColor(displayedColor_, displayedOpacity_), 0, 0,
                                       cw * renderedScale_ / tw, ch * renderedScale_ / th);
@@ -673,8 +676,8 @@ LabelBMFont* LabelBMFont::create(const std::string& text, const std::string& fnt
     return nullptr;
 }
 
-LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
-                               int itemHeight, int startCharMap) {
+LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                               int startCharMap) {
     auto* l = new LabelAtlas();
     if (l->initWithCharMap(charMapFile, itemWidth, itemHeight, startCharMap)) {
         l->setString(text);

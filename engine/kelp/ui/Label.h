@@ -45,8 +45,8 @@ public:
     /// One drawn character of a bitmap-font or character-map label.
     struct Glyph {
         char32_t code = 0;
-        Rect rect;     ///< in the label's space (origin bottom left)
-        Rect texRect;  ///< on its page, pixels from the top left
+        Rect rect;    ///< in the label's space (origin bottom left)
+        Rect texRect; ///< on its page, pixels from the top left
         int page = 0;
     };
 
@@ -61,8 +61,7 @@ public:
     static Label* createWithTTF(const TTFConfig& config, const std::string& text,
                                 TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                const Size& dimensions = Size::ZERO,
-                                TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                const Size& dimensions = Size::ZERO, TextHAlignment hAlignment = TextHAlignment::LEFT,
                                 TextVAlignment vAlignment = TextVAlignment::TOP);
     /// Null (logged) when the .fnt or its page image cannot be used.
     /// `imageOffset` shifts every glyph's rectangle on the page.
@@ -71,8 +70,7 @@ public:
                                    const Vec2& imageOffset = Vec2::ZERO);
     /// Cells of itemWidth x itemHeight pixels, left to right, top to bottom,
     /// the first showing `startCharMap`. Null (logged) when the image is missing.
-    static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
-                                    int startCharMap);
+    static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
 
     Label();
     ~Label() override;
@@ -166,7 +164,7 @@ protected:
     float fontLineHeight_ = 0.0f;
     bool textureDirty_ = true;
     RefPtr<Texture2D> texture_;
-    float renderedScale_ = 1.0f;  ///< texture pixels per design unit
+    float renderedScale_ = 1.0f; ///< texture pixels per design unit
     int renderCount_ = 0;
 
     // Bitmap font / character map state
@@ -183,8 +181,7 @@ class LabelBMFont : public Label {
 public:
     /// Null (logged) when the font cannot be used.
     static LabelBMFont* create(const std::string& text, const std::string& fntFile, float width = 0,
-                               TextHAlignment alignment = TextHAlignment::LEFT,
-                               const Vec2& imageOffset = Vec2::ZERO);
+                               TextHAlignment alignment = TextHAlignment::LEFT, const Vec2& imageOffset = Vec2::ZERO);
     void setCString(const char* text) { setString(text ? text : ""); }
 };
 
@@ -192,8 +189,8 @@ public:
 class LabelAtlas : public Label {
 public:
     /// `startCharMap` is the character in the first cell (' ' for our maps).
-    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
-                              int itemHeight, int startCharMap);
+    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                              int startCharMap);
     void setCString(const char* text) { setString(text ? text : ""); }
 };
 

@@ -60,7 +60,7 @@ protected:
 
     enum class State { WAITING, TRACKING };
     State state_ = State::WAITING;
-    MenuItem* selectedItem_ = nullptr;  // a child; cleared when it leaves
+    MenuItem* selectedItem_ = nullptr; // a child; cleared when it leaves
     bool enabled_ = true;
     EventListenerTouchOneByOne* listener_ = nullptr;
 };

@@ -88,7 +88,7 @@ void MenuItemSprite::replaceImage(Node*& slot, Node* image) {
 }
 
 void MenuItemSprite::setNormalImage(Node* image) {
-    if (!image) return;  // an item always has a normal image
+    if (!image) return; // an item always has a normal image
     replaceImage(normal_, image);
     setContentSize(image->getContentSize());
     updateImagesVisibility();
@@ -106,8 +106,10 @@ void MenuItemSprite::setDisabledImage(Node* image) {
 
 void MenuItemSprite::updateImagesVisibility() {
     Node* shown = normal_;
-    if (!enabled_ && disabled_) shown = disabled_;
-    else if (enabled_ && selected_ && selectedImage_) shown = selectedImage_;
+    if (!enabled_ && disabled_)
+        shown = disabled_;
+    else if (enabled_ && selected_ && selectedImage_)
+        shown = selectedImage_;
     // The same node may fill several slots: decide once per node.
     for (Node* n : {normal_, selectedImage_, disabled_})
         if (n) n->setVisible(n == shown);

@@ -13,8 +13,8 @@ inline Color4B premultipliedColor(const Color3B& c, uint8_t opacity) {
 
 /// A quad covering `r` (node space) with texture coordinates u0..u1 and
 /// v0 (top) .. v1 (bottom), transformed into design space.
-inline V3F_C4B_T2F_Quad makeQuad(const Rect& r, const AffineTransform& t, const Color4B& color, float u0,
-                                 float v0, float u1, float v1) {
+inline V3F_C4B_T2F_Quad makeQuad(const Rect& r, const AffineTransform& t, const Color4B& color, float u0, float v0,
+                                 float u1, float v1) {
     V3F_C4B_T2F_Quad q;
     auto set = [&](V3F_C4B_T2F& vert, float x, float y, float u, float v) {
         Vec2 p = t.apply(Vec2(x, y));

@@ -12,8 +12,8 @@ namespace kelp {
 namespace {
 // Per second, the glide keeps this fraction of its speed (about 0.95 a frame at 60 fps).
 constexpr float kDecelerationPerSecond = 0.046f;
-constexpr float kStopSpeed = 15.0f;           // points per second
-constexpr float kRestBeforeRelease = 0.1f;    // a finger resting this long releases without a glide
+constexpr float kStopSpeed = 15.0f;        // points per second
+constexpr float kRestBeforeRelease = 0.1f; // a finger resting this long releases without a glide
 constexpr float kBounceDuration = 0.15f;
 } // namespace
 
@@ -196,8 +196,10 @@ void ScrollView::onTouchEnded(Touch* touch) {
     if (!dragging_) return;
     dragging_ = false;
     if (sinceLastMove_ > kRestBeforeRelease) velocity_ = Vec2::ZERO;
-    if (velocity_.length() > kStopSpeed) decelerating_ = true;
-    else relocate();
+    if (velocity_.length() > kStopSpeed)
+        decelerating_ = true;
+    else
+        relocate();
 }
 
 void ScrollView::onTouchCancelled(Touch* touch) {

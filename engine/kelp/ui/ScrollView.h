@@ -98,7 +98,7 @@ protected:
     void relocate();
 
     Size viewSize_;
-    Node* container_ = nullptr;  // child
+    Node* container_ = nullptr; // child
     DrawNode* stencilRect_ = nullptr;
     Direction direction_ = Direction::BOTH;
     bool bounceable_ = true;
@@ -108,11 +108,11 @@ protected:
     EventListenerTouchOneByOne* listener_ = nullptr;
 
     // Touch state
-    Touch* touch_ = nullptr;  // the claimed touch (not retained; valid between began and ended)
+    Touch* touch_ = nullptr; // the claimed touch (not retained; valid between began and ended)
     Vec2 touchStart_;
     bool dragging_ = false;
     bool touchMoved_ = false;
-    Vec2 velocity_;           // points per second, from the last moves
+    Vec2 velocity_; // points per second, from the last moves
     float sinceLastMove_ = 0;
 
     // Motion after release

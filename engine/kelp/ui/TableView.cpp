@@ -53,7 +53,7 @@ void TableView::setDirection(Direction d) {
     Direction nd = d == Direction::HORIZONTAL ? Direction::HORIZONTAL : Direction::VERTICAL;
     if (nd == direction_) return;
     direction_ = nd;
-    loaded_ = false;  // the next load starts at the beginning
+    loaded_ = false; // the next load starts at the beginning
 }
 
 // ---- geometry ---------------------------------------------------------------------
@@ -104,7 +104,7 @@ std::pair<ssize_t, ssize_t> TableView::visibleRange() const {
     if (count_ <= 0) return {0, -1};
     float total = positions_.back();
     Vec2 off = getContentOffset();
-    float start, end;  // distances along the axis from the first cell's edge
+    float start, end; // distances along the axis from the first cell's edge
     if (!vertical()) {
         start = -off.x;
         end = -off.x + viewSize_.width;
@@ -208,9 +208,12 @@ void TableView::reloadData() {
     Vec2 offset;
     bool topDown = vertical() && fillOrder_ == VerticalFillOrder::TOP_DOWN;
     if (!loaded_) {
-        if (topDown) offset = Vec2(0, minContainerOffset().y);         // index 0 at the top
-        else if (vertical()) offset = Vec2(0, maxContainerOffset().y); // index 0 at the bottom
-        else offset = Vec2(0, 0);
+        if (topDown)
+            offset = Vec2(0, minContainerOffset().y); // index 0 at the top
+        else if (vertical())
+            offset = Vec2(0, maxContainerOffset().y); // index 0 at the bottom
+        else
+            offset = Vec2(0, 0);
     } else if (topDown) {
         // Keep the distance scrolled from the top as rows come and go.
         float fromTop = oldTotal - viewSize_.height + oldOffset.y;

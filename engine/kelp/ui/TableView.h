@@ -48,9 +48,18 @@ public:
 class TableViewDelegate : public ScrollViewDelegate {
 public:
     virtual void tableCellTouched(TableView* table, TableViewCell* cell) = 0;
-    virtual void tableCellHighlight(TableView* table, TableViewCell* cell) { (void)table; (void)cell; }
-    virtual void tableCellUnhighlight(TableView* table, TableViewCell* cell) { (void)table; (void)cell; }
-    virtual void tableCellWillRecycle(TableView* table, TableViewCell* cell) { (void)table; (void)cell; }
+    virtual void tableCellHighlight(TableView* table, TableViewCell* cell) {
+        (void)table;
+        (void)cell;
+    }
+    virtual void tableCellUnhighlight(TableView* table, TableViewCell* cell) {
+        (void)table;
+        (void)cell;
+    }
+    virtual void tableCellWillRecycle(TableView* table, TableViewCell* cell) {
+        (void)table;
+        (void)cell;
+    }
 };
 
 class TableView : public ScrollView {
@@ -114,9 +123,9 @@ private:
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* tableDelegate_ = nullptr;
     VerticalFillOrder fillOrder_ = VerticalFillOrder::TOP_DOWN;
-    std::vector<float> positions_;  // count_ + 1 leading edges along the axis
+    std::vector<float> positions_; // count_ + 1 leading edges along the axis
     ssize_t count_ = 0;
-    std::vector<TableViewCell*> cellsUsed_;       // children of the container, sorted by index
+    std::vector<TableViewCell*> cellsUsed_; // children of the container, sorted by index
     std::vector<RefPtr<TableViewCell>> cellsFreed_;
     std::set<ssize_t> indices_;
     bool loaded_ = false;

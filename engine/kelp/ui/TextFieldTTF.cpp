@@ -20,10 +20,10 @@ TextFieldTTF* TextFieldTTF::textFieldWithPlaceHolder(const std::string& placehol
     return textFieldWithPlaceHolder(placeholder, Size::ZERO, TextHAlignment::LEFT, fontName, fontSize);
 }
 
-TextFieldTTF::~TextFieldTTF() = default;  // IMEDelegate's destructor leaves the dispatcher
+TextFieldTTF::~TextFieldTTF() = default; // IMEDelegate's destructor leaves the dispatcher
 
-bool TextFieldTTF::initWithPlaceHolder(const std::string& placeholder, const Size& dimensions,
-                                       TextHAlignment alignment, const std::string& fontName, float fontSize) {
+bool TextFieldTTF::initWithPlaceHolder(const std::string& placeholder, const Size& dimensions, TextHAlignment alignment,
+                                       const std::string& fontName, float fontSize) {
     placeholder_ = placeholder;
     // A box of fixed size centres its line vertically, as a one-line field should.
     TextVAlignment v = dimensions.height > 0 ? TextVAlignment::CENTER : TextVAlignment::TOP;
@@ -91,8 +91,10 @@ void TextFieldTTF::insertText(const char* text, size_t length) {
         if (maxLength_ > 0) {
             size_t have = utf8::length(input_);
             std::u32string cps = utf8::decode(in);
-            if (have >= maxLength_) cps.clear();
-            else if (cps.size() > maxLength_ - have) cps.resize(maxLength_ - have);
+            if (have >= maxLength_)
+                cps.clear();
+            else if (cps.size() > maxLength_ - have)
+                cps.resize(maxLength_ - have);
             in = utf8::encode(cps);
         }
         if (!in.empty() && !(delegate_ && delegate_->onTextFieldInsertText(this, in.c_str(), in.size()))) {

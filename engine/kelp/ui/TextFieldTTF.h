@@ -19,14 +19,24 @@ class TextFieldTTF;
 class TextFieldDelegate {
 public:
     virtual ~TextFieldDelegate() = default;
-    virtual bool onTextFieldAttachWithIME(TextFieldTTF* sender) { (void)sender; return false; }
-    virtual bool onTextFieldDetachWithIME(TextFieldTTF* sender) { (void)sender; return false; }
+    virtual bool onTextFieldAttachWithIME(TextFieldTTF* sender) {
+        (void)sender;
+        return false;
+    }
+    virtual bool onTextFieldDetachWithIME(TextFieldTTF* sender) {
+        (void)sender;
+        return false;
+    }
     virtual bool onTextFieldInsertText(TextFieldTTF* sender, const char* text, size_t length) {
-        (void)sender; (void)text; (void)length;
+        (void)sender;
+        (void)text;
+        (void)length;
         return false;
     }
     virtual bool onTextFieldDeleteBackward(TextFieldTTF* sender, const char* deleted, size_t length) {
-        (void)sender; (void)deleted; (void)length;
+        (void)sender;
+        (void)deleted;
+        (void)length;
         return false;
     }
 };

@@ -21,7 +21,10 @@ std::u32string decode(const std::string& s) {
         bool ok = true;
         for (int k = 1; k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xc0) != 0x80) { ok = false; break; }
+            if ((cc & 0xc0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (cc & 0x3f);
         }
         // Reject overlong forms, surrogates and values past U+10FFFF.
@@ -186,14 +189,18 @@ TextBlock placeLines(const std::vector<TextLine>& lines, float lineHeight, const
     float boxH = (dims.width > 0.0f && dims.height > 0.0f) ? dims.height : textHeight;
     block.size = Size(boxW, boxH);
 
-    float top = boxH;  // y of the first line's top
-    if (v == TextVAlignment::CENTER) top = (boxH + textHeight) * 0.5f;
-    else if (v == TextVAlignment::BOTTOM) top = textHeight;
+    float top = boxH; // y of the first line's top
+    if (v == TextVAlignment::CENTER)
+        top = (boxH + textHeight) * 0.5f;
+    else if (v == TextVAlignment::BOTTOM)
+        top = textHeight;
 
     for (size_t i = 0; i < lines.size(); ++i) {
         float x = 0.0f;
-        if (h == TextHAlignment::CENTER) x = (boxW - lines[i].width) * 0.5f;
-        else if (h == TextHAlignment::RIGHT) x = boxW - lines[i].width;
+        if (h == TextHAlignment::CENTER)
+            x = (boxW - lines[i].width) * 0.5f;
+        else if (h == TextHAlignment::RIGHT)
+            x = boxW - lines[i].width;
         float y = top - lineHeight * static_cast<float>(i + 1);
         block.origins.emplace_back(x, y);
     }

@@ -30,7 +30,7 @@ bool isCJK(char32_t c);
 using MeasureFn = std::function<float(const std::u32string& run)>;
 
 struct TextLine {
-    std::u32string text;  ///< without the break and without trailing spaces
+    std::u32string text; ///< without the break and without trailing spaces
     float width = 0.0f;
 };
 
@@ -43,8 +43,8 @@ std::vector<TextLine> breakLines(const std::u32string& text, float maxWidth, con
 
 /// Where each line goes in a label, bottom-left origin, y up.
 struct TextBlock {
-    Size size;                  ///< the label's content size
-    std::vector<Vec2> origins;  ///< per line: left end of the baseline box's bottom
+    Size size;                 ///< the label's content size
+    std::vector<Vec2> origins; ///< per line: left end of the baseline box's bottom
 };
 
 /// Places lines of `lineHeight` in a box. With a fixed box (dims with both
@@ -52,7 +52,7 @@ struct TextBlock {
 /// bottom may lie outside; the caller clips). With only a width, the height
 /// follows the lines. Without dims, the box is the widest line by the lines'
 /// height. Horizontal alignment applies per line within the box width.
-TextBlock placeLines(const std::vector<TextLine>& lines, float lineHeight, const Size& dims,
-                     TextHAlignment h, TextVAlignment v);
+TextBlock placeLines(const std::vector<TextLine>& lines, float lineHeight, const Size& dims, TextHAlignment h,
+                     TextVAlignment v);
 
 } // namespace kelp

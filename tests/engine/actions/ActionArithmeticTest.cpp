@@ -48,21 +48,37 @@ TEST_F(ActionArithmetic, PositionActionsAtGivenTimes) {
     bzAbs.endPosition += Vec2(10, 10);
 
     std::vector<PositionCase> cases = {
-        {"MoveBy quarter steps", [] { return MoveBy::create(1.0f, Vec2(100, -40)); }, Vec2(10, 10),
+        {"MoveBy quarter steps",
+         [] { return MoveBy::create(1.0f, Vec2(100, -40)); },
+         Vec2(10, 10),
          {{0.25f, Vec2(35, 0)}, {0.25f, Vec2(60, -10)}, {0.5f, Vec2(110, -30)}, {0.5f, Vec2(110, -30)}}},
-        {"MoveTo", [] { return MoveTo::create(2.0f, Vec2(0, 0)); }, Vec2(100, 200),
+        {"MoveTo",
+         [] { return MoveTo::create(2.0f, Vec2(0, 0)); },
+         Vec2(100, 200),
          {{0.5f, Vec2(75, 150)}, {1.5f, Vec2(0, 0)}}},
-        {"MoveBy zero duration completes on first step", [] { return MoveBy::create(0.0f, Vec2(5, 5)); }, Vec2(0, 0),
+        {"MoveBy zero duration completes on first step",
+         [] { return MoveBy::create(0.0f, Vec2(5, 5)); },
+         Vec2(0, 0),
          {{0.0f, Vec2(5, 5)}}},
-        {"BezierBy cubic", [bz] { return BezierBy::create(1.0f, bz); }, Vec2(0, 0),
+        {"BezierBy cubic",
+         [bz] { return BezierBy::create(1.0f, bz); },
+         Vec2(0, 0),
          {{0.5f, Vec2(b05, by05)}, {0.5f, Vec2(100, 0)}}},
-        {"BezierTo absolute", [bzAbs] { return BezierTo::create(1.0f, bzAbs); }, Vec2(10, 10),
+        {"BezierTo absolute",
+         [bzAbs] { return BezierTo::create(1.0f, bzAbs); },
+         Vec2(10, 10),
          {{0.5f, Vec2(10 + b05, 10 + by05)}, {0.5f, Vec2(110, 10)}}},
-        {"JumpBy one hop", [] { return JumpBy::create(1.0f, Vec2(100, 0), 40, 1); }, Vec2(0, 0),
+        {"JumpBy one hop",
+         [] { return JumpBy::create(1.0f, Vec2(100, 0), 40, 1); },
+         Vec2(0, 0),
          {{0.25f, Vec2(25, 30)}, {0.25f, Vec2(50, 40)}, {0.5f, Vec2(100, 0)}}},
-        {"JumpBy two hops", [] { return JumpBy::create(1.0f, Vec2(0, 20), 10, 2); }, Vec2(0, 0),
+        {"JumpBy two hops",
+         [] { return JumpBy::create(1.0f, Vec2(0, 20), 10, 2); },
+         Vec2(0, 0),
          {{0.25f, Vec2(0, 15)}, {0.25f, Vec2(0, 10)}, {0.5f, Vec2(0, 20)}}},
-        {"JumpTo", [] { return JumpTo::create(1.0f, Vec2(50, 50), 10, 1); }, Vec2(0, 0),
+        {"JumpTo",
+         [] { return JumpTo::create(1.0f, Vec2(50, 50), 10, 1); },
+         Vec2(0, 0),
          {{0.5f, Vec2(25, 35)}, {0.5f, Vec2(50, 50)}}},
     };
     for (const auto& c : cases) {
@@ -105,19 +121,40 @@ TEST_F(ActionArithmetic, ScaleRotateFadeAtGivenTimes) {
     auto rot = [](Node* n) { return n->getRotation(); };
     auto opacity = [](Node* n) { return float(n->getOpacity()); };
     std::vector<ScalarCase> cases = {
-        {"ScaleTo", [] { return ScaleTo::create(1.0f, 3.0f); }, [](Node* n) { n->setScale(1.0f); }, scaleX,
+        {"ScaleTo",
+         [] { return ScaleTo::create(1.0f, 3.0f); },
+         [](Node* n) { n->setScale(1.0f); },
+         scaleX,
          {{0.5f, 2.0f}, {0.5f, 3.0f}}},
-        {"ScaleBy multiplies", [] { return ScaleBy::create(1.0f, 0.5f); }, [](Node* n) { n->setScale(4.0f); }, scaleX,
+        {"ScaleBy multiplies",
+         [] { return ScaleBy::create(1.0f, 0.5f); },
+         [](Node* n) { n->setScale(4.0f); },
+         scaleX,
          {{0.5f, 3.0f}, {0.5f, 2.0f}}},
-        {"RotateBy", [] { return RotateBy::create(2.0f, 360.0f); }, [](Node* n) { n->setRotation(10); }, rot,
+        {"RotateBy",
+         [] { return RotateBy::create(2.0f, 360.0f); },
+         [](Node* n) { n->setRotation(10); },
+         rot,
          {{0.5f, 100.0f}, {1.5f, 370.0f}}},
-        {"RotateTo takes the short way", [] { return RotateTo::create(1.0f, 350.0f); },
-         [](Node* n) { n->setRotation(10); }, rot, {{0.5f, 0.0f}, {0.5f, -10.0f}}},
-        {"FadeOut", [] { return FadeOut::create(1.0f); }, [](Node* n) { n->setOpacity(255); }, opacity,
+        {"RotateTo takes the short way",
+         [] { return RotateTo::create(1.0f, 350.0f); },
+         [](Node* n) { n->setRotation(10); },
+         rot,
+         {{0.5f, 0.0f}, {0.5f, -10.0f}}},
+        {"FadeOut",
+         [] { return FadeOut::create(1.0f); },
+         [](Node* n) { n->setOpacity(255); },
+         opacity,
          {{0.5f, 127.0f}, {0.5f, 0.0f}}},
-        {"FadeIn", [] { return FadeIn::create(1.0f); }, [](Node* n) { n->setOpacity(0); }, opacity,
+        {"FadeIn",
+         [] { return FadeIn::create(1.0f); },
+         [](Node* n) { n->setOpacity(0); },
+         opacity,
          {{0.25f, 63.0f}, {0.75f, 255.0f}}},
-        {"FadeTo", [] { return FadeTo::create(2.0f, 100); }, [](Node* n) { n->setOpacity(200); }, opacity,
+        {"FadeTo",
+         [] { return FadeTo::create(2.0f, 100); },
+         [](Node* n) { n->setOpacity(200); },
+         opacity,
          {{1.0f, 150.0f}, {1.0f, 100.0f}}},
     };
     for (const auto& c : cases) {
@@ -165,7 +202,9 @@ TEST_F(ActionArithmetic, SequenceSplitsTimeAndCallsInOrder) {
     Node* n = node();
     std::vector<std::string> calls;
     auto mark = [&calls, n](const char* what) {
-        return CallFunc::create([&calls, n, what] { calls.push_back(std::string(what) + "@" + std::to_string(int(std::lround(n->getPositionX())))); });
+        return CallFunc::create([&calls, n, what] {
+            calls.push_back(std::string(what) + "@" + std::to_string(int(std::lround(n->getPositionX()))));
+        });
     };
     n->runAction(Sequence::create(mark("start"), MoveBy::create(1.0f, Vec2(100, 0)), mark("a"), mark("b"),
                                   MoveBy::create(0.0f, Vec2(1, 0)), mark("c"), DelayTime::create(0.5f),
@@ -269,7 +308,8 @@ TEST_F(ActionArithmetic, ReverseUndoes) {
         {"JumpBy", [] { return JumpBy::create(1.0f, Vec2(30, 5), 20, 2); }},
         {"ScaleBy", [] { return ScaleBy::create(1.0f, 2.0f, 4.0f); }},
         {"RotateBy", [] { return RotateBy::create(1.0f, 45.0f); }},
-        {"Sequence", [] { return Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), RotateBy::create(0.5f, 30), nullptr); }},
+        {"Sequence",
+         [] { return Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), RotateBy::create(0.5f, 30), nullptr); }},
         {"Repeat", [] { return Repeat::create(MoveBy::create(0.25f, Vec2(0, 7)), 3); }},
         {"EaseIn", [] { return EaseIn::create(MoveBy::create(1.0f, Vec2(40, 0)), 2.0f); }},
         {"EaseElasticOut", [] { return EaseElasticOut::create(MoveBy::create(1.0f, Vec2(40, 0))); }},
@@ -290,7 +330,7 @@ TEST_F(ActionArithmetic, ReverseUndoes) {
         EXPECT_NEAR(n->getScaleY(), 1.0f, 1e-5f);
         EXPECT_NEAR(n->getRotation(), 0.0f, 1e-3f);
     }
-    EXPECT_EQ(MoveTo::create(1, Vec2()) ->reverse(), nullptr);
+    EXPECT_EQ(MoveTo::create(1, Vec2())->reverse(), nullptr);
     EXPECT_EQ(Sequence::create(MoveTo::create(1, Vec2()), MoveBy::create(1, Vec2()), nullptr)->reverse(), nullptr);
 }
 
@@ -303,21 +343,22 @@ TEST_F(ActionArithmetic, EasingCurves) {
     const float e25 = std::pow(2.0f, -2.5f) * std::sin((0.25f - 0.075f) * 2 * PI / 0.3f) + 1;
     const float e50 = std::pow(2.0f, -5.0f) * std::sin((0.5f - 0.075f) * 2 * PI / 0.3f) + 1;
     std::vector<Row> rows = {
-        {"EaseElasticOut", [](ActionInterval* a) { return EaseElasticOut::create(a); },
+        {"EaseElasticOut",
+         [](ActionInterval* a) { return EaseElasticOut::create(a); },
          {{0, 0}, {0.25f, e25}, {0.5f, e50}, {1, 1}}},
-        {"EaseElasticOut period 0.45", [](ActionInterval* a) { return EaseElasticOut::create(a, 0.45f); },
+        {"EaseElasticOut period 0.45",
+         [](ActionInterval* a) { return EaseElasticOut::create(a, 0.45f); },
          {{0, 0}, {0.5f, std::pow(2.0f, -5.0f) * std::sin((0.5f - 0.1125f) * 2 * PI / 0.45f) + 1}, {1, 1}}},
         {"EaseIn rate 2", [](ActionInterval* a) { return EaseIn::create(a, 2); }, {{0.5f, 0.25f}, {1, 1}}},
         {"EaseOut rate 2", [](ActionInterval* a) { return EaseOut::create(a, 2); }, {{0.25f, 0.5f}, {1, 1}}},
-        {"EaseInOut rate 2", [](ActionInterval* a) { return EaseInOut::create(a, 2); },
+        {"EaseInOut rate 2",
+         [](ActionInterval* a) { return EaseInOut::create(a, 2); },
          {{0.25f, 0.125f}, {0.5f, 0.5f}, {0.75f, 0.875f}}},
         {"EaseSineOut", [](ActionInterval* a) { return EaseSineOut::create(a); }, {{0.5f, std::sin(PI / 4)}}},
         {"EaseSineIn", [](ActionInterval* a) { return EaseSineIn::create(a); }, {{0.5f, 1 - std::cos(PI / 4)}}},
         {"EaseSineInOut", [](ActionInterval* a) { return EaseSineInOut::create(a); }, {{0.5f, 0.5f}}},
-        {"EaseBackOut", [](ActionInterval* a) { return EaseBackOut::create(a); },
-         {{0, 0}, {0.5f, 1.0876975f}, {1, 1}}},
-        {"EaseExponentialOut", [](ActionInterval* a) { return EaseExponentialOut::create(a); },
-         {{0.1f, 0.5f}, {1, 1}}},
+        {"EaseBackOut", [](ActionInterval* a) { return EaseBackOut::create(a); }, {{0, 0}, {0.5f, 1.0876975f}, {1, 1}}},
+        {"EaseExponentialOut", [](ActionInterval* a) { return EaseExponentialOut::create(a); }, {{0.1f, 0.5f}, {1, 1}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

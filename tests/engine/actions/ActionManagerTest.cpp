@@ -70,7 +70,7 @@ TEST_F(ActionManagerTest, CallbackRemovingItsOwnNodeIsSafe) {
     bool after = false;
     n->runAction(Sequence::create(CallFunc::create([n] { n->removeFromParent(); }),
                                   CallFunc::create([&] { after = true; }), nullptr));
-    frames(3); // the pool drains too: the node dies after its call-back
+    frames(3);           // the pool drains too: the node dies after its call-back
     EXPECT_FALSE(after); // removal with clean-up stopped the sequence
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
@@ -83,11 +83,12 @@ TEST_F(ActionManagerTest, CallbackStoppingOtherTargetsAndItself) {
     c->runAction(MoveBy::create(1, Vec2(100, 0)));
     int count = 0;
     a->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
-        ++count;
-        b->stopAllActions();
-        c->removeFromParent();
-        a->stopAllActions();
-    }), nullptr)));
+                                                            ++count;
+                                                            b->stopAllActions();
+                                                            c->removeFromParent();
+                                                            a->stopAllActions();
+                                                        }),
+                                                        nullptr)));
     frames(20);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(a->getNumberOfRunningActions(), 0u);
@@ -136,7 +137,10 @@ TEST_F(ActionManagerTest, AnimateShowsFramesOnTime) {
     auto* animate = Animate::create(anim);
     EXPECT_FLOAT_EQ(animate->getDuration(), 0.8f);
     s->runAction(animate);
-    struct Step { float dt; int frame; };
+    struct Step {
+        float dt;
+        int frame;
+    };
     // Frame k shows from k * 0.1 s within each loop; the first on the first step.
     std::vector<Step> steps = {{0.01f, 0}, {0.1f, 1}, {0.1f, 2}, {0.1f, 3}, {0.1f, 0}, {0.15f, 1}, {0.1f, 2}};
     for (const auto& st : steps) {

@@ -42,11 +42,16 @@ public:
         // Records every frame's dt and the touches and keys that arrive.
         layer->schedule([this](float dt) { dts.push_back(dt); }, "dt");
         auto* touch = EventListenerTouchOneByOne::create();
-        touch->onTouchBegan = [this](Touch* t, Event*) { note("began", t); return true; };
+        touch->onTouchBegan = [this](Touch* t, Event*) {
+            note("began", t);
+            return true;
+        };
         touch->onTouchEnded = [this](Touch* t, Event*) { note("ended", t); };
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, layer);
         auto* keys = EventListenerKeyboard::create();
-        keys->onKeyReleased = [this](KeyCode c, Event*) { events.push_back(std::string("key ") + keyCodeName(c) + at()); };
+        keys->onKeyReleased = [this](KeyCode c, Event*) {
+            events.push_back(std::string("key ") + keyCodeName(c) + at());
+        };
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, layer);
         Director::getInstance()->runWithScene(scene);
         return launch();
@@ -186,7 +191,7 @@ TEST_F(ApplicationTest, SeedAndSaveFolderAreSetBeforeLaunch) {
     TestApp app;
     EXPECT_EQ(app.runWith({"--no-render", "--fixed-dt", "--frames", "1", "--seed", "77", "--data-dir", save}), 0);
     EXPECT_EQ(app.firstRandom, expected);
-    EXPECT_EQ(app.writableAtLaunch, save + "/");  // the option wins over the environment
+    EXPECT_EQ(app.writableAtLaunch, save + "/"); // the option wins over the environment
     EXPECT_TRUE(fs::is_directory(save));
 
     // Without the option the environment's folder is used.
@@ -204,11 +209,8 @@ TEST_F(ApplicationTest, ScriptedTapsAndKeysTakeTheTouchPathAtTheirGameTime) {
                            "300,50@0.02", "--tap", "1,2@0.05", "--key", "back@0.1"}),
               0);
     const std::vector<std::string> want = {
-        "launch",
-        "began 300,50 @2", "ended 300,50 @3",
-        "began 100,200 @4", "ended 100,200 @5",
-        "began 1,2 @6", "key KEY_BACK @6", "ended 1,2 @7",
-        "terminate",
+        "launch",       "began 300,50 @2", "ended 300,50 @3", "began 100,200 @4", "ended 100,200 @5",
+        "began 1,2 @6", "key KEY_BACK @6", "ended 1,2 @7",    "terminate",
     };
     EXPECT_EQ(app.events, want);
 }
@@ -219,8 +221,8 @@ TEST_F(ApplicationTest, HeadlessRunWritesScreenshotsOfTheRealFrames) {
     const std::string every = (dir / "every").string();
     {
         TestApp app;
-        int code = app.runWith({"--headless", "--fixed-dt", "--frames", "12", "--screenshot", shot,
-                                "--screenshot-every", "0.05", every});
+        int code = app.runWith(
+            {"--headless", "--fixed-dt", "--frames", "12", "--screenshot", shot, "--screenshot-every", "0.05", every});
         if (code == 1 && app.events.empty()) GTEST_SKIP() << "no GL window could be opened: " << SDL_GetError();
         ASSERT_EQ(code, 0);
     }
@@ -242,7 +244,11 @@ TEST_F(ApplicationTest, HeadlessRunWritesScreenshotsOfTheRealFrames) {
 
 TEST_F(ApplicationTest, UnwritableScreenshotFolderFailsBeforeLaunch) {
     const std::string blocker = (dir / "file").string();
-    { FILE* f = std::fopen(blocker.c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
+    {
+        FILE* f = std::fopen(blocker.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fclose(f);
+    }
     TestApp app;
     testing::internal::CaptureStderr();
     int code = app.runWith({"--headless", "--frames", "1", "--screenshot", blocker + "/x/shot.png"});

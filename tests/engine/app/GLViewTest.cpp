@@ -23,7 +23,10 @@ struct Recorder {
     void attach() {
         auto* d = Director::getInstance()->getEventDispatcher();
         touch = EventListenerTouchOneByOne::create();
-        touch->onTouchBegan = [this](Touch* t, Event*) { add("began", t); return true; };
+        touch->onTouchBegan = [this](Touch* t, Event*) {
+            add("began", t);
+            return true;
+        };
         touch->onTouchMoved = [this](Touch* t, Event*) { add("moved", t); };
         touch->onTouchEnded = [this](Touch* t, Event*) { add("ended", t); };
         touch->onTouchCancelled = [this](Touch* t, Event*) { add("cancelled", t); };
@@ -111,18 +114,18 @@ protected:
 } // namespace
 
 TEST_F(GLViewTest, LeftMouseIsTouchZeroInDesignCoordinates) {
-    mouse(SDL_MOUSEMOTION, 5, 5);  // not pressed: nothing
+    mouse(SDL_MOUSEMOTION, 5, 5); // not pressed: nothing
     mouse(SDL_MOUSEBUTTONDOWN, 100, 40);
     mouse(SDL_MOUSEMOTION, 110, 50);
-    mouse(SDL_MOUSEBUTTONDOWN, 300, 300, SDL_BUTTON_RIGHT);  // other buttons are not touches
+    mouse(SDL_MOUSEBUTTONDOWN, 300, 300, SDL_BUTTON_RIGHT); // other buttons are not touches
     mouse(SDL_MOUSEBUTTONUP, 120, 60);
-    mouse(SDL_MOUSEMOTION, 130, 70);  // released: nothing
+    mouse(SDL_MOUSEMOTION, 130, 70); // released: nothing
     const std::vector<std::string> want = {"began 0 100.0,500.0", "moved 0 110.0,490.0", "ended 0 120.0,480.0"};
     EXPECT_EQ(rec.events, want);
 }
 
 TEST_F(GLViewTest, FixedWidthPolicyScalesPointsWithTheWindow) {
-    view->setWindowSize(1920, 1440);  // 4:3 at twice the width
+    view->setWindowSize(1920, 1440); // 4:3 at twice the width
     const Size frame = view->getFrameSize();
     ASSERT_EQ(frame.width, 1920);
     Director* d = Director::getInstance();
@@ -151,7 +154,7 @@ TEST_F(GLViewTest, LosingTheMouseOrFocusMidPressCancelsTheTouch) {
         lifecycle.clear();
         mouse(SDL_MOUSEBUTTONDOWN, 10, 540);
         windowEvent(c.event);
-        mouse(SDL_MOUSEBUTTONUP, 20, 540);  // already cancelled: no end
+        mouse(SDL_MOUSEBUTTONUP, 20, 540); // already cancelled: no end
         const std::vector<std::string> want = {"began 0 10.0,0.0", "cancelled 0 10.0,0.0"};
         EXPECT_EQ(rec.events, want);
         EXPECT_EQ(lifecycle, c.lifecycle);
@@ -161,12 +164,12 @@ TEST_F(GLViewTest, LosingTheMouseOrFocusMidPressCancelsTheTouch) {
 
 TEST_F(GLViewTest, BackgroundAndForegroundAreReportedOncePerChange) {
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    windowEvent(SDL_WINDOWEVENT_MINIMIZED);    // already in the background
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED); // already in the background
     EXPECT_TRUE(view->isInBackground());
     windowEvent(SDL_WINDOWEVENT_RESTORED);
     windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); // already back
     SDL_Event e{};
-    e.type = SDL_APP_WILLENTERBACKGROUND;     // the phone's own events
+    e.type = SDL_APP_WILLENTERBACKGROUND; // the phone's own events
     view->handleEvent(e);
     e.type = SDL_APP_DIDENTERFOREGROUND;
     view->handleEvent(e);
@@ -176,12 +179,12 @@ TEST_F(GLViewTest, BackgroundAndForegroundAreReportedOncePerChange) {
 
 TEST_F(GLViewTest, EscapeIsTheBackKeyAndAlsoItself) {
     key(SDL_KEYDOWN, SDLK_ESCAPE);
-    key(SDL_KEYDOWN, SDLK_ESCAPE, /*repeat*/ true);  // held: no second press
+    key(SDL_KEYDOWN, SDLK_ESCAPE, /*repeat*/ true); // held: no second press
     key(SDL_KEYUP, SDLK_ESCAPE);
     key(SDL_KEYDOWN, SDLK_a);
     key(SDL_KEYUP, SDLK_a);
-    const std::vector<std::string> want = {"down KEY_BACK", "down KEY_ESCAPE", "up KEY_BACK", "up KEY_ESCAPE",
-                                           "down KEY_A", "up KEY_A"};
+    const std::vector<std::string> want = {"down KEY_BACK", "down KEY_ESCAPE", "up KEY_BACK",
+                                           "up KEY_ESCAPE", "down KEY_A",      "up KEY_A"};
     EXPECT_EQ(rec.events, want);
 }
 
@@ -195,18 +198,18 @@ TEST_F(GLViewTest, TextGoesToTheTextFieldOnlyWhileTheInputMethodIsOpen) {
     TextSink sink;
     IMEDispatcher* ime = IMEDispatcher::getInstance();
     ASSERT_TRUE(ime->attachDelegateWithIME(&sink));
-    view->setIMEKeyboardState(false);  // attaching opened it through the keyboard hook
+    view->setIMEKeyboardState(false); // attaching opened it through the keyboard hook
     SDL_Event t{};
     t.type = SDL_TEXTINPUT;
     std::snprintf(t.text.text, sizeof t.text.text, "%s", "h\xc3\xa9");
-    view->handleEvent(t);  // closed: dropped
+    view->handleEvent(t); // closed: dropped
     EXPECT_EQ(sink.text, "");
 
     view->setIMEKeyboardState(true);
     EXPECT_TRUE(view->isIMEOpen());
     view->handleEvent(t);
     key(SDL_KEYDOWN, SDLK_BACKSPACE);
-    key(SDL_KEYDOWN, SDLK_BACKSPACE, /*repeat*/ true);  // held backspace repeats
+    key(SDL_KEYDOWN, SDLK_BACKSPACE, /*repeat*/ true); // held backspace repeats
     key(SDL_KEYDOWN, SDLK_RETURN);
     std::string edited;
     view->setTextEditingHook([&](const std::string& text, int, int) { edited = text; });

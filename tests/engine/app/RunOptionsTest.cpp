@@ -27,7 +27,7 @@ struct GoodCase {
 struct BadCase {
     const char* name;
     std::vector<std::string> args;
-    const char* messagePart;  // the error must say this
+    const char* messagePart; // the error must say this
 };
 
 } // namespace
@@ -52,33 +52,44 @@ TEST(RunOptions, DefaultsWithoutArguments) {
 
 TEST(RunOptions, AcceptsWellFormedCommandLines) {
     const std::vector<GoodCase> cases = {
-        {"headless", {"--headless"}, [](const RunOptions& o) {
+        {"headless",
+         {"--headless"},
+         [](const RunOptions& o) {
              EXPECT_EQ(o.mode, RunOptions::Mode::Headless);
              EXPECT_TRUE(o.headless());
              EXPECT_TRUE(o.rendering());
          }},
-        {"no-render", {"--no-render"}, [](const RunOptions& o) {
+        {"no-render",
+         {"--no-render"},
+         [](const RunOptions& o) {
              EXPECT_EQ(o.mode, RunOptions::Mode::NoRender);
              EXPECT_TRUE(o.headless());
              EXPECT_FALSE(o.rendering());
          }},
-        {"no-render wins over headless", {"--headless", "--no-render"},
+        {"no-render wins over headless",
+         {"--headless", "--no-render"},
          [](const RunOptions& o) { EXPECT_EQ(o.mode, RunOptions::Mode::NoRender); }},
         {"seed limits", {"--seed", "4294967295"}, [](const RunOptions& o) { EXPECT_EQ(*o.seed, 4294967295u); }},
         {"seed zero", {"--seed=0"}, [](const RunOptions& o) { EXPECT_EQ(*o.seed, 0u); }},
-        {"deterministic run", {"--fixed-dt", "--frames", "120", "--seconds", "2.5"}, [](const RunOptions& o) {
+        {"deterministic run",
+         {"--fixed-dt", "--frames", "120", "--seconds", "2.5"},
+         [](const RunOptions& o) {
              EXPECT_TRUE(o.fixedDt);
              EXPECT_EQ(*o.frames, 120);
              EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
          }},
-        {"screenshots", {"--screenshot", "out/a.png", "--screenshot-every", "0.5", "shots"}, [](const RunOptions& o) {
+        {"screenshots",
+         {"--screenshot", "out/a.png", "--screenshot-every", "0.5", "shots"},
+         [](const RunOptions& o) {
              EXPECT_EQ(o.screenshot, "out/a.png");
              EXPECT_DOUBLE_EQ(o.screenshotEvery, 0.5);
              EXPECT_EQ(o.screenshotDir, "shots");
          }},
-        {"data dir with equals", {"--data-dir=/tmp/save dir"},
+        {"data dir with equals",
+         {"--data-dir=/tmp/save dir"},
          [](const RunOptions& o) { EXPECT_EQ(o.dataDir, "/tmp/save dir"); }},
-        {"taps sorted by time, stable", {"--tap", "10,20@2", "--tap", "-5.5,3e2@0.5", "--tap", "1,1@2"},
+        {"taps sorted by time, stable",
+         {"--tap", "10,20@2", "--tap", "-5.5,3e2@0.5", "--tap", "1,1@2"},
          [](const RunOptions& o) {
              ASSERT_EQ(o.taps.size(), 3u);
              EXPECT_FLOAT_EQ(o.taps[0].x, -5.5f);
@@ -87,25 +98,30 @@ TEST(RunOptions, AcceptsWellFormedCommandLines) {
              EXPECT_FLOAT_EQ(o.taps[1].x, 10.0f);
              EXPECT_FLOAT_EQ(o.taps[2].x, 1.0f);
          }},
-        {"tap with spaces around numbers", {"--tap", " 480 , 270 @ 1"}, [](const RunOptions& o) {
+        {"tap with spaces around numbers",
+         {"--tap", " 480 , 270 @ 1"},
+         [](const RunOptions& o) {
              ASSERT_EQ(o.taps.size(), 1u);
              EXPECT_FLOAT_EQ(o.taps[0].x, 480.0f);
              EXPECT_DOUBLE_EQ(o.taps[0].time, 1.0);
          }},
-        {"back key", {"--key", "back@3", "--key=back@0"}, [](const RunOptions& o) {
+        {"back key",
+         {"--key", "back@3", "--key=back@0"},
+         [](const RunOptions& o) {
              ASSERT_EQ(o.keys.size(), 2u);
              EXPECT_DOUBLE_EQ(o.keys[0].time, 0.0);
              EXPECT_EQ(o.keys[1].key, "back");
          }},
         {"help", {"--help"}, [](const RunOptions& o) { EXPECT_TRUE(o.help); }},
-        {"registered flag and value", {"--autoplay", "--level", "7"}, [](const RunOptions& o) {
+        {"registered flag and value",
+         {"--autoplay", "--level", "7"},
+         [](const RunOptions& o) {
              EXPECT_TRUE(o.has("autoplay"));
              EXPECT_EQ(o.get("autoplay", "x"), "");
              EXPECT_EQ(o.get("level"), "7");
              EXPECT_EQ(o.get("missing", "fallback"), "fallback");
          }},
-        {"last repeat wins", {"--frames", "3", "--frames", "5"},
-         [](const RunOptions& o) { EXPECT_EQ(*o.frames, 5); }},
+        {"last repeat wins", {"--frames", "3", "--frames", "5"}, [](const RunOptions& o) { EXPECT_EQ(*o.frames, 5); }},
     };
     RunOptionsParser parser = gameParser();
     for (const auto& c : cases) {
@@ -151,7 +167,7 @@ TEST(RunOptions, RejectsMalformedCommandLinesWithAReason) {
         {"key without time", {"--key", "back"}, "NAME@T"},
         {"empty data dir", {"--data-dir", ""}, "empty"},
     };
-    RunOptionsParser parser;  // no game options
+    RunOptionsParser parser; // no game options
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ParseResult r = parser.parse(c.args);

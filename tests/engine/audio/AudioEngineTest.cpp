@@ -83,11 +83,13 @@ TEST_F(AudioEngineTest, RecordingBackendRecordsEveryCallWithItsArguments) {
 
     EXPECT_EQ(id1, 1);
     EXPECT_EQ(id2, 2);
-    std::vector<std::string> expected = {
-        "playBackgroundMusic(Sound/ogg/CommonBg.mp3)", "playEffect(Sound/ogg/click.ogg)",
-        "playEffect(Sound/ogg/cancer.ogg)",            "stopEffect()",
-        "stopBackgroundMusic()",                       "preloadEffect(Sound/ogg/coin.ogg)",
-        "unloadEffect(Sound/ogg/coin.ogg)"};
+    std::vector<std::string> expected = {"playBackgroundMusic(Sound/ogg/CommonBg.mp3)",
+                                         "playEffect(Sound/ogg/click.ogg)",
+                                         "playEffect(Sound/ogg/cancer.ogg)",
+                                         "stopEffect()",
+                                         "stopBackgroundMusic()",
+                                         "preloadEffect(Sound/ogg/coin.ogg)",
+                                         "unloadEffect(Sound/ogg/coin.ogg)"};
     EXPECT_EQ(rec->summary(), expected);
     EXPECT_TRUE(rec->calls[0].loop);
     const AudioCall& c = rec->calls[2];
@@ -109,15 +111,20 @@ TEST_F(AudioEngineTest, RecordingBackendAnswersMusicStateConsistently) {
         const char* op;
         bool playingAfter;
     };
-    const Step steps[] = {{"play", true}, {"pause", false}, {"resume", true},
-                          {"stopKeep", false}, {"play", true}, {"stopRelease", false}};
+    const Step steps[] = {{"play", true},      {"pause", false}, {"resume", true},
+                          {"stopKeep", false}, {"play", true},   {"stopRelease", false}};
     for (const auto& s : steps) {
         std::string op = s.op;
-        if (op == "play") a.playBackgroundMusic("m.mp3", true);
-        else if (op == "pause") a.pauseBackgroundMusic();
-        else if (op == "resume") a.resumeBackgroundMusic();
-        else if (op == "stopKeep") a.stopBackgroundMusic(false);
-        else a.stopBackgroundMusic(true);
+        if (op == "play")
+            a.playBackgroundMusic("m.mp3", true);
+        else if (op == "pause")
+            a.pauseBackgroundMusic();
+        else if (op == "resume")
+            a.resumeBackgroundMusic();
+        else if (op == "stopKeep")
+            a.stopBackgroundMusic(false);
+        else
+            a.stopBackgroundMusic(true);
         EXPECT_EQ(a.isBackgroundMusicPlaying(), s.playingAfter) << "after " << op;
     }
     EXPECT_TRUE(rec->musicFile.empty());
@@ -135,11 +142,11 @@ TEST_F(AudioEngineTest, TheRecordOutlivesAShutdown) {
     auto rec = AudioEngine::useRecordingBackend();
     AudioEngine::getInstance().playBackgroundMusic("bg.mp3", true);
     AudioEngine::getInstance().preloadEffect("a.ogg");
-    AudioEngine::end();  // a game's sound manager shutting the audio down
+    AudioEngine::end(); // a game's sound manager shutting the audio down
     EXPECT_EQ(rec->calls.back().op, "end");
     EXPECT_FALSE(rec->musicPlaying);
     EXPECT_TRUE(rec->loadedEffects.empty());
-    AudioEngine::getInstance().playEffect("b.ogg");  // the next use still records
+    AudioEngine::getInstance().playEffect("b.ogg"); // the next use still records
     EXPECT_EQ(rec->calls.back().file, "b.ogg");
     EXPECT_STREQ(AudioEngine::getInstance().backendName(), "recording");
     AudioEngine::useDefaultBackend();
@@ -221,9 +228,9 @@ TEST_F(AudioEngineTest, SdlMixerPlaysEffectsAndMusicOnTheDummyDriver) {
     a.pauseEffect(id);
     a.resumeEffect(id);
     a.stopEffect(id);
-    a.stopEffect(id);  // twice is harmless
+    a.stopEffect(id); // twice is harmless
     a.setEffectsVolume(0.3f);
-    a.unloadEffect(wav);  // while id2 may still play: halted first
+    a.unloadEffect(wav); // while id2 may still play: halted first
     EXPECT_EQ(a.playEffect((dir / "missing.ogg").string()), 0);
 
     a.playBackgroundMusic(wav, true);
@@ -236,7 +243,7 @@ TEST_F(AudioEngineTest, SdlMixerPlaysEffectsAndMusicOnTheDummyDriver) {
     EXPECT_FALSE(a.isBackgroundMusicPlaying());
     a.playBackgroundMusic((dir / "missing.mp3").string(), true);
     EXPECT_FALSE(a.isBackgroundMusicPlaying());
-    AudioEngine::end();  // closes the device; the next use opens it again
+    AudioEngine::end(); // closes the device; the next use opens it again
     EXPECT_STREQ(AudioEngine::getInstance().backendName(), "sdl_mixer");
     fs::remove_all(dir);
 }
@@ -255,7 +262,7 @@ TEST_F(AudioEngineTest, MorePlaysThanChannelsStealTheOldestChannel) {
         EXPECT_GT(id, last);
         last = id;
     }
-    a.stopEffect(1);  // long since replaced on its channel: must not stop another sound
+    a.stopEffect(1); // long since replaced on its channel: must not stop another sound
     a.stopAllEffects();
     AudioEngine::end();
     fs::remove_all(dir);

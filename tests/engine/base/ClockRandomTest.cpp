@@ -69,7 +69,9 @@ TEST(Random, SeedAlsoSeedsLrand48) {
 }
 
 TEST(Random, RandomIntCoversBothEndsAndNothingElse) {
-    struct Range { int min, max; };
+    struct Range {
+        int min, max;
+    };
     for (Range r : {Range{3, 5}, Range{-2, 2}, Range{7, 7}, Range{5, 3}}) {
         Random::seed(7);
         std::set<int> seen;

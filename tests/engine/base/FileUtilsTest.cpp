@@ -42,12 +42,16 @@ public:
         const char* old = std::getenv(name);
         had_ = old != nullptr;
         if (had_) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (had_) ::setenv(name_.c_str(), old_.c_str(), 1);
-        else ::unsetenv(name_.c_str());
+        if (had_)
+            ::setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
     }
 
 private:
@@ -58,7 +62,10 @@ private:
 TEST_F(FileUtilsTest, LookupOrderIsRootThenSearchPathsInOrder) {
     fu().addSearchPath("search_a");
     fu().addSearchPath(kData + "search_b"); // absolute search path
-    struct Case { const char* name; const char* expectedText; };
+    struct Case {
+        const char* name;
+        const char* expectedText;
+    };
     for (Case c : {Case{"shared.txt", "root copy\n"}, Case{"both.txt", "search_a only\n"},
                    Case{"only_b.txt", "search_b only\n"}}) {
         EXPECT_EQ(fu().getStringFromFile(c.name), c.expectedText) << c.name;
@@ -76,9 +83,16 @@ TEST_F(FileUtilsTest, AbsoluteNamesAreUsedAsTheyAre) {
 
 TEST_F(FileUtilsTest, MissingAndOddNamesGiveNothingAndNeverCrash) {
     basetest::LogCapture capture;
-    const std::vector<std::string> names = {"missing.txt", "", std::string("sha\0red.txt", 11), "search_a",
-                                            "search_a/", std::string(5000, 'n'), "../base/../base/nothing",
-                                            "/", "//", "\xff\xfe"};
+    const std::vector<std::string> names = {"missing.txt",
+                                            "",
+                                            std::string("sha\0red.txt", 11),
+                                            "search_a",
+                                            "search_a/",
+                                            std::string(5000, 'n'),
+                                            "../base/../base/nothing",
+                                            "/",
+                                            "//",
+                                            "\xff\xfe"};
     fu().addSearchPath("");
     for (const std::string& n : names) {
         EXPECT_EQ(fu().fullPathForFilename(n), "") << n.size();

@@ -137,10 +137,10 @@ TEST_P(PlistEscaping, StringsAndKeysRoundTrip) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, PlistEscaping,
                          ::testing::Values("plain", "a & b", "<tag>", "x > y", "\"quoted\" 'single'", "]]>",
-                                           "&amp; already escaped", "  leading and trailing  ", "   ",
-                                           "line\nbreak", "tab\there", "cr\rhere", "crlf\r\nhere",
-                                           std::string("ctl\x01\x1f", 5), "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f",
-                                           "<!-- not a comment -->", "<![CDATA[x]]>"));
+                                           "&amp; already escaped", "  leading and trailing  ", "   ", "line\nbreak",
+                                           "tab\there", "cr\rhere", "crlf\r\nhere", std::string("ctl\x01\x1f", 5),
+                                           "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f", "<!-- not a comment -->",
+                                           "<![CDATA[x]]>"));
 
 TEST(Plist, EveryTypeRoundTrips) {
     ValueMap m;

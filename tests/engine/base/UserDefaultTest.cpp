@@ -107,10 +107,12 @@ TEST(UserDefault, ValuesSurviveCloseAndReopenWithSqliteTypes) {
         EXPECT_EQ(ud.getIntegerForKey("overwritten"), 2);
         EXPECT_FALSE(ud.hasKey("deleted"));
     }
-    struct TypeCase { const char* key; const char* type; };
-    for (TypeCase c : {TypeCase{"b", "integer"}, TypeCase{"i", "integer"}, TypeCase{"f", "real"},
-                       TypeCase{"d", "real"}, TypeCase{"s", "text"}, TypeCase{"blob", "blob"},
-                       TypeCase{"emptyblob", "blob"}}) {
+    struct TypeCase {
+        const char* key;
+        const char* type;
+    };
+    for (TypeCase c : {TypeCase{"b", "integer"}, TypeCase{"i", "integer"}, TypeCase{"f", "real"}, TypeCase{"d", "real"},
+                       TypeCase{"s", "text"}, TypeCase{"blob", "blob"}, TypeCase{"emptyblob", "blob"}}) {
         EXPECT_EQ(queryOne(path, "SELECT typeof(value) FROM kv WHERE key = ?1", c.key), c.type) << c.key;
     }
     EXPECT_EQ(queryOne(path, "PRAGMA journal_mode"), "wal");

@@ -19,8 +19,14 @@ std::string readFixture(const char* name) {
 struct Quiet {
     LogSink prev;
     std::vector<std::string> lines;
-    Quiet() { prev = setLogSink([this](const std::string& l) { lines.push_back(l); }); setLogToStderr(false); }
-    ~Quiet() { setLogSink(prev); setLogToStderr(true); }
+    Quiet() {
+        prev = setLogSink([this](const std::string& l) { lines.push_back(l); });
+        setLogToStderr(false);
+    }
+    ~Quiet() {
+        setLogSink(prev);
+        setLogToStderr(true);
+    }
 };
 
 } // namespace
@@ -55,7 +61,7 @@ TEST_P(ArmatureReaderTest, ReadsBonesDisplaysAndMovements) {
     const BoneData* body = a.getBone("body");
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->displays.size(), 2u);
-    EXPECT_FLOAT_EQ(body->displays[1].anchorX, 0.5f);  // default
+    EXPECT_FLOAT_EQ(body->displays[1].anchorX, 0.5f); // default
     EXPECT_FLOAT_EQ(body->scaleX, 1.0f);
 
     ASSERT_EQ(s.animations.size(), 1u);
@@ -96,14 +102,8 @@ TEST(ArmatureReader, BrokenInputLogsAndYieldsNothing) {
         bool xml;
     };
     const Case cases[] = {
-        {"", true},
-        {"<skeleton", true},
-        {"<other/>", true},
-        {"<skeleton name='x'/>", true},  // no armature
-        {"", false},
-        {"[1,2]", false},
-        {"{\"armatures\":5}", false},
-        {"{\"name\":\"x\",\"armatures\":[", false},
+        {"", true},  {"<skeleton", true}, {"<other/>", true},           {"<skeleton name='x'/>", true}, // no armature
+        {"", false}, {"[1,2]", false},    {"{\"armatures\":5}", false}, {"{\"name\":\"x\",\"armatures\":[", false},
     };
     for (const auto& c : cases) {
         SkeletonData s;
@@ -146,15 +146,12 @@ TEST(ArmatureSampler, InterpolatesHoldsAndSteps) {
         int display;
     };
     const Case cases[] = {
-        {&body, -5, 0, 0, 255, 0},     // before the first keyframe: the first holds
-        {&body, 0, 0, 0, 255, 0},
-        {&body, 15, 25, 0, 191.25f, 0},
-        {&body, 30, 50, 0, 127.5f, 0},  // display steps with the earlier keyframe
-        {&body, 60, 100, 0, 0, 1},
-        {&body, 75, 100, 0, 0, 1},      // after the last: the last holds
-        {&arm, 15, 0, 45, 255, 0},
-        {&arm, 30, 0, 90, 255, 0},
-        {&arm, 45, 0, 90, 255, 0},     // tween="false" holds until the next keyframe
+        {&body, -5, 0, 0, 255, 0}, // before the first keyframe: the first holds
+        {&body, 0, 0, 0, 255, 0},      {&body, 15, 25, 0, 191.25f, 0},
+        {&body, 30, 50, 0, 127.5f, 0},                            // display steps with the earlier keyframe
+        {&body, 60, 100, 0, 0, 1},     {&body, 75, 100, 0, 0, 1}, // after the last: the last holds
+        {&arm, 15, 0, 45, 255, 0},     {&arm, 30, 0, 90, 255, 0},
+        {&arm, 45, 0, 90, 255, 0}, // tween="false" holds until the next keyframe
         {&arm, 60, 0, 0, 255, 0},
     };
     for (const auto& c : cases) {
@@ -171,8 +168,7 @@ TEST(ArmatureSampler, EasingCurves) {
         int easing;
         float t, expected;
     };
-    const Case cases[] = {{0, 0.25f, 0.25f}, {1, 0.5f, 0.25f}, {2, 0.5f, 0.75f},
-                          {3, 0.25f, 0.125f}, {3, 0.75f, 0.875f}, {9, 0.3f, 0.3f},
-                          {1, 1.5f, 1.0f},   {2, -1.0f, 0.0f}};
+    const Case cases[] = {{0, 0.25f, 0.25f},  {1, 0.5f, 0.25f}, {2, 0.5f, 0.75f}, {3, 0.25f, 0.125f},
+                          {3, 0.75f, 0.875f}, {9, 0.3f, 0.3f},  {1, 1.5f, 1.0f},  {2, -1.0f, 0.0f}};
     for (const auto& c : cases) EXPECT_NEAR(applyTweenEasing(c.easing, c.t), c.expected, 1e-6) << c.easing;
 }

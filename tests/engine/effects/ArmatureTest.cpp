@@ -16,8 +16,9 @@ class ArmatureTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(
-            testData("effects/fixture_arm.png"), testData("effects/fixture_arm.plist"), testData("effects/fixture_arm.xml")));
+        ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(testData("effects/fixture_arm.png"),
+                                                                            testData("effects/fixture_arm.plist"),
+                                                                            testData("effects/fixture_arm.xml")));
     }
     void TearDown() override {
         ArmatureDataManager::destroyInstance();
@@ -48,7 +49,7 @@ TEST_F(ArmatureTest, BonesBecomeSpritesAndTheSetUpPoseGivesTheBox) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->getName(), "fixture");
     ASSERT_EQ(a->getBones().size(), 2u);
-    EXPECT_EQ(a->getBones()[0]->getName(), "body");  // parents first, whatever the file order
+    EXPECT_EQ(a->getBones()[0]->getName(), "body"); // parents first, whatever the file order
     Bone* arm = a->getBone("arm");
     ASSERT_TRUE(arm);
     EXPECT_EQ(arm->getParentBone(), a->getBone("body"));
@@ -79,15 +80,15 @@ TEST_F(ArmatureTest, MovementEventsForOnceLoopAndOverrides) {
         bool playingAfter;
     };
     const Case cases[] = {
-        {"once", -1, 1.0f, 59, 1, 0, 0, true},     // 60 frames at 60 fps: not yet
-        {"once", -1, 1.0f, 60, 1, 1, 0, false},    // complete on the update that reaches frame 60
-        {"once", -1, 1.0f, 200, 1, 1, 0, false},   // ... once, then it holds
-        {"once", -1, 0.5f, 119, 1, 0, 0, true},    // half speed: twice as long
+        {"once", -1, 1.0f, 59, 1, 0, 0, true},   // 60 frames at 60 fps: not yet
+        {"once", -1, 1.0f, 60, 1, 1, 0, false},  // complete on the update that reaches frame 60
+        {"once", -1, 1.0f, 200, 1, 1, 0, false}, // ... once, then it holds
+        {"once", -1, 0.5f, 119, 1, 0, 0, true},  // half speed: twice as long
         {"once", -1, 0.5f, 120, 1, 1, 0, false},
-        {"spin", -1, 1.0f, 60, 1, 0, 4, true},     // 30 frames at speed 2: a wrap every 15 updates
+        {"spin", -1, 1.0f, 60, 1, 0, 4, true}, // 30 frames at speed 2: a wrap every 15 updates
         {"spin", -1, 2.0f, 60, 1, 0, 8, true},
-        {"once", 1, 1.0f, 180, 1, 0, 3, true},     // forced to loop
-        {"spin", 0, 1.0f, 60, 1, 1, 0, false},     // forced to play once
+        {"once", 1, 1.0f, 180, 1, 0, 3, true}, // forced to loop
+        {"spin", 0, 1.0f, 60, 1, 1, 0, false}, // forced to play once
     };
     for (const auto& c : cases) {
         events_.clear();
@@ -95,7 +96,7 @@ TEST_F(ArmatureTest, MovementEventsForOnceLoopAndOverrides) {
         a->getAnimation()->setSpeedScale(c.speedScale);
         a->getAnimation()->play(c.movement, -1, c.loop);
         EXPECT_EQ(a->getAnimation()->getCurrentMovementID(), c.movement);
-        EXPECT_TRUE(events_.empty());  // start waits for the first update
+        EXPECT_TRUE(events_.empty()); // start waits for the first update
         frames(c.updates);
         std::string m = c.movement;
         EXPECT_EQ(count("start " + m), c.starts) << m << " x" << c.updates;
@@ -110,15 +111,15 @@ TEST_F(ArmatureTest, MovementEventsForOnceLoopAndOverrides) {
 TEST_F(ArmatureTest, ALongFrameFiresOneLoopCompletePerWrap) {
     Armature* a = make();
     a->getAnimation()->play("spin");
-    frame(1.0f);  // four loops of 0.25 s in one update
+    frame(1.0f); // four loops of 0.25 s in one update
     EXPECT_EQ(count("loop spin"), 4u);
 }
 
 TEST_F(ArmatureTest, ExportFrameRateSetsTheTiming) {
     ArmatureDataManager::destroyInstance();
-    ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(
-        testData("effects/fixture_arm.png"), testData("effects/fixture_arm.plist"),
-        testData("effects/fixture_arm.ExportJson")));
+    ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(testData("effects/fixture_arm.png"),
+                                                                        testData("effects/fixture_arm.plist"),
+                                                                        testData("effects/fixture_arm.ExportJson")));
     Armature* a = make();
     EXPECT_FLOAT_EQ(a->getAnimation()->getFrameRate(), 30.0f);
     a->getAnimation()->play("once");
@@ -131,7 +132,7 @@ TEST_F(ArmatureTest, ExportFrameRateSetsTheTiming) {
 TEST_F(ArmatureTest, KeyframesDriveTheBoneSprites) {
     Armature* a = make();
     a->getAnimation()->play("once");
-    frames(30);  // frame 30 of 60
+    frames(30); // frame 30 of 60
     Bone* body = a->getBone("body");
     Bone* arm = a->getBone("arm");
     Vec2 off = a->getOriginOffset();
@@ -164,8 +165,8 @@ TEST_F(ArmatureTest, ChildBonesComposeTheirParentsTransform) {
     EXPECT_NEAR(w.ty, -20, 1e-4);
     // The sprite's own transform reproduces the bone's linear part exactly.
     Sprite* s = arm->getDisplaySprite();
-    AffineTransform t = s->getNodeToParentTransform() * AffineTransform::translation(s->getAnchorPointInPoints().x,
-                                                                                     s->getAnchorPointInPoints().y);
+    AffineTransform t = s->getNodeToParentTransform() *
+                        AffineTransform::translation(s->getAnchorPointInPoints().x, s->getAnchorPointInPoints().y);
     EXPECT_NEAR(t.a, w.a, 1e-4);
     EXPECT_NEAR(t.b, w.b, 1e-4);
     EXPECT_NEAR(t.c, w.c, 1e-4);
@@ -184,7 +185,7 @@ TEST_F(ArmatureTest, FrameEventsFireWhenThePlayheadReachesThem) {
     EXPECT_EQ(got, std::vector<std::string>{"body:go@0/1"});
     frames(100);
     EXPECT_EQ(got.size(), 1u);
-    a->getAnimation()->play("once", -1, 1);  // looping: the event comes again at every wrap
+    a->getAnimation()->play("once", -1, 1); // looping: the event comes again at every wrap
     frames(121);
     EXPECT_EQ(got.size(), 4u);
 }
@@ -218,16 +219,16 @@ TEST_F(ArmatureTest, PauseResumeStopAndIndexPlay) {
 TEST_F(ArmatureTest, BlendingFadesFromThePreviousPose) {
     Armature* a = make();
     a->getAnimation()->play("once");
-    frames(30);  // body at x 50
+    frames(30); // body at x 50
     Bone* body = a->getBone("body");
     EXPECT_NEAR(body->getPose().x, 50, 1e-3);
-    a->getAnimation()->play("spin");  // its own blend time: 6 frames; spin leaves x at 0
+    a->getAnimation()->play("spin"); // its own blend time: 6 frames; spin leaves x at 0
     EXPECT_NEAR(body->getPose().x, 50, 1e-3);
-    frame();  // spin runs 2 frames per update: a third of the blend
+    frame(); // spin runs 2 frames per update: a third of the blend
     EXPECT_NEAR(body->getPose().x, 50 * 2.0f / 3, 1e-2);
     frames(2);
     EXPECT_NEAR(body->getPose().x, 0, 1e-3);
-    a->getAnimation()->play("once", 0);  // no blend: jumps
+    a->getAnimation()->play("once", 0); // no blend: jumps
     EXPECT_NEAR(body->getPose().x, 0, 1e-3);
 }
 
@@ -237,11 +238,11 @@ TEST_F(ArmatureTest, CallbacksMayRemoveTheArmatureOrPlayAnother) {
     a->getAnimation()->setMovementEventCallFunc([](Armature* arm, MovementEventType type, const std::string&) {
         if (type == MovementEventType::COMPLETE) arm->removeFromParentAndCleanup(true);
     });
-    a->getAnimation()->setSpeedScale(10);  // as the main cannon's firing animation
+    a->getAnimation()->setSpeedScale(10); // as the main cannon's firing animation
     a->getAnimation()->play("once");
     frames(6);
     EXPECT_EQ(a->getParent(), nullptr);
-    frames(3);  // removed and cleaned up: no more updates, no crash
+    frames(3); // removed and cleaned up: no more updates, no crash
     EXPECT_EQ(watch->getReferenceCount(), 1u);
 
     Armature* b = make();
@@ -260,8 +261,9 @@ TEST_F(ArmatureTest, MissingDataIsLoggedAndRefused) {
     EXPECT_FALSE(ArmatureDataManager::getInstance()->addArmatureFileInfo("x.png", "x.plist", "armature/none.xml"));
     EXPECT_GE(logs.lines.size(), 2u);
     // Registering again is a no-op; removing forgets the armature and its frames.
-    EXPECT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(
-        testData("effects/fixture_arm.png"), testData("effects/fixture_arm.plist"), testData("effects/fixture_arm.xml")));
+    EXPECT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo(testData("effects/fixture_arm.png"),
+                                                                        testData("effects/fixture_arm.plist"),
+                                                                        testData("effects/fixture_arm.xml")));
     ArmatureDataManager::getInstance()->removeArmatureFileInfo(testData("effects/fixture_arm.xml"));
     EXPECT_FALSE(ArmatureDataManager::getInstance()->hasArmature("fixture"));
     EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("fx_arm.png"), nullptr);

@@ -44,13 +44,19 @@ TEST_F(GeneratedContentTest, EveryArmatureBuildsAndEveryMovementEnds) {
         const char *image, *plist, *config, *name;
     };
     const Export exports[] = {
-        {"armature/logo-Animation.pvr.ccz", "armature/logo-Animation.plist", "armature/logo-Animation.xml", "logo-Animation"},
-        {"Images/Scene/GameLayer/zhansha1.png", "Images/Scene/GameLayer/zhansha1.plist", "Images/Scene/GameLayer/zhansha1.xml", "zhansha"},
-        {"Images/Scene/GameLayer/wave0.png", "Images/Scene/GameLayer/wave0.plist", "Images/Scene/GameLayer/wave.ExportJson", "wave"},
-        {"Images/Scene/GameLayer/lanpao0.png", "Images/Scene/GameLayer/lanpao0.plist", "Images/Scene/GameLayer/lanpao.ExportJson", "lanpao"},
-        {"Images/Scene/GameLayer/zipao0.png", "Images/Scene/GameLayer/zipao0.plist", "Images/Scene/GameLayer/zipao.ExportJson", "zipao"},
+        {"armature/logo-Animation.pvr.ccz", "armature/logo-Animation.plist", "armature/logo-Animation.xml",
+         "logo-Animation"},
+        {"Images/Scene/GameLayer/zhansha1.png", "Images/Scene/GameLayer/zhansha1.plist",
+         "Images/Scene/GameLayer/zhansha1.xml", "zhansha"},
+        {"Images/Scene/GameLayer/wave0.png", "Images/Scene/GameLayer/wave0.plist",
+         "Images/Scene/GameLayer/wave.ExportJson", "wave"},
+        {"Images/Scene/GameLayer/lanpao0.png", "Images/Scene/GameLayer/lanpao0.plist",
+         "Images/Scene/GameLayer/lanpao.ExportJson", "lanpao"},
+        {"Images/Scene/GameLayer/zipao0.png", "Images/Scene/GameLayer/zipao0.plist",
+         "Images/Scene/GameLayer/zipao.ExportJson", "zipao"},
         {"Images/Scene/GameLayer/djs.png", "Images/Scene/GameLayer/djs.plist", "Images/Scene/GameLayer/djs.xml", "djs"},
-        {"Images/Scene/GameLayer/middle-10.png", "Images/Scene/GameLayer/middle-10.plist", "Images/Scene/GameLayer/middle-1.ExportJson", "middle-1"},
+        {"Images/Scene/GameLayer/middle-10.png", "Images/Scene/GameLayer/middle-10.plist",
+         "Images/Scene/GameLayer/middle-1.ExportJson", "middle-1"},
     };
     LogCapture logs;
     for (const auto& e : exports) {

@@ -22,7 +22,7 @@ ParticleConfig basic(int maxParticles, float life, float duration) {
 
 ValueMap dictionary() {
     ValueMap d;
-    d["maxParticles"] = Value("40");  // numbers may be strings
+    d["maxParticles"] = Value("40"); // numbers may be strings
     d["duration"] = Value(-1.0);
     d["emitterType"] = Value(0);
     d["particleLifespan"] = Value(2.0f);
@@ -91,14 +91,14 @@ TEST(ParticleEmitter, EmissionCountsOverTime) {
         bool active;
     };
     const Case cases[] = {
-        {100, 2.0f, -1, 10, 0.1f, 50, 50, true},       // 50 per second, all alive after 1 s
-        {64, 2.0f, -1, 32, 0.125f, 128, 64, true},     // steady state: as many die as are born
-        {8, 1.0f, -1, 48, 0.125f, 48, 8, true},        // never more than maxParticles alive
-        {16, 1.0f, 0.5f, 4, 0.125f, 8, 8, false},      // duration 0.5 s at 16/s: 8 particles, then stop
-        {16, 1.0f, 0.5f, 16, 0.125f, 8, 0, false},     // ... and they die a life later
-        {60, 1.0f, -1, 60, 1.0f / 60, 60, 60, true},   // one per frame at 60 fps
-        {32, 1.0f, 0.25f, 1, 1.0f, 8, 8, false},       // a long frame emits only inside the duration
-        {4, 0.0f, -1, 10, 0.1f, 0, 0, true},           // no life: nothing to emit
+        {100, 2.0f, -1, 10, 0.1f, 50, 50, true},     // 50 per second, all alive after 1 s
+        {64, 2.0f, -1, 32, 0.125f, 128, 64, true},   // steady state: as many die as are born
+        {8, 1.0f, -1, 48, 0.125f, 48, 8, true},      // never more than maxParticles alive
+        {16, 1.0f, 0.5f, 4, 0.125f, 8, 8, false},    // duration 0.5 s at 16/s: 8 particles, then stop
+        {16, 1.0f, 0.5f, 16, 0.125f, 8, 0, false},   // ... and they die a life later
+        {60, 1.0f, -1, 60, 1.0f / 60, 60, 60, true}, // one per frame at 60 fps
+        {32, 1.0f, 0.25f, 1, 1.0f, 8, 8, false},     // a long frame emits only inside the duration
+        {4, 0.0f, -1, 10, 0.1f, 0, 0, true},         // no life: nothing to emit
     };
     for (const auto& c : cases) {
         Random::seed(7);
@@ -116,7 +116,7 @@ TEST(ParticleEmitter, FinishesOnlyWhenStoppedAndEmpty) {
     for (int i = 0; i < 30; ++i) e.update(0.1f, Vec2());
     EXPECT_FALSE(e.isFinished());
     e.stop();
-    EXPECT_FALSE(e.isFinished());  // the living run out their lives
+    EXPECT_FALSE(e.isFinished()); // the living run out their lives
     for (int i = 0; i < 5; ++i) e.update(0.1f, Vec2());
     EXPECT_TRUE(e.isFinished());
     e.reset();
@@ -150,7 +150,7 @@ TEST(ParticleEmitter, GravityModeMovesByVelocityAndGravity) {
     c.speed = 100;
     c.gravity = {0, -100};
     ParticleEmitter e(c);
-    e.update(10.0f, Vec2(50, 60));  // one particle per 10 s: born now, here, for 10 s
+    e.update(10.0f, Vec2(50, 60)); // one particle per 10 s: born now, here, for 10 s
     ASSERT_EQ(e.particleCount(), 1u);
     EXPECT_EQ(e.particles()[0].startPos, Vec2(50, 60));
     EXPECT_NEAR(e.particles()[0].pos.y, 0, 1e-5);
@@ -164,7 +164,7 @@ TEST(ParticleEmitter, GravityModeMovesByVelocityAndGravity) {
     const Particle& p = e.particles()[0];
     EXPECT_NEAR(p.pos.x, 0, 1e-3);
     EXPECT_NEAR(p.pos.y, y, 1e-2);
-    EXPECT_NEAR(p.pos.y, 100 * 1.0f - 50 * 1.0f, 1.0f);  // close to the exact parabola
+    EXPECT_NEAR(p.pos.y, 100 * 1.0f - 50 * 1.0f, 1.0f); // close to the exact parabola
 }
 
 TEST(ParticleEmitter, RadiusModeShrinksTheRadiusOverTheLife) {
@@ -176,13 +176,13 @@ TEST(ParticleEmitter, RadiusModeShrinksTheRadiusOverTheLife) {
     c.rotatePerSecond = 90;
     c.angle = 0;
     ParticleEmitter e(c);
-    e.update(2.0f, Vec2());  // one per life: born at the end of this frame
+    e.update(2.0f, Vec2()); // one per life: born at the end of this frame
     ASSERT_EQ(e.particleCount(), 1u);
     EXPECT_NEAR(e.particles()[0].pos.x, 100, 1e-3);
     e.update(1.0f, Vec2());
     const Particle& p = e.particles()[0];
     EXPECT_NEAR(p.radius, 60, 1e-3);
-    EXPECT_NEAR(p.pos.x, 0, 1e-3);  // a quarter turn
+    EXPECT_NEAR(p.pos.x, 0, 1e-3); // a quarter turn
     EXPECT_NEAR(p.pos.y, 60, 1e-3);
 }
 

@@ -30,7 +30,7 @@ protected:
     ParticleSystem* still(Texture2D* tex) {
         ParticleConfig c;
         c.maxParticles = 4;
-        c.life = 4.0f;  // one per second
+        c.life = 4.0f; // one per second
         c.startSize = 4;
         c.startColor = {1, 1, 1, 1};
         c.endColor = {1, 1, 1, 1};
@@ -75,21 +75,21 @@ TEST_F(ParticleSystemTest, EmitsOverTimeWhileRunningAndDrawsOneRun) {
     RefPtr<ParticleSystem> ps = ParticleSystem::create(fixture());
     ASSERT_TRUE(ps);
     frames(30);
-    EXPECT_EQ(ps->getParticleCount(), 0u);  // not in a running scene: no updates
+    EXPECT_EQ(ps->getParticleCount(), 0u); // not in a running scene: no updates
     scene()->addChild(ps.get());
     renderer()->setRecording(true, true);
-    frames(15);  // 0.25 s at 20 per second
+    frames(15); // 0.25 s at 20 per second
     EXPECT_EQ(ps->getEmitter().emittedCount(), 5);
     frames(15);
     EXPECT_EQ(ps->getEmitter().emittedCount(), 10);
-    EXPECT_FALSE(ps->isActive());  // the 0.5 s duration is over
+    EXPECT_FALSE(ps->isActive()); // the 0.5 s duration is over
     auto ops = renderer()->opsOfKind(NullRenderer::OpKind::QUADS);
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0]->count, ps->getParticleCount());
     EXPECT_EQ(ops[0]->texture, ps->getTexture());
-    frames(70);  // every particle has lived its second
+    frames(70); // every particle has lived its second
     EXPECT_TRUE(ps->isFinished());
-    EXPECT_EQ(ps->getParent(), scene());  // no auto-remove unless asked
+    EXPECT_EQ(ps->getParent(), scene()); // no auto-remove unless asked
     ps->resetSystem();
     frames(3);
     EXPECT_EQ(ps->getEmitter().emittedCount(), 1);
@@ -126,14 +126,15 @@ TEST_F(ParticleSystemTest, PositionTypesDecideWhetherParticlesFollowTheEmitter) 
         ParticleSystem::PositionType type;
         float expectedX;
     };
-    const Case cases[] = {{ParticleSystem::PositionType::FREE, 100}, {ParticleSystem::PositionType::GROUPED, 300},
+    const Case cases[] = {{ParticleSystem::PositionType::FREE, 100},
+                          {ParticleSystem::PositionType::GROUPED, 300},
                           {ParticleSystem::PositionType::RELATIVE, 100}};
     for (const auto& c : cases) {
         ParticleSystem* ps = still(tex());
         ps->setPositionType(c.type);
         ps->setPosition(100, 100);
         scene()->addChild(ps);
-        frames(61);  // the first particle is born after one second
+        frames(61); // the first particle is born after one second
         ASSERT_EQ(ps->getParticleCount(), 1u);
         ps->setPosition(300, 100);
         renderer()->setRecording(true, true);

@@ -89,7 +89,7 @@ TEST_F(DemoScreenshotTest, InvertedClipLeavesItsHoleAndKeepsThePanel) {
     // The panel around it, away from the star in its top-left corner.
     const Rect p = demo::kPanelRect;
     EXPECT_GT(f.fraction(Rect(p.getMaxX() - 60, p.getMinY() + 5, 55, 50), demo::kPanelColor, 2), 0.99);
-    EXPECT_GT(f.fraction(Rect(c.x - 10, p.getMinY() + 2, 20, 20), demo::kPanelColor, 2), 0.99);  // below the hole
+    EXPECT_GT(f.fraction(Rect(c.x - 10, p.getMinY() + 2, 20, 20), demo::kPanelColor, 2), 0.99); // below the hole
     // Nothing of the panel outside its rectangle.
     EXPECT_GT(f.fraction(Rect(p.getMinX() - 30, p.getMinY(), 20, p.size.height), demo::kBackground, 2), 0.99);
 }

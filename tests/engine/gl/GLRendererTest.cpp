@@ -126,7 +126,7 @@ TEST_F(GLRendererTest, LongRunsSplitOnlyAtTheSixteenBitIndexLimit) {
     c.quadCount = quads.size();
     r->drawQuads(c);
     Frame f = endAndRead();
-    EXPECT_EQ(r->lastFrameStats().drawCalls, 2u);  // 16384 + 3616
+    EXPECT_EQ(r->lastFrameStats().drawCalls, 2u); // 16384 + 3616
     EXPECT_EQ(r->lastFrameStats().quads, 20000u);
     // The last quad (index 19999) made it to the screen.
     EXPECT_TRUE(gltest::near(f.at(19999 % 960, (19999 / 960) * 2), Color4B::WHITE)) << gltest::str(f.at(799, 40));
@@ -135,7 +135,7 @@ TEST_F(GLRendererTest, LongRunsSplitOnlyAtTheSixteenBitIndexLimit) {
 TEST_F(GLRendererTest, DrawsWhereTheProjectionSaysWithRowsTopFirst) {
     auto red = solid(Color4B::RED);
     begin(Color4F(0, 0, 1, 1));
-    drawQuad(red.get(), quad(0, 0, 100, 50));  // bottom-left corner of the design area
+    drawQuad(red.get(), quad(0, 0, 100, 50)); // bottom-left corner of the design area
     Frame f = endAndRead();
     ASSERT_EQ(f.width, 960);
     ASSERT_EQ(f.height, 540);
@@ -232,7 +232,8 @@ TEST_F(GLRendererTest, OpaqueRunsSkipBlendingWithoutChangingThePicture) {
     };
     const std::vector<Case> cases = {
         {"opaque texture", opaque.get(), Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, true},
-        {"opaque texture, straight alpha blend", opaque.get(), Color4B::WHITE, BlendFunc::ALPHA_NON_PREMULTIPLIED, true},
+        {"opaque texture, straight alpha blend", opaque.get(), Color4B::WHITE, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+         true},
         {"opaque colour layer", nullptr, Color4B(0, 0, 255, 255), BlendFunc::ALPHA_PREMULTIPLIED, true},
         {"fading sprite", opaque.get(), Color4B(128, 128, 128, 128), BlendFunc::ALPHA_PREMULTIPLIED, false},
         {"translucent texture", translucent.get(), Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED, false},
@@ -244,7 +245,8 @@ TEST_F(GLRendererTest, OpaqueRunsSkipBlendingWithoutChangingThePicture) {
         drawQuad(c.texture, quad(0, 0, 40, 40, c.vertex), nullptr, c.blend);
         Frame f = endAndRead();
         EXPECT_EQ(r->lastFrameStats().unblendedQuads, c.unblended ? 1u : 0u);
-        if (c.unblended) EXPECT_TRUE(gltest::near(f.at(20, 20), Color4B(0, 0, 255, 255), 1)) << gltest::str(f.at(20, 20));
+        if (c.unblended)
+            EXPECT_TRUE(gltest::near(f.at(20, 20), Color4B(0, 0, 255, 255), 1)) << gltest::str(f.at(20, 20));
     }
 }
 
@@ -281,7 +283,7 @@ void main() {
     p->setUniformFloat("u_green", 0.5f);
     auto t = solid(Color4B::WHITE);
 
-    r->setTime(10.0);  // first use: t = 0
+    r->setTime(10.0); // first use: t = 0
     begin();
     drawQuad(t.get(), quad(0, 0, 20, 20), p.get());
     Frame f = endAndRead();
@@ -289,18 +291,19 @@ void main() {
     EXPECT_NE(p->rendererHandle, 0u);
     EXPECT_TRUE(gltest::near(f.at(10, 10), Color4B(0, 128, 0, 255), 3)) << gltest::str(f.at(10, 10));
 
-    r->setTime(12.0);  // t = 2: red 0.2, blue sin(2)
+    r->setTime(12.0); // t = 2: red 0.2, blue sin(2)
     p->setUniformFloat("u_green", 1.0f);
     begin();
     drawQuad(t.get(), quad(0, 0, 20, 20), p.get());
     f = endAndRead();
     const auto blue = static_cast<uint8_t>(std::lround(std::sin(2.0) * 255));
     EXPECT_TRUE(gltest::near(f.at(10, 10), Color4B(51, 255, blue, 255), 3)) << gltest::str(f.at(10, 10));
-    EXPECT_EQ(r->lastFrameStats().programBuilds, 0u);  // built once, in the first frame
+    EXPECT_EQ(r->lastFrameStats().programBuilds, 0u); // built once, in the first frame
 }
 
 TEST_F(GLRendererTest, BrokenProgramLogsItsInfoLogAndFallsBackToTheDefault) {
-    const char* vsh = "attribute vec4 a_position; uniform mat4 u_MVPMatrix; void main() { gl_Position = u_MVPMatrix * a_position; }";
+    const char* vsh =
+        "attribute vec4 a_position; uniform mat4 u_MVPMatrix; void main() { gl_Position = u_MVPMatrix * a_position; }";
     const char* fsh = "void main() { gl_FragColor = vec4(1.0) this is not glsl; }";
     RefPtr<GLProgram> p(GLProgram::createWithByteArrays(vsh, fsh));
     ASSERT_TRUE(p);
@@ -308,7 +311,7 @@ TEST_F(GLRendererTest, BrokenProgramLogsItsInfoLogAndFallsBackToTheDefault) {
     gltest::LogCapture log;
     begin();
     drawQuad(t.get(), quad(0, 0, 20, 20), p.get());
-    drawQuad(t.get(), quad(30, 0, 20, 20), p.get());  // not rebuilt: failed once
+    drawQuad(t.get(), quad(30, 0, 20, 20), p.get()); // not rebuilt: failed once
     Frame f = endAndRead();
     EXPECT_TRUE(p->failed);
     EXPECT_TRUE(log.contains("failed to build")) << (log.lines.empty() ? "" : log.lines.back());
@@ -321,7 +324,8 @@ TEST_F(GLRendererTest, BrokenProgramLogsItsInfoLogAndFallsBackToTheDefault) {
 
 TEST_F(GLRendererTest, FragmentSourcesGetTheDefaultPrecision) {
     // No precision statement of its own: compiles only with the prepended one.
-    const char* vsh = "attribute vec4 a_position; uniform mat4 u_MVPMatrix; void main() { gl_Position = u_MVPMatrix * a_position; }";
+    const char* vsh =
+        "attribute vec4 a_position; uniform mat4 u_MVPMatrix; void main() { gl_Position = u_MVPMatrix * a_position; }";
     const char* fsh = "uniform float u_level; void main() { gl_FragColor = vec4(u_level, 0.0, 0.0, 1.0); }";
     RefPtr<GLProgram> p(GLProgram::createWithByteArrays(vsh, fsh));
     p->setUniformFloat("u_level", 1.0f);
@@ -373,7 +377,7 @@ TEST_F(GLRendererTest, InvertedClipLeavesAHole) {
     r->endStencil();
     drawQuad(nullptr, quad(0, 0, 960, 540, kFill));
     r->endClip();
-    drawQuad(nullptr, quad(0, 0, 10, 10, Color4B::RED));  // after the clip: unclipped
+    drawQuad(nullptr, quad(0, 0, 10, 10, Color4B::RED)); // after the clip: unclipped
     Frame f = endAndRead();
     EXPECT_GT(f.fraction(Rect(405, 205, 90, 90), kBack), 0.99);
     EXPECT_GT(f.fraction(Rect(20, 20, 300, 300), kFill), 0.99);
@@ -383,23 +387,24 @@ TEST_F(GLRendererTest, InvertedClipLeavesAHole) {
 TEST_F(GLRendererTest, NestedClipsIntersectAndUnwindInOrder) {
     begin();
     r->beginStencil(false, 1.0f);
-    drawQuad(nullptr, quad(100, 100, 400, 300));        // outer: x 100..500
+    drawQuad(nullptr, quad(100, 100, 400, 300)); // outer: x 100..500
     r->endStencil();
     drawQuad(nullptr, quad(0, 0, 960, 540, Color4B::BLUE));
     r->beginStencil(false, 1.0f);
-    drawQuad(nullptr, quad(300, 0, 400, 540));          // inner: x 300..700
+    drawQuad(nullptr, quad(300, 0, 400, 540)); // inner: x 300..700
     r->endStencil();
     EXPECT_EQ(r->stencilDepth(), 2);
     drawQuad(nullptr, quad(0, 0, 960, 540, Color4B::RED));
     r->endClip();
-    drawQuad(nullptr, quad(0, 0, 960, 20, Color4B::GREEN));  // outer clip again: only 100..500 of y 0..20 is outside y>=100
+    drawQuad(nullptr,
+             quad(0, 0, 960, 20, Color4B::GREEN)); // outer clip again: only 100..500 of y 0..20 is outside y>=100
     r->endClip();
     EXPECT_EQ(r->stencilDepth(), 0);
     Frame f = endAndRead();
-    EXPECT_GT(f.fraction(Rect(310, 110, 180, 280), Color4B::RED), 0.99);    // both
-    EXPECT_GT(f.fraction(Rect(110, 110, 180, 280), Color4B::BLUE), 0.99);   // outer only
-    EXPECT_GT(f.fraction(Rect(510, 110, 180, 280), kBack), 0.99);           // inner only
-    EXPECT_GT(f.fraction(Rect(0, 0, 960, 20), kBack), 0.99);                // green clipped away by the outer mask
+    EXPECT_GT(f.fraction(Rect(310, 110, 180, 280), Color4B::RED), 0.99);  // both
+    EXPECT_GT(f.fraction(Rect(110, 110, 180, 280), Color4B::BLUE), 0.99); // outer only
+    EXPECT_GT(f.fraction(Rect(510, 110, 180, 280), kBack), 0.99);         // inner only
+    EXPECT_GT(f.fraction(Rect(0, 0, 960, 20), kBack), 0.99);              // green clipped away by the outer mask
 }
 
 TEST_F(GLRendererTest, AlphaThresholdCountsOnlyOpaqueEnoughMaskPixels) {
@@ -438,7 +443,7 @@ TEST_F(GLRendererTest, ClipsDeeperThanTheStencilDoNotClipButStayBalanced) {
     Frame f = endAndRead();
     EXPECT_TRUE(log.contains("deeper than"));
     EXPECT_GT(f.fraction(Rect(10, 10, 480, 500), kFill), 0.99);
-    EXPECT_GT(f.fraction(Rect(510, 10, 380, 480), kBack), 0.99);  // the 8 real levels still clip
+    EXPECT_GT(f.fraction(Rect(510, 10, 380, 480), kBack), 0.99); // the 8 real levels still clip
     EXPECT_TRUE(gltest::near(f.at(905, 505), Color4B::RED));
 }
 
@@ -456,5 +461,5 @@ TEST_F(GLRendererTest, OffscreenFramesReadBackAfterTheSwapAndKeepClipping) {
     ASSERT_EQ(f.width, 960);
     EXPECT_GT(f.fraction(Rect(0, 0, 470, 540), Color4B::GREEN), 0.99);
     EXPECT_GT(f.fraction(Rect(490, 0, 470, 540), Color4B::RED), 0.99);
-    EXPECT_EQ(r->lastFrameStats().drawCalls, 2u);  // the copy to the window is not counted
+    EXPECT_EQ(r->lastFrameStats().drawCalls, 2u); // the copy to the window is not counted
 }

@@ -20,10 +20,10 @@ namespace gltest {
 /// last test (GLTestSupport.cpp). Tests that resize it put it back.
 kelp::GLView* sharedView();
 
-#define GLTEST_REQUIRE_CONTEXT()                                                                  \
-    do {                                                                                          \
-        if (!::gltest::sharedView())                                                              \
-            GTEST_SKIP() << "no GLES2 context could be created (SDL: " << SDL_GetError() << ")"; \
+#define GLTEST_REQUIRE_CONTEXT()                                                                                       \
+    do {                                                                                                               \
+        if (!::gltest::sharedView())                                                                                   \
+            GTEST_SKIP() << "no GLES2 context could be created (SDL: " << SDL_GetError() << ")";                       \
     } while (0)
 
 /// A read-back frame with design-space lookups (1 pixel = 1 unit at 960 wide).
@@ -45,7 +45,9 @@ struct Frame {
                 if (x < 0 || y < 0 || x >= width || y >= height) continue;
                 kelp::Color4B p = at(x, y);
                 ++n;
-                if (std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance) ++hit;
+                if (std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+                    std::abs(p.b - c.b) <= tolerance)
+                    ++hit;
             }
         }
         return n ? double(hit) / n : 0.0;
@@ -57,7 +59,8 @@ inline bool near(const kelp::Color4B& a, const kelp::Color4B& b, int tolerance =
 }
 
 inline std::string str(const kelp::Color4B& c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) + ")";
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a) + ")";
 }
 
 inline Frame readFrame(kelp::Renderer& r) {

@@ -85,8 +85,8 @@ TEST_F(TouchDispatch, SwallowedClaimStopsLowerListeners) {
     ed()->dispatchTouchBegan(0, Vec2(1, 1));
     ed()->dispatchTouchMoved(0, Vec2(2, 2));
     ed()->dispatchTouchEnded(0, Vec2(3, 3));
-    EXPECT_EQ(calls, (std::vector<std::string>{"top.began", "mid.began", "top.moved", "mid.moved", "top.ended",
-                                               "mid.ended"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"top.began", "mid.began", "top.moved", "mid.moved", "top.ended", "mid.ended"}));
 }
 
 TEST_F(TouchDispatch, UnclaimedTouchesGetNoMovedOrEnded) {

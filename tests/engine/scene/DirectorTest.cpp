@@ -86,8 +86,8 @@ TEST_F(DirectorTest, FrameOrderTimersActionsSwitchDrawDrain) {
     bool alive = false;
     (new Tracked(&alive))->autorelease();
     d->drawScene(1 / 60.0f);
-    EXPECT_EQ(log, (std::vector<std::string>{"timer", "action", "first.exit", "second.enter", "draw",
-                                             "first.destroyed"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"timer", "action", "first.exit", "second.enter", "draw", "first.destroyed"}));
     EXPECT_FALSE(alive); // drained after the frame
     EXPECT_EQ(d->getTotalFrames(), 2u);
     EXPECT_NEAR(d->getTotalTime(), 2 / 60.0, 1e-6);

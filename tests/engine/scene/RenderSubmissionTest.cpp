@@ -129,9 +129,8 @@ TEST_F(RenderSubmission, ClippingBracketsNestInOrder) {
     scene->addChild(Sprite::createWithTexture(t)); // after the clip: unmasked
     frames(1);
     EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::BEGIN_FRAME, Kind::BEGIN_STENCIL, Kind::TRIANGLES, Kind::END_STENCIL,
-                                          Kind::QUADS, Kind::BEGIN_STENCIL, Kind::QUADS, Kind::END_STENCIL,
-                                          Kind::QUADS, Kind::END_CLIP, Kind::END_CLIP, Kind::QUADS,
-                                          Kind::END_FRAME}));
+                                          Kind::QUADS, Kind::BEGIN_STENCIL, Kind::QUADS, Kind::END_STENCIL, Kind::QUADS,
+                                          Kind::END_CLIP, Kind::END_CLIP, Kind::QUADS, Kind::END_FRAME}));
     auto stencils = renderer->opsOfKind(Kind::BEGIN_STENCIL);
     EXPECT_FALSE(stencils[0]->inverted);
     EXPECT_FLOAT_EQ(stencils[0]->alphaThreshold, 0.5f);
@@ -199,7 +198,7 @@ bool covers(const std::vector<V3F_C4B_T2F>& v, const Vec2& pt) {
         Vec2 p(v[i].vertices.x, v[i].vertices.y), q(v[i + 1].vertices.x, v[i + 1].vertices.y),
             r(v[i + 2].vertices.x, v[i + 2].vertices.y);
         float d1 = (q - p).cross(pt - p), d2 = (r - q).cross(pt - q), d3 = (p - r).cross(pt - r);
-        bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+        bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
         if (!(neg && pos)) return true;
     }
     return false;

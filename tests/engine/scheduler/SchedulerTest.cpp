@@ -69,7 +69,12 @@ TEST_F(SchedulerTest, TimersFireOnExactFrameNumbers) {
     // a 0.5 s timer on frame 30.
     std::vector<int> fired01, fired05;
     int frame = 0;
-    s.schedule([&](float dt) { fired01.push_back(frame); EXPECT_FLOAT_EQ(dt, 0.1f); }, &a, 0.1f, false, "a");
+    s.schedule(
+        [&](float dt) {
+            fired01.push_back(frame);
+            EXPECT_FLOAT_EQ(dt, 0.1f);
+        },
+        &a, 0.1f, false, "a");
     s.schedule([&](float) { fired05.push_back(frame); }, &b, 0.5f, false, "b");
     for (frame = 1; frame <= 31; ++frame) s.update(kFrame);
     EXPECT_EQ(fired01, (std::vector<int>{6, 12, 18, 24, 30}));
@@ -78,11 +83,13 @@ TEST_F(SchedulerTest, TimersFireOnExactFrameNumbers) {
 
 TEST_F(SchedulerTest, UnscheduleInsideCallbacks) {
     int self = 0, other = 0;
-    s.schedule([&](float) {
-        ++self;
-        s.unschedule("self", &a);
-        s.unschedule("other", &b);
-    }, &a, 0.1f, false, "self");
+    s.schedule(
+        [&](float) {
+            ++self;
+            s.unschedule("self", &a);
+            s.unschedule("other", &b);
+        },
+        &a, 0.1f, false, "self");
     s.schedule([&](float) { ++other; }, &b, 0.1f, false, "other");
     s.update(0.35f); // catch-up would fire self 3 times; it stops itself after one
     s.update(1.0f);
@@ -176,10 +183,12 @@ TEST_F(NodeScheduling, RemovingTheNodeInsideItsOwnTimerIsSafe) {
     Node* n = Node::create();
     scene->addChild(n);
     int calls = 0;
-    n->schedule([&calls, n](float) {
-        ++calls;
-        n->removeFromParent(); // cleanup unschedules; the node dies after the call-back
-    }, 0.1f, "t");
+    n->schedule(
+        [&calls, n](float) {
+            ++calls;
+            n->removeFromParent(); // cleanup unschedules; the node dies after the call-back
+        },
+        0.1f, "t");
     frames(60);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(director->getScheduler()->getTimerCount(), 0u);

@@ -48,9 +48,7 @@ protected:
         fs::remove_all(dir);
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
-    void writeText(const std::string& name, const std::string& text) {
-        std::ofstream(path(name)) << text;
-    }
+    void writeText(const std::string& name, const std::string& text) { std::ofstream(path(name)) << text; }
     void writePng(const std::string& name, int w, int h, const std::vector<Rgba>& px) {
         Image img;
         ASSERT_TRUE(img.initWithRawData(reinterpret_cast<const uint8_t*>(px.data()), w, h, false));
@@ -130,8 +128,8 @@ TEST_F(TextureLoading, PvrCczRoundTripAndDamage) {
     std::vector<uint8_t> badZlib = file;
     for (size_t i = 20; i < badZlib.size(); ++i) badZlib[i] ^= 0x5a;
     std::vector<uint8_t> header(file.begin(), file.begin() + 10);
-    for (const Damage& dmg : std::vector<Damage>{{"truncated", truncated}, {"length", badLength}, {"zlib", badZlib},
-                                                 {"header", header}}) {
+    for (const Damage& dmg :
+         std::vector<Damage>{{"truncated", truncated}, {"length", badLength}, {"zlib", badZlib}, {"header", header}}) {
         SCOPED_TRACE(dmg.name);
         Image img;
         logged.clear();
@@ -205,21 +203,25 @@ protected:
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0"><dict>
 <key>frames</key><dict>
-  <key>)" + plain + R"(</key><dict>
+  <key>)" + plain +
+               R"(</key><dict>
     <key>frame</key><string>{{0,0},{3,2}}</string><key>offset</key><string>{0,0}</string>
     <key>rotated</key><false/><key>sourceColorRect</key><string>{{0,0},{3,2}}</string>
     <key>sourceSize</key><string>{3,2}</string></dict>
-  <key>)" + rot + R"(</key><dict>
+  <key>)" + rot +
+               R"(</key><dict>
     <key>frame</key><string>{{4,1},{3,2}}</string><key>offset</key><string>{0,0}</string>
     <key>rotated</key><true/><key>sourceColorRect</key><string>{{0,0},{3,2}}</string>
     <key>sourceSize</key><string>{3,2}</string></dict>
-  <key>)" + trim + R"(</key><dict>
+  <key>)" + trim +
+               R"(</key><dict>
     <key>frame</key><string>{{0,5},{4,3}}</string><key>offset</key><string>{1,-1}</string>
     <key>rotated</key><false/><key>sourceColorRect</key><string>{{4,3},{4,3}}</string>
     <key>sourceSize</key><string>{10,8}</string></dict>
 </dict>
 <key>metadata</key><dict><key>format</key><integer>2</integer>
-  <key>textureFileName</key><string>)" + page + R"(</string><key>size</key><string>{8,8}</string></dict>
+  <key>textureFileName</key><string>)" +
+               page + R"(</string><key>size</key><string>{8,8}</string></dict>
 </dict></plist>)";
     }
 };
@@ -246,9 +248,12 @@ TEST_F(AtlasTest, RotatedAndPlainFramesSampleTheUprightImage) {
         const char* frame;
         bool flipX, flipY;
     };
-    for (const Case& c : std::vector<Case>{{"plain.png", false, false}, {"rot.png", false, false},
-                                           {"plain.png", true, false}, {"rot.png", true, false},
-                                           {"rot.png", false, true}, {"rot.png", true, true}}) {
+    for (const Case& c : std::vector<Case>{{"plain.png", false, false},
+                                           {"rot.png", false, false},
+                                           {"plain.png", true, false},
+                                           {"rot.png", true, false},
+                                           {"rot.png", false, true},
+                                           {"rot.png", true, true}}) {
         SCOPED_TRACE(std::string(c.frame) + (c.flipX ? " flipX" : "") + (c.flipY ? " flipY" : ""));
         Sprite* s = Sprite::createWithSpriteFrameName(c.frame);
         ASSERT_NE(s, nullptr);

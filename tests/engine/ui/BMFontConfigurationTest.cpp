@@ -13,7 +13,7 @@ const std::string kFixture = std::string(DEEPSHOT_TEST_DATA) + "/engine/ui/fixtu
 TEST(BMFontConfiguration, ReadsMetricsCharsPagesAndKerning) {
     auto cfg = BMFontConfiguration::load(kFixture);
     ASSERT_TRUE(cfg);
-    EXPECT_EQ(cfg->face, "Fixture Sans");  // quoted value with a space
+    EXPECT_EQ(cfg->face, "Fixture Sans"); // quoted value with a space
     EXPECT_EQ(cfg->lineHeight, 20);
     EXPECT_EQ(cfg->base, 16);
     EXPECT_EQ(cfg->scaleW, 64);
@@ -26,7 +26,7 @@ TEST(BMFontConfiguration, ReadsMetricsCharsPagesAndKerning) {
     EXPECT_EQ(a->xoffset, 1);
     EXPECT_EQ(a->yoffset, 2);
     EXPECT_EQ(a->xadvance, 12);
-    ASSERT_NE(cfg->getChar(19990), nullptr);  // a CJK code point
+    ASSERT_NE(cfg->getChar(19990), nullptr); // a CJK code point
     EXPECT_EQ(cfg->getChar('Z'), nullptr);
     EXPECT_EQ(cfg->kerning('A', 'B'), -2);
     EXPECT_EQ(cfg->kerning('B', 'A'), 0);
@@ -45,13 +45,12 @@ TEST(BMFontConfiguration, RejectsWhatIsNotAFont) {
 }
 
 TEST(BMFontConfiguration, ToleratesOddLines) {
-    const char* text =
-        "common lineHeight=10 base=8 scaleW=16 scaleH=16 pages=1\r\n"
-        "page id=0 file=\"p.png\"\r\n"
-        "char id=65 x=1 y=2 width=-3 height=4 xadvance=5 bogus\r\n"
-        "char x=1\r\n"              // no id: skipped
-        "kerning first=65 amount=3\r\n"  // no second: skipped
-        "mystery a=b\r\n";
+    const char* text = "common lineHeight=10 base=8 scaleW=16 scaleH=16 pages=1\r\n"
+                       "page id=0 file=\"p.png\"\r\n"
+                       "char id=65 x=1 y=2 width=-3 height=4 xadvance=5 bogus\r\n"
+                       "char x=1\r\n"                  // no id: skipped
+                       "kerning first=65 amount=3\r\n" // no second: skipped
+                       "mystery a=b\r\n";
     auto cfg = BMFontConfiguration::parse(text, "dir/odd.fnt");
     ASSERT_TRUE(cfg);
     EXPECT_EQ(cfg->chars.size(), 1u);

@@ -52,8 +52,8 @@ TEST_F(LabelTest, SystemFontSizesFollowTextLinesAndDimensions) {
     EXPECT_FLOAT_EQ(two->getContentSize().height, 2 * one->getLineHeight());
     EXPECT_EQ(two->getStringNumLines(), 2u);
 
-    Label* boxed = Label::createWithSystemFont("Hi", "Arial", 20, Size(120, 45), TextHAlignment::CENTER,
-                                               TextVAlignment::CENTER);
+    Label* boxed =
+        Label::createWithSystemFont("Hi", "Arial", 20, Size(120, 45), TextHAlignment::CENTER, TextVAlignment::CENTER);
     EXPECT_EQ(boxed->getContentSize(), Size(120, 45));
 
     Label* empty = Label::createWithSystemFont("", "Arial", 20);
@@ -82,7 +82,8 @@ TEST_F(LabelTest, AlignmentPlacesTheInkInsideTheBox) {
         TextHAlignment h;
         TextVAlignment v;
     };
-    const Case cases[] = {{TextHAlignment::LEFT, TextVAlignment::TOP}, {TextHAlignment::CENTER, TextVAlignment::CENTER},
+    const Case cases[] = {{TextHAlignment::LEFT, TextVAlignment::TOP},
+                          {TextHAlignment::CENTER, TextVAlignment::CENTER},
                           {TextHAlignment::RIGHT, TextVAlignment::BOTTOM}};
     const int W = 200, H = 100;
     for (const auto& c : cases) {
@@ -114,13 +115,13 @@ TEST_F(LabelTest, RendersOnlyWhenTextOrStyleChanges) {
     frame();
     frame();
     EXPECT_EQ(l->getRenderCount(), 1);
-    l->setString("Score");        // same text
-    l->setColor(Color3B::RED);    // node tint: no re-render
+    l->setString("Score");     // same text
+    l->setColor(Color3B::RED); // node tint: no re-render
     l->setOpacity(100);
     frame();
     EXPECT_EQ(l->getRenderCount(), 1);
     l->setString("Score 2");
-    l->setString("Score 3");      // two changes before a draw render once
+    l->setString("Score 3"); // two changes before a draw render once
     frame();
     EXPECT_EQ(l->getRenderCount(), 2);
     l->setTextColor(Color4B(255, 0, 0, 255));
@@ -145,7 +146,7 @@ TEST_F(LabelTest, DrawsAsOneTexturedQuadTintedByTheNodeColour) {
     EXPECT_EQ(quads[0]->texture, l->getTexture());
     const auto& q = quads[0]->quads.at(0);
     EXPECT_EQ(q.tl.colors.a, 128);
-    EXPECT_EQ(q.tl.colors.r, 128);  // premultiplied
+    EXPECT_EQ(q.tl.colors.r, 128); // premultiplied
     EXPECT_EQ(q.tl.colors.g, 0);
     Size s = l->getContentSize();
     EXPECT_NEAR(q.bl.vertices.x, 100 - s.width / 2, 1e-3);
@@ -158,7 +159,7 @@ TEST_F(LabelTest, LargeWindowsGetSharperTexturesOfTheSameSize) {
     Texture2D* t1 = l->getTexture();
     EXPECT_EQ(t1->getPixelsWide(), 120);
     Size before = l->getContentSize();
-    Director::getInstance()->setFrameSize(1920, 1080);  // two pixels per design unit
+    Director::getInstance()->setFrameSize(1920, 1080); // two pixels per design unit
     renderer()->setRecording(true, true);
     frame();
     EXPECT_EQ(l->getContentSize(), before);
@@ -203,8 +204,9 @@ TEST_F(LabelTest, CJKTextMeasuresAndRenders) {
     ASSERT_TRUE(ink.any());
     EXPECT_GT(ink.right, static_cast<int>(latin->getContentSize().width) + 10);
     // CJK wraps between characters without spaces.
-    Label* wrapped = Label::createWithSystemFont(
-        "\xE4\xB8\x96\xE7\x95\x8C\xE4\xB8\x96\xE7\x95\x8C\xE4\xB8\x96\xE7\x95\x8C", "DroidSansFallback", 20, Size(50, 0));
+    Label* wrapped =
+        Label::createWithSystemFont("\xE4\xB8\x96\xE7\x95\x8C\xE4\xB8\x96\xE7\x95\x8C\xE4\xB8\x96\xE7\x95\x8C",
+                                    "DroidSansFallback", 20, Size(50, 0));
     EXPECT_GE(wrapped->getStringNumLines(), 3u);
 }
 
@@ -242,12 +244,12 @@ TEST_F(LabelBMFontTest, LayoutTable) {
         TextHAlignment align;
         Size size;
         size_t glyphs;
-        float firstX, firstY;  // first glyph's rect origin
+        float firstX, firstY; // first glyph's rect origin
     };
     const Case cases[] = {
-        {"A B", 0, TextHAlignment::LEFT, Size(26, 20), 2, 1, 4},        // the space advances 5 and draws nothing
-        {"AZB", 0, TextHAlignment::LEFT, Size(19, 20), 2, 1, 4},        // Z is not in the font: skipped
-        {"AB AB", 25, TextHAlignment::LEFT, Size(19, 40), 4, 1, 24},    // wraps: the first line sits on top
+        {"A B", 0, TextHAlignment::LEFT, Size(26, 20), 2, 1, 4},     // the space advances 5 and draws nothing
+        {"AZB", 0, TextHAlignment::LEFT, Size(19, 20), 2, 1, 4},     // Z is not in the font: skipped
+        {"AB AB", 25, TextHAlignment::LEFT, Size(19, 40), 4, 1, 24}, // wraps: the first line sits on top
         {"AB\n1", 0, TextHAlignment::RIGHT, Size(19, 40), 3, 1, 24},
         {"AB\n1", 0, TextHAlignment::CENTER, Size(19, 40), 3, 1, 24},
         {"", 0, TextHAlignment::LEFT, Size(0, 0), 0, 0, 0},
@@ -303,14 +305,14 @@ TEST_F(LabelBMFontTest, CharacterMapCellsFromTheStartCharacter) {
     EXPECT_EQ(l->getContentSize(), Size(32, 10));
     EXPECT_EQ(l->getAnchorPoint(), Vec2(0.5f, 0.5f));
     const auto& g = l->getGlyphs();
-    ASSERT_EQ(g.size(), 3u);  // '9' lies past the last cell: a blank
+    ASSERT_EQ(g.size(), 3u); // '9' lies past the last cell: a blank
     EXPECT_EQ(g[0].texRect, Rect(0, 0, 8, 10));
     EXPECT_EQ(g[1].texRect, Rect(8, 0, 8, 10));
-    EXPECT_EQ(g[2].texRect, Rect(8, 10, 8, 10));  // '5': second row, second column
+    EXPECT_EQ(g[2].texRect, Rect(8, 10, 8, 10)); // '5': second row, second column
     EXPECT_EQ(g[2].rect, Rect(16, 0, 8, 10));
     l->setString("12");
     EXPECT_EQ(l->getContentSize(), Size(16, 10));
-    l->setString(" ");  // below the start character: a blank cell
+    l->setString(" "); // below the start character: a blank cell
     EXPECT_EQ(l->getContentSize(), Size(8, 10));
     EXPECT_TRUE(l->getGlyphs().empty());
 }

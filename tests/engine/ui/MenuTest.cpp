@@ -64,8 +64,8 @@ protected:
         scene()->addChild(under_, 0);
         a_ = ProbeItem::create("A", &log_);
         b_ = ProbeItem::create("B", &log_);
-        a_->setPosition(100, 100);  // covers 80..120
-        b_->setPosition(200, 100);  // covers 180..220
+        a_->setPosition(100, 100); // covers 80..120
+        b_->setPosition(200, 100); // covers 180..220
         menu_ = Menu::create(a_, b_, nullptr);
         scene()->addChild(menu_, 1);
         frame();
@@ -84,7 +84,7 @@ const Vec2 kOnA(100, 100), kOnA2(115, 90), kOnB(200, 110), kOff(150, 300);
 
 TEST_F(MenuTest, HookOrderForEachTouchSequence) {
     struct Step {
-        char phase;  // b, m, e, c
+        char phase; // b, m, e, c
         Vec2 at;
     };
     struct Case {
@@ -95,9 +95,12 @@ TEST_F(MenuTest, HookOrderForEachTouchSequence) {
     const Case cases[] = {
         {"tap", {{'b', kOnA}, {'e', kOnA}}, {"sel A", "unsel A", "act A", "cb A"}},
         {"move within", {{'b', kOnA}, {'m', kOnA2}, {'e', kOnA2}}, {"sel A", "unsel A", "act A", "cb A"}},
-        {"off and back", {{'b', kOnA}, {'m', kOff}, {'m', kOnA}, {'e', kOnA}},
+        {"off and back",
+         {{'b', kOnA}, {'m', kOff}, {'m', kOnA}, {'e', kOnA}},
          {"sel A", "unsel A", "sel A", "unsel A", "act A", "cb A"}},
-        {"to the other item", {{'b', kOnA}, {'m', kOnB}, {'e', kOnB}}, {"sel A", "unsel A", "sel B", "unsel B", "act B", "cb B"}},
+        {"to the other item",
+         {{'b', kOnA}, {'m', kOnB}, {'e', kOnB}},
+         {"sel A", "unsel A", "sel B", "unsel B", "act B", "cb B"}},
         {"released off", {{'b', kOnA}, {'m', kOff}, {'e', kOff}}, {"sel A", "unsel A"}},
         {"cancelled", {{'b', kOnA}, {'c', kOnA}}, {"sel A", "unsel A"}},
         {"missed", {{'b', kOff}, {'e', kOff}}, {"under"}},
@@ -134,8 +137,10 @@ TEST_F(MenuTest, NothingIsClaimedWhileDisabledHiddenOrOffStage) {
         c.setup();
         log_.clear();
         tap(kOnA);
-        if (std::string(c.name) == "parent hidden") EXPECT_TRUE(log_.empty()) << c.name;
-        else EXPECT_EQ(log_, std::vector<std::string>{"under"}) << c.name;
+        if (std::string(c.name) == "parent hidden")
+            EXPECT_TRUE(log_.empty()) << c.name;
+        else
+            EXPECT_EQ(log_, std::vector<std::string>{"under"}) << c.name;
         c.undo();
     }
     log_.clear();
@@ -161,7 +166,7 @@ TEST_F(MenuTest, ACallbackMayRemoveTheMenu) {
 }
 
 TEST_F(MenuTest, TheTopmostItemWins) {
-    b_->setPosition(110, 100);  // overlaps A, added later so drawn above
+    b_->setPosition(110, 100); // overlaps A, added later so drawn above
     log_.clear();
     tap(Vec2(115, 100));
     EXPECT_EQ(log_.front(), "sel B");
@@ -172,7 +177,7 @@ TEST_F(MenuTest, TheTopmostItemWins) {
 }
 
 TEST_F(MenuTest, ItemsHonourTheirScaleAndParentTransform) {
-    a_->setScale(2.0f);  // now covers 60..140
+    a_->setScale(2.0f); // now covers 60..140
     log_.clear();
     tap(Vec2(135, 100));
     EXPECT_EQ(log_.front(), "sel A");

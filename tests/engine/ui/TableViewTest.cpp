@@ -117,11 +117,11 @@ TEST_F(TableViewTest, OnlyVisibleCellsExistTopDown) {
 TEST_F(TableViewTest, ScrolledOutCellsAreReusedNotRebuilt) {
     TableView* t = makeTable();
     Vec2 top = t->getContentOffset();
-    t->setContentOffset(top + Vec2(0, 82 * 10));  // rows 10 to 15
+    t->setContentOffset(top + Vec2(0, 82 * 10)); // rows 10 to 15
     EXPECT_EQ(visible(t), range(10, 15));
-    EXPECT_EQ(rows_.created, 6);  // all six came from the free list
+    EXPECT_EQ(rows_.created, 6); // all six came from the free list
     EXPECT_EQ(rows_.recycled.size(), 6u);
-    t->setContentOffset(top + Vec2(0, 82 * 10 + 41));  // half a row further: rows 10 to 16
+    t->setContentOffset(top + Vec2(0, 82 * 10 + 41)); // half a row further: rows 10 to 16
     EXPECT_EQ(visible(t), range(10, 16));
     EXPECT_EQ(rows_.created, 7);
     t->setContentOffset(top);
@@ -135,19 +135,19 @@ TEST_F(TableViewTest, ScrolledOutCellsAreReusedNotRebuilt) {
 TEST_F(TableViewTest, DraggingScrollsThenGlidesAndStops) {
     TableView* t = makeTable();
     Vec2 start = t->getContentOffset();
-    drag(Vec2(200, 200), Vec2(0, 20), 5);  // finger up 100: the content follows
+    drag(Vec2(200, 200), Vec2(0, 20), 5); // finger up 100: the content follows
     float afterDrag = t->getContentOffset().y;
     EXPECT_NEAR(afterDrag - start.y, 100, 1e-3);
     EXPECT_TRUE(t->isScrolling());
     frames(120);
     float afterGlide = t->getContentOffset().y;
-    EXPECT_GT(afterGlide, afterDrag + 50);  // it kept going after release
+    EXPECT_GT(afterGlide, afterDrag + 50); // it kept going after release
     EXPECT_FALSE(t->isScrolling());
     frames(10);
-    EXPECT_FLOAT_EQ(t->getContentOffset().y, afterGlide);  // and stopped
+    EXPECT_FLOAT_EQ(t->getContentOffset().y, afterGlide); // and stopped
     EXPECT_TRUE(rows_.touched.empty());
     EXPECT_GT(rows_.scrolls, 5);
-    EXPECT_EQ(underTouches_, 0);  // claimed and swallowed
+    EXPECT_EQ(underTouches_, 0); // claimed and swallowed
 }
 
 TEST_F(TableViewTest, DraggingPastAnEndBouncesBack) {
@@ -158,7 +158,7 @@ TEST_F(TableViewTest, DraggingPastAnEndBouncesBack) {
     float pulled = top.y - t->getContentOffset().y;
     EXPECT_GT(pulled, 20);
     EXPECT_LT(pulled, 100);
-    frames(30);  // the finger rests: nothing moves
+    frames(30); // the finger rests: nothing moves
     touchEnded(Vec2(200, 180));
     frames(30);
     EXPECT_NEAR(t->getContentOffset().y, top.y, 1e-3);
@@ -181,11 +181,11 @@ TEST_F(TableViewTest, ATapTouchesTheCellADragDoesNot) {
         std::vector<ssize_t> touched;
     };
     const Case cases[] = {
-        {Vec2(100, 480), Vec2(100, 480), {0}},  // row 0 spans y 408..490
+        {Vec2(100, 480), Vec2(100, 480), {0}}, // row 0 spans y 408..490
         {Vec2(100, 400), Vec2(100, 400), {1}},
-        {Vec2(100, 400), Vec2(104, 403), {1}},  // a wobble under the threshold is still a tap
-        {Vec2(100, 400), Vec2(100, 430), {}},   // a drag is not
-        {Vec2(420, 400), Vec2(420, 400), {1}},  // rows own their band across the whole window
+        {Vec2(100, 400), Vec2(104, 403), {1}}, // a wobble under the threshold is still a tap
+        {Vec2(100, 400), Vec2(100, 430), {}},  // a drag is not
+        {Vec2(420, 400), Vec2(420, 400), {1}}, // rows own their band across the whole window
     };
     for (const auto& c : cases) {
         rows_.touched.clear();
@@ -200,9 +200,9 @@ TEST_F(TableViewTest, ATapTouchesTheCellADragDoesNot) {
 
 TEST_F(TableViewTest, TouchesOutsideTheWindowAreNotClaimed) {
     makeTable();
-    tap(Vec2(5, 200));    // left of the window
-    tap(Vec2(200, 495));  // above it
-    tap(Vec2(200, 20));   // below it
+    tap(Vec2(5, 200));   // left of the window
+    tap(Vec2(200, 495)); // above it
+    tap(Vec2(200, 20));  // below it
     EXPECT_EQ(underTouches_, 3);
     EXPECT_TRUE(rows_.touched.empty());
 }
@@ -210,12 +210,12 @@ TEST_F(TableViewTest, TouchesOutsideTheWindowAreNotClaimed) {
 TEST_F(TableViewTest, ButtonsInCellsOnlyTakeTouchesInsideTheWindow) {
     rows_.withButtons = true;
     TableView* t = makeTable();
-    t->setContentOffset(t->getContentOffset() + Vec2(0, 41));  // row 0 half above the window
+    t->setContentOffset(t->getContentOffset() + Vec2(0, 41)); // row 0 half above the window
     frame();
-    tap(Vec2(200, 500));  // on row 0's button, but clipped away
+    tap(Vec2(200, 500)); // on row 0's button, but clipped away
     EXPECT_TRUE(rows_.pressed.empty());
     EXPECT_EQ(underTouches_, 1);
-    tap(Vec2(200, 480));  // on the visible half
+    tap(Vec2(200, 480)); // on the visible half
     EXPECT_EQ(rows_.pressed, std::vector<ssize_t>{0});
 }
 
@@ -230,13 +230,13 @@ TEST_F(TableViewTest, ClipsItsContentThroughTheRenderer) {
 TEST_F(TableViewTest, ReloadKeepsTheScrollDistanceFromTheTop) {
     TableView* t = makeTable();
     Vec2 top = t->getContentOffset();
-    t->setContentOffset(top + Vec2(0, 164));  // two rows down
+    t->setContentOffset(top + Vec2(0, 164)); // two rows down
     EXPECT_EQ(visible(t).front(), 2);
     rows_.count = 25;
     t->reloadData();
     EXPECT_EQ(visible(t).front(), 2);
     EXPECT_EQ(t->getContentSize().height, 25 * 82);
-    rows_.count = 3;  // fewer rows than fit: they sit at the top
+    rows_.count = 3; // fewer rows than fit: they sit at the top
     t->reloadData();
     EXPECT_EQ(visible(t), range(0, 2));
     TableViewCell* first = t->cellAtIndex(0);
@@ -256,7 +256,7 @@ TEST_F(TableViewTest, HorizontalTablesRunLeftToRight) {
     t->setPosition(10, 30);
     scene()->addChild(t);
     t->reloadData();
-    EXPECT_EQ(t->getVisibleCells().size(), 5u);  // 416 / 100
+    EXPECT_EQ(t->getVisibleCells().size(), 5u); // 416 / 100
     EXPECT_TRUE(t->cellAtIndex(1)->convertToWorldSpace(Vec2()).fuzzyEquals(Vec2(110, 30), 1e-3f));
     drag(Vec2(300, 200), Vec2(-30, 0), 4);
     frames(120);

@@ -18,7 +18,8 @@ protected:
         IMEDispatcher::getInstance()->setKeyboardHook([this](bool show) { hook_.push_back(show); });
         events()->addCustomEventListener(EVENT_KEYBOARD_SHOWN, [this](EventCustom*) { notes_.push_back("shown"); });
         events()->addCustomEventListener(EVENT_KEYBOARD_HIDDEN, [this](EventCustom*) { notes_.push_back("hidden"); });
-        field_ = TextFieldTTF::textFieldWithPlaceHolder("phone number", Size(409, 53), TextHAlignment::CENTER, "Arial", 20);
+        field_ =
+            TextFieldTTF::textFieldWithPlaceHolder("phone number", Size(409, 53), TextHAlignment::CENTER, "Arial", 20);
         ASSERT_TRUE(field_);
         scene()->addChild(field_);
     }
@@ -60,26 +61,30 @@ TEST_F(TextFieldTest, ShowsThePlaceholderWhileEmpty) {
 }
 
 TEST_F(TextFieldTest, AttachTypeAndDetachWithNotifications) {
-    type("ignored");  // nothing attached yet
+    type("ignored"); // nothing attached yet
     EXPECT_EQ(field_->getString(), "");
     ASSERT_TRUE(field_->attachWithIME());
     EXPECT_TRUE(field_->isAttachedWithIME());
     EXPECT_EQ(hook_, std::vector<bool>{true});
     EXPECT_EQ(notes_, std::vector<std::string>{"shown"});
     struct Step {
-        const char* typed;  // nullptr: backspace
+        const char* typed; // nullptr: backspace
         const char* result;
     };
     const Step steps[] = {
-        {"13", "13"}, {"8", "138"}, {"\xE4\xB8\x96", "138\xE4\xB8\x96"}, {nullptr, "138"}, {nullptr, "13"},
-        {nullptr, "1"}, {nullptr, ""}, {nullptr, ""}, {"\xC3\xA9x", "\xC3\xA9x"}, {nullptr, "\xC3\xA9"}, {nullptr, ""},
+        {"13", "13"},          {"8", "138"},    {"\xE4\xB8\x96", "138\xE4\xB8\x96"},
+        {nullptr, "138"},      {nullptr, "13"}, {nullptr, "1"},
+        {nullptr, ""},         {nullptr, ""},   {"\xC3\xA9x", "\xC3\xA9x"},
+        {nullptr, "\xC3\xA9"}, {nullptr, ""},
     };
     for (const auto& s : steps) {
-        if (s.typed) type(s.typed);
-        else backspace();
+        if (s.typed)
+            type(s.typed);
+        else
+            backspace();
         EXPECT_EQ(field_->getString(), s.result) << (s.typed ? s.typed : "<bs>");
     }
-    type("55\n");  // Enter: typed up to the break, then the keyboard closes
+    type("55\n"); // Enter: typed up to the break, then the keyboard closes
     EXPECT_EQ(field_->getString(), "55");
     EXPECT_FALSE(field_->isAttachedWithIME());
     EXPECT_EQ(hook_, (std::vector<bool>{true, false}));
@@ -90,7 +95,7 @@ TEST_F(TextFieldTest, MaxLengthCountsCodePoints) {
     field_->setMaxLength(4);
     field_->attachWithIME();
     type("12");
-    type("\xE4\xB8\x96\xE7\x95\x8C\xE4\xBD\xA0");  // three CJK characters, two fit
+    type("\xE4\xB8\x96\xE7\x95\x8C\xE4\xBD\xA0"); // three CJK characters, two fit
     EXPECT_EQ(field_->getCharCount(), 4u);
     EXPECT_EQ(field_->getString(), "12\xE4\xB8\x96\xE7\x95\x8C");
     type("x");
@@ -113,7 +118,7 @@ TEST_F(TextFieldTest, TheDelegateMayRefuseEachStep) {
     veto.erase = true;
     backspace();
     EXPECT_EQ(field_->getString(), "9");
-    field_->setDelegate(nullptr);  // the veto dies with this scope
+    field_->setDelegate(nullptr); // the veto dies with this scope
 }
 
 TEST_F(TextFieldTest, AnotherFieldOrLeavingTheSceneDetaches) {
@@ -133,7 +138,9 @@ TEST_F(TextFieldTest, AnotherFieldOrLeavingTheSceneDetaches) {
 
 TEST_F(TextFieldTest, SecureEntryShowsStars) {
     field_->setSecureTextEntry(true);
-    field_->setString("\xC3\xA9" "ab");
+    field_->setString("\xC3\xA9"
+                      "ab");
     EXPECT_EQ(field_->Label::getString(), "***");
-    EXPECT_EQ(field_->getString(), "\xC3\xA9" "ab");
+    EXPECT_EQ(field_->getString(), "\xC3\xA9"
+                                   "ab");
 }

@@ -49,8 +49,13 @@ TEST(Utf8, DropLastRemovesOneWholeCodePoint) {
         std::string in, out;
     };
     const Case cases[] = {
-        {"", ""}, {"a", ""}, {"ab", "a"}, {"a\xC3\xA9", "a"}, {"\xE4\xB8\x96\xE7\x95\x8C", "\xE4\xB8\x96"},
-        {"x\xF0\x9F\x90\x9F", "x"}, {"bad\x80", "bad"},
+        {"", ""},
+        {"a", ""},
+        {"ab", "a"},
+        {"a\xC3\xA9", "a"},
+        {"\xE4\xB8\x96\xE7\x95\x8C", "\xE4\xB8\x96"},
+        {"x\xF0\x9F\x90\x9F", "x"},
+        {"bad\x80", "bad"},
     };
     for (const auto& c : cases) EXPECT_EQ(utf8::dropLast(c.in), c.out) << c.in;
 }
@@ -63,19 +68,27 @@ TEST(BreakLines, WrapsAtWordsCJKAndInsideOverlongWords) {
     };
     const Case cases[] = {
         {"", 0, {""}},
-        {"hello world", 0, {"hello world"}},                     // no width: no wrapping
-        {"hello world", 110, {"hello world"}},                   // exactly fits
-        {"hello world", 100, {"hello", "world"}},                // the space at the break is dropped
+        {"hello world", 0, {"hello world"}},      // no width: no wrapping
+        {"hello world", 110, {"hello world"}},    // exactly fits
+        {"hello world", 100, {"hello", "world"}}, // the space at the break is dropped
         {"a b c d", 35, {"a b", "c d"}},
         {"one\ntwo", 0, {"one", "two"}},
-        {"one\n\ntwo", 0, {"one", "", "two"}},                   // empty lines keep their height
+        {"one\n\ntwo", 0, {"one", "", "two"}}, // empty lines keep their height
         {"line\r\nnext", 0, {"line", "next"}},
-        {"abcdefghij", 40, {"abcd", "efgh", "ij"}},              // a word wider than the line is cut
+        {"abcdefghij", 40, {"abcd", "efgh", "ij"}}, // a word wider than the line is cut
         {"hi abcdefgh", 40, {"hi", "abcd", "efgh"}},
-        {"\xE4\xB8\x96\xE7\x95\x8C\xE4\xBD\xA0\xE5\xA5\xBD", 45, {"\xE4\xB8\x96\xE7\x95\x8C", "\xE4\xBD\xA0\xE5\xA5\xBD"}},
-        {"ab\xE4\xB8\x96" "cd", 40, {"ab\xE4\xB8\x96", "cd"}},       // CJK may break on both sides
-        {"ab\xE4\xB8\x96" "cd", 35, {"ab", "\xE4\xB8\x96", "cd"}},
-        {"x", 5, {"x"}},                                         // one character always goes on a line
+        {"\xE4\xB8\x96\xE7\x95\x8C\xE4\xBD\xA0\xE5\xA5\xBD",
+         45,
+         {"\xE4\xB8\x96\xE7\x95\x8C", "\xE4\xBD\xA0\xE5\xA5\xBD"}},
+        {"ab\xE4\xB8\x96"
+         "cd",
+         40,
+         {"ab\xE4\xB8\x96", "cd"}}, // CJK may break on both sides
+        {"ab\xE4\xB8\x96"
+         "cd",
+         35,
+         {"ab", "\xE4\xB8\x96", "cd"}},
+        {"x", 5, {"x"}}, // one character always goes on a line
         {"  lead", 0, {"  lead"}},
     };
     for (const auto& c : cases) {
@@ -89,7 +102,7 @@ TEST(BreakLines, WrapsAtWordsCJKAndInsideOverlongWords) {
 }
 
 TEST(PlaceLines, SizesAndOriginsForEachAlignment) {
-    auto lines = breakLines(utf8::decode("abcd\nab"), 0, measure);  // widths 40 and 20
+    auto lines = breakLines(utf8::decode("abcd\nab"), 0, measure); // widths 40 and 20
     const float lh = 12;
     struct Case {
         Size dims;
@@ -106,13 +119,15 @@ TEST(PlaceLines, SizesAndOriginsForEachAlignment) {
         {Size(100, 60), TextHAlignment::LEFT, TextVAlignment::TOP, Size(100, 60), {0, 48}, {0, 36}},
         {Size(100, 60), TextHAlignment::RIGHT, TextVAlignment::CENTER, Size(100, 60), {60, 30}, {80, 18}},
         {Size(100, 60), TextHAlignment::LEFT, TextVAlignment::BOTTOM, Size(100, 60), {0, 12}, {0, 0}},
-        {Size(30, 10), TextHAlignment::LEFT, TextVAlignment::TOP, Size(30, 10), {0, -2}, {0, -14}},  // overflow
+        {Size(30, 10), TextHAlignment::LEFT, TextVAlignment::TOP, Size(30, 10), {0, -2}, {0, -14}}, // overflow
     };
     for (const auto& c : cases) {
         TextBlock b = placeLines(lines, lh, c.dims, c.h, c.v);
         EXPECT_EQ(b.size, c.size) << c.dims.width << "x" << c.dims.height;
         ASSERT_EQ(b.origins.size(), 2u);
-        EXPECT_EQ(b.origins[0], c.first) << c.dims.width << "x" << c.dims.height << " h" << int(c.h) << " v" << int(c.v);
-        EXPECT_EQ(b.origins[1], c.second) << c.dims.width << "x" << c.dims.height << " h" << int(c.h) << " v" << int(c.v);
+        EXPECT_EQ(b.origins[0], c.first) << c.dims.width << "x" << c.dims.height << " h" << int(c.h) << " v"
+                                         << int(c.v);
+        EXPECT_EQ(b.origins[1], c.second)
+            << c.dims.width << "x" << c.dims.height << " h" << int(c.h) << " v" << int(c.v);
     }
 }

@@ -85,7 +85,7 @@ protected:
         Director::getInstance()->reset();
         scene_ = Scene::create();
         Director::getInstance()->runWithScene(scene_);
-        frame(0);  // the scene enters
+        frame(0); // the scene enters
     }
     void TearDown() override {
         Director::getInstance()->reset();

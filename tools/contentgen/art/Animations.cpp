@@ -23,15 +23,28 @@ namespace {
 ArmKey key(int index, double x = 0, double y = 0, double rot = 0, double sx = 1, double sy = 1, int opacity = 255,
            int display = 0, bool tween = true) {
     ArmKey k;
-    k.index = index; k.x = x; k.y = y; k.rotation = rot; k.scaleX = sx; k.scaleY = sy;
-    k.opacity = opacity; k.display = display; k.tween = tween;
+    k.index = index;
+    k.x = x;
+    k.y = y;
+    k.rotation = rot;
+    k.scaleX = sx;
+    k.scaleY = sy;
+    k.opacity = opacity;
+    k.display = display;
+    k.tween = tween;
     return k;
 }
 
 ArmBone bone(const std::string& name, int z, std::vector<std::string> displays, double x = 0, double y = 0,
              double sx = 1, double sy = 1) {
     ArmBone b;
-    b.name = name; b.z = z; b.displays = std::move(displays); b.x = x; b.y = y; b.scaleX = sx; b.scaleY = sy;
+    b.name = name;
+    b.z = z;
+    b.displays = std::move(displays);
+    b.x = x;
+    b.y = y;
+    b.scaleX = sx;
+    b.scaleY = sy;
     return b;
 }
 
@@ -41,11 +54,19 @@ Image empty(int w, int h) { return Image(w, h); }
 
 Image paintLogoFish(int frame) {
     FishSpec f;
-    f.width = 120; f.height = 76; f.frames = 4;
-    f.top = 0.28; f.bottom = 0.26; f.tail = "fork"; f.tailLength = 0.32; f.tailSpread = 0.32;
+    f.width = 120;
+    f.height = 76;
+    f.frames = 4;
+    f.top = 0.28;
+    f.bottom = 0.26;
+    f.tail = "fork";
+    f.tailLength = 0.32;
+    f.tailSpread = 0.32;
     f.dorsal = {0.3, 0.62, 0.16, "sail"};
     f.anal = {0.6, 0.8, 0.1, "tri"};
-    f.colTop = Rgba::hex("#ffb21a"); f.colBelly = Rgba::hex("#fff0b0"); f.colFin = Rgba::hex("#ffd460");
+    f.colTop = Rgba::hex("#ffb21a");
+    f.colBelly = Rgba::hex("#fff0b0");
+    f.colFin = Rgba::hex("#ffd460");
     f.colOutline = Rgba::hex("#6e3b00");
     f.extras = {"scales"};
     return paintFish(f, frame, false);
@@ -56,7 +77,8 @@ void addLogo(Catalog& c) {
     a.format = PageFormat::PvrCcz;
     a.page = "armature/logo-Animation.pvr.ccz";
     a.add("logoAnim_title.png", paintTitleLogo);
-    for (int i = 0; i < 4; ++i) a.add("logoAnim_fish" + std::to_string(i + 1) + ".png", [i] { return paintLogoFish(i); });
+    for (int i = 0; i < 4; ++i)
+        a.add("logoAnim_fish" + std::to_string(i + 1) + ".png", [i] { return paintLogoFish(i); });
     a.add("logoAnim_bubble.png", [] {
         Image img(28, 28);
         Pen cr(img);
@@ -66,18 +88,22 @@ void addLogo(Catalog& c) {
     ArmatureDoc d;
     d.name = "logo-Animation";
     d.bones.push_back(bone("title", 2, {"logoAnim_title.png"}));
-    d.bones.push_back(bone("fish", 3, {"logoAnim_fish1.png", "logoAnim_fish2.png", "logoAnim_fish3.png", "logoAnim_fish4.png"}, 0, -130));
-    for (int i = 0; i < 3; ++i) d.bones.push_back(bone("bubble" + std::to_string(i), 1, {"logoAnim_bubble.png"}, -150 + i * 150, -60));
+    d.bones.push_back(bone(
+        "fish", 3, {"logoAnim_fish1.png", "logoAnim_fish2.png", "logoAnim_fish3.png", "logoAnim_fish4.png"}, 0, -130));
+    for (int i = 0; i < 3; ++i)
+        d.bones.push_back(bone("bubble" + std::to_string(i), 1, {"logoAnim_bubble.png"}, -150 + i * 150, -60));
     ArmMovement walk;
     walk.name = "walk";
     walk.duration = 60;
     walk.loop = false;
     // The title drops in with a bounce; the fish swims under it from right to left.
-    walk.bones.push_back({"title", {key(0, 0, 320, 0, 0.6, 0.6, 0), key(18, 0, -12, 0, 1.08, 1.08), key(26, 0, 6, 0, 0.97, 0.97),
-                                    key(34, 0, 0, 0, 1, 1), key(60, 0, 0, 0, 1, 1)}});
+    walk.bones.push_back({"title",
+                          {key(0, 0, 320, 0, 0.6, 0.6, 0), key(18, 0, -12, 0, 1.08, 1.08), key(26, 0, 6, 0, 0.97, 0.97),
+                           key(34, 0, 0, 0, 1, 1), key(60, 0, 0, 0, 1, 1)}});
     ArmMovementBone fish{"fish", {}};
-    for (int i = 0; i <= 12; ++i) fish.frames.push_back(key(i * 5, 330 - i * 55, 8 * std::sin(i * 0.9), 4 * std::sin(i * 0.9 + 1),
-                                                         1, 1, i < 1 ? 0 : 255, i % 4, false));
+    for (int i = 0; i <= 12; ++i)
+        fish.frames.push_back(key(i * 5, 330 - i * 55, 8 * std::sin(i * 0.9), 4 * std::sin(i * 0.9 + 1), 1, 1,
+                                  i < 1 ? 0 : 255, i % 4, false));
     walk.bones.push_back(fish);
     for (int b = 0; b < 3; ++b) {
         ArmMovementBone mb{"bubble" + std::to_string(b), {}};
@@ -95,12 +121,12 @@ void addLogo(Catalog& c) {
 // The barrel with recoil and muzzle flash, drawn on a frame whose pivot sits
 // at 36 % of its height like the barrel sprite it stands in for.
 Image paintShotFrame(int stage) {
-    Image barrel = paintCannon(0, false);  // 84 x 128, pivot 46 from the bottom
+    Image barrel = paintCannon(0, false); // 84 x 128, pivot 46 from the bottom
     const int W = 84, H = 180;
     Image img(W, H);
     Pen cr(img);
-    double pivotFromTop = H - 0.36 * H;                 // 115.2
-    double barrelTop = pivotFromTop - (128 - 0.36 * 128);  // where the barrel's top edge lands
+    double pivotFromTop = H - 0.36 * H;                   // 115.2
+    double barrelTop = pivotFromTop - (128 - 0.36 * 128); // where the barrel's top edge lands
     double recoil = stage == 0 ? 8 : stage == 1 ? 5 : stage == 2 ? 2 : 0;
     if (stage < 3) {
         double fl = stage == 0 ? 1.0 : stage == 1 ? 0.7 : 0.35;
@@ -112,7 +138,8 @@ Image paintShotFrame(int stage) {
             cairo_line_to(cr, mx + r * std::cos(a), my + r * std::sin(a) * 1.6);
         }
         cairo_close_path(cr);
-        setRadial(cr, mx, my, 2, 40 * fl + 8, {{0, Rgba::hex("#ffffff")}, {0.4, Rgba::hex("#fff07a")}, {1, Rgba::hex("#ff9a00", 0)}});
+        setRadial(cr, mx, my, 2, 40 * fl + 8,
+                  {{0, Rgba::hex("#ffffff")}, {0.4, Rgba::hex("#fff07a")}, {1, Rgba::hex("#ff9a00", 0)}});
         cairo_fill(cr);
     }
     cairo_set_source_surface(cr, barrel.surface(), 0, barrelTop + recoil);
@@ -125,16 +152,18 @@ void addShot(Catalog& c) {
     for (int i = 0; i < 4; ++i) a.add("zipao_shot" + std::to_string(i + 1) + ".png", [i] { return paintShotFrame(i); });
     ArmatureDoc d;
     d.name = "zipao";
-    ArmBone b = bone("barrel", 0, {"zipao_shot1.png", "zipao_shot2.png", "zipao_shot3.png", "zipao_shot4.png"}, 0, 0, 0.84, 0.84);
+    ArmBone b = bone("barrel", 0, {"zipao_shot1.png", "zipao_shot2.png", "zipao_shot3.png", "zipao_shot4.png"}, 0, 0,
+                     0.84, 0.84);
     b.anchorY = 0.36;
     d.bones.push_back(b);
     ArmMovement fire;
     fire.name = "fire";
-    fire.duration = 90;  // played at ten times speed: 0.15 s, the main cannon's rate of fire
+    fire.duration = 90; // played at ten times speed: 0.15 s, the main cannon's rate of fire
     fire.loop = false;
-    fire.bones.push_back({"barrel", {key(0, 0, 0, 0, 1, 1, 255, 0, false), key(20, 0, 0, 0, 1, 1, 255, 1, false),
-                                     key(45, 0, 0, 0, 1, 1, 255, 2, false), key(70, 0, 0, 0, 1, 1, 255, 3, false),
-                                     key(90, 0, 0, 0, 1, 1, 255, 3, false)}});
+    fire.bones.push_back({"barrel",
+                          {key(0, 0, 0, 0, 1, 1, 255, 0, false), key(20, 0, 0, 0, 1, 1, 255, 1, false),
+                           key(45, 0, 0, 0, 1, 1, 255, 2, false), key(70, 0, 0, 0, 1, 1, 255, 3, false),
+                           key(90, 0, 0, 0, 1, 1, 255, 3, false)}});
     d.movements.push_back(fire);
     c.text("Images/Scene/GameLayer/zipao.ExportJson", [d] { return armatureJson(d); });
 }
@@ -189,8 +218,9 @@ void addWave(Catalog& c) {
     play.loop = false;
     play.bones.push_back({"back", {key(0, 760, 0), key(150, -900, 0)}});
     play.bones.push_back({"front", {key(0, 700, 0), key(150, -980, 0)}});
-    play.bones.push_back({"text", {key(0, 0, 0, 0, 0.3, 0.3, 0), key(40, 0, 0, 0, 1.15, 1.15, 255), key(55, 0, 0, 0, 1, 1, 255),
-                                   key(120, 0, 0, 0, 1, 1, 255), key(150, 0, 20, 0, 1, 1, 0)}});
+    play.bones.push_back({"text",
+                          {key(0, 0, 0, 0, 0.3, 0.3, 0), key(40, 0, 0, 0, 1.15, 1.15, 255), key(55, 0, 0, 0, 1, 1, 255),
+                           key(120, 0, 0, 0, 1, 1, 255), key(150, 0, 20, 0, 1, 1, 0)}});
     d.movements.push_back(play);
     c.text("Images/Scene/GameLayer/wave.ExportJson", [d] { return armatureJson(d); });
 }
@@ -203,7 +233,8 @@ Image paintTrident() {
     Pen cr(img);
     double cx = W / 2.0;
     cairo_rectangle(cr, cx - 9, 110, 18, H - 120);
-    setLinear(cr, cx - 9, 0, cx + 9, 0, {{0, Rgba::hex("#a86a00")}, {0.5, Rgba::hex("#ffe27a")}, {1, Rgba::hex("#a86a00")}});
+    setLinear(cr, cx - 9, 0, cx + 9, 0,
+              {{0, Rgba::hex("#a86a00")}, {0.5, Rgba::hex("#ffe27a")}, {1, Rgba::hex("#a86a00")}});
     cairo_fill(cr);
     for (int s = -1; s <= 1; ++s) {
         double x = cx + s * 60;
@@ -246,13 +277,16 @@ void addInstantKill(Catalog& c) {
     d.bones.push_back(bone("spacer", 3, {"zhansha_spacer.png"}, 0, -up - 150));
     ArmMovement play;
     play.name = "play";
-    play.duration = 40;  // at the game's speed scale 0.3: about 2.2 s
+    play.duration = 40; // at the game's speed scale 0.3: about 2.2 s
     play.loop = false;
-    play.bones.push_back({"glow", {key(0, 0, 0, 0, 0.2, 0.2, 0), key(14, 0, 0, 60, 1.2, 1.2, 255), key(40, 0, 0, 180, 1.5, 1.5, 200)}});
-    play.bones.push_back({"trident", {key(0, 0, -420, 0, 1, 1, 255), key(14, 0, 20, 0, 1, 1), key(18, 0, 0, 0, 1.05, 1.05),
-                                      key(30, 0, 0, 0, 1, 1), key(40, 0, 10, 0, 1.1, 1.1, 160)}});
-    play.bones.push_back({"text", {key(0, 0, 0, 0, 0.3, 0.3, 0), key(16, 0, 0, 0, 0.3, 0.3, 0), key(22, 0, 0, 0, 1.2, 1.2, 255),
-                                   key(26, 0, 0, 0, 1, 1, 255), key(40, 0, 0, 0, 1, 1, 255)}});
+    play.bones.push_back(
+        {"glow", {key(0, 0, 0, 0, 0.2, 0.2, 0), key(14, 0, 0, 60, 1.2, 1.2, 255), key(40, 0, 0, 180, 1.5, 1.5, 200)}});
+    play.bones.push_back({"trident",
+                          {key(0, 0, -420, 0, 1, 1, 255), key(14, 0, 20, 0, 1, 1), key(18, 0, 0, 0, 1.05, 1.05),
+                           key(30, 0, 0, 0, 1, 1), key(40, 0, 10, 0, 1.1, 1.1, 160)}});
+    play.bones.push_back({"text",
+                          {key(0, 0, 0, 0, 0.3, 0.3, 0), key(16, 0, 0, 0, 0.3, 0.3, 0), key(22, 0, 0, 0, 1.2, 1.2, 255),
+                           key(26, 0, 0, 0, 1, 1, 255), key(40, 0, 0, 0, 1, 1, 255)}});
     play.bones.push_back({"spacer", {key(0, 0, 0, 0, 1, 1, 0), key(40, 0, 0, 0, 1, 1, 0)}});
     d.movements.push_back(play);
     c.text("Images/Scene/GameLayer/zhansha1.xml", [d] { return armatureXml(d); });
@@ -267,7 +301,8 @@ Image paintChargeRing(int k) {
     double c = S / 2.0;
     if (k == 0) {
         cairo_arc(cr, c, c, 95, 0, 2 * kPi);
-        setRadial(cr, c, c, 0, 95, {{0, Rgba::hex("#e6fbff", 0.9)}, {0.3, Rgba::hex("#6fd3ff", 0.5)}, {1, Rgba::hex("#1f6fff", 0)}});
+        setRadial(cr, c, c, 0, 95,
+                  {{0, Rgba::hex("#e6fbff", 0.9)}, {0.3, Rgba::hex("#6fd3ff", 0.5)}, {1, Rgba::hex("#1f6fff", 0)}});
         cairo_fill(cr);
     } else {
         setColor(cr, Rgba::hex("#9fe8ff", 0.9));
@@ -293,14 +328,15 @@ void addCharge(Catalog& c) {
     d.name = "middle-1";
     ArmBone glow = bone("glow", 0, {"middle_glow.png"});
     ArmBone ring = bone("ring", 1, {"middle_ring.png"});
-    glow.anchorY = ring.anchorY = 0.36;  // the origin on the barrel's pivot
+    glow.anchorY = ring.anchorY = 0.36; // the origin on the barrel's pivot
     d.bones.push_back(glow);
     d.bones.push_back(ring);
     ArmMovement m;
     m.name = "charge";
     m.duration = 40;
     m.loop = true;
-    m.bones.push_back({"glow", {key(0, 0, 0, 0, 0.8, 0.8, 200), key(20, 0, 0, 0, 1.05, 1.05, 255), key(40, 0, 0, 0, 0.8, 0.8, 200)}});
+    m.bones.push_back(
+        {"glow", {key(0, 0, 0, 0, 0.8, 0.8, 200), key(20, 0, 0, 0, 1.05, 1.05, 255), key(40, 0, 0, 0, 0.8, 0.8, 200)}});
     m.bones.push_back({"ring", {key(0, 0, 0, 0), key(20, 0, 0, 180, 0.9, 0.9), key(40, 0, 0, 360)}});
     d.movements.push_back(m);
     c.text("Images/Scene/GameLayer/middle-1.ExportJson", [d] { return armatureJson(d); });
@@ -314,7 +350,8 @@ void addLanpao(Catalog& c) {
         Image img(80, 80);
         Pen cr(img);
         cairo_arc(cr, 40, 40, 38, 0, 2 * kPi);
-        setRadial(cr, 32, 32, 2, 38, {{0, Rgba::hex("#ffffff")}, {0.4, Rgba::hex("#6fd3ff")}, {1, Rgba::hex("#1670d0", 0)}});
+        setRadial(cr, 32, 32, 2, 38,
+                  {{0, Rgba::hex("#ffffff")}, {0.4, Rgba::hex("#6fd3ff")}, {1, Rgba::hex("#1670d0", 0)}});
         cairo_fill(cr);
         return img;
     });
@@ -350,10 +387,11 @@ void addCountdown(Catalog& c) {
     for (int i = 0; i < 3; ++i) {
         (void)i;
     }
-    m.bones.push_back({"digit", {key(0, 0, 0, 0, 1.3, 1.3, 255, 0, true), key(20, 0, 0, 0, 1, 1, 255, 0, false),
-                                 key(60, 0, 0, 0, 1.3, 1.3, 255, 1, true), key(80, 0, 0, 0, 1, 1, 255, 1, false),
-                                 key(120, 0, 0, 0, 1.3, 1.3, 255, 2, true), key(140, 0, 0, 0, 1, 1, 255, 2, true),
-                                 key(180, 0, 0, 0, 1, 1, 0, 2)}});
+    m.bones.push_back({"digit",
+                       {key(0, 0, 0, 0, 1.3, 1.3, 255, 0, true), key(20, 0, 0, 0, 1, 1, 255, 0, false),
+                        key(60, 0, 0, 0, 1.3, 1.3, 255, 1, true), key(80, 0, 0, 0, 1, 1, 255, 1, false),
+                        key(120, 0, 0, 0, 1.3, 1.3, 255, 2, true), key(140, 0, 0, 0, 1, 1, 255, 2, true),
+                        key(180, 0, 0, 0, 1, 1, 0, 2)}});
     d.movements.push_back(m);
     c.text("Images/Scene/GameLayer/djs.xml", [d] { return armatureXml(d); });
 }

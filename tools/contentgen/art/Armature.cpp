@@ -58,8 +58,8 @@ std::string armatureJson(const ArmatureDoc& d) {
              ", \"x\": " + num(b.x) + ", \"y\": " + num(b.y) + ", \"rotation\": " + num(b.rotation) +
              ", \"scaleX\": " + num(b.scaleX) + ", \"scaleY\": " + num(b.scaleY) + ", \"displays\": [";
         for (size_t j = 0; j < b.displays.size(); ++j)
-            o += std::string(j ? ", " : "") + "{\"name\": " + quote(b.displays[j]) + ", \"anchorX\": " +
-                 num(b.anchorX) + ", \"anchorY\": " + num(b.anchorY) + "}";
+            o += std::string(j ? ", " : "") + "{\"name\": " + quote(b.displays[j]) +
+                 ", \"anchorX\": " + num(b.anchorX) + ", \"anchorY\": " + num(b.anchorY) + "}";
         o += "]}" + std::string(i + 1 < d.bones.size() ? "," : "") + "\n";
     }
     o += "    ]\n  }],\n  \"animations\": [{\n    \"name\": " + quote(d.name) + ",\n    \"movements\": [\n";
@@ -73,11 +73,10 @@ std::string armatureJson(const ArmatureDoc& d) {
             o += "        {\"name\": " + quote(mb.name) + ", \"frames\": [\n";
             for (size_t k = 0; k < mb.frames.size(); ++k) {
                 auto& f = mb.frames[k];
-                o += "          {\"index\": " + std::to_string(f.index) + ", \"x\": " + num(f.x) + ", \"y\": " +
-                     num(f.y) + ", \"rotation\": " + num(f.rotation) + ", \"scaleX\": " + num(f.scaleX) +
+                o += "          {\"index\": " + std::to_string(f.index) + ", \"x\": " + num(f.x) +
+                     ", \"y\": " + num(f.y) + ", \"rotation\": " + num(f.rotation) + ", \"scaleX\": " + num(f.scaleX) +
                      ", \"scaleY\": " + num(f.scaleY) + ", \"opacity\": " + std::to_string(f.opacity) +
-                     ", \"display\": " + std::to_string(f.display) + ", \"tween\": " +
-                     (f.tween ? "true" : "false");
+                     ", \"display\": " + std::to_string(f.display) + ", \"tween\": " + (f.tween ? "true" : "false");
                 if (!f.event.empty()) o += ", \"event\": " + quote(f.event);
                 o += "}" + std::string(k + 1 < mb.frames.size() ? "," : "") + "\n";
             }
@@ -94,19 +93,19 @@ std::vector<uint8_t> encodePvrCcz(const Image& img) {
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) pvr.push_back(uint8_t(v >> (8 * i)));
     };
-    u32(0x03525650);  // version
-    u32(0);           // flags
+    u32(0x03525650); // version
+    u32(0);          // flags
     // Pixel format: channel names r,g,b,a then bit counts 8,8,8,8.
     for (int b : {int('r'), int('g'), int('b'), int('a'), 8, 8, 8, 8}) pvr.push_back(uint8_t(b));
-    u32(0);  // colour space: linear RGB
-    u32(0);  // channel type: unsigned byte, normalised
+    u32(0); // colour space: linear RGB
+    u32(0); // channel type: unsigned byte, normalised
     u32(uint32_t(img.height()));
     u32(uint32_t(img.width()));
-    u32(1);  // depth
-    u32(1);  // surfaces
-    u32(1);  // faces
-    u32(1);  // mipmaps
-    u32(0);  // metadata size
+    u32(1); // depth
+    u32(1); // surfaces
+    u32(1); // faces
+    u32(1); // mipmaps
+    u32(0); // metadata size
     std::vector<uint8_t> px = img.rgba();
     pvr.insert(pvr.end(), px.begin(), px.end());
 

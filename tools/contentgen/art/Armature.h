@@ -11,16 +11,16 @@ namespace contentgen::art {
 struct ArmBone {
     std::string name, parent;
     int z = 0;
-    double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;  ///< set-up pose, y up, clockwise degrees
-    std::vector<std::string> displays;                           ///< atlas frame names
+    double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1; ///< set-up pose, y up, clockwise degrees
+    std::vector<std::string> displays;                         ///< atlas frame names
     double anchorX = 0.5, anchorY = 0.5;
 };
 
 struct ArmKey {
     int index = 0;
-    double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;  ///< added to / multiplying the set-up pose
+    double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1; ///< added to / multiplying the set-up pose
     int opacity = 255;
-    int display = 0;  ///< -1 hides the bone
+    int display = 0; ///< -1 hides the bone
     bool tween = true;
     std::string event;
 };
@@ -32,7 +32,7 @@ struct ArmMovementBone {
 
 struct ArmMovement {
     std::string name;
-    int duration = 60;  ///< frames
+    int duration = 60; ///< frames
     bool loop = false;
     int blendTime = 0;
     double speed = 1;
@@ -40,7 +40,7 @@ struct ArmMovement {
 };
 
 struct ArmatureDoc {
-    std::string name;  ///< skeleton, armature and animation share it
+    std::string name; ///< skeleton, armature and animation share it
     int frameRate = 60;
     std::vector<ArmBone> bones;
     std::vector<ArmMovement> movements;

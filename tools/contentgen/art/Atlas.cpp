@@ -10,10 +10,12 @@ namespace contentgen::art {
 
 namespace {
 
-constexpr int kPad = 2;  // transparent gap so filtering never bleeds a neighbour in
+constexpr int kPad = 2; // transparent gap so filtering never bleeds a neighbour in
 
 struct Skyline {
-    struct Seg { int x, y, w; };
+    struct Seg {
+        int x, y, w;
+    };
     int W, H;
     std::vector<Seg> segs;
     Skyline(int w, int h) : W(w), H(h), segs{{0, 0, w}} {}
@@ -39,17 +41,23 @@ struct Skyline {
             int y = fit(i, w, h);
             if (y < 0) continue;
             if (!found || y < bestY || (y == bestY && segs[i].x < bestX)) {
-                found = true; bestY = y; bestX = segs[i].x;
+                found = true;
+                bestY = y;
+                bestX = segs[i].x;
             }
         }
         if (!found) return false;
-        ox = bestX; oy = bestY;
+        ox = bestX;
+        oy = bestY;
         // Raise the skyline under the new box.
         Seg ns{bestX, bestY + h, w};
         std::vector<Seg> out;
         for (auto& s : segs) {
             int s0 = s.x, s1 = s.x + s.w, n0 = ns.x, n1 = ns.x + ns.w;
-            if (s1 <= n0 || s0 >= n1) { out.push_back(s); continue; }
+            if (s1 <= n0 || s0 >= n1) {
+                out.push_back(s);
+                continue;
+            }
             if (s0 < n0) out.push_back({s0, s.y, n0 - s0});
             if (s1 > n1) out.push_back({n1, s.y, s1 - n1});
         }
@@ -69,12 +77,12 @@ struct Skyline {
 
 } // namespace
 
-bool packAtlas(const std::string& plist, const std::string& page, std::vector<Frame>& frames, int maxSide,
-               Atlas& out) {
+bool packAtlas(const std::string& plist, const std::string& page, std::vector<Frame>& frames, int maxSide, Atlas& out) {
     std::vector<size_t> order(frames.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const Image& A = frames[a].img; const Image& B = frames[b].img;
+        const Image& A = frames[a].img;
+        const Image& B = frames[b].img;
         if (A.height() != B.height()) return A.height() > B.height();
         if (A.width() != B.width()) return A.width() > B.width();
         return frames[a].name < frames[b].name;
@@ -97,7 +105,10 @@ bool packAtlas(const std::string& plist, const std::string& page, std::vector<Fr
         bool ok = true;
         for (size_t i : order) {
             int x, y;
-            if (!sky.place(frames[i].img.width() + kPad, frames[i].img.height() + kPad, x, y)) { ok = false; break; }
+            if (!sky.place(frames[i].img.width() + kPad, frames[i].img.height() + kPad, x, y)) {
+                ok = false;
+                break;
+            }
             placed[i] = {frames[i].name, x, y, frames[i].img.width(), frames[i].img.height()};
         }
         if (!ok) continue;
@@ -111,8 +122,8 @@ bool packAtlas(const std::string& plist, const std::string& page, std::vector<Fr
         Pen cr(out.image);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         for (size_t i = 0; i < frames.size(); ++i) {
-            auto it = std::find_if(out.frames.begin(), out.frames.end(),
-                                   [&](auto& p) { return p.name == frames[i].name; });
+            auto it =
+                std::find_if(out.frames.begin(), out.frames.end(), [&](auto& p) { return p.name == frames[i].name; });
             cairo_set_source_surface(cr, frames[i].img.surface(), it->x, it->y);
             cairo_rectangle(cr, it->x, it->y, it->w, it->h);
             cairo_fill(cr);

@@ -27,16 +27,15 @@ struct PackedFrame {
 enum class PageFormat { Png, PvrCcz };
 
 struct Atlas {
-    std::string plist;      ///< e.g. "Images/Game/Fish01.plist", relative to Resources/
-    std::string page;       ///< e.g. "Images/Game/Fish01.png"
+    std::string plist; ///< e.g. "Images/Game/Fish01.plist", relative to Resources/
+    std::string page;  ///< e.g. "Images/Game/Fish01.png"
     int width = 0, height = 0;
     std::vector<PackedFrame> frames;
-    Image image;            ///< the composed page
+    Image image; ///< the composed page
 };
 
 /// Packs and composes; returns false (logged) when the frames do not fit maxSide.
-bool packAtlas(const std::string& plist, const std::string& page, std::vector<Frame>& frames, int maxSide,
-               Atlas& out);
+bool packAtlas(const std::string& plist, const std::string& page, std::vector<Frame>& frames, int maxSide, Atlas& out);
 /// Writes the page and the frame list under outDir.
 bool writeAtlas(const std::string& outDir, const Atlas& atlas, PageFormat format = PageFormat::Png);
 /// The frame-list document alone.

@@ -147,7 +147,8 @@ Image paintUpgradeFlash(int i) {
     double c = S / 2.0, t = i / 6.0;
     double r = 20 + 50 * t, a = 1 - t * 0.85;
     cairo_arc(cr, c, c, r, 0, 2 * kPi);
-    setRadial(cr, c, c, r * 0.6, r, {{0, Rgba::hex("#fff6a0", 0)}, {0.8, Rgba::hex("#ffe04a", 0.8 * a)}, {1, Rgba::hex("#ffb300", 0)}});
+    setRadial(cr, c, c, r * 0.6, r,
+              {{0, Rgba::hex("#fff6a0", 0)}, {0.8, Rgba::hex("#ffe04a", 0.8 * a)}, {1, Rgba::hex("#ffb300", 0)}});
     cairo_fill(cr);
     setRadial(cr, c, c, 0, 40, {{0, Rgba{1, 1, 1, 0.9 * a}}, {1, Rgba{1, 1, 1, 0}}});
     cairo_arc(cr, c, c, 40, 0, 2 * kPi);
@@ -192,9 +193,12 @@ Image paintBeam(int k) {
     double cx = W / 2.0;
     double wob = std::sin(k * kPi / 2);
     cairo_rectangle(cr, 0, 0, W, H);
-    setLinear(cr, 0, 0, W, 0, {{0, Rgba::hex("#3ab0ff", 0)}, {0.25, Rgba::hex("#3ab0ff", 0.35)},
-                               {0.5, Rgba::hex("#bff3ff", 0.9)}, {0.75, Rgba::hex("#3ab0ff", 0.35)},
-                               {1, Rgba::hex("#3ab0ff", 0)}});
+    setLinear(cr, 0, 0, W, 0,
+              {{0, Rgba::hex("#3ab0ff", 0)},
+               {0.25, Rgba::hex("#3ab0ff", 0.35)},
+               {0.5, Rgba::hex("#bff3ff", 0.9)},
+               {0.75, Rgba::hex("#3ab0ff", 0.35)},
+               {1, Rgba::hex("#3ab0ff", 0)}});
     cairo_fill(cr);
     cairo_rectangle(cr, cx - 9 - 2 * wob, 0, 18 + 4 * wob, H);
     setLinear(cr, cx - 11, 0, cx + 11, 0, {{0, Rgba{1, 1, 1, 0}}, {0.5, Rgba{1, 1, 1, 1}}, {1, Rgba{1, 1, 1, 0}}});
@@ -217,8 +221,10 @@ Image paintBeam(int k) {
 
 std::string bulletName(int id, int net) {
     char b[32];
-    if (net == 0) std::snprintf(b, sizeof b, "Bullet_%02d.png", id);
-    else std::snprintf(b, sizeof b, "Bullet_%02d%d.png", id, net);
+    if (net == 0)
+        std::snprintf(b, sizeof b, "Bullet_%02d.png", id);
+    else
+        std::snprintf(b, sizeof b, "Bullet_%02d%d.png", id, net);
     return b;
 }
 
@@ -231,7 +237,8 @@ void addBattleObjects(Catalog& c) {
         std::snprintf(n, sizeof n, "gold_coin_%02d.png", i);
         top.add(n, [i] { return paintCoinFrame(i - 1); });
     }
-    for (int i = 1; i <= 7; ++i) top.add("upgrade_" + std::to_string(i) + ".png", [i] { return paintUpgradeFlash(i - 1); });
+    for (int i = 1; i <= 7; ++i)
+        top.add("upgrade_" + std::to_string(i) + ".png", [i] { return paintUpgradeFlash(i - 1); });
 
     AtlasDef& shots = c.atlas("Images/Game/BattleObject2");
     for (int id = 0; id <= 10; ++id) {

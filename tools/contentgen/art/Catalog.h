@@ -23,7 +23,7 @@ struct AtlasDef {
 
 struct FileDef {
     std::string path;                                       ///< relative to Resources/
-    std::function<bool(const std::string& fullPath)> write;  ///< writes the file at fullPath
+    std::function<bool(const std::string& fullPath)> write; ///< writes the file at fullPath
 };
 
 struct Catalog {

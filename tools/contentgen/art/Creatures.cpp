@@ -60,10 +60,17 @@ void manta(cairo_t* cr, const FishSpec& f, double ph, double W, double H) {
     setColor(cr, f.colTop.darker(0.2));
     cairo_fill(cr);
     // Wings and body as one smooth shape.
-    std::vector<Pt> p = {{-W * 0.42, 0},         {-W * 0.36, -H * 0.1}, {-W * 0.12, -span * 0.55},
-                         {tipX, -span},           {W * 0.12, -span * 0.6}, {W * 0.22, -H * 0.08},
-                         {W * 0.22, H * 0.08},    {W * 0.12, span * 0.6},  {tipX, span},
-                         {-W * 0.12, span * 0.55}, {-W * 0.36, H * 0.1}};
+    std::vector<Pt> p = {{-W * 0.42, 0},
+                         {-W * 0.36, -H * 0.1},
+                         {-W * 0.12, -span * 0.55},
+                         {tipX, -span},
+                         {W * 0.12, -span * 0.6},
+                         {W * 0.22, -H * 0.08},
+                         {W * 0.22, H * 0.08},
+                         {W * 0.12, span * 0.6},
+                         {tipX, span},
+                         {-W * 0.12, span * 0.55},
+                         {-W * 0.36, H * 0.1}};
     smoothClosed(cr, p);
     setRadial(cr, -W * 0.05, 0, H * 0.05, H * 0.55,
               {{0, f.colTop.lighter(0.25)}, {0.6, f.colTop}, {1, f.colTop.darker(0.3)}});
@@ -103,8 +110,10 @@ void chest(cairo_t* cr, const FishSpec& f, double ph, double W, double H) {
     double bw = W * 0.6, bh = H * 0.52, bx = -W * 0.42, by = -H * 0.12;
     // Tail and side fins.
     double sw = std::sin(ph);
-    std::vector<Pt> tail = {{bx + bw - 2, by + bh * 0.35}, {bx + bw + W * 0.22, by + bh * 0.05 + sw * H * 0.08},
-                            {bx + bw + W * 0.16, by + bh * 0.5}, {bx + bw + W * 0.22, by + bh * 0.95 + sw * H * 0.08},
+    std::vector<Pt> tail = {{bx + bw - 2, by + bh * 0.35},
+                            {bx + bw + W * 0.22, by + bh * 0.05 + sw * H * 0.08},
+                            {bx + bw + W * 0.16, by + bh * 0.5},
+                            {bx + bw + W * 0.22, by + bh * 0.95 + sw * H * 0.08},
                             {bx + bw - 2, by + bh * 0.65}};
     cairo_move_to(cr, tail[0].first, tail[0].second);
     for (auto& q : tail) cairo_line_to(cr, q.first, q.second);
@@ -148,7 +157,8 @@ void chest(cairo_t* cr, const FishSpec& f, double ph, double W, double H) {
     cairo_arc(cr, bx + bw * 0.5, by - lh * 0.2, bw * 0.55, kPi, 2 * kPi);
     cairo_fill(cr);
     cairo_restore(cr);
-    for (int i = 0; i < 3; ++i) coin(cr, bx + bw * (0.3 + 0.2 * i), by - H * 0.02 - (i == 1 ? H * 0.05 : 0), H * 0.06, 0.9);
+    for (int i = 0; i < 3; ++i)
+        coin(cr, bx + bw * (0.3 + 0.2 * i), by - H * 0.02 - (i == 1 ? H * 0.05 : 0), H * 0.06, 0.9);
     cairo_save(cr);
     cairo_translate(cr, bx + bw, by);
     cairo_rotate(cr, -lift * 2.2);
@@ -189,7 +199,8 @@ void crab(cairo_t* cr, const FishSpec& f, double ph, double W, double H) {
         for (int i = 0; i < 4; ++i) {
             double bx = -rx * 0.2 + i * rx * 0.35, by = s * ry * 0.8;
             double step = std::sin(ph + i * 1.6 + (s > 0 ? kPi : 0)) * W * 0.03;
-            std::vector<Pt> leg = {{bx, by}, {bx + rx * 0.3 + step, s * (ry + H * 0.12)},
+            std::vector<Pt> leg = {{bx, by},
+                                   {bx + rx * 0.3 + step, s * (ry + H * 0.12)},
                                    {bx + rx * 0.55 + step * 1.5, s * (ry + H * 0.2)}};
             taper(cr, leg, H * 0.035, H * 0.012);
             setColor(cr, f.colTop.darker(0.1));
@@ -309,8 +320,8 @@ void dragon(cairo_t* cr, const FishSpec& f, double ph, double W, double H) {
         for (int s = -1; s <= 1; s += 2) {
             double flap = 0.8 + 0.3 * std::sin(ph * 2 + i);
             cairo_move_to(cr, c.first - W * 0.03, c.second);
-            cairo_curve_to(cr, c.first, c.second + s * H * 0.3 * flap, c.first + W * 0.08, c.second + s * H * 0.32 * flap,
-                           c.first + W * 0.09, c.second + s * H * 0.05);
+            cairo_curve_to(cr, c.first, c.second + s * H * 0.3 * flap, c.first + W * 0.08,
+                           c.second + s * H * 0.32 * flap, c.first + W * 0.09, c.second + s * H * 0.05);
             cairo_close_path(cr);
             setColor(cr, f.colFin.alpha(0.9));
             cairo_fill_preserve(cr);
@@ -318,7 +329,8 @@ void dragon(cairo_t* cr, const FishSpec& f, double ph, double W, double H) {
         }
     }
     taper(cr, line, H * 0.13, H * 0.02);
-    setLinear(cr, 0, -H * 0.15, 0, H * 0.15, {{0, f.colTop.darker(0.1)}, {0.5, f.colTop.lighter(0.25)}, {1, f.colTop.darker(0.1)}});
+    setLinear(cr, 0, -H * 0.15, 0, H * 0.15,
+              {{0, f.colTop.darker(0.1)}, {0.5, f.colTop.lighter(0.25)}, {1, f.colTop.darker(0.1)}});
     cairo_fill_preserve(cr);
     outline(cr, f.colOutline, ow);
     // Scales down the back.
@@ -340,7 +352,8 @@ void dragon(cairo_t* cr, const FishSpec& f, double ph, double W, double H) {
         outline(cr, f.colOutline, ow * 0.8);
         cairo_move_to(cr, hc.first - W * 0.08, hc.second + s * H * 0.04);
         cairo_curve_to(cr, hc.first - W * 0.1, hc.second + s * H * 0.25, hc.first + W * 0.02,
-                       hc.second + s * H * 0.3 + H * 0.05 * std::sin(ph), hc.first + W * 0.05, hc.second + s * H * 0.38);
+                       hc.second + s * H * 0.3 + H * 0.05 * std::sin(ph), hc.first + W * 0.05,
+                       hc.second + s * H * 0.38);
         outline(cr, f.colFin.lighter(0.2), ow * 1.2);
     }
     ellipsePath(cr, hc.first - W * 0.03, hc.second, W * 0.09, H * 0.12);
@@ -402,8 +415,7 @@ void turtle(cairo_t* cr, const FishSpec& f, double ph, double W, double H) {
             hex.push_back({cx + rx * 0.24 * std::cos(a), ry * 0.34 * std::sin(a)});
         }
         cairo_new_sub_path(cr);
-        for (size_t k = 0; k < hex.size(); ++k)
-            (k ? cairo_line_to : cairo_move_to)(cr, hex[k].first, hex[k].second);
+        for (size_t k = 0; k < hex.size(); ++k) (k ? cairo_line_to : cairo_move_to)(cr, hex[k].first, hex[k].second);
         cairo_close_path(cr);
     }
     cairo_stroke(cr);
@@ -424,12 +436,18 @@ Image paintCreature(const FishSpec& f, int frame, bool bellyUp) {
     if (bellyUp) cairo_scale(cr, 1, -1);
     double ph = 2 * kPi * frame / std::max(1, f.frames);
     double W = f.width, H = f.height;
-    if (f.style == "manta") manta(cr, f, ph, W, H);
-    else if (f.style == "chest") chest(cr, f, ph, W, H);
-    else if (f.style == "crab") crab(cr, f, ph, W, H);
-    else if (f.style == "octopus") octopus(cr, f, ph, W, H);
-    else if (f.style == "dragon") dragon(cr, f, ph, W, H);
-    else if (f.style == "turtle") turtle(cr, f, ph, W, H);
+    if (f.style == "manta")
+        manta(cr, f, ph, W, H);
+    else if (f.style == "chest")
+        chest(cr, f, ph, W, H);
+    else if (f.style == "crab")
+        crab(cr, f, ph, W, H);
+    else if (f.style == "octopus")
+        octopus(cr, f, ph, W, H);
+    else if (f.style == "dragon")
+        dragon(cr, f, ph, W, H);
+    else if (f.style == "turtle")
+        turtle(cr, f, ph, W, H);
     return img;
 }
 

@@ -20,9 +20,7 @@ Rgba Rgba::mix(const Rgba& o, double t) const {
     return {r + (o.r - r) * t, g + (o.g - g) * t, b + (o.b - b) * t, a + (o.a - a) * t};
 }
 
-Image::Image(int w, int h) : w_(w), h_(h) {
-    s_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-}
+Image::Image(int w, int h) : w_(w), h_(h) { s_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h); }
 
 Image::~Image() {
     if (s_) cairo_surface_destroy(s_);
@@ -31,8 +29,11 @@ Image::~Image() {
 Image& Image::operator=(Image&& o) noexcept {
     if (this != &o) {
         if (s_) cairo_surface_destroy(s_);
-        s_ = o.s_; w_ = o.w_; h_ = o.h_;
-        o.s_ = nullptr; o.w_ = o.h_ = 0;
+        s_ = o.s_;
+        w_ = o.w_;
+        h_ = o.h_;
+        o.s_ = nullptr;
+        o.w_ = o.h_ = 0;
     }
     return *this;
 }
@@ -53,8 +54,10 @@ std::vector<uint8_t> Image::rgba() const {
                 g = std::min(255u, (g * 255 + a / 2) / a);
                 b = std::min(255u, (b * 255 + a / 2) / a);
             }
-            o[x * 4 + 0] = uint8_t(r); o[x * 4 + 1] = uint8_t(g);
-            o[x * 4 + 2] = uint8_t(b); o[x * 4 + 3] = uint8_t(a);
+            o[x * 4 + 0] = uint8_t(r);
+            o[x * 4 + 1] = uint8_t(g);
+            o[x * 4 + 2] = uint8_t(b);
+            o[x * 4 + 3] = uint8_t(a);
         }
     }
     return out;
@@ -68,9 +71,11 @@ std::vector<uint8_t> Image::rgb() const {
     for (int y = 0; y < h_; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
         for (int x = 0; x < w_; ++x) {
-            uint32_t p = row[x];  // premultiplied over black
+            uint32_t p = row[x]; // premultiplied over black
             uint8_t* o = &out[(size_t(y) * w_ + x) * 3];
-            o[0] = uint8_t((p >> 16) & 255); o[1] = uint8_t((p >> 8) & 255); o[2] = uint8_t(p & 255);
+            o[0] = uint8_t((p >> 16) & 255);
+            o[1] = uint8_t((p >> 8) & 255);
+            o[2] = uint8_t(p & 255);
         }
     }
     return out;
@@ -137,7 +142,10 @@ void starPath(cairo_t* cr, double cx, double cy, double r1, double r2, int point
         double a = rot - kPi / 2 + i * kPi / points;
         double r = (i % 2 == 0) ? r1 : r2;
         double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
-        if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
 }
@@ -153,14 +161,14 @@ void smoothClosed(cairo_t* cr, const std::vector<std::pair<double, double>>& p) 
         auto& p2 = p[(i + 1) % n];
         auto& p3 = p[(i + 2) % n];
         cairo_curve_to(cr, p1.first + (p2.first - p0.first) / 6, p1.second + (p2.second - p0.second) / 6,
-                       p2.first - (p3.first - p1.first) / 6, p2.second - (p3.second - p1.second) / 6,
-                       p2.first, p2.second);
+                       p2.first - (p3.first - p1.first) / 6, p2.second - (p3.second - p1.second) / 6, p2.first,
+                       p2.second);
     }
     cairo_close_path(cr);
 }
 
-void glossyPlate(cairo_t* cr, double x, double y, double w, double h, double r,
-                 const Rgba& top, const Rgba& bottom, const Rgba& rim, double rimWidth) {
+void glossyPlate(cairo_t* cr, double x, double y, double w, double h, double r, const Rgba& top, const Rgba& bottom,
+                 const Rgba& rim, double rimWidth) {
     double i = rimWidth / 2;
     roundRect(cr, x + i, y + i, w - 2 * i, h - 2 * i, r);
     setLinear(cr, 0, y, 0, y + h, {{0, top}, {1, bottom}});
@@ -182,8 +190,8 @@ void glossyPlate(cairo_t* cr, double x, double y, double w, double h, double r,
 void bubble(cairo_t* cr, double cx, double cy, double r, double alpha) {
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
-    setRadial(cr, cx, cy, r * 0.2, r, {{0, {0.8, 0.95, 1, 0.05 * alpha}}, {0.8, {0.7, 0.9, 1, 0.25 * alpha}},
-                                       {1, {0.9, 1, 1, 0.75 * alpha}}});
+    setRadial(cr, cx, cy, r * 0.2, r,
+              {{0, {0.8, 0.95, 1, 0.05 * alpha}}, {0.8, {0.7, 0.9, 1, 0.25 * alpha}}, {1, {0.9, 1, 1, 0.75 * alpha}}});
     cairo_fill(cr);
     cairo_arc(cr, cx - r * 0.35, cy - r * 0.38, r * 0.28, 0, 2 * kPi);
     setColor(cr, {1, 1, 1, 0.85 * alpha});
@@ -227,8 +235,12 @@ void crystal(cairo_t* cr, double cx, double cy, double r, const Rgba& base) {
     const double top = cy - r, mid = cy - r * 0.35, bot = cy + r;
     const double w = r * 0.85, wi = r * 0.42;
     cairo_new_path(cr);
-    cairo_move_to(cr, cx - wi, top); cairo_line_to(cr, cx + wi, top); cairo_line_to(cr, cx + w, mid);
-    cairo_line_to(cr, cx, bot); cairo_line_to(cr, cx - w, mid); cairo_close_path(cr);
+    cairo_move_to(cr, cx - wi, top);
+    cairo_line_to(cr, cx + wi, top);
+    cairo_line_to(cr, cx + w, mid);
+    cairo_line_to(cr, cx, bot);
+    cairo_line_to(cr, cx - w, mid);
+    cairo_close_path(cr);
     setLinear(cr, cx - w, top, cx + w, bot, {{0, base.lighter(0.6)}, {0.5, base}, {1, base.darker(0.35)}});
     cairo_fill_preserve(cr);
     setColor(cr, base.darker(0.55));
@@ -237,10 +249,19 @@ void crystal(cairo_t* cr, double cx, double cy, double r, const Rgba& base) {
     // Facets.
     cairo_set_line_width(cr, std::max(0.7, r * 0.05));
     setColor(cr, base.lighter(0.7).alpha(0.8));
-    cairo_move_to(cr, cx - w, mid); cairo_line_to(cr, cx + w, mid); cairo_stroke(cr);
-    cairo_move_to(cr, cx - wi, top); cairo_line_to(cr, cx - wi * 0.4, mid); cairo_line_to(cr, cx, bot); cairo_stroke(cr);
-    cairo_move_to(cr, cx + wi, top); cairo_line_to(cr, cx + wi * 0.4, mid); cairo_line_to(cr, cx, bot); cairo_stroke(cr);
-    cairo_move_to(cr, cx - wi * 0.7, top + r * 0.12); cairo_line_to(cr, cx - wi * 0.2, top + r * 0.12);
+    cairo_move_to(cr, cx - w, mid);
+    cairo_line_to(cr, cx + w, mid);
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx - wi, top);
+    cairo_line_to(cr, cx - wi * 0.4, mid);
+    cairo_line_to(cr, cx, bot);
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx + wi, top);
+    cairo_line_to(cr, cx + wi * 0.4, mid);
+    cairo_line_to(cr, cx, bot);
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx - wi * 0.7, top + r * 0.12);
+    cairo_line_to(cr, cx - wi * 0.2, top + r * 0.12);
     setColor(cr, {1, 1, 1, 0.9});
     cairo_set_line_width(cr, std::max(1.0, r * 0.1));
     cairo_stroke(cr);

@@ -77,8 +77,8 @@ void starPath(cairo_t* cr, double cx, double cy, double r1, double r2, int point
 void smoothClosed(cairo_t* cr, const std::vector<std::pair<double, double>>& pts);
 
 /// A glossy plate: rounded rectangle, vertical gradient, rim, top highlight.
-void glossyPlate(cairo_t* cr, double x, double y, double w, double h, double r,
-                 const Rgba& top, const Rgba& bottom, const Rgba& rim, double rimWidth);
+void glossyPlate(cairo_t* cr, double x, double y, double w, double h, double r, const Rgba& top, const Rgba& bottom,
+                 const Rgba& rim, double rimWidth);
 /// A round bubble with a soft rim and highlight.
 void bubble(cairo_t* cr, double cx, double cy, double r, double alpha = 1.0);
 /// A gold coin seen at an angle: squash 1 = face on, 0 = edge on.
@@ -92,7 +92,7 @@ struct TextStyle {
     Face face = Face::Bold;
     double size = 20;
     Rgba fill{1, 1, 1, 1};
-    Rgba fill2{1, 1, 1, 0};  ///< when its alpha is not 0, a vertical gradient to this colour
+    Rgba fill2{1, 1, 1, 0}; ///< when its alpha is not 0, a vertical gradient to this colour
     Rgba outline{0, 0, 0, 0};
     double outlineWidth = 0;
     bool shadow = false;
@@ -116,7 +116,9 @@ class Rng {
 public:
     explicit Rng(uint32_t seed) : s_(seed * 2654435761u + 12345u) {}
     uint32_t next() {
-        s_ ^= s_ << 13; s_ ^= s_ >> 17; s_ ^= s_ << 5;
+        s_ ^= s_ << 13;
+        s_ ^= s_ >> 17;
+        s_ ^= s_ << 5;
         return s_;
     }
     double uniform(double lo = 0, double hi = 1) { return lo + (hi - lo) * (next() % 100000) / 100000.0; }

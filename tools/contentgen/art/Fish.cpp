@@ -14,9 +14,7 @@
 
 namespace contentgen::art {
 
-bool FishSpec::has(const std::string& e) const {
-    return std::find(extras.begin(), extras.end(), e) != extras.end();
-}
+bool FishSpec::has(const std::string& e) const { return std::find(extras.begin(), extras.end(), e) != extras.end(); }
 
 double FishSpec::bodyLength() const {
     double m = std::max(2.0, width * 0.035);
@@ -53,7 +51,9 @@ double d(const std::vector<std::string>& w, size_t i, double def = 0) {
 
 FinSpec fin(const std::vector<std::string>& w) {
     FinSpec f;
-    f.from = d(w, 0); f.to = d(w, 1); f.height = d(w, 2);
+    f.from = d(w, 0);
+    f.to = d(w, 1);
+    f.height = d(w, 2);
     if (w.size() > 3) f.shape = w[3];
     return f;
 }
@@ -96,38 +96,74 @@ std::map<int, FishSpec> loadFishBook(const std::string& path) {
         std::string key = w[0];
         std::vector<std::string> v(w.begin() + 2, w.end());
         FishSpec& f = *cur;
-        if (key == "name") { f.name.clear(); for (auto& x : v) f.name += (f.name.empty() ? "" : " ") + x; }
-        else if (key == "style") f.style = v[0];
-        else if (key == "frame") { f.width = int(d(v, 0)); f.height = int(d(v, 1)); }
-        else if (key == "frames") f.frames = std::max(1, int(d(v, 0)));
-        else if (key == "delay") f.delay = d(v, 0);
-        else if (key == "speed") f.speed = d(v, 0);
-        else if (key == "shoal") { f.offsetX = d(v, 0); f.offsetY = d(v, 1); }
-        else if (key == "body") {
-            f.top = d(v, 0); f.bottom = d(v, 1); f.shapeA = d(v, 2, 0.75); f.shapeB = d(v, 3, 0.8);
+        if (key == "name") {
+            f.name.clear();
+            for (auto& x : v) f.name += (f.name.empty() ? "" : " ") + x;
+        } else if (key == "style")
+            f.style = v[0];
+        else if (key == "frame") {
+            f.width = int(d(v, 0));
+            f.height = int(d(v, 1));
+        } else if (key == "frames")
+            f.frames = std::max(1, int(d(v, 0)));
+        else if (key == "delay")
+            f.delay = d(v, 0);
+        else if (key == "speed")
+            f.speed = d(v, 0);
+        else if (key == "shoal") {
+            f.offsetX = d(v, 0);
+            f.offsetY = d(v, 1);
+        } else if (key == "body") {
+            f.top = d(v, 0);
+            f.bottom = d(v, 1);
+            f.shapeA = d(v, 2, 0.75);
+            f.shapeB = d(v, 3, 0.8);
             f.peduncle = d(v, 4, 0.12);
-        } else if (key == "tail") { f.tail = v[0]; f.tailLength = d(v, 1, 0.3); f.tailSpread = d(v, 2, 0.4); }
-        else if (key == "dorsal") f.dorsal = fin(v);
-        else if (key == "anal") f.anal = fin(v);
-        else if (key == "pelvic") f.pelvic = fin(v);
-        else if (key == "pectoral") { f.pectoralAt = d(v, 0); f.pectoralLength = d(v, 1); }
-        else if (key == "colors") {
+        } else if (key == "tail") {
+            f.tail = v[0];
+            f.tailLength = d(v, 1, 0.3);
+            f.tailSpread = d(v, 2, 0.4);
+        } else if (key == "dorsal")
+            f.dorsal = fin(v);
+        else if (key == "anal")
+            f.anal = fin(v);
+        else if (key == "pelvic")
+            f.pelvic = fin(v);
+        else if (key == "pectoral") {
+            f.pectoralAt = d(v, 0);
+            f.pectoralLength = d(v, 1);
+        } else if (key == "colors") {
             for (size_t i = 0; i + 1 < v.size(); i += 2) {
                 Rgba c = Rgba::hex(v[i + 1].c_str());
-                if (v[i] == "top") f.colTop = c;
-                else if (v[i] == "belly") f.colBelly = c;
-                else if (v[i] == "fin") f.colFin = c;
-                else if (v[i] == "accent") f.colAccent = c;
-                else if (v[i] == "outline") f.colOutline = c;
+                if (v[i] == "top")
+                    f.colTop = c;
+                else if (v[i] == "belly")
+                    f.colBelly = c;
+                else if (v[i] == "fin")
+                    f.colFin = c;
+                else if (v[i] == "accent")
+                    f.colAccent = c;
+                else if (v[i] == "outline")
+                    f.colOutline = c;
             }
-        } else if (key == "pattern") { f.pattern = v[0]; f.patternCount = int(d(v, 1)); }
-        else if (key == "eye") { f.eyeAt = d(v, 0); f.eyeSize = d(v, 1); }
-        else if (key == "swim") f.swim = d(v, 0);
-        else if (key == "extras") f.extras = v;
-        else if (key == "sword") f.sword = d(v, 0);
-        else if (key == "cry") f.cryFrames = int(d(v, 0));
-        else if (key == "scale") f.scale = d(v, 0);
-        else std::fprintf(stderr, "contentgen: %s:%d: unknown key %s\n", path.c_str(), lineNo, key.c_str());
+        } else if (key == "pattern") {
+            f.pattern = v[0];
+            f.patternCount = int(d(v, 1));
+        } else if (key == "eye") {
+            f.eyeAt = d(v, 0);
+            f.eyeSize = d(v, 1);
+        } else if (key == "swim")
+            f.swim = d(v, 0);
+        else if (key == "extras")
+            f.extras = v;
+        else if (key == "sword")
+            f.sword = d(v, 0);
+        else if (key == "cry")
+            f.cryFrames = int(d(v, 0));
+        else if (key == "scale")
+            f.scale = d(v, 0);
+        else
+            std::fprintf(stderr, "contentgen: %s:%d: unknown key %s\n", path.c_str(), lineNo, key.c_str());
     }
     return book;
 }
@@ -151,7 +187,9 @@ struct Spine {
         cy = f.height / 2.0;
         tMin = -f.sword - 0.05;
         tMax = 1 + f.tailLength + 0.05;
-        px.resize(N + 1); py.resize(N + 1); ang.resize(N + 1);
+        px.resize(N + 1);
+        py.resize(N + 1);
+        ang.resize(N + 1);
         double dt = (tMax - tMin) / N;
         for (int i = 0; i <= N; ++i) {
             double t = tMin + i * dt;
@@ -167,7 +205,8 @@ struct Spine {
             ang[i] = a;
         }
         int i0 = int(std::round((t0 - tMin) / dt));
-        px[i0] = x0 + t0 * L; py[i0] = cy;
+        px[i0] = x0 + t0 * L;
+        py[i0] = cy;
         for (int i = i0 + 1; i <= N; ++i) {
             double a = (ang[i] + ang[i - 1]) / 2;
             px[i] = px[i - 1] + L * dt * std::cos(a);
@@ -200,8 +239,10 @@ struct Spine {
 void polyPath(cairo_t* cr, const Poly& p) {
     cairo_new_sub_path(cr);
     for (size_t i = 0; i < p.size(); ++i) {
-        if (i == 0) cairo_move_to(cr, p[i].first, p[i].second);
-        else cairo_line_to(cr, p[i].first, p[i].second);
+        if (i == 0)
+            cairo_move_to(cr, p[i].first, p[i].second);
+        else
+            cairo_line_to(cr, p[i].first, p[i].second);
     }
     cairo_close_path(cr);
 }
@@ -269,7 +310,7 @@ Poly tailTV(const FishSpec& f) {
         addCurve(p, tipU, {1 + T * 0.75, -sp * 0.3}, mid);
         addCurve(p, mid, {1 + T * 0.75, sp * 0.5}, tipL);
         addCurve(p, tipL, {1 + T * 0.3, sp * 0.9}, baseBot);
-    } else {  // "point": an eel's or a whale's tapering end
+    } else { // "point": an eel's or a whale's tapering end
         Pt tip{1 + T, 0};
         addCurve(p, baseTop, {1 + T * 0.5, -sp * 0.7}, tip);
         addCurve(p, tip, {1 + T * 0.5, sp * 0.7}, baseBot);
@@ -285,22 +326,25 @@ Poly finTV(const FishSpec& f, const FinSpec& fn, bool upper, double phase) {
     double sg = upper ? -1 : 1;
     double hgt = fn.height * f.height;
     double span = fn.to - fn.from;
-    for (int i = n; i >= 0; --i) {  // base, tail end to head end, a little inside the body
+    for (int i = n; i >= 0; --i) { // base, tail end to head end, a little inside the body
         double u = fn.from + span * i / n;
         p.push_back({u, sg * std::max(0.0, f.halfHeight(u, upper) - 1.5)});
     }
     for (int i = 0; i <= n; ++i) {
         double s = double(i) / n;
         double g, sweep = 0.25;
-        if (fn.shape == "sail") g = std::pow(std::sin(kPi * s), 0.6);
-        else if (fn.shape == "round") g = std::pow(std::sin(kPi * s), 0.4) * 0.8;
+        if (fn.shape == "sail")
+            g = std::pow(std::sin(kPi * s), 0.6);
+        else if (fn.shape == "round")
+            g = std::pow(std::sin(kPi * s), 0.4) * 0.8;
         else if (fn.shape == "spike") {
-            g = (0.45 + 0.55 * std::fabs(std::cos(kPi * s * 5))) * std::pow(std::sin(kPi * std::min(1.0, s * 1.1)), 0.5);
+            g = (0.45 + 0.55 * std::fabs(std::cos(kPi * s * 5))) *
+                std::pow(std::sin(kPi * std::min(1.0, s * 1.1)), 0.5);
             sweep = 0.15;
         } else if (fn.shape == "long") {
             g = std::pow(s, 0.6) * (s < 0.85 ? 1.0 : (1 - s) / 0.15 * 0.7 + 0.3);
             sweep = 0.9;
-        } else {  // tri: rises fast, falls long
+        } else { // tri: rises fast, falls long
             g = s < 0.3 ? s / 0.3 : std::max(0.0, (1 - s) / 0.7);
             g = std::pow(g, 0.8);
         }
@@ -316,7 +360,12 @@ Poly finTV(const FishSpec& f, const FinSpec& fn, bool upper, double phase) {
 void fillFin(cairo_t* cr, const Poly& pts, const FishSpec& f, double ow, const Pt& root) {
     polyPath(cr, pts);
     double minx = 1e9, maxx = -1e9, miny = 1e9, maxy = -1e9;
-    for (auto& [x, y] : pts) { minx = std::min(minx, x); maxx = std::max(maxx, x); miny = std::min(miny, y); maxy = std::max(maxy, y); }
+    for (auto& [x, y] : pts) {
+        minx = std::min(minx, x);
+        maxx = std::max(maxx, x);
+        miny = std::min(miny, y);
+        maxy = std::max(maxy, y);
+    }
     setRadial(cr, root.first, root.second, 1, std::max(maxx - minx, maxy - miny),
               {{0, f.colFin.alpha(0.95)}, {1, f.colFin.lighter(0.35).alpha(0.8)}});
     cairo_fill_preserve(cr);
@@ -337,7 +386,6 @@ void fillFin(cairo_t* cr, const Poly& pts, const FishSpec& f, double ow, const P
     cairo_set_line_width(cr, ow * 0.8);
     cairo_stroke(cr);
 }
-
 
 void drawEye(cairo_t* cr, const Spine& s, const FishSpec& f, double ow) {
     double u = f.eyeAt;
@@ -426,7 +474,7 @@ void drawPattern(cairo_t* cr, const Spine& s, const FishSpec& f, double ow) {
         for (int k = 30; k >= 0; --k) {
             double u = double(k) / 30;
             double up = f.halfHeight(u, true);
-            back.push_back({u, -up * (0.25 + 0.25 * std::sin(u * 9)) });
+            back.push_back({u, -up * (0.25 + 0.25 * std::sin(u * 9))});
         }
         polyPath(cr, mapPoly(s, back));
         setColor(cr, f.colAccent.alpha(0.9));
@@ -466,8 +514,9 @@ void drawExtrasBehind(cairo_t* cr, const Spine& s, const FishSpec& f, double ow,
         cairo_set_line_width(cr, std::max(1.2, ow * 1.2));
         cairo_stroke(cr);
         double glow = 0.75 + 0.25 * std::sin(2 * kPi * frame / std::max(1, f.frames));
-        setRadial(cr, tip.first, tip.second, 0, H * 0.13,
-                  {{0, Rgba::hex("#fffbd0", glow)}, {0.35, Rgba::hex("#ffe25a", 0.7 * glow)}, {1, Rgba::hex("#ffe25a", 0)}});
+        setRadial(
+            cr, tip.first, tip.second, 0, H * 0.13,
+            {{0, Rgba::hex("#fffbd0", glow)}, {0.35, Rgba::hex("#ffe25a", 0.7 * glow)}, {1, Rgba::hex("#ffe25a", 0)}});
         cairo_arc(cr, tip.first, tip.second, H * 0.13, 0, 2 * kPi);
         cairo_fill(cr);
         cairo_arc(cr, tip.first, tip.second, H * 0.05, 0, 2 * kPi);
@@ -521,9 +570,9 @@ void drawExtrasFront(cairo_t* cr, const Spine& s, const FishSpec& f, double ow, 
             Pt a = s.map(0.03, f.halfHeight(0.03, false) * 0.3);
             double sway = 0.15 * std::sin(2 * kPi * frame / f.frames + i);
             cairo_move_to(cr, a.first, a.second);
-            cairo_curve_to(cr, a.first - H * 0.12, a.second + H * (0.08 + 0.05 * i),
-                           a.first - H * (0.1 + sway), a.second + H * (0.25 + 0.05 * i),
-                           a.first + H * (0.02 - sway * 0.3), a.second + H * (0.32 + 0.06 * i));
+            cairo_curve_to(cr, a.first - H * 0.12, a.second + H * (0.08 + 0.05 * i), a.first - H * (0.1 + sway),
+                           a.second + H * (0.25 + 0.05 * i), a.first + H * (0.02 - sway * 0.3),
+                           a.second + H * (0.32 + 0.06 * i));
             cairo_stroke(cr);
         }
     }
@@ -572,8 +621,12 @@ void drawExtrasFront(cairo_t* cr, const Spine& s, const FishSpec& f, double ow, 
         cairo_rotate(cr, s.angleAt(0.12) - 0.2);
         double w = H * 0.22;
         cairo_move_to(cr, -w / 2, 0);
-        cairo_line_to(cr, -w / 2, -w * 0.5); cairo_line_to(cr, -w / 4, -w * 0.2); cairo_line_to(cr, 0, -w * 0.6);
-        cairo_line_to(cr, w / 4, -w * 0.2); cairo_line_to(cr, w / 2, -w * 0.5); cairo_line_to(cr, w / 2, 0);
+        cairo_line_to(cr, -w / 2, -w * 0.5);
+        cairo_line_to(cr, -w / 4, -w * 0.2);
+        cairo_line_to(cr, 0, -w * 0.6);
+        cairo_line_to(cr, w / 4, -w * 0.2);
+        cairo_line_to(cr, w / 2, -w * 0.5);
+        cairo_line_to(cr, w / 2, 0);
         cairo_close_path(cr);
         setLinear(cr, 0, -w * 0.6, 0, 0, {{0, Rgba::hex("#fff3a0")}, {1, Rgba::hex("#e8a200")}});
         cairo_fill_preserve(cr);
@@ -748,7 +801,10 @@ std::vector<std::vector<std::pair<double, double>>> fishShape(const FishSpec& f)
     for (int x = 0; x < W; ++x) {
         int topY = -1, botY = -1;
         for (int y = 0; y < H; ++y)
-            if (mask.alphaAt(x, y) > 127) { if (topY < 0) topY = y; botY = y; }
+            if (mask.alphaAt(x, y) > 127) {
+                if (topY < 0) topY = y;
+                botY = y;
+            }
         if (topY < 0) continue;
         // Union of the outline and its mirror: the body does not flip.
         h[size_t(x)] = std::max(cy - topY, botY + 1 - cy);
@@ -764,8 +820,8 @@ std::vector<std::vector<std::pair<double, double>>> fishShape(const FishSpec& f)
         for (int i = a; i <= b; ++i)
             for (int j = i; j <= b; ++j) {
                 if (double(i) > x || double(j) < x) continue;
-                double v = (i == j) ? h[size_t(i)]
-                                    : h[size_t(i)] + (h[size_t(j)] - h[size_t(i)]) * (x - i) / double(j - i);
+                double v =
+                    (i == j) ? h[size_t(i)] : h[size_t(i)] + (h[size_t(j)] - h[size_t(i)]) * (x - i) / double(j - i);
                 best = std::max(best, v);
             }
         return best;
@@ -780,7 +836,10 @@ std::vector<std::vector<std::pair<double, double>>> fishShape(const FishSpec& f)
             double depth = 0;
             for (int x = a + (b - a) / 6; x <= b - (b - a) / 6; ++x) {
                 double dd = hullAt(a, b, x) - h[size_t(x)];
-                if (dd > depth) { depth = dd; worst = x; }
+                if (dd > depth) {
+                    depth = dd;
+                    worst = x;
+                }
             }
             if (!split && worst > 0 && depth > std::max(3.0, 0.25 * hullAt(a, b, worst))) {
                 next.push_back({a, worst});

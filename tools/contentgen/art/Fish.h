@@ -14,15 +14,15 @@
 namespace contentgen::art {
 
 struct FinSpec {
-    double from = 0, to = 0, height = 0;  ///< body-length fractions, frame-height fraction
-    std::string shape = "tri";             ///< tri, sail, spike, long, round
+    double from = 0, to = 0, height = 0; ///< body-length fractions, frame-height fraction
+    std::string shape = "tri";           ///< tri, sail, spike, long, round
     bool present() const { return height > 0; }
 };
 
 struct FishSpec {
     int kind = 0;
     std::string name;
-    std::string style = "fish";  ///< fish, manta, chest, crab, octopus, dragon, turtle
+    std::string style = "fish"; ///< fish, manta, chest, crab, octopus, dragon, turtle
     int width = 64, height = 40;
     int frames = 8;
     double delay = 0.1;
@@ -40,11 +40,11 @@ struct FishSpec {
     std::string pattern = "none";
     int patternCount = 0;
     double eyeAt = 0.14, eyeSize = 0.32;
-    double swim = 0.3;          ///< tail swing in radians
-    std::vector<std::string> extras;  ///< sword, lure, spikes, whiskers, teeth, badge, scales, crown
-    double sword = 0;           ///< sword length as a body-length fraction
-    int cryFrames = 0;          ///< kind 17: frames of its cry
-    double scale = 1;           ///< the scale the game draws the kind at (bosses)
+    double swim = 0.3;               ///< tail swing in radians
+    std::vector<std::string> extras; ///< sword, lure, spikes, whiskers, teeth, badge, scales, crown
+    double sword = 0;                ///< sword length as a body-length fraction
+    int cryFrames = 0;               ///< kind 17: frames of its cry
+    double scale = 1;                ///< the scale the game draws the kind at (bosses)
 
     bool has(const std::string& e) const;
     /// Body length from the nose to the peduncle, in pixels.

@@ -37,7 +37,8 @@ Image paintGoldRing() {
     double c = S / 2.0;
     cairo_arc(cr, c, c, 78, 0, 2 * kPi);
     cairo_arc_negative(cr, c, c, 62, 2 * kPi, 0);
-    setRadial(cr, c, c, 60, 80, {{0, Rgba::hex("#ffd84a", 0)}, {0.5, Rgba::hex("#ffe67a", 0.75)}, {1, Rgba::hex("#ffb300", 0)}});
+    setRadial(cr, c, c, 60, 80,
+              {{0, Rgba::hex("#ffd84a", 0)}, {0.5, Rgba::hex("#ffe67a", 0.75)}, {1, Rgba::hex("#ffb300", 0)}});
     cairo_fill(cr);
     cairo_new_path(cr);
     cairo_arc(cr, c, c, 70, 0, 2 * kPi);
@@ -102,8 +103,7 @@ namespace {
 // Filter bits of the shape table. The laser's fixture (made in code) is
 // category 1 with mask 0xFFFF and group -2, so everything that it should
 // burn keeps bit 1 in its mask and nothing else does.
-constexpr int kLaser = 0x0001, kFish = 0x0002, kBullet = 0x0004, kNet = 0x0008, kScreen = 0x0010,
-              kEdge = 0x0020;
+constexpr int kLaser = 0x0001, kFish = 0x0002, kBullet = 0x0004, kNet = 0x0008, kScreen = 0x0010, kEdge = 0x0020;
 
 std::string pt(double x, double y) { return "{ " + num(x) + ", " + num(y) + " }"; }
 
@@ -238,9 +238,12 @@ void addFishTables(Catalog& c) {
         // fish filter, so a kind-13 fish enters and leaves the screen like any
         // other; the boss ignores the screen sensor.
         bodies.set("13", polyBody(kFish, fishMask, ellipse8(140, 62)));
-        std::vector<std::pair<double, double>> hex = {
-            {0, -kBulletHalfLength}, {kBulletHalfWidth, -kBulletHalfLength * 0.6}, {kBulletHalfWidth, kBulletHalfLength * 0.6},
-            {0, kBulletHalfLength}, {-kBulletHalfWidth, kBulletHalfLength * 0.6}, {-kBulletHalfWidth, -kBulletHalfLength * 0.6}};
+        std::vector<std::pair<double, double>> hex = {{0, -kBulletHalfLength},
+                                                      {kBulletHalfWidth, -kBulletHalfLength * 0.6},
+                                                      {kBulletHalfWidth, kBulletHalfLength * 0.6},
+                                                      {0, kBulletHalfLength},
+                                                      {-kBulletHalfWidth, kBulletHalfLength * 0.6},
+                                                      {-kBulletHalfWidth, -kBulletHalfLength * 0.6}};
         bodies.set("131", polyBody(kBullet, kFish | kScreen | kEdge, {hex}));
         bodies.set("10001", circleBody(kNet, kFish, kMainNetRadius));
         bodies.set("10002", circleBody(kNet, kFish, kViceNetRadius));

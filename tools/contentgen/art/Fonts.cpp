@@ -56,7 +56,10 @@ std::string bitmapFont(const std::string& name, const GlyphLook& g, Image& pageO
         cairo_text_extents(pcr, s.c_str(), &ex);
         int w = std::max(1, int(std::ceil(ex.width + 2 * pad)));
         int h = std::max(1, int(std::ceil(ex.height + 2 * pad)));
-        if (c == ' ') { w = 1; h = 1; }
+        if (c == ' ') {
+            w = 1;
+            h = 1;
+        }
         Glyph gl{c, Image(w, h), ex.x_bearing - pad, fe.ascent + ex.y_bearing - pad, ex.x_advance + g.outlineWidth};
         if (c != ' ') {
             Pen cr(gl.img);
@@ -70,7 +73,11 @@ std::string bitmapFont(const std::string& name, const GlyphLook& g, Image& pageO
     int x = 0, y = 0, rowH = 0;
     std::vector<std::pair<int, int>> pos;
     for (auto& gl : glyphs) {
-        if (x + gl.img.width() + 2 > pageW) { x = 0; y += rowH + 2; rowH = 0; }
+        if (x + gl.img.width() + 2 > pageW) {
+            x = 0;
+            y += rowH + 2;
+            rowH = 0;
+        }
         pos.push_back({x, y});
         x += gl.img.width() + 2;
         rowH = std::max(rowH, gl.img.height());
@@ -100,8 +107,8 @@ std::string bitmapFont(const std::string& name, const GlyphLook& g, Image& pageO
         auto& gl = glyphs[i];
         std::snprintf(b, sizeof b,
                       "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n",
-                      gl.code, pos[i].first, pos[i].second, gl.img.width(), gl.img.height(),
-                      int(std::lround(gl.xoff)), int(std::lround(gl.yoff)), int(std::lround(gl.advance)));
+                      gl.code, pos[i].first, pos[i].second, gl.img.width(), gl.img.height(), int(std::lround(gl.xoff)),
+                      int(std::lround(gl.yoff)), int(std::lround(gl.advance)));
         o += b;
     }
     return o;
@@ -147,7 +154,11 @@ const GlyphLook kHudMap{Face::Bold, 31, Rgba::hex("#ffffff"), Rgba::hex("#ffe27a
 
 void addBitmapFont(Catalog& c, const std::string& name, const GlyphLook& look) {
     // One painter builds the page and the description; both files come from it.
-    struct Built { std::string fnt; Image page; int w = 0, h = 0; };
+    struct Built {
+        std::string fnt;
+        Image page;
+        int w = 0, h = 0;
+    };
     auto built = std::make_shared<Built>();
     auto once = std::make_shared<std::once_flag>();
     auto build = [built, once, name, look] {
@@ -169,7 +180,8 @@ void addFonts(Catalog& c) {
     const std::string lib = "/usr/share/fonts/truetype/liberation/";
     c.file("fonts/Arial.ttf", [lib](const std::string& f) { return copyFile(lib + "LiberationSans-Regular.ttf", f); });
     // The round, friendly caption face of the buttons: the bold cut.
-    c.file("fonts/MarkerFelt.ttf", [lib](const std::string& f) { return copyFile(lib + "LiberationSans-Bold.ttf", f); });
+    c.file("fonts/MarkerFelt.ttf",
+           [lib](const std::string& f) { return copyFile(lib + "LiberationSans-Bold.ttf", f); });
     c.file("fonts/DroidSansFallback.ttf", [](const std::string& f) {
         return copyFile("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", f);
     });

@@ -34,11 +34,22 @@ Image paintTitleLogo() {
     drawText(cr, "~ catch the whole sea ~", W / 2.0, 168, sub);
     // A little fish and bubbles over the letters.
     FishSpec f;
-    f.width = 70; f.height = 44; f.frames = 8;
-    f.top = 0.28; f.bottom = 0.26; f.tail = "fork"; f.tailLength = 0.3; f.tailSpread = 0.3;
+    f.width = 70;
+    f.height = 44;
+    f.frames = 8;
+    f.top = 0.28;
+    f.bottom = 0.26;
+    f.tail = "fork";
+    f.tailLength = 0.3;
+    f.tailSpread = 0.3;
     f.dorsal = {0.3, 0.6, 0.14, "tri"};
-    f.colTop = Rgba::hex("#ff7a1a"); f.colBelly = Rgba::hex("#ffd08a"); f.colFin = Rgba::hex("#ffa64d");
-    f.colOutline = Rgba::hex("#5a2400"); f.pattern = "bands"; f.patternCount = 2; f.colAccent = {1, 1, 1, 1};
+    f.colTop = Rgba::hex("#ff7a1a");
+    f.colBelly = Rgba::hex("#ffd08a");
+    f.colFin = Rgba::hex("#ffa64d");
+    f.colOutline = Rgba::hex("#5a2400");
+    f.pattern = "bands";
+    f.patternCount = 2;
+    f.colAccent = {1, 1, 1, 1};
     Image fish = paintFish(f, 2, false);
     cairo_set_source_surface(cr, fish.surface(), 6, 4);
     cairo_paint(cr);
@@ -92,7 +103,8 @@ Image paintCannonBarrel(int id, bool grey) {
     // The turret dome round the pivot.
     double R = main ? W * 0.34 : W * 0.32;
     cairo_arc(cr, cx, pivot, R, 0, 2 * kPi);
-    setRadial(cr, cx - R * 0.3, pivot - R * 0.35, R * 0.1, R * 1.1, {{0, body.lighter(0.6)}, {0.5, body}, {1, body.darker(0.4)}});
+    setRadial(cr, cx - R * 0.3, pivot - R * 0.35, R * 0.1, R * 1.1,
+              {{0, body.lighter(0.6)}, {0.5, body}, {1, body.darker(0.4)}});
     cairo_fill_preserve(cr);
     setColor(cr, dark);
     cairo_set_line_width(cr, 2);
@@ -235,7 +247,8 @@ Image paintWarning() {
     cairo_translate(cr, W / 2.0, H / 2.0);
     cairo_scale(cr, W / 2.0, H / 2.0);
     cairo_arc(cr, 0, 0, 1.5, 0, 2 * kPi);
-    setRadial(cr, 0, 0, 0.55, 1.45, {{0, Rgba::hex("#ff0000", 0)}, {0.6, Rgba::hex("#ff1a1a", 0.25)}, {1, Rgba::hex("#ff0000", 0.6)}});
+    setRadial(cr, 0, 0, 0.55, 1.45,
+              {{0, Rgba::hex("#ff0000", 0)}, {0.6, Rgba::hex("#ff1a1a", 0.25)}, {1, Rgba::hex("#ff0000", 0.6)}});
     cairo_fill(cr);
     cairo_restore(cr);
     return img;
@@ -309,7 +322,8 @@ Image paintSuo(int which) {
     cairo_translate(cr, 20, 20);
     if (which == 0) {
         cairo_arc(cr, 0, 0, 14, 0, 2 * kPi);
-        setRadial(cr, 0, 0, 0, 16, {{0, Rgba::hex("#fff7b0")}, {0.7, Rgba::hex("#ffb300")}, {1, Rgba::hex("#ffb300", 0)}});
+        setRadial(cr, 0, 0, 0, 16,
+                  {{0, Rgba::hex("#fff7b0")}, {0.7, Rgba::hex("#ffb300")}, {1, Rgba::hex("#ffb300", 0)}});
         cairo_fill(cr);
         TextStyle st = label(20, Rgba::hex("#6e4300"));
         drawText(cr, "+", 0, 0, st);
@@ -333,8 +347,10 @@ void addHud(Catalog& c) {
     high.add("di_a.png", paintTopBar);
     high.add("di_b.png", [] { return plate(66, 42, 14, 0.85, Rgba::hex("#f5c542", 0.9)); });
     high.add("pt_di.png", paintPlateInsets);
-    high.add("soundOpen.png", [] { return roundButton(58, kBlue, [](cairo_t* cr, double r) { drawSpeaker(cr, r, true); }); });
-    high.add("soundClose.png", [] { return roundButton(58, kGrey, [](cairo_t* cr, double r) { drawSpeaker(cr, r, false); }); });
+    high.add("soundOpen.png",
+             [] { return roundButton(58, kBlue, [](cairo_t* cr, double r) { drawSpeaker(cr, r, true); }); });
+    high.add("soundClose.png",
+             [] { return roundButton(58, kGrey, [](cairo_t* cr, double r) { drawSpeaker(cr, r, false); }); });
     high.add("rightLeft.png", [] {
         Image img(46, 146);
         Pen cr(img);
@@ -359,8 +375,10 @@ void addHud(Catalog& c) {
     high.add("boss_hpd.png", [] { return paintProgress(false, 316, 30, {}, {}); });
     high.add("boss_hp.png", [] { return paintProgress(true, 306, 20, Rgba::hex("#ff6b5a"), Rgba::hex("#b3141c")); });
     high.add("hong.png", paintWarning);
-    high.add("bossCome.png", [] { return banner(440, 130, "BOSS INCOMING!", kRed, Rgba::hex("#fff7c2"), Rgba::hex("#ffb300")); });
-    high.add("fail.png", [] { return banner(400, 120, "THE BOSS ESCAPED", kGrey, Rgba::hex("#ffffff"), Rgba::hex("#b0bec5")); });
+    high.add("bossCome.png",
+             [] { return banner(440, 130, "BOSS INCOMING!", kRed, Rgba::hex("#fff7c2"), Rgba::hex("#ffb300")); });
+    high.add("fail.png",
+             [] { return banner(400, 120, "THE BOSS ESCAPED", kGrey, Rgba::hex("#ffffff"), Rgba::hex("#b0bec5")); });
     high.add("next5stage.png", [] {
         return banner(460, 96, "Credit fish are coming!", kPurple, Rgba::hex("#ffffff"), Rgba::hex("#ffd6f5"));
     });
@@ -397,9 +415,12 @@ void addHud(Catalog& c) {
     bat.add("hongquan-parts-l.png", [] { return paintRing(Rgba::hex("#ffb347")); });
     bat.add("juji1.png", paintScope);
     bat.add("light1.png", [] { return rays(420, Rgba::hex("#fff0a0"), 18); });
-    bat.add("tip0.png", [] { return banner(380, 130, "TREASURE!", kGold, Rgba::hex("#ffffff"), Rgba::hex("#fff0a0")); });
-    bat.add("tip1.png", [] { return banner(380, 130, "GREAT CATCH!", kBlue, Rgba::hex("#ffffff"), Rgba::hex("#bff3ff")); });
-    bat.add("tip2.png", [] { return banner(400, 140, "HUGE CATCH!", kOrange, Rgba::hex("#fff7c2"), Rgba::hex("#ffd23a")); });
+    bat.add("tip0.png",
+            [] { return banner(380, 130, "TREASURE!", kGold, Rgba::hex("#ffffff"), Rgba::hex("#fff0a0")); });
+    bat.add("tip1.png",
+            [] { return banner(380, 130, "GREAT CATCH!", kBlue, Rgba::hex("#ffffff"), Rgba::hex("#bff3ff")); });
+    bat.add("tip2.png",
+            [] { return banner(400, 140, "HUGE CATCH!", kOrange, Rgba::hex("#fff7c2"), Rgba::hex("#ffd23a")); });
 }
 
 } // namespace contentgen::art

@@ -49,7 +49,7 @@ Image cannonIcon(int id) {
 void godSign(cairo_t* cr, int god, double r) {
     Rgba ink = {1, 1, 1, 1};
     switch (god % 10) {
-    case 0: {  // trident
+    case 0: { // trident
         cairo_move_to(cr, 0, r);
         cairo_line_to(cr, 0, -r * 0.6);
         for (int s = -1; s <= 1; ++s) {
@@ -63,7 +63,7 @@ void godSign(cairo_t* cr, int god, double r) {
         cairo_stroke(cr);
         break;
     }
-    case 1:  // wave
+    case 1: // wave
         for (int i = 0; i < 3; ++i) {
             double y = -r * 0.5 + i * r * 0.5;
             cairo_move_to(cr, -r * 0.8, y);
@@ -74,13 +74,17 @@ void godSign(cairo_t* cr, int god, double r) {
         cairo_set_line_width(cr, r * 0.14);
         cairo_stroke(cr);
         break;
-    case 2:  // pearl
+    case 2: // pearl
         cairo_arc(cr, 0, 0, r * 0.6, 0, 2 * kPi);
         setRadial(cr, -r * 0.2, -r * 0.2, 0, r * 0.7, {{0, {1, 1, 1, 1}}, {1, Rgba::hex("#d9c8ff")}});
         cairo_fill(cr);
         break;
-    case 3: starPath(cr, 0, 0, r * 0.85, r * 0.38, 5); setColor(cr, Rgba::hex("#fff3b0")); cairo_fill(cr); break;
-    case 4:  // moon
+    case 3:
+        starPath(cr, 0, 0, r * 0.85, r * 0.38, 5);
+        setColor(cr, Rgba::hex("#fff3b0"));
+        cairo_fill(cr);
+        break;
+    case 4: // moon
         cairo_arc(cr, 0, 0, r * 0.7, 0, 2 * kPi);
         cairo_new_sub_path(cr);
         cairo_arc_negative(cr, r * 0.35, -r * 0.2, r * 0.6, 2 * kPi, 0);
@@ -88,7 +92,7 @@ void godSign(cairo_t* cr, int god, double r) {
         setColor(cr, Rgba::hex("#fff6d0"));
         cairo_fill(cr);
         break;
-    case 5:  // sun
+    case 5: // sun
         for (int i = 0; i < 12; ++i) {
             double a = i * kPi / 6;
             cairo_move_to(cr, std::cos(a) * r * 0.5, std::sin(a) * r * 0.5);
@@ -100,7 +104,7 @@ void godSign(cairo_t* cr, int god, double r) {
         cairo_arc(cr, 0, 0, r * 0.45, 0, 2 * kPi);
         cairo_fill(cr);
         break;
-    case 6:  // shell
+    case 6: // shell
         cairo_move_to(cr, 0, r * 0.7);
         for (int i = 0; i <= 8; ++i) {
             double a = kPi + i * kPi / 8;
@@ -113,7 +117,7 @@ void godSign(cairo_t* cr, int god, double r) {
         cairo_set_line_width(cr, r * 0.07);
         cairo_stroke(cr);
         break;
-    case 7:  // anchor
+    case 7: // anchor
         cairo_arc(cr, 0, -r * 0.65, r * 0.18, 0, 2 * kPi);
         cairo_move_to(cr, 0, -r * 0.47);
         cairo_line_to(cr, 0, r * 0.75);
@@ -126,10 +130,14 @@ void godSign(cairo_t* cr, int god, double r) {
         cairo_stroke(cr);
         break;
     case 8: drawLightning(cr, r * 0.9, Rgba::hex("#fff07a")); break;
-    default: {  // crown
+    default: { // crown
         cairo_move_to(cr, -r * 0.8, r * 0.5);
-        cairo_line_to(cr, -r * 0.8, -r * 0.4); cairo_line_to(cr, -r * 0.4, 0); cairo_line_to(cr, 0, -r * 0.7);
-        cairo_line_to(cr, r * 0.4, 0); cairo_line_to(cr, r * 0.8, -r * 0.4); cairo_line_to(cr, r * 0.8, r * 0.5);
+        cairo_line_to(cr, -r * 0.8, -r * 0.4);
+        cairo_line_to(cr, -r * 0.4, 0);
+        cairo_line_to(cr, 0, -r * 0.7);
+        cairo_line_to(cr, r * 0.4, 0);
+        cairo_line_to(cr, r * 0.8, -r * 0.4);
+        cairo_line_to(cr, r * 0.8, r * 0.5);
         cairo_close_path(cr);
         setLinear(cr, 0, -r * 0.7, 0, r * 0.5, {{0, Rgba::hex("#fff3a0")}, {1, Rgba::hex("#e8a200")}});
         cairo_fill(cr);
@@ -168,11 +176,15 @@ void skillSign(cairo_t* cr, int skill, double r) {
     switch (skill) {
     case 1: drawArrow(cr, r * 0.8, -kPi / 2, Rgba::hex("#7be05a")); break;
     case 2: drawSword(cr, r * 0.85, Rgba::hex("#e3f2ff")); break;
-    case 3: starPath(cr, 0, 0, r * 0.85, r * 0.35, 4); setColor(cr, Rgba::hex("#ffe14d")); cairo_fill(cr); break;
+    case 3:
+        starPath(cr, 0, 0, r * 0.85, r * 0.35, 4);
+        setColor(cr, Rgba::hex("#ffe14d"));
+        cairo_fill(cr);
+        break;
     case 4: coin(cr, 0, 0, r * 0.7, 1.0); break;
     case 5: drawCrosshair(cr, r * 0.8, {1, 1, 1, 1}); break;
     case 6: drawLightning(cr, r * 0.85, Rgba::hex("#bff3ff")); break;
-    case 7: {  // shield
+    case 7: { // shield
         cairo_move_to(cr, 0, -r * 0.8);
         cairo_line_to(cr, r * 0.65, -r * 0.5);
         cairo_curve_to(cr, r * 0.65, r * 0.2, r * 0.3, r * 0.6, 0, r * 0.85);
@@ -185,7 +197,7 @@ void skillSign(cairo_t* cr, int skill, double r) {
         cairo_stroke(cr);
         break;
     }
-    default: godSign(cr, 9, r); break;  // crown: the last, greatest skill
+    default: godSign(cr, 9, r); break; // crown: the last, greatest skill
     }
 }
 
@@ -213,7 +225,10 @@ Image mainSkillIcon(int i) {
     case 0: drawCrosshair(cr, 22, {1, 1, 1, 1}); break;
     case 1: drawLightning(cr, 22, Rgba::hex("#bff3ff")); break;
     case 2: drawText(cr, "x2", 0, 0, label(30, Rgba::hex("#2e0e58"))); break;
-    default: coin(cr, -6, 4, 14, 1.0); coin(cr, 8, -4, 14, 0.9); break;
+    default:
+        coin(cr, -6, 4, 14, 1.0);
+        coin(cr, 8, -4, 14, 0.9);
+        break;
     }
     return img;
 }

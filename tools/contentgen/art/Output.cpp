@@ -116,16 +116,47 @@ bool writeJpeg(const std::string& path, const Image& img, int quality) {
 
 // ---- property lists --------------------------------------------------------
 
-PValue PValue::str(std::string s) { PValue v; v.kind_ = Kind::String; v.s_ = std::move(s); return v; }
-PValue PValue::integer(long long i) { PValue v; v.kind_ = Kind::Integer; v.i_ = i; return v; }
-PValue PValue::real(double d) { PValue v; v.kind_ = Kind::Real; v.d_ = d; return v; }
-PValue PValue::boolean(bool b) { PValue v; v.kind_ = Kind::Bool; v.b_ = b; return v; }
-PValue PValue::array() { PValue v; v.kind_ = Kind::Array; return v; }
-PValue PValue::dict() { PValue v; v.kind_ = Kind::Dict; return v; }
+PValue PValue::str(std::string s) {
+    PValue v;
+    v.kind_ = Kind::String;
+    v.s_ = std::move(s);
+    return v;
+}
+PValue PValue::integer(long long i) {
+    PValue v;
+    v.kind_ = Kind::Integer;
+    v.i_ = i;
+    return v;
+}
+PValue PValue::real(double d) {
+    PValue v;
+    v.kind_ = Kind::Real;
+    v.d_ = d;
+    return v;
+}
+PValue PValue::boolean(bool b) {
+    PValue v;
+    v.kind_ = Kind::Bool;
+    v.b_ = b;
+    return v;
+}
+PValue PValue::array() {
+    PValue v;
+    v.kind_ = Kind::Array;
+    return v;
+}
+PValue PValue::dict() {
+    PValue v;
+    v.kind_ = Kind::Dict;
+    return v;
+}
 
 PValue& PValue::set(const std::string& key, PValue v) {
     for (auto& e : entries_)
-        if (e.first == key) { e.second = std::move(v); return e.second; }
+        if (e.first == key) {
+            e.second = std::move(v);
+            return e.second;
+        }
     entries_.emplace_back(key, std::move(v));
     return entries_.back().second;
 }
@@ -175,13 +206,19 @@ void PValue::write(std::string& out, int indent) const {
     case Kind::Real: out += pad + "<real>" + num(d_) + "</real>\n"; break;
     case Kind::Bool: out += pad + (b_ ? "<true/>\n" : "<false/>\n"); break;
     case Kind::Array:
-        if (items_.empty()) { out += pad + "<array/>\n"; break; }
+        if (items_.empty()) {
+            out += pad + "<array/>\n";
+            break;
+        }
         out += pad + "<array>\n";
         for (auto& v : items_) v.write(out, indent + 1);
         out += pad + "</array>\n";
         break;
     case Kind::Dict:
-        if (entries_.empty()) { out += pad + "<dict/>\n"; break; }
+        if (entries_.empty()) {
+            out += pad + "<dict/>\n";
+            break;
+        }
         out += pad + "<dict>\n";
         for (auto& [k, v] : entries_) {
             out += pad + "\t<key>" + escape(k) + "</key>\n";

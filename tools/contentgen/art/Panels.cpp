@@ -46,7 +46,8 @@ Image paintNamePlate() {
     Image img(176, 28);
     Pen cr(img);
     roundRect(cr, 1, 1, 174, 26, 12);
-    setLinear(cr, 0, 0, 176, 0, {{0, Rgba::hex("#2f6fb0")}, {0.75, Rgba::hex("#5aa8e8", 0.7)}, {1, Rgba::hex("#5aa8e8", 0)}});
+    setLinear(cr, 0, 0, 176, 0,
+              {{0, Rgba::hex("#2f6fb0")}, {0.75, Rgba::hex("#5aa8e8", 0.7)}, {1, Rgba::hex("#5aa8e8", 0)}});
     cairo_fill(cr);
     return img;
 }
@@ -63,7 +64,8 @@ Image paintSeparator() {
     Image img(66, 46);
     Pen cr(img);
     cairo_rectangle(cr, 0, 44, 66, 2);
-    setLinear(cr, 0, 0, 66, 0, {{0, Rgba::hex("#f5c542", 0.2)}, {0.5, Rgba::hex("#f5c542", 0.9)}, {1, Rgba::hex("#f5c542", 0.2)}});
+    setLinear(cr, 0, 0, 66, 0,
+              {{0, Rgba::hex("#f5c542", 0.2)}, {0.5, Rgba::hex("#f5c542", 0.9)}, {1, Rgba::hex("#f5c542", 0.2)}});
     cairo_fill(cr);
     cairo_rectangle(cr, 0, 0, 66, 44);
     setLinear(cr, 0, 0, 0, 44, {{0, Rgba::hex("#ffffff", 0)}, {1, Rgba::hex("#9fd8ff", 0.12)}});
@@ -94,16 +96,29 @@ Image paintCountdown(int n) {
 Image paintMascot() {
     FishSpec f;
     f.kind = 5;
-    f.width = 132; f.height = 104; f.frames = 8;
-    f.top = 0.3; f.bottom = 0.28; f.shapeA = 0.6; f.shapeB = 0.6; f.peduncle = 0.12;
-    f.tail = "round"; f.tailLength = 0.25; f.tailSpread = 0.3;
+    f.width = 132;
+    f.height = 104;
+    f.frames = 8;
+    f.top = 0.3;
+    f.bottom = 0.28;
+    f.shapeA = 0.6;
+    f.shapeB = 0.6;
+    f.peduncle = 0.12;
+    f.tail = "round";
+    f.tailLength = 0.25;
+    f.tailSpread = 0.3;
     f.dorsal = {0.25, 0.7, 0.12, "round"};
     f.anal = {0.6, 0.8, 0.1, "round"};
     f.pectoralLength = 0.2;
-    f.colTop = Rgba::hex("#ff7a1a"); f.colBelly = Rgba::hex("#ffb36b"); f.colFin = Rgba::hex("#ff9a3d");
-    f.colAccent = {1, 1, 1, 1}; f.colOutline = Rgba::hex("#4a1d00");
-    f.pattern = "bands"; f.patternCount = 3;
-    f.eyeAt = 0.15; f.eyeSize = 0.24;
+    f.colTop = Rgba::hex("#ff7a1a");
+    f.colBelly = Rgba::hex("#ffb36b");
+    f.colFin = Rgba::hex("#ff9a3d");
+    f.colAccent = {1, 1, 1, 1};
+    f.colOutline = Rgba::hex("#4a1d00");
+    f.pattern = "bands";
+    f.patternCount = 3;
+    f.eyeAt = 0.15;
+    f.eyeSize = 0.24;
     return paintFish(f, 1, false);
 }
 
@@ -117,7 +132,8 @@ Image paintSpotRing() {
     cairo_set_line_width(cr, 5);
     cairo_stroke(cr);
     cairo_arc(cr, c, c, 78, 0, 2 * kPi);
-    setRadial(cr, c, c, 68, 82, {{0, Rgba::hex("#ffe14d", 0)}, {0.5, Rgba::hex("#ffe14d", 0.5)}, {1, Rgba::hex("#ffe14d", 0)}});
+    setRadial(cr, c, c, 68, 82,
+              {{0, Rgba::hex("#ffe14d", 0)}, {0.5, Rgba::hex("#ffe14d", 0.5)}, {1, Rgba::hex("#ffe14d", 0)}});
     cairo_set_line_width(cr, 14);
     cairo_stroke(cr);
     return img;
@@ -175,9 +191,12 @@ Image paintTab(const std::string& text, bool selected, int which) {
     cairo_stroke(cr);
     cairo_save(cr);
     cairo_translate(cr, W / 2.0, 38);
-    if (which == 0) drawCannonGlyph(cr, 18, Rgba::hex("#f5b82e"));
-    else if (which == 1) drawCannonGlyph(cr, 16, Rgba::hex("#4cd964"));
-    else crystal(cr, 0, 0, 17, Rgba::hex("#4fd2ff"));
+    if (which == 0)
+        drawCannonGlyph(cr, 18, Rgba::hex("#f5b82e"));
+    else if (which == 1)
+        drawCannonGlyph(cr, 16, Rgba::hex("#4cd964"));
+    else
+        crystal(cr, 0, 0, 17, Rgba::hex("#4fd2ff"));
     cairo_restore(cr);
     drawText(cr, text, W / 2.0, 80, fitText(text, label(17, p.rim.darker(0.2)), W - 8));
     if (!selected) {
@@ -287,7 +306,8 @@ void addPanels(Catalog& c) {
     com.add("an_hui.png", [] { return button(120, 58, kGrey); });
     com.add("q_jb.png", [] { return icon(36, [](cairo_t* cr, double r) { coin(cr, 0, 0, r * 0.92, 1.0); }); });
     com.add("q_sh.png", [] { return icon(34, [](cairo_t* cr, double r) { drawSword(cr, r, Rgba::hex("#cfe8ff")); }); });
-    com.add("q_sw.png", [] { return icon(34, [](cairo_t* cr, double r) { crystal(cr, 0, 0, r * 0.92, Rgba::hex("#4fd2ff")); }); });
+    com.add("q_sw.png",
+            [] { return icon(34, [](cairo_t* cr, double r) { crystal(cr, 0, 0, r * 0.92, Rgba::hex("#4fd2ff")); }); });
     com.add("title.png", [] { return banner(330, 66, "", kOrange, {1, 1, 1, 1}, {1, 1, 1, 1}); });
     com.add("sep.png", paintSeparator);
     com.add("kuang2.png", paintFrameBox);
@@ -299,7 +319,8 @@ void addPanels(Catalog& c) {
 
     AtlasDef& up = c.atlas("Images/Game/BattleUI2");
     up.add("cannonInfoBg.png", [] { return plate(180, 56, 16, 0.78, Rgba::hex("#f5c542", 0.9)); });
-    up.add("main_q_sh.png", [] { return icon(24, [](cairo_t* cr, double r) { drawSword(cr, r, Rgba::hex("#cfe8ff")); }); });
+    up.add("main_q_sh.png",
+           [] { return icon(24, [](cairo_t* cr, double r) { drawSword(cr, r, Rgba::hex("#cfe8ff")); }); });
     up.add("main_q_jb.png", [] { return icon(24, [](cairo_t* cr, double r) { coin(cr, 0, 0, r * 0.92, 1.0); }); });
     up.add("upgradeH.png", [] { return button(68, 42, kGreen); });
     up.add("upgradeG.png", [] { return button(68, 42, kGrey); });
@@ -311,7 +332,8 @@ void addPanels(Catalog& c) {
         drawArrow(cr, 16, kPi, Rgba::hex("#ffd23a"));
         return img;
     });
-    up.add("q_sw2.png", [] { return icon(46, [](cairo_t* cr, double r) { crystal(cr, 0, 0, r * 0.9, Rgba::hex("#4fd2ff")); }); });
+    up.add("q_sw2.png",
+           [] { return icon(46, [](cairo_t* cr, double r) { crystal(cr, 0, 0, r * 0.9, Rgba::hex("#4fd2ff")); }); });
 
     AtlasDef& credit = c.atlas("Images/Game/BattleUI3");
     credit.add("huaFei1.png", [] { return paintBanknote(false); });
@@ -338,7 +360,9 @@ void addPanels(Catalog& c) {
     credit.add("andhhf.png", [] { return button(210, 64, kGreen, "EXCHANGE", 28); });
 
     AtlasDef& ul = c.atlas("Images/Game/UpgradeLayer");
-    ul.add("za_a.png", [] { return panel(90, 90, 22, {Rgba::hex("#2f86cc"), Rgba::hex("#15508c"), Rgba::hex("#7fc8ff")}, 3); });
+    ul.add("za_a.png", [] {
+        return panel(90, 90, 22, {Rgba::hex("#2f86cc"), Rgba::hex("#15508c"), Rgba::hex("#7fc8ff")}, 3);
+    });
     ul.add("rightLeft2.png", [] { return paintSideTab(kPi); });
     ul.add("zk_zd.png", [] { return paintTab("Battle", false, 0); });
     ul.add("zkl_zd.png", [] { return paintTab("Battle", true, 0); });

@@ -23,12 +23,12 @@ struct SeaLook {
 };
 
 const SeaLook kSeas[6] = {
-    {"#5fd0ff", "#1f8fd6", "#0b3e78", "#e9d39a", "#2f9e5a", "#ff7f6a", 11},   // sunny reef
-    {"#62e6d8", "#159c9a", "#07485a", "#d8c88f", "#3cae4a", "#ffb14a", 23},   // lagoon
-    {"#8fb8ff", "#4a5fc8", "#1a1d5c", "#b9a7c9", "#3d7f8c", "#e46bd8", 37},   // dusk
-    {"#9de07a", "#2f8f6a", "#0c3d33", "#c9b77a", "#4f8f2a", "#ffd25a", 41},   // kelp forest
-    {"#3a7fd0", "#123f86", "#040f30", "#6f7fa0", "#2a6f8a", "#4fe0ff", 53},   // the deep
-    {"#7ad8ff", "#2c9be0", "#0c4a8a", "#f0dca0", "#39a86a", "#ff8ab0", 67},   // title water
+    {"#5fd0ff", "#1f8fd6", "#0b3e78", "#e9d39a", "#2f9e5a", "#ff7f6a", 11}, // sunny reef
+    {"#62e6d8", "#159c9a", "#07485a", "#d8c88f", "#3cae4a", "#ffb14a", 23}, // lagoon
+    {"#8fb8ff", "#4a5fc8", "#1a1d5c", "#b9a7c9", "#3d7f8c", "#e46bd8", 37}, // dusk
+    {"#9de07a", "#2f8f6a", "#0c3d33", "#c9b77a", "#4f8f2a", "#ffd25a", 41}, // kelp forest
+    {"#3a7fd0", "#123f86", "#040f30", "#6f7fa0", "#2a6f8a", "#4fe0ff", 53}, // the deep
+    {"#7ad8ff", "#2c9be0", "#0c4a8a", "#f0dca0", "#39a86a", "#ff8ab0", 67}, // title water
 };
 
 void lightRays(cairo_t* cr, int W, int H, Rng& rng) {
@@ -96,7 +96,8 @@ Image paintSea(const SeaLook& look) {
     // Far ridge, in the water's own colour.
     Rgba deep = Rgba::hex(look.deep);
     cairo_move_to(cr, 0, H);
-    for (int x = 0; x <= W; x += 40) cairo_line_to(cr, x, H - 120 - 40 * std::sin(x * 0.006 + look.seed) - rng.uniform(0, 25));
+    for (int x = 0; x <= W; x += 40)
+        cairo_line_to(cr, x, H - 120 - 40 * std::sin(x * 0.006 + look.seed) - rng.uniform(0, 25));
     cairo_line_to(cr, W, H);
     cairo_close_path(cr);
     setColor(cr, deep.lighter(0.12).alpha(0.55));
@@ -104,7 +105,7 @@ Image paintSea(const SeaLook& look) {
     // Weed and coral behind the sand line.
     for (int i = 0; i < 16; ++i) {
         double x = rng.uniform(0, W);
-        if (x > W * 0.3 && x < W * 0.7 && rng.uniform() < 0.6) continue;  // keep the middle open
+        if (x > W * 0.3 && x < W * 0.7 && rng.uniform() < 0.6) continue; // keep the middle open
         seaweed(cr, x, H - 30, rng.uniform(70, 170), rng.uniform(5, 10), Rgba::hex(look.weed).darker(0.25), rng);
     }
     Rgba coral = Rgba::hex(look.coral);
@@ -115,7 +116,8 @@ Image paintSea(const SeaLook& look) {
     }
     // Sand with ripples.
     cairo_move_to(cr, 0, H);
-    for (int x = 0; x <= W; x += 20) cairo_line_to(cr, x, H - 42 + 8 * std::sin(x * 0.01 + look.seed) + 4 * std::sin(x * 0.05));
+    for (int x = 0; x <= W; x += 20)
+        cairo_line_to(cr, x, H - 42 + 8 * std::sin(x * 0.01 + look.seed) + 4 * std::sin(x * 0.05));
     cairo_line_to(cr, W, H);
     cairo_close_path(cr);
     Rgba sand = Rgba::hex(look.sand);
@@ -133,7 +135,8 @@ Image paintSea(const SeaLook& look) {
     for (int i = 0; i < 6; ++i) {
         double x = rng.uniform(0, W), r = rng.uniform(16, 40);
         ellipsePath(cr, x, H - 22, r * 1.4, r * 0.8);
-        setRadial(cr, x - r * 0.4, H - 22 - r * 0.4, r * 0.1, r * 1.5, {{0, deep.lighter(0.45)}, {1, deep.lighter(0.05)}});
+        setRadial(cr, x - r * 0.4, H - 22 - r * 0.4, r * 0.1, r * 1.5,
+                  {{0, deep.lighter(0.45)}, {1, deep.lighter(0.05)}});
         cairo_fill(cr);
     }
     for (int i = 0; i < 10; ++i) {
@@ -170,7 +173,8 @@ Image paintGiftCard(int kind) {
     drawText(cr, titles[t], W / 2.0 - 10, 48, fitText(titles[t], st, W - 130));
     double cx = W / 2.0, cy = 165;
     if (t == 0) {
-        for (int i = 0; i < 9; ++i) coin(cr, cx - 70 + (i % 5) * 35 + (i >= 5 ? 17 : 0), cy + 40 - (i >= 5 ? 30 : 0), 26, 1.0);
+        for (int i = 0; i < 9; ++i)
+            coin(cr, cx - 70 + (i % 5) * 35 + (i >= 5 ? 17 : 0), cy + 40 - (i >= 5 ? 30 : 0), 26, 1.0);
         coin(cr, cx, cy - 30, 34, 1.0);
     } else if (t == 1) {
         crystal(cr, cx, cy, 70, Rgba::hex("#4fd2ff"));
@@ -188,10 +192,14 @@ Image paintGiftCard(int kind) {
     } else {
         // A sad little fish.
         FishSpec f;
-        f.width = 150; f.height = 100;
-        f.colTop = Rgba::hex("#5aa0ff"); f.colBelly = Rgba::hex("#dbeeff"); f.colFin = Rgba::hex("#7fb8ff");
+        f.width = 150;
+        f.height = 100;
+        f.colTop = Rgba::hex("#5aa0ff");
+        f.colBelly = Rgba::hex("#dbeeff");
+        f.colFin = Rgba::hex("#7fb8ff");
         f.colOutline = Rgba::hex("#12305a");
-        f.eyeSize = 0.22; f.eyeAt = 0.16;
+        f.eyeSize = 0.22;
+        f.eyeAt = 0.16;
         Image fish = paintFish(f, 1, false);
         cairo_set_source_surface(cr, fish.surface(), cx - 75, cy - 50);
         cairo_paint(cr);
@@ -208,15 +216,18 @@ Image paintWaiting(int frame) {
     Pen cr(img);
     double c = S / 2.0;
     for (int i = 0; i < 12; ++i) {
-        int age = (frame - i + 12) % 12;  // 0 is the newest
+        int age = (frame - i + 12) % 12; // 0 is the newest
         double a = -kPi / 2 + i * kPi / 6;
         double r = 10 - age * 0.55;
         bubble(cr, c + 38 * std::cos(a), c + 38 * std::sin(a), std::max(2.5, r), 1.0 - age * 0.06);
     }
     // A small fish chasing round the ring.
     FishSpec f;
-    f.width = 40; f.height = 26;
-    f.colTop = Rgba::hex("#ffb21a"); f.colBelly = Rgba::hex("#fff0b0"); f.colFin = Rgba::hex("#ffd460");
+    f.width = 40;
+    f.height = 26;
+    f.colTop = Rgba::hex("#ffb21a");
+    f.colBelly = Rgba::hex("#fff0b0");
+    f.colFin = Rgba::hex("#ffd460");
     f.colOutline = Rgba::hex("#6e3b00");
     Image fish = paintFish(f, frame % 8, false);
     cairo_translate(cr, c, c);

@@ -42,19 +42,23 @@ Image atlasSheet(const Atlas& a) {
     return img;
 }
 
-struct Dir { const char* name; double heading; bool right, vertical; };
+struct Dir {
+    const char* name;
+    double heading;
+    bool right, vertical;
+};
 
 // Whether the game flips the sprite of this kind at this heading.
 bool flipped(int kind, const Dir& d) {
     if (kind == 18 || kind == 19 || kind == 21 || kind == 22) return false;
-    if (kind == 17) return d.right;  // flipped exactly while moving right; up/down keep the last flip
+    if (kind == 17) return d.right; // flipped exactly while moving right; up/down keep the last flip
     int r = int(d.heading) % 360;
     return r >= -90 && r <= 90;
 }
 
 Image fishSheet(const std::vector<const FishSpec*>& fish) {
-    const Dir dirs[4] = {{"left", 0, false, false}, {"right", 180, true, false}, {"up", 90, false, true},
-                         {"down", -90, false, true}};
+    const Dir dirs[4] = {
+        {"left", 0, false, false}, {"right", 180, true, false}, {"up", 90, false, true}, {"down", -90, false, true}};
     const int cell = 360, rowH = 0;
     std::vector<std::pair<const FishSpec*, int>> rows;
     int total = 0;
@@ -138,7 +142,10 @@ void writeSheets(const std::string& dir, const std::vector<Atlas>& atlases, cons
     int used = 0;
     for (auto& [k, f] : fish) {
         int h = std::min(std::max(int(std::max(f.width, f.height) * f.scale) + 40, 90), 400);
-        if (used + h > 1000 && !pages.back().empty()) { pages.emplace_back(); used = 0; }
+        if (used + h > 1000 && !pages.back().empty()) {
+            pages.emplace_back();
+            used = 0;
+        }
         pages.back().push_back(&f);
         used += h;
     }

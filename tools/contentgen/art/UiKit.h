@@ -27,8 +27,7 @@ Image panel(int w, int h, double radius, const Palette& p, double rim, bool shee
 /// A dark, see-through plate (HUD backs, toasts).
 Image plate(int w, int h, double radius, double alpha, const Rgba& rim = Rgba::hex("#9fd8ff", 0.5));
 /// A banner of big outlined text on a ribbon.
-Image banner(int w, int h, const std::string& text, const Palette& ribbon, const Rgba& textTop,
-             const Rgba& textBottom);
+Image banner(int w, int h, const std::string& text, const Palette& ribbon, const Rgba& textTop, const Rgba& textBottom);
 /// Big outlined text alone (notices, pop-up captions).
 Image caption(int w, int h, const std::string& text, double size, const Rgba& top, const Rgba& bottom,
               const Rgba& outline);

@@ -22,7 +22,8 @@ bool writeTables(const Context& ctx) {
     ok = writeFile(ctx.outDir, "TrackPlist/SFishStage.plist", fishStagesPlist().document()) && ok;
     std::string text;
     std::vector<ViceSkill> skills;
-    if (!readFile(ctx.contentDir + "/data/vice_cannon_skills.txt", text) || !parseViceSkills(text, skills)) return false;
+    if (!readFile(ctx.contentDir + "/data/vice_cannon_skills.txt", text) || !parseViceSkills(text, skills))
+        return false;
     return writeFile(ctx.outDir, "TrackPlist/ViceCannonSkillInfo.plist", viceSkillsPlist(skills).document()) && ok;
 }
 
@@ -32,7 +33,8 @@ bool writeStrings(const Context& ctx) {
     std::vector<std::string> texts;
     std::map<int, std::string> expected;
     if (!readFile(ctx.contentDir + "/strings/en.txt", source) || !parseStringSource(source, texts)) return false;
-    if (!readFile(ctx.contentDir + "/strings/placeholders.txt", table) || !parsePlaceholderTable(table, expected)) return false;
+    if (!readFile(ctx.contentDir + "/strings/placeholders.txt", table) || !parsePlaceholderTable(table, expected))
+        return false;
     if (!checkPlaceholders(texts, expected)) return false;
     if (!buildStringFile(texts, bytes)) return false;
     return writeFile(ctx.outDir, "lang/res_lang0.txt", bytes);

@@ -23,24 +23,39 @@ bool writeFile(const std::string& outDir, const std::string& relPath, const std:
     fs::path p = fs::path(outDir) / relPath;
     std::error_code ec;
     fs::create_directories(p.parent_path(), ec);
-    if (ec) { logLine("cannot create folder %s: %s", p.parent_path().c_str(), ec.message().c_str()); return false; }
+    if (ec) {
+        logLine("cannot create folder %s: %s", p.parent_path().c_str(), ec.message().c_str());
+        return false;
+    }
     // Write beside and rename, so a reader never sees half a file.
     fs::path tmp = p;
     tmp += ".part";
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) { logLine("cannot write %s", tmp.c_str()); return false; }
+        if (!f) {
+            logLine("cannot write %s", tmp.c_str());
+            return false;
+        }
         f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!f) { logLine("short write to %s", tmp.c_str()); return false; }
+        if (!f) {
+            logLine("short write to %s", tmp.c_str());
+            return false;
+        }
     }
     fs::rename(tmp, p, ec);
-    if (ec) { logLine("cannot rename %s: %s", tmp.c_str(), ec.message().c_str()); return false; }
+    if (ec) {
+        logLine("cannot rename %s: %s", tmp.c_str(), ec.message().c_str());
+        return false;
+    }
     return true;
 }
 
 bool readFile(const std::string& path, std::string& bytes) {
     std::ifstream f(path, std::ios::binary);
-    if (!f) { logLine("cannot read %s", path.c_str()); return false; }
+    if (!f) {
+        logLine("cannot read %s", path.c_str());
+        return false;
+    }
     std::ostringstream ss;
     ss << f.rdbuf();
     bytes = ss.str();

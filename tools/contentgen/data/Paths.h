@@ -7,11 +7,13 @@
 
 namespace contentgen::data {
 
-struct Vec2 { double x = 0, y = 0; };
+struct Vec2 {
+    double x = 0, y = 0;
+};
 
 struct BezierSection {
     Vec2 sp, cp1, cp2, ep;
-    double time = 0;  ///< seconds at path speed 1
+    double time = 0; ///< seconds at path speed 1
 };
 
 using PathTable = std::map<int, std::vector<BezierSection>>;

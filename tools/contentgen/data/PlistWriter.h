@@ -36,7 +36,7 @@ private:
 
     Kind kind_;
     std::string scalar_;
-    std::vector<std::pair<std::string, Node>> entries_;  // dict keys or "" for arrays
+    std::vector<std::pair<std::string, Node>> entries_; // dict keys or "" for arrays
 };
 
 /// Shortest fixed-point text of v with at most `decimals` places ("12.5", "-3", "0").

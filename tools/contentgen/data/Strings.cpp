@@ -25,24 +25,47 @@ bool parseStringSource(const std::string& text, std::vector<std::string>& texts)
             ok = false;
             continue;
         }
-        if (id < 0 || id >= kStringCount) { logLine("en.txt line %d: id %ld out of 0..312", lineNo, id); ok = false; continue; }
-        if (seen[id]) { logLine("en.txt line %d: id %ld repeated", lineNo, id); ok = false; continue; }
+        if (id < 0 || id >= kStringCount) {
+            logLine("en.txt line %d: id %ld out of 0..312", lineNo, id);
+            ok = false;
+            continue;
+        }
+        if (seen[id]) {
+            logLine("en.txt line %d: id %ld repeated", lineNo, id);
+            ok = false;
+            continue;
+        }
         std::string t;
         for (size_t i = tab + 1; i < line.size(); ++i) {
             char c = line[i];
-            if (c != '\\') { t += c; continue; }
+            if (c != '\\') {
+                t += c;
+                continue;
+            }
             char n = i + 1 < line.size() ? line[++i] : '\0';
-            if (n == 'n') t += '\n';
-            else if (n == 't') t += '\t';
-            else if (n == '\\') t += '\\';
-            else { logLine("en.txt line %d: unknown escape \\%c", lineNo, n); ok = false; }
+            if (n == 'n')
+                t += '\n';
+            else if (n == 't')
+                t += '\t';
+            else if (n == '\\')
+                t += '\\';
+            else {
+                logLine("en.txt line %d: unknown escape \\%c", lineNo, n);
+                ok = false;
+            }
         }
-        if (t.find('\0') != std::string::npos) { logLine("en.txt line %d: zero byte in text", lineNo); ok = false; }
+        if (t.find('\0') != std::string::npos) {
+            logLine("en.txt line %d: zero byte in text", lineNo);
+            ok = false;
+        }
         seen[id] = true;
         texts[id] = t;
     }
     for (int i = 0; i < kStringCount; ++i)
-        if (!seen[i]) { logLine("en.txt: id %d missing", i); ok = false; }
+        if (!seen[i]) {
+            logLine("en.txt: id %d missing", i);
+            ok = false;
+        }
     return ok;
 }
 
@@ -51,7 +74,10 @@ bool printfConversions(const std::string& s, std::string& letters) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '%') continue;
         size_t j = i + 1;
-        if (j < s.size() && s[j] == '%') { i = j; continue; }
+        if (j < s.size() && s[j] == '%') {
+            i = j;
+            continue;
+        }
         while (j < s.size() && std::strchr("-+ #0'", s[j])) ++j;
         while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '*')) ++j;
         if (j < s.size() && s[j] == '.') {
@@ -61,7 +87,7 @@ bool printfConversions(const std::string& s, std::string& letters) {
         while (j < s.size() && std::strchr("hlLqjzt", s[j])) ++j;
         if (j >= s.size() || !std::strchr("diouxXeEfFgGaAcspn", s[j])) return false;
         for (size_t k = i; k < j; ++k)
-            if (s[k] == '*') return false;  // widths taken from arguments are not ours to fill
+            if (s[k] == '*') return false; // widths taken from arguments are not ours to fill
         letters += s[j];
         i = j;
     }
@@ -106,7 +132,10 @@ bool checkPlaceholders(const std::vector<std::string>& texts, const std::map<int
         bool valid = printfConversions(texts[id], letters);
         if (it == table.end()) {
             // A plain text is shown as it is; a stray '%' is fine, a conversion is not.
-            if (valid && !letters.empty()) { logLine("text %d holds a placeholder but none is expected", id); ok = false; }
+            if (valid && !letters.empty()) {
+                logLine("text %d holds a placeholder but none is expected", id);
+                ok = false;
+            }
             continue;
         }
         std::string classes;
@@ -127,7 +156,10 @@ bool buildStringFile(const std::vector<std::string>& texts, std::string& bytes) 
     for (const auto& t : texts) {
         size_t off = std::string::npos;
         for (size_t k = 0; k < offsets.size(); ++k)
-            if (texts[k] == t) { off = offsets[k]; break; }
+            if (texts[k] == t) {
+                off = offsets[k];
+                break;
+            }
         if (off == std::string::npos) {
             off = body.size();
             body += t;
@@ -136,7 +168,10 @@ bool buildStringFile(const std::vector<std::string>& texts, std::string& bytes) 
         offsets.push_back(off);
     }
     for (size_t off : offsets)
-        if (off > 0xFFFF) { logLine("string file: %zu bytes of text do not fit 16-bit offsets", body.size()); return false; }
+        if (off > 0xFFFF) {
+            logLine("string file: %zu bytes of text do not fit 16-bit offsets", body.size());
+            return false;
+        }
     bytes.clear();
     bytes.reserve(header + body.size());
     for (size_t off : offsets) {

@@ -12,8 +12,14 @@ namespace contentgen::data {
 
 namespace {
 
-struct GroupFish { int kind; double x, y; };
-struct Column { double wait; std::vector<GroupFish> fish; };
+struct GroupFish {
+    int kind;
+    double x, y;
+};
+struct Column {
+    double wait;
+    std::vector<GroupFish> fish;
+};
 using Formation = std::vector<Column>;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -101,7 +107,10 @@ std::map<int, Formation> buildGroups() {
     return g;
 }
 
-struct StageGroup { int fishid, pathid; double wait; };
+struct StageGroup {
+    int fishid, pathid;
+    double wait;
+};
 
 // Entry 1 plays during the 50 s special wave; entry 2 is a second
 // choreography kept for the later special wave type.
@@ -152,12 +161,12 @@ plist::Node fishStagesPlist() {
 }
 
 bool parseViceSkills(const std::string& text, std::vector<ViceSkill>& out) {
-    static const char* const kColumns[] = {"slot", "skillId", "attackSelfPercent", "allAttack", "mainCritAttack",
-                                           "mainCritAttackRate", "mainAttack", "coinAdd", "boxCoinAdd",
-                                           "bossAttack", "mainTotalAttack"};
+    static const char* const kColumns[] = {
+        "slot",       "skillId", "attackSelfPercent", "allAttack",  "mainCritAttack", "mainCritAttackRate",
+        "mainAttack", "coinAdd", "boxCoinAdd",        "bossAttack", "mainTotalAttack"};
     std::istringstream in(text);
     std::string line;
-    std::vector<int> order;  // column index in the file -> field index
+    std::vector<int> order; // column index in the file -> field index
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
@@ -170,24 +179,42 @@ bool parseViceSkills(const std::string& text, std::vector<ViceSkill>& out) {
         if (order.empty()) {
             for (const auto& c : cells) {
                 int found = -1;
-                for (int i = 0; i < 11; ++i) if (c == kColumns[i]) found = i;
-                if (found < 0) { logLine("vice skills: unknown column '%s'", c.c_str()); return false; }
+                for (int i = 0; i < 11; ++i)
+                    if (c == kColumns[i]) found = i;
+                if (found < 0) {
+                    logLine("vice skills: unknown column '%s'", c.c_str());
+                    return false;
+                }
                 order.push_back(found);
             }
-            if (order.size() != 11) { logLine("vice skills: the header must name all 11 columns"); return false; }
+            if (order.size() != 11) {
+                logLine("vice skills: the header must name all 11 columns");
+                return false;
+            }
             continue;
         }
-        if (cells.size() != order.size()) { logLine("vice skills line %d: %zu cells, want 11", lineNo, cells.size()); return false; }
+        if (cells.size() != order.size()) {
+            logLine("vice skills line %d: %zu cells, want 11", lineNo, cells.size());
+            return false;
+        }
         ViceSkill r;
-        int* ints[] = {&r.slot, &r.skillId, &r.attackSelfPercent, &r.allAttack, &r.mainCritAttack,
-                       &r.mainCritAttackRate, &r.mainAttack, &r.coinAdd, &r.boxCoinAdd, &r.bossAttack};
+        int* ints[] = {
+            &r.slot,       &r.skillId, &r.attackSelfPercent, &r.allAttack, &r.mainCritAttack, &r.mainCritAttackRate,
+            &r.mainAttack, &r.coinAdd, &r.boxCoinAdd,        &r.bossAttack};
         for (size_t i = 0; i < cells.size(); ++i) {
             char* end = nullptr;
             double v = std::strtod(cells[i].c_str(), &end);
-            if (!end || *end) { logLine("vice skills line %d: '%s' is not a number", lineNo, cells[i].c_str()); return false; }
-            if (order[i] == 10) r.mainTotalAttack = v;
-            else if (v != std::floor(v)) { logLine("vice skills line %d: '%s' must be whole", lineNo, cells[i].c_str()); return false; }
-            else *ints[order[i]] = static_cast<int>(v);
+            if (!end || *end) {
+                logLine("vice skills line %d: '%s' is not a number", lineNo, cells[i].c_str());
+                return false;
+            }
+            if (order[i] == 10)
+                r.mainTotalAttack = v;
+            else if (v != std::floor(v)) {
+                logLine("vice skills line %d: '%s' must be whole", lineNo, cells[i].c_str());
+                return false;
+            } else
+                *ints[order[i]] = static_cast<int>(v);
         }
         if (r.slot < 1 || r.slot > 10 || r.skillId < 1 || r.skillId > 8) {
             logLine("vice skills line %d: slot %d skill %d out of range", lineNo, r.slot, r.skillId);
@@ -200,7 +227,10 @@ bool parseViceSkills(const std::string& text, std::vector<ViceSkill>& out) {
             }
         out.push_back(r);
     }
-    if (out.size() != 80) { logLine("vice skills: %zu rows, want 10 slots x 8 skills", out.size()); return false; }
+    if (out.size() != 80) {
+        logLine("vice skills: %zu rows, want 10 slots x 8 skills", out.size());
+        return false;
+    }
     return true;
 }
 

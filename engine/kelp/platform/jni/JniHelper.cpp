@@ -157,11 +157,17 @@ std::u16string JniHelper::utf8ToUtf16(std::string_view s) {
         char32_t c;
         char32_t min;
         if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1; c = b & 0x1F; min = 0x80;
+            extra = 1;
+            c = b & 0x1F;
+            min = 0x80;
         } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2; c = b & 0x0F; min = 0x800;
+            extra = 2;
+            c = b & 0x0F;
+            min = 0x800;
         } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3; c = b & 0x07; min = 0x10000;
+            extra = 3;
+            c = b & 0x07;
+            min = 0x10000;
         } else {
             out.push_back(static_cast<char16_t>(kReplacement));
             ++i;
@@ -229,7 +235,8 @@ std::string JniHelper::toUTF8(JNIEnv* env, jstring text) {
         clearException(env, "GetStringChars");
         return std::string();
     }
-    std::string out = utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(len)));
+    std::string out =
+        utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(len)));
     env->ReleaseStringChars(text, chars);
     return out;
 }

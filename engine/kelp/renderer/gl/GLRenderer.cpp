@@ -15,7 +15,7 @@ static_assert(sizeof(V3F_C4B_T2F) == 24, "the vertex layout below assumes packed
 static_assert(sizeof(V3F_C4B_T2F_Quad) == 4 * sizeof(V3F_C4B_T2F), "quads are four consecutive vertices");
 
 namespace {
-constexpr size_t kMaxSegmentVertices = 65536;           // 16-bit indices
+constexpr size_t kMaxSegmentVertices = 65536; // 16-bit indices
 constexpr size_t kMaxQuadsPerSegment = kMaxSegmentVertices / 4;
 constexpr size_t kMaxTrianglesPerSegment = kMaxSegmentVertices / 3;
 constexpr size_t kInitialQuads = 8192;
@@ -196,7 +196,7 @@ void GLRenderer::presentCapture() {
     appendQuads(b, &q, 1);
     size_t drawCalls = frame_.drawCalls;
     flush();
-    frame_.drawCalls = drawCalls;  // the copy is not the scene's draw
+    frame_.drawCalls = drawCalls; // the copy is not the scene's draw
     projection_ = keep;
     ++projectionSerial_;
 }
@@ -219,11 +219,13 @@ bool GLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height)
     return true;
 }
 
-GLRenderer::Batch& GLRenderer::reserve(GLuint texture, ProgramEntry* program, const BlendFunc& blend, size_t vertexCount) {
+GLRenderer::Batch& GLRenderer::reserve(GLuint texture, ProgramEntry* program, const BlendFunc& blend,
+                                       size_t vertexCount) {
     if (vertices_.size() - segmentBase_ + vertexCount > kMaxSegmentVertices) segmentBase_ = vertices_.size();
     if (!batches_.empty()) {
         Batch& last = batches_.back();
-        if (last.texture == texture && last.program == program && last.blend == blend && last.baseVertex == segmentBase_) {
+        if (last.texture == texture && last.program == program && last.blend == blend &&
+            last.baseVertex == segmentBase_) {
             return last;
         }
     }
@@ -265,8 +267,9 @@ BlendFunc GLRenderer::effectiveBlend(const BlendFunc& blend, Texture2D* texture,
     const bool replacesWhenOpaque =
         blend.dst == blend::ONE_MINUS_SRC_ALPHA && (blend.src == blend::ONE || blend.src == blend::SRC_ALPHA);
     if (!replacesWhenOpaque || inStencilPass_) return blend;
-    if (entry != texturedProgram_.get() && entry != colorProgram_.get()) return blend;  // custom shaders may lower alpha
-    if (texture && !(texture == lastTexture_ && lastTextureEntry_ && lastTextureEntry_->opaque && lastTextureEntry_->name)) {
+    if (entry != texturedProgram_.get() && entry != colorProgram_.get()) return blend; // custom shaders may lower alpha
+    if (texture &&
+        !(texture == lastTexture_ && lastTextureEntry_ && lastTextureEntry_->opaque && lastTextureEntry_->name)) {
         return blend;
     }
     for (size_t i = 0; i < count; ++i) {
@@ -300,7 +303,8 @@ void GLRenderer::drawTriangles(const TrianglesCommand& cmd) {
     if (!valid_ || !cmd.vertices || cmd.vertexCount == 0 || discardSubmissions_) return;
     if (cmd.indices) {
         if (cmd.indexCount % 3 != 0 || cmd.vertexCount > kMaxSegmentVertices) {
-            kelp::log("GLRenderer: skipped a triangle list of %zu vertices and %zu indices", cmd.vertexCount, cmd.indexCount);
+            kelp::log("GLRenderer: skipped a triangle list of %zu vertices and %zu indices", cmd.vertexCount,
+                      cmd.indexCount);
             return;
         }
         for (size_t i = 0; i < cmd.indexCount; ++i) {
@@ -389,8 +393,10 @@ void GLRenderer::flush() {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     // Whole-buffer uploads orphan the previous storage instead of waiting on it.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(V3F_C4B_T2F)), vertices_.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)), indices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(V3F_C4B_T2F)), vertices_.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)), indices_.data(),
+                 GL_STREAM_DRAW);
     attribBase_ = SIZE_MAX;
     for (const Batch& b : batches_) {
         if (b.indexCount == 0) continue;

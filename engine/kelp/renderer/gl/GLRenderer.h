@@ -41,16 +41,16 @@ class GLRenderer : public Renderer {
 public:
     struct Stats {
         size_t frames = 0;
-        size_t drawCalls = 0;       ///< glDrawElements calls
-        size_t submissions = 0;     ///< drawQuads + drawTriangles calls that drew something
+        size_t drawCalls = 0;   ///< glDrawElements calls
+        size_t submissions = 0; ///< drawQuads + drawTriangles calls that drew something
         size_t quads = 0;
-        size_t unblendedQuads = 0;  ///< quads drawn with blending off because nothing shows through
-        size_t triangles = 0;       ///< every triangle, quads counted as two
-        size_t flushes = 0;         ///< buffer uploads
+        size_t unblendedQuads = 0; ///< quads drawn with blending off because nothing shows through
+        size_t triangles = 0;      ///< every triangle, quads counted as two
+        size_t flushes = 0;        ///< buffer uploads
         size_t programSwitches = 0;
         size_t textureBinds = 0;
         size_t textureUploads = 0;
-        size_t programBuilds = 0;   ///< successful custom program links
+        size_t programBuilds = 0; ///< successful custom program links
         size_t programFailures = 0;
         size_t stencilLayers = 0;
     };
@@ -116,19 +116,19 @@ private:
         int width = 0, height = 0;
         uint32_t version = 0;
         bool antiAlias = true;
-        bool opaque = false;  ///< every pixel has alpha 255
+        bool opaque = false; ///< every pixel has alpha 255
     };
     struct Batch {
         GLuint texture = 0;
         ProgramEntry* program = nullptr;
         BlendFunc blend;
-        size_t baseVertex = 0;   ///< first vertex of this batch's 16-bit index space
+        size_t baseVertex = 0; ///< first vertex of this batch's 16-bit index space
         size_t firstIndex = 0;
         size_t indexCount = 0;
     };
     struct ClipLevel {
         bool inverted = false;
-        bool ignored = false;   ///< deeper than the stencil has bits for
+        bool ignored = false; ///< deeper than the stencil has bits for
     };
 
     bool buildBuiltins();
@@ -168,9 +168,9 @@ private:
     PodBuffer<V3F_C4B_T2F> vertices_;
     PodBuffer<uint16_t> indices_;
     std::vector<Batch> batches_;
-    size_t segmentBase_ = 0;   ///< vertex where the current 16-bit index space starts
+    size_t segmentBase_ = 0; ///< vertex where the current 16-bit index space starts
     GLuint vbo_ = 0, ibo_ = 0;
-    size_t attribBase_ = SIZE_MAX;  ///< vertex the attribute pointers point at
+    size_t attribBase_ = SIZE_MAX; ///< vertex the attribute pointers point at
 
     std::unique_ptr<ProgramEntry> texturedProgram_, colorProgram_, alphaTestProgram_;
     std::unordered_map<GLProgram*, std::unique_ptr<ProgramEntry>> programs_;
@@ -191,15 +191,15 @@ private:
     std::vector<ClipLevel> clipStack_;
     bool inStencilPass_ = false;
     float stencilThreshold_ = 1.0f;
-    bool discardSubmissions_ = false;  ///< mask pass of a level that cannot clip
-    int stencilBits_ = 8;              ///< of the default framebuffer
-    int targetStencilBits_ = 8;        ///< of the framebuffer being drawn
+    bool discardSubmissions_ = false; ///< mask pass of a level that cannot clip
+    int stencilBits_ = 8;             ///< of the default framebuffer
+    int targetStencilBits_ = 8;       ///< of the framebuffer being drawn
     bool loggedTooDeep_ = false;
 
     // Offscreen frames.
     bool offscreen_ = false;
     std::unique_ptr<GLRenderTarget> captureTarget_;
-    uint64_t capturedFrame_ = 0;       ///< frame the target holds (0 = none)
+    uint64_t capturedFrame_ = 0; ///< frame the target holds (0 = none)
 
     Stats frame_, lastFrame_, total_;
 };

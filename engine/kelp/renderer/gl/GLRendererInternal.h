@@ -16,11 +16,11 @@ struct GLRenderer::ProgramEntry {
     uint32_t sourceId = 0;
     uint32_t appliedUniformsVersion = 0xffffffffu;
     std::unordered_map<std::string, GLint> locations;
-    bool started = false;       ///< u_Time counts from the first use
+    bool started = false; ///< u_Time counts from the first use
     double startTime = 0.0;
-    uint64_t mvpSerial = 0;     ///< projection last uploaded
-    uint64_t timeFrame = 0;     ///< frame whose time was last uploaded
-    float alphaValue = -1.0f;   ///< alpha-test program only
+    uint64_t mvpSerial = 0;   ///< projection last uploaded
+    uint64_t timeFrame = 0;   ///< frame whose time was last uploaded
+    float alphaValue = -1.0f; ///< alpha-test program only
 };
 
 namespace glsl {

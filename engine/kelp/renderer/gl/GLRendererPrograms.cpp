@@ -153,8 +153,10 @@ void GLRenderer::setBuiltins(ProgramEntry& e) {
     if ((e.uTime >= 0 || e.uSinTime >= 0 || e.uCosTime >= 0) && e.timeFrame != frameSerial_) {
         float t = static_cast<float>(time_ - e.startTime);
         if (e.uTime >= 0) glUniform4f(e.uTime, t / 10.0f, t, t * 2.0f, t * 4.0f);
-        if (e.uSinTime >= 0) glUniform4f(e.uSinTime, std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
-        if (e.uCosTime >= 0) glUniform4f(e.uCosTime, std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
+        if (e.uSinTime >= 0)
+            glUniform4f(e.uSinTime, std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t));
+        if (e.uCosTime >= 0)
+            glUniform4f(e.uCosTime, std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t));
         e.timeFrame = frameSerial_;
     }
     if (e.uAlphaValue >= 0 && &e == alphaTestProgram_.get() && e.alphaValue != stencilThreshold_) {

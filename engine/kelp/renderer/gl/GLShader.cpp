@@ -5,13 +5,17 @@ namespace kelp::gl {
 namespace {
 std::string infoLog(GLuint object, bool isProgram) {
     GLint length = 0;
-    if (isProgram) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (isProgram)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     if (length <= 1) return "(no info log)";
     std::string text(static_cast<size_t>(length), '\0');
     GLsizei written = 0;
-    if (isProgram) glGetProgramInfoLog(object, length, &written, text.data());
-    else glGetShaderInfoLog(object, length, &written, text.data());
+    if (isProgram)
+        glGetProgramInfoLog(object, length, &written, text.data());
+    else
+        glGetShaderInfoLog(object, length, &written, text.data());
     text.resize(static_cast<size_t>(written));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\0')) text.pop_back();
     return text;

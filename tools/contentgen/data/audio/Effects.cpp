@@ -10,7 +10,7 @@ namespace contentgen::audio {
 
 namespace {
 
-constexpr double kPeak = 0.89;  // -1 dBFS
+constexpr double kPeak = 0.89; // -1 dBFS
 
 /// Adds f(local time) to m over [start, start + dur).
 template <class F>
@@ -64,7 +64,8 @@ void metal(Mono& m, double start, double f, double gain, double decay) {
     static const double kGains[] = {1.0, 0.6, 0.5, 0.3, 0.2};
     for (int i = 0; i < 5; ++i) {
         double fi = f * kRatios[i], d = decay / (1 + i * 0.6);
-        add(m, start, d * 7, [&](double t) { return gain * kGains[i] * std::sin(kTwoPi * fi * t) * percEnv(t, 0.0008, d); });
+        add(m, start, d * 7,
+            [&](double t) { return gain * kGains[i] * std::sin(kTwoPi * fi * t) * percEnv(t, 0.0008, d); });
     }
 }
 
@@ -84,23 +85,31 @@ void buzz(Mono& m, double start, double dur, double f, double gain, double cutof
 
 Mono click() {
     Mono m = blank(0.07);
-    sweep(m, 0, 0.07, 1.0, [](double t) { return glide(1600, 900, t, 0.01); }, 0.0008, 0.012);
-    noise(m, 0, 0.02, 0.5, Biquad::BandPass, [](double) { return 4000.0; }, 1.5, 0.0003, 0.004, 11);
+    sweep(
+        m, 0, 0.07, 1.0, [](double t) { return glide(1600, 900, t, 0.01); }, 0.0008, 0.012);
+    noise(
+        m, 0, 0.02, 0.5, Biquad::BandPass, [](double) { return 4000.0; }, 1.5, 0.0003, 0.004, 11);
     return finish(m, 0.7);
 }
 
 Mono hitFish() {
     Mono m = blank(0.22);
-    sweep(m, 0, 0.22, 1.0, [](double t) { return glide(160, 60, t, 0.04); }, 0.002, 0.05);
-    noise(m, 0, 0.08, 0.6, Biquad::LowPass, [](double) { return 900.0; }, 0.7, 0.001, 0.02, 12);
+    sweep(
+        m, 0, 0.22, 1.0, [](double t) { return glide(160, 60, t, 0.04); }, 0.002, 0.05);
+    noise(
+        m, 0, 0.08, 0.6, Biquad::LowPass, [](double) { return 900.0; }, 0.7, 0.001, 0.02, 12);
     return finish(m, 0.8);
 }
 
 Mono mainCannon(bool heavy) {
     Mono m = blank(heavy ? 0.5 : 0.35);
-    sweep(m, 0, 0.5, 1.0, [&](double t) { return glide(heavy ? 180 : 220, heavy ? 50 : 70, t, 0.05); }, 0.003, 0.09);
-    noise(m, 0, 0.3, 0.7, Biquad::LowPass, [](double t) { return glide(4500, 300, t, 0.06); }, 0.9, 0.001, 0.07, 21);
-    if (heavy) sweep(m, 0.02, 0.2, 0.35, [](double t) { return glide(450, 1300, t, 0.04); }, 0.005, 0.05);
+    sweep(
+        m, 0, 0.5, 1.0, [&](double t) { return glide(heavy ? 180 : 220, heavy ? 50 : 70, t, 0.05); }, 0.003, 0.09);
+    noise(
+        m, 0, 0.3, 0.7, Biquad::LowPass, [](double t) { return glide(4500, 300, t, 0.06); }, 0.9, 0.001, 0.07, 21);
+    if (heavy)
+        sweep(
+            m, 0.02, 0.2, 0.35, [](double t) { return glide(450, 1300, t, 0.04); }, 0.005, 0.05);
     return finish(m);
 }
 
@@ -108,28 +117,37 @@ Mono viceCannon(int slot) {
     Mono m = blank(0.15 + 0.06 * slot);
     uint32_t seed = 100u + static_cast<uint32_t>(slot);
     switch (slot) {
-    case 1:  // bubble pop
-        sweep(m, 0, 0.15, 1.0, [](double t) { return glide(700, 1700, t, 0.02); }, 0.002, 0.03);
-        noise(m, 0, 0.01, 0.3, Biquad::HighPass, [](double) { return 3000.0; }, 0.7, 0.0003, 0.002, seed);
+    case 1: // bubble pop
+        sweep(
+            m, 0, 0.15, 1.0, [](double t) { return glide(700, 1700, t, 0.02); }, 0.002, 0.03);
+        noise(
+            m, 0, 0.01, 0.3, Biquad::HighPass, [](double) { return 3000.0; }, 0.7, 0.0003, 0.002, seed);
         break;
-    case 2: {  // pew
-        Osc o; Biquad lp; lp.set(Biquad::LowPass, 3200, 0.7);
+    case 2: { // pew
+        Osc o;
+        Biquad lp;
+        lp.set(Biquad::LowPass, 3200, 0.7);
         add(m, 0, 0.27, [&](double t) {
             double f = glide(1500, 320, t, 0.05);
             return lp.run(square(o.step(f), f / kRate)) * percEnv(t, 0.002, 0.06);
         });
         break;
     }
-    case 3:  // water jet
-        noise(m, 0, 0.33, 1.0, Biquad::BandPass, [](double t) { return glide(2800, 900, t, 0.06); }, 2.0, 0.002, 0.07, seed);
-        sweep(m, 0, 0.2, 0.4, [](double t) { return glide(950, 480, t, 0.05); }, 0.002, 0.05);
+    case 3: // water jet
+        noise(
+            m, 0, 0.33, 1.0, Biquad::BandPass, [](double t) { return glide(2800, 900, t, 0.06); }, 2.0, 0.002, 0.07,
+            seed);
+        sweep(
+            m, 0, 0.2, 0.4, [](double t) { return glide(950, 480, t, 0.05); }, 0.002, 0.05);
         break;
-    case 4:  // mortar thunk
-        sweep(m, 0, 0.39, 1.0, [](double t) { return glide(230, 60, t, 0.05); }, 0.002, 0.1);
-        noise(m, 0, 0.12, 0.5, Biquad::LowPass, [](double) { return 1300.0; }, 0.7, 0.001, 0.04, seed);
+    case 4: // mortar thunk
+        sweep(
+            m, 0, 0.39, 1.0, [](double t) { return glide(230, 60, t, 0.05); }, 0.002, 0.1);
+        noise(
+            m, 0, 0.12, 0.5, Biquad::LowPass, [](double) { return 1300.0; }, 0.7, 0.001, 0.04, seed);
         metal(m, 0, 1900, 0.15, 0.02);
         break;
-    case 5: {  // zap
+    case 5: { // zap
         Osc c;
         add(m, 0, 0.45, [&](double t) {
             double f = glide(1300, 380, t, 0.07);
@@ -138,31 +156,37 @@ Mono viceCannon(int slot) {
         });
         break;
     }
-    case 6:  // clang
+    case 6: // clang
         metal(m, 0, 330, 0.8, 0.25);
-        sweep(m, 0, 0.4, 0.8, [](double t) { return glide(130, 50, t, 0.05); }, 0.002, 0.09);
+        sweep(
+            m, 0, 0.4, 0.8, [](double t) { return glide(130, 50, t, 0.05); }, 0.002, 0.09);
         break;
-    case 7:  // triple shot
+    case 7: // triple shot
         for (int k = 0; k < 3; ++k) {
-            Osc o; Biquad lp; lp.set(Biquad::LowPass, 2600, 0.7);
+            Osc o;
+            Biquad lp;
+            lp.set(Biquad::LowPass, 2600, 0.7);
             add(m, 0.065 * k, 0.2, [&](double t) {
                 double f = glide(950 - 60 * k, 380, t, 0.035);
                 return 0.8 * lp.run(saw(o.step(f), f / kRate)) * percEnv(t, 0.002, 0.035);
             });
         }
         break;
-    case 8: {  // deep whomp
-        sweep(m, 0, 0.6, 1.0, [](double t) { return glide(95, 38, t, 0.08); }, 0.004, 0.15);
-        Osc o; Biquad lp;
+    case 8: { // deep whomp
+        sweep(
+            m, 0, 0.6, 1.0, [](double t) { return glide(95, 38, t, 0.08); }, 0.004, 0.15);
+        Osc o;
+        Biquad lp;
         size_t k = 0;
         add(m, 0, 0.5, [&](double t) {
             if ((k++ & 15) == 0) lp.set(Biquad::LowPass, glide(2200, 180, t, 0.07), 1.2);
             return 0.6 * lp.run(saw(o.step(110), 110.0 / kRate)) * percEnv(t, 0.003, 0.12);
         });
-        noise(m, 0, 0.2, 0.3, Biquad::LowPass, [](double) { return 2000.0; }, 0.7, 0.001, 0.04, seed);
+        noise(
+            m, 0, 0.2, 0.3, Biquad::LowPass, [](double) { return 2000.0; }, 0.7, 0.001, 0.04, seed);
         break;
     }
-    case 9: {  // electric crackle
+    case 9: { // electric crackle
         Rng rng(seed);
         Osc o, buzzOsc;
         double gate = 1;
@@ -174,10 +198,15 @@ Mono viceCannon(int slot) {
         });
         break;
     }
-    default: {  // heavy blast
-        noise(m, 0, 0.75, 1.0, Biquad::LowPass, [](double t) { return glide(8000, 300, t, 0.08); }, 0.8, 0.001, 0.15, seed);
-        sweep(m, 0, 0.75, 1.0, [](double t) { return glide(85, 30, t, 0.1); }, 0.003, 0.25);
-        Osc o; Biquad lp; lp.set(Biquad::LowPass, 4000, 0.7);
+    default: { // heavy blast
+        noise(
+            m, 0, 0.75, 1.0, Biquad::LowPass, [](double t) { return glide(8000, 300, t, 0.08); }, 0.8, 0.001, 0.15,
+            seed);
+        sweep(
+            m, 0, 0.75, 1.0, [](double t) { return glide(85, 30, t, 0.1); }, 0.003, 0.25);
+        Osc o;
+        Biquad lp;
+        lp.set(Biquad::LowPass, 4000, 0.7);
         add(m, 0, 0.3, [&](double t) {
             double f = glide(1900, 200, t, 0.05);
             return 0.4 * lp.run(saw(o.step(f), f / kRate)) * percEnv(t, 0.002, 0.06);
@@ -205,15 +234,19 @@ Mono coinGet() {
 
 Mono openBox() {
     Mono m = blank(1.5);
-    {  // lid creak
-        Osc o; Biquad bp; bp.set(Biquad::BandPass, 900, 3.0);
+    { // lid creak
+        Osc o;
+        Biquad bp;
+        bp.set(Biquad::BandPass, 900, 3.0);
         add(m, 0, 0.36, [&](double t) {
             double f = 90 + 20 * std::sin(kTwoPi * 7 * t) + 60 * t;
             return 0.9 * bp.run(saw(o.step(f), f / kRate)) * gateEnv(t, 0.04, 0.28, 0.03);
         });
     }
-    sweep(m, 0.34, 0.3, 0.6, [](double t) { return glide(160, 60, t, 0.04); }, 0.002, 0.05);
-    noise(m, 0.34, 0.1, 0.4, Biquad::LowPass, [](double) { return 2500.0; }, 0.7, 0.001, 0.02, 31);
+    sweep(
+        m, 0.34, 0.3, 0.6, [](double t) { return glide(160, 60, t, 0.04); }, 0.002, 0.05);
+    noise(
+        m, 0.34, 0.1, 0.4, Biquad::LowPass, [](double) { return 2500.0; }, 0.7, 0.001, 0.02, 31);
     const double notes[] = {1047, 1319, 1568, 2093, 2637};
     for (int i = 0; i < 5; ++i) bell(m, 0.42 + 0.08 * i, notes[i], 0.45, 0.3 - 0.02 * i, 3.0, 1.5);
     metal(m, 0.82, 3136, 0.2, 0.25);
@@ -238,8 +271,10 @@ Mono bossCry() {
 }
 
 void explosion(Mono& m, double start, double gain, uint32_t seed) {
-    noise(m, start, 1.6, gain, Biquad::LowPass, [](double t) { return glide(5500, 200, t, 0.3); }, 0.8, 0.004, 0.4, seed);
-    sweep(m, start, 1.6, gain, [](double t) { return glide(75, 30, t, 0.15); }, 0.004, 0.5);
+    noise(
+        m, start, 1.6, gain, Biquad::LowPass, [](double t) { return glide(5500, 200, t, 0.3); }, 0.8, 0.004, 0.4, seed);
+    sweep(
+        m, start, 1.6, gain, [](double t) { return glide(75, 30, t, 0.15); }, 0.004, 0.5);
 }
 
 Mono bossDefeat(int variant) {
@@ -247,14 +282,16 @@ Mono bossDefeat(int variant) {
     explosion(m, 0, 1.0, 50u + static_cast<uint32_t>(variant));
     Rng rng(60u + static_cast<uint32_t>(variant));
     switch (variant) {
-    case 1:  // a cloud of rising bubbles
+    case 1: // a cloud of rising bubbles
         for (int i = 0; i < 22; ++i) {
             double at = 0.2 + 1.3 * rng.unit(), f0 = 300 + 600 * rng.unit();
-            sweep(m, at, 0.12, 0.18, [&](double t) { return f0 * (1 + 20 * t); }, 0.002, 0.02);
+            sweep(
+                m, at, 0.12, 0.18, [&](double t) { return f0 * (1 + 20 * t); }, 0.002, 0.02);
         }
         break;
-    case 2: {  // a falling wail
-        Osc o; Biquad bp;
+    case 2: { // a falling wail
+        Osc o;
+        Biquad bp;
         size_t k = 0;
         add(m, 0.1, 1.3, [&](double t) {
             double f = glide(420, 100, t, 0.5);
@@ -263,12 +300,12 @@ Mono bossDefeat(int variant) {
         });
         break;
     }
-    case 3:  // a chain of blasts
+    case 3: // a chain of blasts
         explosion(m, 0.25, 0.6, 71);
         explosion(m, 0.55, 0.5, 72);
         explosion(m, 0.9, 0.4, 73);
         break;
-    default: {  // a bright chord over the blast
+    default: { // a bright chord over the blast
         const double chord[] = {659, 831, 988, 1319};
         for (int i = 0; i < 4; ++i) bell(m, 0.3 + 0.05 * i, chord[i], 0.3, 0.8, 2.0, 1.0);
         break;
@@ -279,16 +316,21 @@ Mono bossDefeat(int variant) {
 
 Mono bomb() {
     Mono m = blank(1.5);
-    noise(m, 0, 0.05, 0.8, Biquad::HighPass, [](double) { return 2000.0; }, 0.7, 0.0005, 0.01, 81);
-    noise(m, 0, 1.5, 1.0, Biquad::LowPass, [](double t) { return glide(7000, 150, t, 0.2); }, 0.8, 0.003, 0.35, 82);
-    sweep(m, 0, 1.5, 1.0, [](double t) { return glide(62, 28, t, 0.2); }, 0.003, 0.45);
-    noise(m, 0.05, 1.4, 0.6, Biquad::LowPass, [](double) { return 200.0; }, 0.7, 0.05, 0.5, 83);
+    noise(
+        m, 0, 0.05, 0.8, Biquad::HighPass, [](double) { return 2000.0; }, 0.7, 0.0005, 0.01, 81);
+    noise(
+        m, 0, 1.5, 1.0, Biquad::LowPass, [](double t) { return glide(7000, 150, t, 0.2); }, 0.8, 0.003, 0.35, 82);
+    sweep(
+        m, 0, 1.5, 1.0, [](double t) { return glide(62, 28, t, 0.2); }, 0.003, 0.45);
+    noise(
+        m, 0.05, 1.4, 0.6, Biquad::LowPass, [](double) { return 200.0; }, 0.7, 0.05, 0.5, 83);
     return finish(m);
 }
 
 Mono laser() {
     Mono m = blank(1.7);
-    sweep(m, 0, 0.08, 0.5, [](double t) { return 300 * std::pow(10.0, t / 0.05); }, 0.002, 0.04);
+    sweep(
+        m, 0, 0.08, 0.5, [](double t) { return 300 * std::pow(10.0, t / 0.05); }, 0.002, 0.04);
     Osc a, b, c, whine;
     Biquad lp, hiss;
     lp.set(Biquad::LowPass, 2500, 0.9);
@@ -306,7 +348,8 @@ Mono laser() {
 
 Mono critBoost() {
     Mono m = blank(1.2);
-    Osc o; Biquad lp;
+    Osc o;
+    Biquad lp;
     size_t k = 0;
     add(m, 0, 1.2, [&](double t) {
         if ((k++ & 15) == 0) lp.set(Biquad::LowPass, 200 * std::pow(30.0, std::min(t / 0.9, 1.0)), 6.0);
@@ -328,7 +371,7 @@ Mono goldRushLoop() {
     const double len = 2.4;
     Mono m = blank(len);
     const size_t n = m.size();
-    auto onLoop = [&](double hz) { return std::round(hz * len) / len; };  // whole cycles per loop
+    auto onLoop = [&](double hz) { return std::round(hz * len) / len; }; // whole cycles per loop
     const double pad[] = {440, 554.37, 659.26};
     for (size_t i = 0; i < n; ++i) {
         double t = i / static_cast<double>(kRate), v = 0;
@@ -356,23 +399,30 @@ Mono goldRushLoop() {
 
 Mono snipeImpact() {
     Mono m = blank(1.7);
-    noise(m, 0, 0.05, 1.0, Biquad::HighPass, [](double) { return 3000.0; }, 0.7, 0.0005, 0.008, 111);
-    sweep(m, 0, 1.2, 1.0, [](double t) { return glide(95, 35, t, 0.1); }, 0.002, 0.35);
-    noise(m, 0, 1.0, 0.7, Biquad::LowPass, [](double t) { return glide(3000, 200, t, 0.15); }, 0.8, 0.002, 0.3, 112);
+    noise(
+        m, 0, 0.05, 1.0, Biquad::HighPass, [](double) { return 3000.0; }, 0.7, 0.0005, 0.008, 111);
+    sweep(
+        m, 0, 1.2, 1.0, [](double t) { return glide(95, 35, t, 0.1); }, 0.002, 0.35);
+    noise(
+        m, 0, 1.0, 0.7, Biquad::LowPass, [](double t) { return glide(3000, 200, t, 0.15); }, 0.8, 0.002, 0.3, 112);
     metal(m, 0.02, 880, 0.35, 0.6);
     return finish(m);
 }
 
 Mono wave() {
     Mono m = blank(2.9);
-    noise(m, 0, 2.9, 1.0, Biquad::BandPass,
-          [](double t) { return 300 + 1500 * std::pow(std::sin(3.14159 * std::min(t / 2.4, 1.0)), 2); }, 0.8, 0.0, 1e9, 121);
+    noise(
+        m, 0, 2.9, 1.0, Biquad::BandPass,
+        [](double t) { return 300 + 1500 * std::pow(std::sin(3.14159 * std::min(t / 2.4, 1.0)), 2); }, 0.8, 0.0, 1e9,
+        121);
     for (size_t i = 0; i < m.size(); ++i) m[i] *= static_cast<float>(gateEnv(i / double(kRate), 0.6, 1.7, 0.35));
-    noise(m, 0, 2.6, 0.5, Biquad::LowPass, [](double) { return 150.0; }, 0.7, 0.5, 0.8, 122);
+    noise(
+        m, 0, 2.6, 0.5, Biquad::LowPass, [](double) { return 150.0; }, 0.7, 0.5, 0.8, 122);
     Rng rng(123);
     for (int i = 0; i < 12; ++i) {
         double at = 1.4 + 1.2 * rng.unit(), f0 = 350 + 500 * rng.unit();
-        sweep(m, at, 0.1, 0.12, [&](double t) { return f0 * (1 + 18 * t); }, 0.002, 0.02);
+        sweep(
+            m, at, 0.1, 0.12, [&](double t) { return f0 * (1 + 18 * t); }, 0.002, 0.02);
     }
     return finish(m);
 }

@@ -8,7 +8,10 @@ namespace contentgen::audio {
 
 int serialFor(const std::string& name) {
     uint32_t h = 2166136261u;
-    for (unsigned char c : name) { h ^= c; h *= 16777619u; }
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 16777619u;
+    }
     return static_cast<int>(h & 0x7FFFFFFF);
 }
 
@@ -58,8 +61,11 @@ bool encodeOgg(const Stereo* stereo, const Mono* mono, int serial, float quality
         size_t len = std::min(chunk, n - pos);
         float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(len));
         for (size_t i = 0; i < len; ++i) {
-            if (stereo) { buf[0][i] = stereo->l[pos + i]; buf[1][i] = stereo->r[pos + i]; }
-            else buf[0][i] = (*mono)[pos + i];
+            if (stereo) {
+                buf[0][i] = stereo->l[pos + i];
+                buf[1][i] = stereo->r[pos + i];
+            } else
+                buf[0][i] = (*mono)[pos + i];
         }
         vorbis_analysis_wrote(&vd, static_cast<int>(len));
         drain();
@@ -83,7 +89,10 @@ bool encodeMp3(const Stereo& s, int kbps, std::string& out) {
     {
         std::lock_guard<std::mutex> lock(setupLock);
         gf = lame_init();
-        if (!gf) { data::logLine("lame_init failed"); return false; }
+        if (!gf) {
+            data::logLine("lame_init failed");
+            return false;
+        }
         lame_set_in_samplerate(gf, kRate);
         lame_set_out_samplerate(gf, kRate);
         lame_set_num_channels(gf, 2);
@@ -93,7 +102,11 @@ bool encodeMp3(const Stereo& s, int kbps, std::string& out) {
         lame_set_quality(gf, 5);
         lame_set_bWriteVbrTag(gf, 1);
         lame_set_write_id3tag_automatic(gf, 0);
-        if (lame_init_params(gf) < 0) { lame_close(gf); data::logLine("lame refused its settings"); return false; }
+        if (lame_init_params(gf) < 0) {
+            lame_close(gf);
+            data::logLine("lame refused its settings");
+            return false;
+        }
     }
     const int chunk = 8192;
     std::vector<unsigned char> buf(static_cast<size_t>(1.25 * chunk + 7200));
@@ -101,11 +114,19 @@ bool encodeMp3(const Stereo& s, int kbps, std::string& out) {
         int len = static_cast<int>(std::min<size_t>(chunk, s.size() - pos));
         int r = lame_encode_buffer_ieee_float(gf, s.l.data() + pos, s.r.data() + pos, len, buf.data(),
                                               static_cast<int>(buf.size()));
-        if (r < 0) { lame_close(gf); data::logLine("lame encode failed (%d)", r); return false; }
+        if (r < 0) {
+            lame_close(gf);
+            data::logLine("lame encode failed (%d)", r);
+            return false;
+        }
         out.append(reinterpret_cast<char*>(buf.data()), static_cast<size_t>(r));
     }
     int r = lame_encode_flush(gf, buf.data(), static_cast<int>(buf.size()));
-    if (r < 0) { lame_close(gf); data::logLine("lame flush failed (%d)", r); return false; }
+    if (r < 0) {
+        lame_close(gf);
+        data::logLine("lame flush failed (%d)", r);
+        return false;
+    }
     out.append(reinterpret_cast<char*>(buf.data()), static_cast<size_t>(r));
     // The first frame was reserved for the tag; fill it in now that the
     // stream's length, delay and padding are known.

@@ -15,7 +15,7 @@ namespace contentgen::audio {
 namespace {
 
 struct Song {
-    double beat;  // seconds
+    double beat; // seconds
     Stereo buf;
     uint32_t seed = 1;
 
@@ -74,7 +74,10 @@ Mono pluck(double f, double dur, double vel, uint32_t seed) {
     std::vector<float> line(len);
     Rng rng(seed);
     float prev = 0;
-    for (auto& x : line) { prev = 0.5f * prev + 0.5f * rng.bipolar(); x = prev; }
+    for (auto& x : line) {
+        prev = 0.5f * prev + 0.5f * rng.bipolar();
+        x = prev;
+    }
     size_t p = 0;
     double damp = 0.996;
     for (size_t i = 0; i < m.size(); ++i) {
@@ -149,7 +152,8 @@ Mono snare(double vel, uint32_t seed) {
     Osc o;
     for (size_t i = 0; i < m.size(); ++i) {
         double t = i / double(kRate);
-        double v = 0.9 * bp.run(rng.bipolar()) * percEnv(t, 0.001, 0.07) + 0.5 * sine(o.step(190)) * percEnv(t, 0.001, 0.04);
+        double v =
+            0.9 * bp.run(rng.bipolar()) * percEnv(t, 0.001, 0.07) + 0.5 * sine(o.step(190)) * percEnv(t, 0.001, 0.04);
         m[i] = static_cast<float>(vel * v);
     }
     return m;
@@ -195,7 +199,10 @@ Mono bubble(double f0, double vel) {
     return m;
 }
 
-struct Note { double beat, len; int midi; };
+struct Note {
+    double beat, len;
+    int midi;
+};
 
 void finishMix(Song& s, double room, double wet) {
     loopReverb(s.buf, room, 0.35, wet);
@@ -213,7 +220,10 @@ void finishMix(Song& s, double room, double wet) {
     for (size_t k = lead - 220; k <= lead + 220; ++k) {
         size_t i = n - k;
         float level = std::fabs(s.buf.l[i]) + std::fabs(s.buf.r[i]);
-        if (level < bestLevel) { bestLevel = level; best = k; }
+        if (level < bestLevel) {
+            bestLevel = level;
+            best = k;
+        }
     }
     lead = best;
     std::rotate(s.buf.l.begin(), s.buf.l.begin() + static_cast<long>(n - lead), s.buf.l.end());
@@ -227,10 +237,10 @@ Stereo commonBg() {
     const int chords[4][4] = {{62, 66, 69, 73}, {59, 62, 66, 69}, {55, 59, 62, 66}, {57, 61, 64, 69}};
     const int roots[4] = {50, 47, 43, 45};
     const Note melody[] = {
-        {0, 1.5, 78}, {1.5, 0.5, 81}, {2, 1, 86}, {3, 1, 85},       {4, 2, 83}, {6, 1, 81}, {7, 1, 78},
-        {8, 1.5, 79}, {9.5, 0.5, 81}, {10, 1, 83}, {11, 1, 86},     {12, 2, 85}, {14, 1, 83}, {15, 1, 81},
-        {16, 1, 78}, {17, 1, 81}, {18, 1.5, 86}, {19.5, 0.5, 88},   {20, 2, 90}, {22, 1, 88}, {23, 1, 86},
-        {24, 1, 83}, {25, 1, 86}, {26, 1, 88}, {27, 1, 86},         {28, 1, 85}, {29, 1, 81}, {30, 2, 81},
+        {0, 1.5, 78}, {1.5, 0.5, 81}, {2, 1, 86},    {3, 1, 85},      {4, 2, 83},  {6, 1, 81},  {7, 1, 78},
+        {8, 1.5, 79}, {9.5, 0.5, 81}, {10, 1, 83},   {11, 1, 86},     {12, 2, 85}, {14, 1, 83}, {15, 1, 81},
+        {16, 1, 78},  {17, 1, 81},    {18, 1.5, 86}, {19.5, 0.5, 88}, {20, 2, 90}, {22, 1, 88}, {23, 1, 86},
+        {24, 1, 83},  {25, 1, 86},    {26, 1, 88},   {27, 1, 86},     {28, 1, 85}, {29, 1, 81}, {30, 2, 81},
     };
     for (int bar = 0; bar < 24; ++bar) {
         int c = bar % 4;
@@ -265,7 +275,8 @@ Stereo commonBg() {
         }
     // Bubbles drifting up now and then.
     Rng rng(7);
-    for (int i = 0; i < 40; ++i) s.mix(96 * rng.unit(), bubble(400 + 500 * rng.unit(), 0.25), 0.25, rng.bipolar() * 0.8);
+    for (int i = 0; i < 40; ++i)
+        s.mix(96 * rng.unit(), bubble(400 + 500 * rng.unit(), 0.25), 0.25, rng.bipolar() * 0.8);
     finishMix(s, 0.86, 0.35);
     return s.buf;
 }
@@ -277,17 +288,15 @@ Stereo commonBg2() {
     const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {55, 60, 64}, {55, 59, 62}};
     const int roots[4] = {45, 41, 48, 43};
     const Note melody[] = {
-        {0, .5, 69}, {.5, .5, 72}, {1, 1, 76}, {2, .5, 74}, {2.5, .5, 72}, {3, 1, 76},
-        {4, 1, 77}, {5, .5, 76}, {5.5, .5, 74}, {6, 1, 72}, {7, 1, 69},
-        {8, .5, 67}, {8.5, .5, 72}, {9, 1, 76}, {10, 1, 79}, {11, 1, 76},
-        {12, 1.5, 74}, {13.5, .5, 71}, {14, 1, 67}, {15, 1, 71},
-        {16, .5, 69}, {16.5, .5, 72}, {17, .5, 76}, {17.5, 1.5, 81}, {19, .5, 79}, {19.5, .5, 76},
-        {20, 1, 77}, {21, 1, 81}, {22, .5, 79}, {22.5, .5, 77}, {23, 1, 76},
-        {24, .5, 76}, {24.5, .5, 74}, {25, 1, 72}, {26, 1, 76}, {27, 1, 79},
-        {28, 1, 79}, {29, 1, 74}, {30, 2, 71},
+        {0, .5, 69},    {.5, .5, 72},   {1, 1, 76},      {2, .5, 74},    {2.5, .5, 72},  {3, 1, 76},    {4, 1, 77},
+        {5, .5, 76},    {5.5, .5, 74},  {6, 1, 72},      {7, 1, 69},     {8, .5, 67},    {8.5, .5, 72}, {9, 1, 76},
+        {10, 1, 79},    {11, 1, 76},    {12, 1.5, 74},   {13.5, .5, 71}, {14, 1, 67},    {15, 1, 71},   {16, .5, 69},
+        {16.5, .5, 72}, {17, .5, 76},   {17.5, 1.5, 81}, {19, .5, 79},   {19.5, .5, 76}, {20, 1, 77},   {21, 1, 81},
+        {22, .5, 79},   {22.5, .5, 77}, {23, 1, 76},     {24, .5, 76},   {24.5, .5, 74}, {25, 1, 72},   {26, 1, 76},
+        {27, 1, 79},    {28, 1, 79},    {29, 1, 74},     {30, 2, 71},
     };
-    const Note counter[] = {{0, 4, 76}, {4, 4, 77}, {8, 4, 79}, {12, 4, 74},
-                            {16, 2, 81}, {18, 2, 79}, {20, 4, 77}, {24, 4, 76}, {28, 4, 74}};
+    const Note counter[] = {{0, 4, 76},  {4, 4, 77},  {8, 4, 79},  {12, 4, 74}, {16, 2, 81},
+                            {18, 2, 79}, {20, 4, 77}, {24, 4, 76}, {28, 4, 74}};
     for (int bar = 0; bar < 32; ++bar) {
         int c = bar % 4;
         double b0 = bar * 4.0;
@@ -299,7 +308,10 @@ Stereo commonBg2() {
         s.mix(b0, kick(1.0), 0.9, 0);
         s.mix(b0 + 2, kick(0.9), 0.9, 0);
         if (bar % 2 == 1) s.mix(b0 + 2.5, kick(0.7), 0.9, 0);
-        if (bar >= 4) { s.mix(b0 + 1, snare(0.8, s.nextSeed()), 0.6, 0.1); s.mix(b0 + 3, snare(0.8, s.nextSeed()), 0.6, 0.1); }
+        if (bar >= 4) {
+            s.mix(b0 + 1, snare(0.8, s.nextSeed()), 0.6, 0.1);
+            s.mix(b0 + 3, snare(0.8, s.nextSeed()), 0.6, 0.1);
+        }
         for (int i = 0; i < 8; ++i) {
             bool open = i == 7;
             s.mix(b0 + 0.5 * i, hat(i % 2 ? 0.5 : 0.8, open ? 0.12 : 0.03, s.nextSeed()), 0.35, -0.3);
@@ -313,7 +325,8 @@ Stereo commonBg2() {
         }
     }
     for (int section : {8, 24})
-        for (const Note& n : melody) s.mix(section * 4 + n.beat, lead(midiHz(n.midi), s.secs(n.len), 0.8, 0.5), 0.5, 0.05);
+        for (const Note& n : melody)
+            s.mix(section * 4 + n.beat, lead(midiHz(n.midi), s.secs(n.len), 0.8, 0.5), 0.5, 0.05);
     for (const Note& n : counter) s.mix(16 * 4 + n.beat, lead(midiHz(n.midi), s.secs(n.len), 0.6, 0.2), 0.45, -0.05);
     finishMix(s, 0.8, 0.2);
     return s.buf;
@@ -326,34 +339,34 @@ Stereo bossWarning() {
     const int chords[4][3] = {{52, 55, 59}, {52, 55, 59}, {48, 52, 55}, {47, 51, 54}};
     const int roots[4] = {40, 40, 36, 35};
     const Note motif[] = {
-        {0, 1, 71}, {1, 1, 72}, {2, 1, 71}, {3, 1, 67},
-        {4, 1.5, 76}, {5.5, .5, 75}, {6, 1, 76}, {7, 1, 71},
-        {8, 1, 72}, {9, 1, 76}, {10, 1, 79}, {11, 1, 76},
-        {12, 1.5, 78}, {13.5, .5, 75}, {14, 2, 71},
-        {16, 1, 79}, {17, .5, 78}, {17.5, .5, 76}, {18, 2, 83},
-        {20, 1, 81}, {21, .5, 79}, {21.5, .5, 78}, {22, 2, 76},
-        {24, 1, 84}, {25, 1, 83}, {26, 1, 81}, {27, 1, 79},
-        {28, 1, 78}, {29, 1, 75}, {30, 1, 71}, {31, 1, 78},
+        {0, 1, 71},   {1, 1, 72},     {2, 1, 71},  {3, 1, 67},  {4, 1.5, 76},  {5.5, .5, 75},  {6, 1, 76},  {7, 1, 71},
+        {8, 1, 72},   {9, 1, 76},     {10, 1, 79}, {11, 1, 76}, {12, 1.5, 78}, {13.5, .5, 75}, {14, 2, 71}, {16, 1, 79},
+        {17, .5, 78}, {17.5, .5, 76}, {18, 2, 83}, {20, 1, 81}, {21, .5, 79},  {21.5, .5, 78}, {22, 2, 76}, {24, 1, 84},
+        {25, 1, 83},  {26, 1, 81},    {27, 1, 79}, {28, 1, 78}, {29, 1, 75},   {30, 1, 71},    {31, 1, 78},
     };
     // Sections: intro (bars 0-3), A with brass (4-11), B with the tune
     // (12-19), C tune an octave up with brass (20-27), D lighter with toms (28-35).
     for (int bar = 0; bar < 36; ++bar) {
         int c = bar % 4;
         double b0 = bar * 4.0;
-        bool intro = bar < 4, a = bar >= 4 && bar < 12, cc = bar >= 20 && bar < 28,
-             d = bar >= 28;
+        bool intro = bar < 4, a = bar >= 4 && bar < 12, cc = bar >= 20 && bar < 28, d = bar >= 28;
         for (int k = 0; k < 3; ++k) s.mix(b0, pad(midiHz(chords[c][k]), s.secs(3.9), 0.4), 0.35, -0.4 + 0.4 * k);
         const int pattern[4] = {0, 0, 12, 0};
         for (int i = 0; i < 16; ++i)
             s.mix(b0 + 0.25 * i, bass(midiHz(roots[c] + pattern[i % 4]), s.secs(0.2), i % 4 ? 0.6 : 0.9, 0.8), 0.7, 0);
         for (int i = 0; i < 4; ++i) s.mix(b0 + i, kick(1.0), d ? 0.7 : 0.9, 0);
-        if (!intro) { s.mix(b0 + 1, snare(0.9, s.nextSeed()), 0.6, 0.1); s.mix(b0 + 3, snare(0.9, s.nextSeed()), 0.6, 0.1); }
+        if (!intro) {
+            s.mix(b0 + 1, snare(0.9, s.nextSeed()), 0.6, 0.1);
+            s.mix(b0 + 3, snare(0.9, s.nextSeed()), 0.6, 0.1);
+        }
         int hats = cc ? 16 : 8;
-        for (int i = 0; i < hats; ++i) s.mix(b0 + 4.0 * i / hats, hat(i % 2 ? 0.45 : 0.7, 0.03, s.nextSeed()), 0.3, -0.35);
+        for (int i = 0; i < hats; ++i)
+            s.mix(b0 + 4.0 * i / hats, hat(i % 2 ? 0.45 : 0.7, 0.03, s.nextSeed()), 0.3, -0.35);
         if (a || cc)
             for (double at : {0.0, 1.5, 3.0})
-                for (int k = 0; k < 3; ++k) s.mix(b0 + at, brass(midiHz(chords[c][k] + 12), s.secs(0.4), 0.8), 0.35, -0.2 + 0.2 * k);
-        if (intro) {  // a warning siren over the opening
+                for (int k = 0; k < 3; ++k)
+                    s.mix(b0 + at, brass(midiHz(chords[c][k] + 12), s.secs(0.4), 0.8), 0.35, -0.2 + 0.2 * k);
+        if (intro) { // a warning siren over the opening
             Mono siren = blankNote(s.secs(4));
             Osc o;
             for (size_t i = 0; i < siren.size(); ++i) {
@@ -363,7 +376,7 @@ Stereo bossWarning() {
             }
             s.mix(b0, siren, 0.5, 0.2);
         }
-        if (bar % 8 == 3 && !intro)  // tom fill into the next phrase
+        if (bar % 8 == 3 && !intro) // tom fill into the next phrase
             for (int i = 0; i < 4; ++i) s.mix(b0 + 3 + 0.25 * i, tom(160 - 25 * i, 0.9), 0.6, -0.3 + 0.2 * i);
         if (d)
             for (int i = 0; i < 2; ++i) s.mix(b0 + 2 * i, tom(110, 0.7), 0.5, 0.3);

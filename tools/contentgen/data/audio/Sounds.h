@@ -9,13 +9,13 @@
 namespace contentgen::audio {
 
 struct EffectDef {
-    std::string file;            ///< e.g. "Sound/ogg/click.ogg"
+    std::string file; ///< e.g. "Sound/ogg/click.ogg"
     std::function<Mono()> render;
-    bool loop = false;           ///< played looping: seamless, no fades
+    bool loop = false; ///< played looping: seamless, no fades
 };
 struct MusicDef {
-    std::string file;            ///< e.g. "Sound/ogg/CommonBg.mp3"
-    std::function<Stereo()> render;  ///< a seamless loop
+    std::string file;               ///< e.g. "Sound/ogg/CommonBg.mp3"
+    std::function<Stereo()> render; ///< a seamless loop
 };
 
 std::vector<EffectDef> effectDefs();

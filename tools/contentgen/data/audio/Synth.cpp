@@ -5,8 +5,14 @@ namespace contentgen::audio {
 
 double blep(double t, double dt) {
     if (dt <= 0) return 0;
-    if (t < dt) { t /= dt; return t + t - t * t - 1; }
-    if (t > 1 - dt) { t = (t - 1) / dt; return t * t + t + t + 1; }
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1;
+    }
+    if (t > 1 - dt) {
+        t = (t - 1) / dt;
+        return t * t + t + t + 1;
+    }
     return 0;
 }
 
@@ -15,18 +21,37 @@ void Biquad::set(Type type, double hz, double q) {
     double w = kTwoPi * hz / kRate, c = std::cos(w), s = std::sin(w), alpha = s / (2 * q);
     double a0 = 1 + alpha;
     switch (type) {
-    case LowPass: b0 = (1 - c) / 2; b1 = 1 - c; b2 = (1 - c) / 2; break;
-    case HighPass: b0 = (1 + c) / 2; b1 = -(1 + c); b2 = (1 + c) / 2; break;
-    case BandPass: b0 = alpha; b1 = 0; b2 = -alpha; break;
+    case LowPass:
+        b0 = (1 - c) / 2;
+        b1 = 1 - c;
+        b2 = (1 - c) / 2;
+        break;
+    case HighPass:
+        b0 = (1 + c) / 2;
+        b1 = -(1 + c);
+        b2 = (1 + c) / 2;
+        break;
+    case BandPass:
+        b0 = alpha;
+        b1 = 0;
+        b2 = -alpha;
+        break;
     }
-    a1 = -2 * c; a2 = 1 - alpha;
-    b0 /= a0; b1 /= a0; b2 /= a0; a1 /= a0; a2 /= a0;
+    a1 = -2 * c;
+    a2 = 1 - alpha;
+    b0 /= a0;
+    b1 /= a0;
+    b2 /= a0;
+    a1 /= a0;
+    a2 /= a0;
 }
 
 namespace {
 
 struct Comb {
-    std::vector<float> buf; size_t i = 0; float store = 0;
+    std::vector<float> buf;
+    size_t i = 0;
+    float store = 0;
     explicit Comb(size_t n) : buf(n, 0.f) {}
     float run(float x, float fb, float damp) {
         float y = buf[i];
@@ -37,7 +62,8 @@ struct Comb {
     }
 };
 struct AllPass {
-    std::vector<float> buf; size_t i = 0;
+    std::vector<float> buf;
+    size_t i = 0;
     explicit AllPass(size_t n) : buf(n, 0.f) {}
     float run(float x) {
         float b = buf[i];
@@ -73,9 +99,12 @@ void reverb(Stereo& s, double room, double damp, double wet) {
 void loopReverb(Stereo& s, double room, double damp, double wet) {
     size_t n = s.size();
     Stereo twice;
-    twice.l.reserve(2 * n); twice.r.reserve(2 * n);
-    twice.l = s.l; twice.l.insert(twice.l.end(), s.l.begin(), s.l.end());
-    twice.r = s.r; twice.r.insert(twice.r.end(), s.r.begin(), s.r.end());
+    twice.l.reserve(2 * n);
+    twice.r.reserve(2 * n);
+    twice.l = s.l;
+    twice.l.insert(twice.l.end(), s.l.begin(), s.l.end());
+    twice.r = s.r;
+    twice.r.insert(twice.r.end(), s.r.begin(), s.r.end());
     reverb(twice, room, damp, wet);
     std::copy(twice.l.begin() + static_cast<long>(n), twice.l.end(), s.l.begin());
     std::copy(twice.r.begin() + static_cast<long>(n), twice.r.end(), s.r.begin());
@@ -87,7 +116,8 @@ void removeDc(std::vector<float>& v) {
     double a = std::exp(-kTwoPi * 15.0 / kRate), x1 = 0, y1 = 0;
     for (auto& x : v) {
         double y = a * (y1 + x - x1);
-        x1 = x; y1 = y;
+        x1 = x;
+        y1 = y;
         x = static_cast<float>(y);
     }
 }
@@ -107,7 +137,10 @@ void normalise(Stereo& s, double peak) {
     for (size_t i = 0; i < s.size(); ++i) mx = std::max({mx, std::fabs(s.l[i]), std::fabs(s.r[i])});
     if (mx <= 1e-9f) return;
     float g = static_cast<float>(peak / mx);
-    for (size_t i = 0; i < s.size(); ++i) { s.l[i] *= g; s.r[i] *= g; }
+    for (size_t i = 0; i < s.size(); ++i) {
+        s.l[i] *= g;
+        s.r[i] *= g;
+    }
 }
 
 void fadeEdges(Mono& m, double inSeconds, double outSeconds) {

@@ -16,7 +16,10 @@ using Mono = std::vector<float>;
 struct Stereo {
     std::vector<float> l, r;
     size_t size() const { return l.size(); }
-    void resize(size_t n) { l.assign(n, 0.f); r.assign(n, 0.f); }
+    void resize(size_t n) {
+        l.assign(n, 0.f);
+        r.assign(n, 0.f);
+    }
 };
 
 inline size_t samples(double seconds) { return static_cast<size_t>(std::lround(seconds * kRate)); }
@@ -26,15 +29,24 @@ inline double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) /
 struct Rng {
     uint32_t s;
     explicit Rng(uint32_t seed) : s(seed ? seed : 0x9E3779B9u) {}
-    uint32_t next() { s ^= s << 13; s ^= s >> 17; s ^= s << 5; return s; }
-    float bipolar() { return static_cast<float>(next() >> 8) / 8388608.0f - 1.0f; }  // -1..1
-    double unit() { return (next() >> 8) / 16777216.0; }                              // 0..1
+    uint32_t next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    float bipolar() { return static_cast<float>(next() >> 8) / 8388608.0f - 1.0f; } // -1..1
+    double unit() { return (next() >> 8) / 16777216.0; }                            // 0..1
 };
 
 /// Phase accumulator; frequency may change every sample.
 struct Osc {
-    double phase = 0;  // cycles, 0..1
-    double step(double hz) { phase += hz / kRate; phase -= std::floor(phase); return phase; }
+    double phase = 0; // cycles, 0..1
+    double step(double hz) {
+        phase += hz / kRate;
+        phase -= std::floor(phase);
+        return phase;
+    }
 };
 
 inline double sine(double ph) { return std::sin(kTwoPi * ph); }
@@ -44,7 +56,8 @@ inline double saw(double ph, double dt) { return 2 * ph - 1 - blep(ph, dt); }
 inline double square(double ph, double dt) {
     double v = ph < 0.5 ? 1.0 : -1.0;
     v += blep(ph, dt);
-    double p2 = ph + 0.5; p2 -= std::floor(p2);
+    double p2 = ph + 0.5;
+    p2 -= std::floor(p2);
     return v - blep(p2, dt);
 }
 inline double triangle(double ph) { return 1 - 4 * std::fabs(ph - 0.5); }
@@ -70,7 +83,10 @@ struct Biquad {
     void set(Type type, double hz, double q);
     double run(double x) {
         double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         return y;
     }
 };
@@ -79,7 +95,10 @@ struct Biquad {
 struct OnePole {
     double y = 0, a = 0;
     void set(double hz) { a = std::exp(-kTwoPi * hz / kRate); }
-    double run(double x) { y = x + a * (y - x); return y; }
+    double run(double x) {
+        y = x + a * (y - x);
+        return y;
+    }
 };
 
 /// Stereo reverb (parallel combs into series all-passes). Runs in place,
