@@ -1,5 +1,6 @@
 #include "progress/StageData.h"
 
+#include "defs/FishKinds.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/GodData.h"
@@ -76,30 +77,11 @@ BigNumInfo StageData::getCurrentBossHp() const {
     return getCommonBigNumInfo(s, 1.0f, 40, getBase(s), factor);
 }
 
-float StageData::getFishPercent(int fishKind) const {
-    switch (fishKind) {
-    case 1: return 0.1f;
-    case 2: return 0.18f;
-    case 3: return 0.08f;
-    case 4: return 0.12f;
-    case 5: return 0.4f;
-    case 6: return 0.7f;
-    case 7: return 0.3f;
-    case 8: return 0.8f;
-    case 11: return 0.15f;
-    case 12: return 0.5f;
-    case 14: return 0.2f;
-    case 15: return 0.05f;
-    case 16: return 0.06f;
-    case 17: return 0.6f;
-    case 18: return 0.9f;
-    default: return 1.0f;
-    }
-}
+float StageData::getFishPercent(int fishKind) const { return fishkinds::weight(fishKind); }
 
 // Coins have a linear form for stages 1 to 10 and an exponential one above.
 BigNumInfo StageData::getFishCoin(int fishKind) const {
-    if (fishKind == 11) return getCoinFishCoin();
+    if (fishkinds::get(fishKind).role == FishRole::GoldCoin) return getCoinFishCoin();
     const int s = stage();
     const float p = getFishPercent(fishKind);
     const float g11 = god(11);

@@ -19,9 +19,9 @@ public:
     /// Hit points of one fish of the kind (-1 = an average fish).
     BigNumInfo getCurrentStageMonsterHp(int fishKind) const;
     BigNumInfo getCurrentBossHp() const;
-    /// Weight of a fish kind; 1 for -1 and any kind not listed.
+    /// Weight of a fish kind (the fish-kind table's); 1 for -1 and any kind not listed.
     float getFishPercent(int fishKind) const;
-    /// Coins of a caught fish; kind 11 is the coin fish (random).
+    /// Coins of a caught fish; the gold-coin kind (11) pays the coin fish's (random).
     BigNumInfo getFishCoin(int fishKind) const;
     /// Coins of the coin fish: 2 to 5 shares, drawn at random.
     BigNumInfo getCoinFishCoin() const;

@@ -6,6 +6,8 @@
 // fonts and character maps cover what the number labels show, the fish
 // table and the physics shapes agree with the frames, armatures reference
 // frames their atlas has. Property lists are parsed with pugixml directly.
+#include "defs/FishKinds.h"
+
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <rapidjson/document.h>
@@ -280,18 +282,21 @@ TEST(ArtAtlases, FramesSitInTheBatchThatDrawsThem) {
         std::snprintf(first, sizeof first, "%d_N_S_01.png", k);
         std::string a = atlasOf(first);
         ASSERT_TRUE(fishAtlas(a)) << first << " is in " << a;
-        bool boss = k == 17 || k == 18 || k == 19 || k == 21 || k == 22;
-        EXPECT_EQ(a == "Images/Game/Fish04.plist", boss) << "bosses, and only they, swim in the top fish batch";
+        const FishKind* row = fishkinds::find(k);
+        ASSERT_NE(row, nullptr) << "a drawn kind needs its row in the fish-kind table";
+        EXPECT_EQ(a, "Images/Game/Fish0" + std::to_string(row->atlas) + ".plist") << "the table names the batch";
+        EXPECT_EQ(a == "Images/Game/Fish04.plist", row->isBoss())
+            << "bosses, and only they, swim in the top fish batch";
         for (int i = 1; i <= count; ++i) {
             char n[48];
             std::snprintf(n, sizeof n, "%d_N_S_%02d.png", k, i);
             EXPECT_EQ(atlasOf(n), a) << n << " must share the page of " << first;
         }
-    }
-    for (int i = 1; i <= 9; ++i) {
-        char n[48];
-        std::snprintf(n, sizeof n, "17_W_N_S_%02d.png", i);
-        EXPECT_EQ(atlasOf(n), atlasOf("17_N_S_01.png")) << n;
+        for (int i = 1; i <= row->cryFrames; ++i) {
+            char n[48];
+            std::snprintf(n, sizeof n, "%d_W_N_S_%02d.png", k, i);
+            EXPECT_EQ(atlasOf(n), a) << n;
+        }
     }
     EXPECT_EQ(atlasOf("jinbifish.png"), "Images/Game/Fish01.plist") << "the gold ring draws under every fish";
     for (int id = 0; id <= 10; ++id)
@@ -325,11 +330,17 @@ TEST(ArtAtlases, FramesSitInTheBatchThatDrawsThem) {
 
 // ---- fish table and shapes ------------------------------------------------------------------
 
-const std::vector<int> kSpawned = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+/// The kinds of the fish-kind table that have frames of their own.
+std::vector<int> drawnKinds() {
+    std::vector<int> kinds;
+    for (const FishKind& k : fishkinds::all())
+        if (k.atlas > 0) kinds.push_back(k.id);
+    return kinds;
+}
 
 TEST(ArtFishTable, EveryKindTheGameSpawnsIsThereWithSaneNumbers) {
     PNode info = readPlist("SPSprite/FishInfo.plist");
-    for (int k : kSpawned) {
+    for (int k : drawnKinds()) {
         SCOPED_TRACE("kind " + std::to_string(k));
         const PNode* e = info.get(std::to_string(k));
         ASSERT_NE(e, nullptr);
@@ -414,10 +425,7 @@ TEST(ArtPhysics, PolygonsAreConvexAndSmallEnoughForBox2D) {
 
 TEST(ArtPhysics, EveryBodyTheGameAsksForExists) {
     auto s = shapes();
-    for (int k : kSpawned) {
-        bool boss = k == 17 || k == 18 || k == 19 || k == 21 || k == 22;
-        if (!boss) EXPECT_TRUE(s.count(k)) << "fish kind " << k;
-    }
+    for (int k : drawnKinds()) EXPECT_TRUE(s.count(fishkinds::get(k).body())) << "fish kind " << k;
     for (int id : {13, 131, 10001, 10002, 100, 1000, 1001, 1002, 1003}) EXPECT_TRUE(s.count(id)) << "body " << id;
     EXPECT_EQ(s[10001].at(0).type, "CIRCLE");
     EXPECT_EQ(s[10002].at(0).type, "CIRCLE");
@@ -425,9 +433,9 @@ TEST(ArtPhysics, EveryBodyTheGameAsksForExists) {
 
 TEST(ArtPhysics, FishOutlinesMatchTheirFrames) {
     auto s = shapes();
-    for (int k : kSpawned) {
+    for (int k : drawnKinds()) {
         // Kind 13 shares body 13 with every boss; it is checked below.
-        if (k == 13 || k == 17 || k == 18 || k == 19 || k == 21 || k == 22) continue;
+        if (fishkinds::get(k).body() == fishkinds::kBossBody) continue;
         SCOPED_TRACE("kind " + std::to_string(k));
         char n[32];
         std::snprintf(n, sizeof n, "%d_N_S_01.png", k);
@@ -499,7 +507,7 @@ TEST(ArtPhysics, FiltersLetOnlyTheIntendedPairsMeet) {
     EXPECT_FALSE(collide(fish, edge));
     EXPECT_TRUE(collide(laser, fish));
     EXPECT_TRUE(collide(laser, boss));
-    for (int k : kSpawned)
+    for (int k : drawnKinds())
         if (s.count(k)) {
             EXPECT_TRUE(s[k].at(0).sensor) << "fish bodies follow their sprites and must not push";
             EXPECT_TRUE(collide(s[k].at(0), bullet)) << k;

@@ -7,8 +7,10 @@
 // right after construction, updates it every frame, routes net, laser and
 // skill hits to it and deletes it once the destroy flag is up.
 #include "battle/objects/BaseGameObject.h"
+#include "battle/objects/PhysicsBody.h"
 #include "kelp/base/Ref.h"
 #include "core/BigNumInfo.h"
+#include "defs/FishKinds.h"
 #include "kelp/math/Vec2.h"
 #include "progress/ObserverList.h"
 
@@ -25,8 +27,8 @@ class BaseBoss : public BaseGameObject {
 public:
     using RunAwayNotify = void (*)();
 
-    /// The physics shape every boss kind uses.
-    static constexpr int BOSS_SHAPE_ID = 13;
+    /// The physics shape a boss kind uses unless the fish-kind table says otherwise.
+    static constexpr int BOSS_SHAPE_ID = fishkinds::kBossBody;
 
     BaseBoss(kelp::Layer* layer, b2World* world, FishInfo* info, FishPath* path);
     ~BaseBoss() override;
@@ -40,8 +42,8 @@ public:
     /// Where the boss is drawn, in the layer's space.
     virtual kelp::Vec2 getPosition() const = 0;
 
-    /// A dynamic body at the sprite with the fixtures of shape 13; the body's
-    /// user data is the boss. Nothing without a sprite or world.
+    /// A dynamic body at the sprite with the fixtures of the kind's body (13);
+    /// the body's user data is the boss. Nothing without a sprite or world.
     void addCollider();
     void removeCollider();
 
@@ -54,20 +56,23 @@ public:
     FishInfo* getInfo() const { return m_info; }
     FishPath* getPath() const { return m_path; }
     kelp::Sprite* getSprite() const { return m_sprite.get(); }
-    b2Body* getPhysicsBody() const { return m_body; }
+    b2Body* getPhysicsBody() const { return m_body.body(); }
     BigNumInfo getHp() const { return m_hp; }
     BigNumInfo getMaxHp() const { return m_maxHp; }
     /// The kind id (the FishInfo id), 0 without one.
     int getBossKind() const;
+    /// The kind's row of the fish-kind table.
+    const FishKind& getKindRules() const { return *m_kind; }
 
 protected:
     FishInfo* m_info;
+    const FishKind* m_kind; ///< never null
     FishPath* m_path;
     BigNumInfo m_hp;
     BigNumInfo m_maxHp;
     kelp::RefPtr<kelp::Sprite> m_sprite;
     b2World* m_world;
-    b2Body* m_body = nullptr;
+    PhysicsBody m_body;
     bool m_catched = false;
     ObserverList<RunAwayNotify> m_runAwayNotifies;
 };

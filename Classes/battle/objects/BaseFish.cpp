@@ -5,16 +5,14 @@
 #include "kelp/base/Random.h"
 #include "defs/FishInfoCache.h"
 #include "defs/FishPathCache.h"
-#include "media/GB2ShapeCache.h"
+#include "core/TextFormat.h"
+#include "defs/FishKinds.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/StageData.h"
 #include "kelp/scene/Sprite.h"
 
-#include <box2d/box2d.h>
-
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -27,11 +25,6 @@ constexpr float kCreditCeiling = 89.5f;
 
 BaseFish::NewFishHook s_newFishHook = nullptr;
 kelp::Vec2 s_treasurePos;
-
-float ptmRatio() {
-    const float r = GB2ShapeCache::sharedShapeCache()->ptmRatio();
-    return r > 0.0f ? r : 1.0f;
-}
 
 } // namespace
 
@@ -51,13 +44,15 @@ int BaseFish::takeZOrder() {
 BaseFish::BaseFish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, float offsetY, int value)
     : BaseGameObject(layer, OBJECT_FISH), m_info(info), m_path(path), m_offsetX(static_cast<int32_t>(offsetX)),
       m_offsetY(static_cast<int32_t>(offsetY)), m_value(value) {
+    const int kind = getFishKind();
+    m_kind = &fishkinds::get(kind);
+    m_body.setName(formatText("fish %d", kind));
     if (s_newFishHook) s_newFishHook(this);
 
-    const int kind = getFishKind();
     StageData* stage = StageData::getInstance();
     m_coin = stage->getFishCoin(kind);
-    if (kind == KIND_TREASURE) {
-        m_hp = BigNumInfo{1.0f, 0};
+    if (m_kind->fixedHp > 0) {
+        m_hp = BigNumInfo{static_cast<float>(m_kind->fixedHp), 0};
     } else {
         m_hp = stage->getCurrentStageMonsterHp(kind);
     }
@@ -105,17 +100,17 @@ void BaseFish::gameObjectUpdate(float dt) {
         HideHpShowTimer();
     }
 
-    if (m_body) {
+    if (m_body.body()) {
         const kelp::Vec2 p = getPosition();
         float heading = 0.0f;
-        if (getFishKind() != KIND_CREDIT) {
+        // The phone-credit note never turns and keeps its last position.
+        if (m_kind->role != FishRole::PhoneCredit) {
             heading = headingFor(p.x - m_lastPos.x, p.y - m_lastPos.y);
             m_lastPos = p;
-            if (getFishKind() == KIND_TREASURE && !m_catched) s_treasurePos = p;
+            if (m_kind->role == FishRole::Treasure && !m_catched) s_treasurePos = p;
         }
         m_heading = heading;
-        const float ratio = ptmRatio();
-        m_body->SetTransform(b2Vec2(p.x / ratio, p.y / ratio), -heading * kPi / 180.0f);
+        m_body.moveTo(p, heading);
     }
 
     if (getDuringTime() > kEnteringSeconds && m_status == FISH_ENTERING) setFishStatus(FISH_SWIMMING);
@@ -163,7 +158,7 @@ kelp::Vec2 BaseFish::shoalCellOffset(int cell, const FishInfo* info) {
 // ---- damage -------------------------------------------------------------------
 
 bool BaseFish::tryCatch(BigNumInfo a) {
-    if (getFishKind() == KIND_CREDIT) return DealHuaFeiFish(false);
+    if (m_kind->role == FishRole::PhoneCredit) return DealHuaFeiFish(false);
 
     BigNumInfo damage;
     bool caught;
@@ -182,7 +177,7 @@ bool BaseFish::tryCatch(BigNumInfo a) {
 }
 
 bool BaseFish::SkillCatch(int mode) {
-    if (getFishKind() == KIND_CREDIT) return DealHuaFeiFish(mode == 100);
+    if (m_kind->role == FishRole::PhoneCredit) return DealHuaFeiFish(mode == 100);
 
     switch (mode) {
     case 1:
@@ -281,42 +276,9 @@ void BaseFish::HideHpShowTimer() {
 void BaseFish::addCollider(b2World* world) {
     if (!world) return;
     removeCollider();
-    if (world->IsLocked()) {
-        kelp::log("fish %d addCollider refused inside the world step", getFishKind());
-        return;
-    }
-    const kelp::Vec2 p = getPosition();
-    const float ratio = ptmRatio();
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(p.x / ratio, p.y / ratio);
-    def.angle = -m_heading * kPi / 180.0f;
-    // The body never gets a velocity (the sprite moves it), so it would fall
-    // asleep, and a sleeping body's contacts are no longer updated: the fish
-    // would never be seen leaving the screen.
-    def.allowSleep = false;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(static_cast<BaseGameObject*>(this));
-    m_world = world;
-    m_body = world->CreateBody(&def);
-    if (GB2ShapeCache::sharedShapeCache()->addFixturesToBody(m_body, getFishKind()) == 0) {
-        kelp::log("fish %d has no physics shape", getFishKind());
-    }
+    m_body.create(world, this, m_kind->body(), getPosition(), m_heading);
 }
 
-void BaseFish::removeCollider() {
-    if (!m_body || !m_world) {
-        m_body = nullptr;
-        return;
-    }
-    if (m_world->IsLocked()) {
-        // Box2D cannot destroy a body inside its step. Unhook it so no contact
-        // reaches this fish again; the world frees the body when it goes.
-        kelp::log("fish %d removeCollider inside the world step: body detached", getFishKind());
-        m_body->GetUserData().pointer = 0;
-    } else {
-        m_world->DestroyBody(m_body);
-    }
-    m_body = nullptr;
-}
+void BaseFish::removeCollider() { m_body.remove(); }
 
 void BaseFish::onCatchAnimationEnd() { setDestory(); }

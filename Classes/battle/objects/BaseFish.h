@@ -10,7 +10,9 @@
 // The heading is worked out from the drawn position each frame, so the body is
 // moved to the sprite, never the other way round (the world has no forces).
 #include "battle/objects/BaseGameObject.h"
+#include "battle/objects/PhysicsBody.h"
 #include "core/BigNumInfo.h"
+#include "defs/FishKinds.h"
 #include "kelp/math/Vec2.h"
 #include "progress/ObserverList.h"
 
@@ -52,10 +54,10 @@ public:
     static void setNewFishHook(NewFishHook hook);
     static NewFishHook getNewFishHook();
 
-    /// Kinds with rules of their own.
-    static constexpr int KIND_TREASURE = 16;
-    static constexpr int KIND_GOLD_COIN = 11;
-    static constexpr int KIND_CREDIT = 20;
+    /// Kinds with rules of their own (their rows in the fish-kind table say which).
+    static constexpr int KIND_TREASURE = fishkinds::kTreasure;
+    static constexpr int KIND_GOLD_COIN = fishkinds::kGoldCoin;
+    static constexpr int KIND_CREDIT = fishkinds::kCredit;
 
     /// `value` is kept and not used (callers pass 0). Offsets are truncated
     /// toward zero. `info` and `path` are not owned and must outlive the fish.
@@ -81,6 +83,8 @@ public:
     FishPath* getPath() const { return m_path; }
     /// The kind id (the FishInfo id).
     int getFishKind() const;
+    /// The kind's row of the fish-kind table (defaults for a kind it lacks).
+    const FishKind& getKindRules() const { return *m_kind; }
     /// The credit value of a phone-credit fish.
     int getFishInfo() const { return m_creditValue; }
     int getStageOfIssue() const { return m_stageOfIssue; }
@@ -96,7 +100,7 @@ public:
     bool isCatched() const { return m_catched; }
     /// Whether the caught fish releases coins.
     bool hasPoint() const { return m_hasPoint; }
-    b2Body* getPhysicsBody() const { return m_body; }
+    b2Body* getPhysicsBody() const { return m_body.body(); }
     void setShoalRef(FishShoal* shoal) { m_shoal = shoal; }
     FishShoal* getShoalRef() const { return m_shoal; }
     /// The position a treasure-box fish last swam through (the origin until
@@ -134,7 +138,7 @@ public:
     kelp::Sprite* getHpBarBg() const { return m_hpBarBg; }
 
     // ---- physics ------------------------------------------------------------
-    /// A dynamic body at the drawn position with the fixtures of body id = kind.
+    /// A dynamic body at the drawn position with the fixtures of the kind's body id.
     void addCollider(b2World* world);
     /// Destroys the body; nothing without one.
     void removeCollider();
@@ -172,6 +176,7 @@ public:
 
 protected:
     FishInfo* m_info;
+    const FishKind* m_kind; ///< never null
     float m_hpTimer = 0.0f;
     kelp::Sprite* m_hpBar = nullptr;   ///< owned by its batch
     kelp::Sprite* m_hpBarBg = nullptr; ///< owned by its batch
@@ -189,8 +194,7 @@ protected:
     bool m_catched = false;
     bool m_hasPoint = true;
     FishStatus m_status = FISH_SWIMMING;
-    b2World* m_world = nullptr;
-    b2Body* m_body = nullptr;
+    PhysicsBody m_body;
     FishShoal* m_shoal = nullptr;
     kelp::Vec2 m_lastPos;
     int m_value;

@@ -1,6 +1,7 @@
 #include "battle/objects/Boss13.h"
 
 #include "SpriteCache/SpriteCache.h"
+#include "battle/objects/PathAction.h"
 #include "kelp/actions/Actions.h"
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
@@ -9,7 +10,6 @@
 #include "core/TextFormat.h"
 #include "defs/FishInfoCache.h"
 #include "defs/FishPathCache.h"
-#include "media/GB2ShapeCache.h"
 #include "media/SoundManager.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
@@ -18,8 +18,6 @@
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
 #include "ui/VoLableTTF.h"
-
-#include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,28 +32,12 @@ constexpr int kBarBgZ = 1038;
 constexpr int kBarZ = 5;
 constexpr int kHpTextZ = 18;
 constexpr int kCountdownZ = 1050;
-constexpr int kCryFrames = 9;
 constexpr float kCryFrameDelay = 0.15f;
 constexpr float kDeathSeconds = 2.0f;
 constexpr int kFreeSecKillDialog = 15;
 constexpr int kFreeSecKillMinStage = 5;
 
 kelp::Vec2 s_bossLastPos;
-
-float ptmRatio() {
-    const float r = GB2ShapeCache::sharedShapeCache()->ptmRatio();
-    return r > 0.0f ? r : 1.0f;
-}
-
-float scaleForKind(int kind) {
-    switch (kind) {
-    case 17:
-    case 19: return 1.5f;
-    case 21:
-    case 22: return 2.25f;
-    default: return 1.0f;
-    }
-}
 
 /// The boss's heading from its last move: the fish heading rule with the
 /// signs the boss art (drawn facing left) needs.
@@ -89,20 +71,10 @@ Boss13::Boss13(kelp::Layer* layer, b2World* world, FishInfo* info, FishPath* pat
     const std::string firstFrame = formatText("%d_N_S_01.png", kind);
     m_sprite = SpriteCache::sharedSpriteCache()->getSpriteByTagAndName(tag, firstFrame.c_str(), start, kBossZ);
     if (m_sprite) {
-        m_sprite->setScale(scaleForKind(kind));
+        m_sprite->setScale(m_kind->drawScale);
         buildSwimAnimation(1.0f);
-
-        std::vector<kelp::FiniteTimeAction*> moves;
-        for (int i = 0; i < m_path->getBezierSectionCount(); ++i) {
-            const Bezier* b = m_path->getBezierSectionByIndex(i);
-            kelp::BezierConfig c;
-            c.controlPoint_1 = b->cp1;
-            c.controlPoint_2 = b->cp2;
-            c.endPosition = b->ep;
-            moves.push_back(kelp::BezierTo::create(b->time, c));
-        }
-        m_pathSpeed = kelp::Speed::create(kelp::Sequence::create(moves), 1.0f);
-        m_pathSpeed->setTag(TAG_PATH);
+        // A boss swims its path as authored: no shoal offset.
+        m_pathSpeed = createPathAction(m_path, kelp::Vec2(), TAG_PATH);
         m_sprite->runAction(m_pathSpeed.get());
     } else {
         kelp::log("Boss %d has no sprite %s", kind, firstFrame.c_str());
@@ -165,10 +137,9 @@ void Boss13::buildSwimAnimation(float speed) {
     const std::string pattern = formatText("%d_N_S_%%02d.png", kind);
     SpriteCache* cache = SpriteCache::sharedSpriteCache();
     const SpriteFrameArray* frames = nullptr;
-    if (kind == 18) {
-        // Kind 18 swims back and forth through its frames rather than round.
-        const std::vector<std::string> names = {"18_N_S_01.png", "18_N_S_02.png", "18_N_S_03.png",
-                                                "18_N_S_02.png", "18_N_S_01.png", "18_N_S_03.png"};
+    if (m_kind->backAndForthSwim) {
+        std::vector<std::string> names;
+        for (int frame : {1, 2, 3, 2, 1, 3}) names.push_back(formatText("%d_N_S_%02d.png", kind, frame));
         frames = cache->getSpriteArrayByTagAndNameList(tag, pattern.c_str(), names);
     } else {
         frames = cache->getSpriteArrayByTagAndName(tag, pattern.c_str(), m_info->animations[0]->count);
@@ -191,26 +162,22 @@ void Boss13::gameObjectUpdate(float dt) {
     if (m_cryTime > CRY_SECONDS) ShowCry();
     if (m_countdownLabel) m_countdownLabel->setString(formatText("%.1f", m_countdown));
 
-    const float ratio = ptmRatio();
-    if (m_body && !m_catched && m_sprite) {
+    if (m_body.body() && !m_catched && m_sprite) {
         const kelp::Vec2 p = m_sprite->getPosition();
         const float dx = p.x - m_lastPos.x;
         const float dy = p.y - m_lastPos.y;
         const float angle = headingFor(dx, dy);
-        // Only kind 17 is drawn side-on; it flips while heading right.
-        if (getBossKind() == 17 && dx != 0.0f) m_sprite->setFlippedY(dx > 0.0f);
+        // A boss drawn side-on flips while heading right.
+        if (m_kind->sideOn && dx != 0.0f) m_sprite->setFlippedY(dx > 0.0f);
         m_lastPos = p;
         s_bossLastPos = p;
         m_sprite->setRotation(angle);
-        m_body->SetTransform(b2Vec2(p.x / ratio, p.y / ratio), -angle * kPi / 180.0f);
+        m_body.moveTo(p, angle);
     }
 
     if (m_hpBar) m_hpBar->setPercentage(static_cast<float>(GetDivResult(m_hp, m_maxHp)));
 
-    if (m_body && m_sprite) {
-        const kelp::Vec2 p = m_sprite->getPosition();
-        m_body->SetTransform(b2Vec2(p.x / ratio, p.y / ratio), -m_sprite->getRotation() * kPi / 180.0f);
-    }
+    if (m_sprite) m_body.moveTo(m_sprite->getPosition(), m_sprite->getRotation());
 
     if (getDuringTime() >= ESCAPE_SECONDS) {
         if (!m_catched) {
@@ -285,7 +252,7 @@ void Boss13::CatchSkill(int mode) {
 }
 
 void Boss13::ShowCry() {
-    if (m_cried || m_dead || getBossKind() != 17 || !m_sprite) return;
+    if (m_cried || m_dead || m_kind->cryFrames <= 0 || !m_sprite) return;
     m_cried = true;
     SoundManager::sharedSoundManager()->playEffect("Sound/ogg/boss.ogg", false);
     if (m_pathSpeed) m_pathSpeed->setSpeed(0.05f);
@@ -296,7 +263,7 @@ void Boss13::ShowCry() {
     const int tag = m_layer ? static_cast<int>(m_layer->getID()) : 0;
     const std::string pattern = formatText("%d_W_N_S_%%02d.png", getBossKind());
     const SpriteFrameArray* frames =
-        SpriteCache::sharedSpriteCache()->getSpriteArrayByTagAndName(tag, pattern.c_str(), kCryFrames);
+        SpriteCache::sharedSpriteCache()->getSpriteArrayByTagAndName(tag, pattern.c_str(), m_kind->cryFrames);
     if (!frames || frames->empty()) {
         onCryEnd();
         return;

@@ -4,13 +4,9 @@
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
 #include "core/TextFormat.h"
-#include "media/GB2ShapeCache.h"
 #include "kelp/scene/Sprite.h"
 
-#include <box2d/box2d.h>
-
 #include <cmath>
-#include <cstdint>
 
 namespace {
 
@@ -19,11 +15,6 @@ constexpr float kFirstFlightSeconds = 1.5f;
 constexpr float kFirstFlightReach = 1960.0f;
 constexpr float kBounceFlightSeconds = 3.0f;
 constexpr float kBounceFlightReach = 3920.0f;
-
-float ptmRatio() {
-    const float r = GB2ShapeCache::sharedShapeCache()->ptmRatio();
-    return r > 0.0f ? r : 1.0f;
-}
 
 } // namespace
 
@@ -72,11 +63,7 @@ Bullet::~Bullet() {
 
 void Bullet::gameObjectUpdate(float dt) {
     BaseGameObject::gameObjectUpdate(dt);
-    if (m_body && m_sprite) {
-        const float ratio = ptmRatio();
-        const kelp::Vec2 p = m_sprite->getPosition();
-        m_body->SetTransform(b2Vec2(p.x / ratio, p.y / ratio), -m_sprite->getRotation() * kPi / 180.0f);
-    }
+    if (m_sprite) m_body.moveTo(m_sprite->getPosition(), m_sprite->getRotation());
 }
 
 float Bullet::headingFor(float dx, float dy) {
@@ -106,45 +93,11 @@ void Bullet::Rotate(int edge) {
 }
 
 void Bullet::addCollider(b2World* world) {
-    if (!world || !m_sprite) return;
-    if (m_body) return;
-    if (world->IsLocked()) {
-        kelp::log("bullet addCollider refused inside the world step");
-        return;
-    }
-    const float ratio = ptmRatio();
-    const kelp::Vec2 p = m_sprite->getPosition();
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.bullet = true;
-    def.position.Set(p.x / ratio, p.y / ratio);
-    def.angle = -m_sprite->getRotation() * kPi / 180.0f;
-    // Moved by its sprite, never by a velocity: a sleeping body would stop
-    // reporting contacts, and the bullet would never hit or leave the screen.
-    def.allowSleep = false;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(static_cast<BaseGameObject*>(this));
-    m_world = world;
-    m_body = world->CreateBody(&def);
-    if (GB2ShapeCache::sharedShapeCache()->addFixturesToBody(m_body, kShapeId) == 0) {
-        kelp::log("bullet has no physics shape %d", kShapeId);
-    }
+    if (!m_sprite) return;
+    m_body.create(world, this, kShapeId, m_sprite->getPosition(), m_sprite->getRotation(), true);
 }
 
-void Bullet::removeCollider() {
-    if (!m_body || !m_world) {
-        m_body = nullptr;
-        return;
-    }
-    if (m_world->IsLocked()) {
-        // Box2D cannot destroy a body inside its step: unhook it so no
-        // contact reaches this bullet again; the world frees it when it goes.
-        kelp::log("bullet removeCollider inside the world step: body detached");
-        m_body->GetUserData().pointer = 0;
-    } else {
-        m_world->DestroyBody(m_body);
-    }
-    m_body = nullptr;
-}
+void Bullet::removeCollider() { m_body.remove(); }
 
 kelp::Vec2 Bullet::getTipPosition() const {
     if (!m_sprite) return kelp::Vec2();

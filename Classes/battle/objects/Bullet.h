@@ -8,6 +8,7 @@
 // only carries values: cannon id, sequence, attack and whether the player
 // fired it. One bullet makes at most one net (setHitFish).
 #include "battle/objects/BaseGameObject.h"
+#include "battle/objects/PhysicsBody.h"
 #include "core/BigNumInfo.h"
 #include "kelp/math/Vec2.h"
 
@@ -44,7 +45,7 @@ public:
     /// A fast dynamic body at the sprite; refused inside the world step.
     void addCollider(b2World* world);
     void removeCollider();
-    b2Body* getPhysicsBody() const { return m_body; }
+    b2Body* getPhysicsBody() const { return m_body.body(); }
     kelp::Sprite* getSprite() const { return m_sprite; }
 
     BigNumInfo GetAttackInfo() const { return m_attack; }
@@ -73,8 +74,7 @@ private:
     int m_cannonId;
     bool m_bouncing;
     kelp::Sprite* m_sprite = nullptr; // in the layer's atlas batch
-    b2World* m_world = nullptr;
-    b2Body* m_body = nullptr;
+    PhysicsBody m_body{"bullet"};
     bool m_hit = false;
     BigNumInfo m_attack;
     kelp::Action* m_move = nullptr; // not retained: look it up by tag before use

@@ -1,6 +1,7 @@
 #include "battle/objects/Fish.h"
 
 #include "SpriteCache/SpriteCache.h"
+#include "battle/objects/PathAction.h"
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
 #include "core/TextFormat.h"
@@ -11,7 +12,6 @@
 #include "kelp/ui/Label.h"
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -116,18 +116,7 @@ void Fish::build(int displayType, bool groupFish, bool titleFish) {
         m_sprite->runAction(m_swimSpeed.get());
     }
 
-    // Path: one Bezier move per section, each starting where the last ended.
-    std::vector<kelp::FiniteTimeAction*> moves;
-    for (int i = 0; i < m_path->getBezierSectionCount(); ++i) {
-        const Bezier* b = m_path->getBezierSectionByIndex(i);
-        kelp::BezierConfig c;
-        c.controlPoint_1 = b->cp1 + offset;
-        c.controlPoint_2 = b->cp2 + offset;
-        c.endPosition = b->ep + offset;
-        moves.push_back(kelp::BezierTo::create(b->time, c));
-    }
-    m_pathSpeed = kelp::Speed::create(kelp::Sequence::create(moves), 1.0f);
-    m_pathSpeed->setTag(TAG_PATH);
+    m_pathSpeed = createPathAction(m_path, offset, TAG_PATH);
     m_sprite->runAction(m_pathSpeed.get());
 
     setFishStatus(FISH_SWIMMING);
@@ -146,7 +135,7 @@ float Fish::pathSpeedFor(FishStatus status) const {
 float Fish::swimSpeedFor(FishStatus status) const {
     switch (status) {
     case FISH_ENTERING: return 0.9f;
-    case FISH_SWIMMING: return getFishKind() == KIND_TREASURE ? m_speedFactor : m_speedFactor * 0.5f;
+    case FISH_SWIMMING: return m_speedFactor * m_kind->swimAnimationShare;
     case FISH_LEAVING: return 1.5f;
     case FISH_IN_GROUP: return 0.9f;
     }
@@ -188,15 +177,15 @@ void Fish::playCatchAnimation() {
         onCatchAnimationEnd();
         return;
     }
-    const int kind = getFishKind();
-    if (kind == KIND_TREASURE) {
+    const FishRole role = m_kind->role;
+    if (role == FishRole::Treasure) {
         m_sprite->stopAllActions();
-        m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(0.2f),
+        m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(m_kind->catchSeconds),
                                                    kelp::CallFunc::create([this] { onCatchAnimationEnd(); }), nullptr));
         SoundManager::sharedSoundManager()->playEffect("Sound/ogg/openBox.ogg", false);
         return;
     }
-    if (kind == KIND_CREDIT) {
+    if (role == FishRole::PhoneCredit) {
         m_sprite->stopAllActions();
         m_sprite->setVisible(false);
         showCreditPopup();
@@ -204,8 +193,7 @@ void Fish::playCatchAnimation() {
     }
     m_sprite->stopActionByTag(TAG_PATH);
     if (m_swimSpeed && m_sprite->getActionByTag(TAG_SWIM)) m_swimSpeed->setSpeed(5.0f);
-    const float seconds = (kind == 9 || kind == 10) ? 0.8f : 0.4f;
-    m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(seconds),
+    m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(m_kind->catchSeconds),
                                                kelp::CallFunc::create([this] { onCatchAnimationEnd(); }), nullptr));
 }
 

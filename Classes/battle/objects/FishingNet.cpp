@@ -4,22 +4,12 @@
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
 #include "core/TextFormat.h"
-#include "media/GB2ShapeCache.h"
 #include "kelp/scene/Sprite.h"
-
-#include <box2d/box2d.h>
-
-#include <cstdint>
 
 namespace {
 
 constexpr int kNetFrames = 4;
 constexpr float kNetFrameSeconds = 0.1f;
-
-float ptmRatio() {
-    const float r = GB2ShapeCache::sharedShapeCache()->ptmRatio();
-    return r > 0.0f ? r : 1.0f;
-}
 
 } // namespace
 
@@ -71,37 +61,8 @@ void FishingNet::playAnimation() {
 }
 
 void FishingNet::addCollider(b2World* world) {
-    if (!world || !m_sprite) return;
-    if (m_body) return;
-    if (world->IsLocked()) {
-        kelp::log("net addCollider refused inside the world step");
-        return;
-    }
-    const float ratio = ptmRatio();
-    const kelp::Vec2 p = m_sprite->getPosition();
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position.Set(p.x / ratio, p.y / ratio);
-    def.allowSleep = false;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(static_cast<BaseGameObject*>(this));
-    m_world = world;
-    m_body = world->CreateBody(&def);
-    const int shape = m_fromPlayer ? kPlayerShapeId : kViceShapeId;
-    if (GB2ShapeCache::sharedShapeCache()->addFixturesToBody(m_body, shape) == 0) {
-        kelp::log("net has no physics shape %d", shape);
-    }
+    if (!m_sprite) return;
+    m_body.create(world, this, m_fromPlayer ? kPlayerShapeId : kViceShapeId, m_sprite->getPosition(), 0.0f);
 }
 
-void FishingNet::removeCollider() {
-    if (!m_body || !m_world) {
-        m_body = nullptr;
-        return;
-    }
-    if (m_world->IsLocked()) {
-        kelp::log("net removeCollider inside the world step: body detached");
-        m_body->GetUserData().pointer = 0;
-    } else {
-        m_world->DestroyBody(m_body);
-    }
-    m_body = nullptr;
-}
+void FishingNet::removeCollider() { m_body.remove(); }

@@ -6,6 +6,7 @@
 // covers at that moment takes its attack. The 0.4 s spreading animation is
 // feedback only; its end raises the destroy flag.
 #include "battle/objects/BaseGameObject.h"
+#include "battle/objects/PhysicsBody.h"
 #include "core/BigNumInfo.h"
 #include "kelp/math/Vec2.h"
 
@@ -35,7 +36,7 @@ public:
     /// A dynamic body at the sprite; refused inside the world step.
     void addCollider(b2World* world);
     void removeCollider();
-    b2Body* getPhysicsBody() const { return m_body; }
+    b2Body* getPhysicsBody() const { return m_body.body(); }
     kelp::Sprite* getSprite() const { return m_sprite; }
 
     BigNumInfo getAttackInfo() const { return m_attack; }
@@ -48,8 +49,7 @@ public:
 private:
     bool m_fromPlayer;
     kelp::Sprite* m_sprite = nullptr; // in the layer's atlas batch
-    b2World* m_world = nullptr;
-    b2Body* m_body = nullptr;
+    PhysicsBody m_body{"net"};
     int m_sequence;
     int m_cannonId;
     BigNumInfo m_attack;

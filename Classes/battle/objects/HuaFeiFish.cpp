@@ -1,5 +1,6 @@
 #include "battle/objects/HuaFeiFish.h"
 
+#include "battle/objects/PathAction.h"
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
 #include "core/TextFormat.h"
@@ -7,8 +8,6 @@
 #include "defs/FishPathCache.h"
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
-
-#include <vector>
 
 namespace {
 
@@ -64,17 +63,7 @@ void HuaFeiFish::build() {
         m_container->addChild(m_label, kLabelZ);
     }
 
-    std::vector<kelp::FiniteTimeAction*> moves;
-    for (int i = 0; i < m_path->getBezierSectionCount(); ++i) {
-        const Bezier* b = m_path->getBezierSectionByIndex(i);
-        kelp::BezierConfig c;
-        c.controlPoint_1 = b->cp1 + offset;
-        c.controlPoint_2 = b->cp2 + offset;
-        c.endPosition = b->ep + offset;
-        moves.push_back(kelp::BezierTo::create(b->time, c));
-    }
-    m_pathSpeed = kelp::Speed::create(kelp::Sequence::create(moves), 1.0f);
-    m_pathSpeed->setTag(TAG_PATH);
+    m_pathSpeed = createPathAction(m_path, offset, TAG_PATH);
     m_container->runAction(m_pathSpeed.get());
 
     setFishStatus(FISH_SWIMMING);

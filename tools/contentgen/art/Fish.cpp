@@ -6,6 +6,7 @@
 // same tail beat and the frames of a kind loop seamlessly.
 #include "art/Fish.h"
 #include "art/Creatures.h"
+#include "defs/FishKinds.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -158,12 +159,14 @@ std::map<int, FishSpec> loadFishBook(const std::string& path) {
             f.extras = v;
         else if (key == "sword")
             f.sword = d(v, 0);
-        else if (key == "cry")
-            f.cryFrames = int(d(v, 0));
-        else if (key == "scale")
-            f.scale = d(v, 0);
         else
             std::fprintf(stderr, "contentgen: %s:%d: unknown key %s\n", path.c_str(), lineNo, key.c_str());
+    }
+    // What the game also reads comes from its fish-kind table.
+    for (auto& [k, f] : book) {
+        const FishKind& row = fishkinds::get(k);
+        f.cryFrames = row.cryFrames;
+        f.scale = row.drawScale;
     }
     return book;
 }

@@ -43,8 +43,8 @@ struct FishSpec {
     double swim = 0.3;               ///< tail swing in radians
     std::vector<std::string> extras; ///< sword, lure, spikes, whiskers, teeth, badge, scales, crown
     double sword = 0;                ///< sword length as a body-length fraction
-    int cryFrames = 0;               ///< kind 17: frames of its cry
-    double scale = 1;                ///< the scale the game draws the kind at (bosses)
+    int cryFrames = 0;               ///< frames of its cry (from the game's fish-kind table)
+    double scale = 1;                ///< the scale the game draws the kind at (from the table)
 
     bool has(const std::string& e) const;
     /// Body length from the nose to the peduncle, in pixels.

@@ -4,9 +4,11 @@
 // Which atlas holds a kind decides its draw order: the battle layer puts
 // each atlas batch at a fixed z-order (Fish01 at 0 up to Fish04 at 3), so
 // big fish sit in the lowest batch and small ones swim over them, and the
-// bosses, in the top batch, over everything that swims.
+// bosses, in the top batch, over everything that swims. The game's fish-kind
+// table says which atlas a kind goes to.
 #include "art/Catalog.h"
 #include "art/Output.h"
+#include "defs/FishKinds.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,10 +17,7 @@ namespace contentgen::art {
 
 namespace {
 
-const std::vector<int> kFish01 = {9, 10, 12, 13, 15};
-const std::vector<int> kFish02 = {6, 7, 8, 16, 20};
-const std::vector<int> kFish03 = {1, 2, 3, 4, 5, 14};
-const std::vector<int> kFish04 = {17, 18, 19, 21, 22};
+constexpr int kFishAtlases = 4;
 
 std::string frameName(int kind, const char* infix, int i) {
     char b[48];
@@ -26,9 +25,9 @@ std::string frameName(int kind, const char* infix, int i) {
     return b;
 }
 
-// Kind 17 is seen from the side but turned upright by its own flip rule;
+// A kind seen from the side (17) is turned upright by its own flip rule;
 // the top views are symmetric. Every other kind is drawn belly up.
-bool bellyUpFor(int kind) { return kind != 17; }
+bool bellyUpFor(int kind) { return !fishkinds::get(kind).sideOn; }
 
 Image paintGoldRing() {
     const int S = 176;
@@ -60,8 +59,10 @@ Image paintGoldRing() {
     return img;
 }
 
-void addKinds(Catalog& c, AtlasDef& atlas, const std::vector<int>& kinds) {
-    for (int k : kinds) {
+void addKinds(Catalog& c, AtlasDef& atlas, int number) {
+    for (const FishKind& row : fishkinds::all()) {
+        if (row.atlas != number) continue;
+        const int k = row.id;
         auto it = c.fish.find(k);
         if (it == c.fish.end()) {
             std::fprintf(stderr, "contentgen: fish kind %d missing from fish.txt\n", k);
@@ -78,12 +79,12 @@ void addKinds(Catalog& c, AtlasDef& atlas, const std::vector<int>& kinds) {
 } // namespace
 
 void addFishArt(Catalog& c) {
-    AtlasDef& f1 = c.atlas("Images/Game/Fish01");
-    addKinds(c, f1, kFish01);
-    f1.add("jinbifish.png", paintGoldRing);
-    addKinds(c, c.atlas("Images/Game/Fish02"), kFish02);
-    addKinds(c, c.atlas("Images/Game/Fish03"), kFish03);
-    addKinds(c, c.atlas("Images/Game/Fish04"), kFish04);
+    for (int n = 1; n <= kFishAtlases; ++n) {
+        AtlasDef& atlas = c.atlas("Images/Game/Fish0" + std::to_string(n));
+        addKinds(c, atlas, n);
+        // The gold-coin ring draws under every fish.
+        if (n == 1) atlas.add("jinbifish.png", paintGoldRing);
+    }
 
     // The title's demonstration fish: kind 1 in three frames of its own.
     AtlasDef& start = c.atlas("Images/Game/StartFish");
@@ -213,7 +214,8 @@ void addFishTables(Catalog& c) {
             PValue e = PValue::dict();
             PValue anim = PValue::array();
             PValue a = PValue::dict();
-            a.set("count", PValue::integer(f.kind == 18 ? 3 : f.frames));
+            // A back-and-forth swim plays frames 1 to 3 only.
+            a.set("count", PValue::integer(fishkinds::get(f.kind).backAndForthSwim ? 3 : f.frames));
             a.set("delay", PValue::real(f.delay));
             anim.push(std::move(a));
             e.set("animation", std::move(anim));
@@ -229,7 +231,7 @@ void addFishTables(Catalog& c) {
         const int fishMask = kLaser | kBullet | kNet | kScreen;
         for (auto& [k, f] : *fish) {
             // Bosses use body 13, and so does fish kind 13: the id is shared.
-            if (k == 13 || k == 17 || k == 18 || k == 19 || k == 21 || k == 22) continue;
+            if (fishkinds::get(k).body() == fishkinds::kBossBody) continue;
             bodies.set(std::to_string(k), polyBody(kFish, fishMask, fishShape(f)));
         }
         // Body 13 serves the great shark (kind 13, drawn about 270 x 110) and
@@ -237,7 +239,7 @@ void addFishTables(Catalog& c) {
         // oval that covers the shark and the core of a boss. It carries the
         // fish filter, so a kind-13 fish enters and leaves the screen like any
         // other; the boss ignores the screen sensor.
-        bodies.set("13", polyBody(kFish, fishMask, ellipse8(140, 62)));
+        bodies.set(std::to_string(fishkinds::kBossBody), polyBody(kFish, fishMask, ellipse8(140, 62)));
         std::vector<std::pair<double, double>> hex = {{0, -kBulletHalfLength},
                                                       {kBulletHalfWidth, -kBulletHalfLength * 0.6},
                                                       {kBulletHalfWidth, kBulletHalfLength * 0.6},

@@ -4,6 +4,7 @@
 // where the body lies.
 #include "art/Catalog.h"
 #include "art/Output.h"
+#include "defs/FishKinds.h"
 #include <cmath>
 #include <cstdio>
 
@@ -50,8 +51,10 @@ struct Dir {
 
 // Whether the game flips the sprite of this kind at this heading.
 bool flipped(int kind, const Dir& d) {
-    if (kind == 18 || kind == 19 || kind == 21 || kind == 22) return false;
-    if (kind == 17) return d.right; // flipped exactly while moving right; up/down keep the last flip
+    const FishKind& row = fishkinds::get(kind);
+    // A side-on boss flips exactly while moving right (up/down keep the last
+    // flip); the other bosses never flip.
+    if (row.isBoss()) return row.sideOn && d.right;
     int r = int(d.heading) % 360;
     return r >= -90 && r <= 90;
 }
@@ -83,11 +86,10 @@ Image fishSheet(const std::vector<const FishSpec*>& fish) {
         st.face = Face::Regular;
         st.size = 12;
         drawText(cr, f->name, 80, y + h / 2.0 + 10, fitText(f->name, st, 160));
-        Image frame = paintFish(*f, 0, f->kind != 17);
-        auto shape = (f->kind == 17 || f->kind == 18 || f->kind == 19 || f->kind == 21 || f->kind == 22)
-                         ? std::vector<std::vector<std::pair<double, double>>>{}
-                         : fishShape(*f);
-        if (f->kind == 13) {
+        const FishKind& row = fishkinds::get(f->kind);
+        Image frame = paintFish(*f, 0, !row.sideOn);
+        auto shape = row.isBoss() ? std::vector<std::vector<std::pair<double, double>>>{} : fishShape(*f);
+        if (!row.isBoss() && row.body() == fishkinds::kBossBody) {
             // Body 13 is the oval shared with the bosses (FishArt.cpp).
             std::vector<std::pair<double, double>> oval;
             for (int k = 0; k < 8; ++k) {
@@ -98,9 +100,10 @@ Image fishSheet(const std::vector<const FishSpec*>& fish) {
         }
         for (int i = 0; i < 4; ++i) {
             const Dir& d = dirs[i];
-            // Kind 20 never turns: heading 0 in every direction.
-            double heading = f->kind == 20 ? 0 : d.heading;
-            bool flip = f->kind == 20 ? true : flipped(f->kind, d);
+            // The phone-credit kind never turns: heading 0 in every direction.
+            const bool still = row.role == FishRole::PhoneCredit;
+            double heading = still ? 0 : d.heading;
+            bool flip = still ? true : flipped(f->kind, d);
             double cx = 170 + cell * i + cell / 2.0, cy = y + h / 2.0;
             cairo_save(cr);
             cairo_translate(cr, cx, cy);

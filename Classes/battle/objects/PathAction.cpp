@@ -1,0 +1,23 @@
+#include "battle/objects/PathAction.h"
+
+#include "defs/FishPathCache.h"
+
+#include "kelp/actions/Actions.h"
+
+#include <vector>
+
+kelp::Speed* createPathAction(const FishPath* path, const kelp::Vec2& offset, int tag) {
+    if (!path || path->getBezierSectionCount() == 0) return nullptr;
+    std::vector<kelp::FiniteTimeAction*> moves;
+    for (int i = 0; i < path->getBezierSectionCount(); ++i) {
+        const Bezier* b = path->getBezierSectionByIndex(i);
+        kelp::BezierConfig c;
+        c.controlPoint_1 = b->cp1 + offset;
+        c.controlPoint_2 = b->cp2 + offset;
+        c.endPosition = b->ep + offset;
+        moves.push_back(kelp::BezierTo::create(b->time, c));
+    }
+    kelp::Speed* swim = kelp::Speed::create(kelp::Sequence::create(moves), 1.0f);
+    swim->setTag(tag);
+    return swim;
+}

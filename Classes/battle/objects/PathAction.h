@@ -1,0 +1,17 @@
+#pragma once
+// The swim along a path that fish, phone-credit notes and bosses share: one
+// cubic Bezier move per section, in order, each starting where the last one
+// ended (the sections' own start points after the first are not used), all
+// shifted by the same offset, wrapped in a speed action so a status can
+// hurry or slow the swim without restarting it.
+#include "kelp/math/Vec2.h"
+
+class FishPath;
+namespace kelp {
+class Speed;
+}
+
+/// The path action at speed 1 with `tag`, autoreleased; null for a path
+/// without sections. The caller runs it and keeps it (retained) to change
+/// its speed later.
+kelp::Speed* createPathAction(const FishPath* path, const kelp::Vec2& offset, int tag);
