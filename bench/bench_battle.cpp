@@ -19,7 +19,7 @@
 //   bench_battle [--benchmark_filter=null|gl]
 //   BENCH_BATTLE_SECONDS=20 shortens the game time of both runs.
 //   The content comes from $DEEPSHOT_RESOURCES, else ../Resources beside the program.
-#include "app/HostBridge.h"
+#include "host/HostBridge.h"
 #include "app/LoadingSteps.h"
 #include "battle/BattleHooks.h"
 #include "battle/GameLayer.h"

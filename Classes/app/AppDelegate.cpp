@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/Autoplay.h"
-#include "app/ExitHooks.h"
+#include "host/ExitHooks.h"
 #include "app/StartLogoScene.h"
 #include "media/Config.h"
 #include "ui/Qel_toast.h"

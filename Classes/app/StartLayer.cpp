@@ -1,7 +1,7 @@
 #include "app/StartLayer.h"
 
 #include "app/GameScene.h"
-#include "app/HostBridge.h"
+#include "host/HostBridge.h"
 #include "battle/GameLayer.h"
 #include "media/SoundManager.h"
 #include "ui/VoButton.h"

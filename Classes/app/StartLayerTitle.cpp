@@ -3,7 +3,7 @@
 // swim across in a physics world of their own.
 #include "app/StartLayer.h"
 
-#include "app/HostBridge.h"
+#include "host/HostBridge.h"
 #include "SpriteCache/SpriteCache.h"
 #include "battle/objects/Fish.h"
 #include "core/TextUtil.h"
@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int kPathBufferSize = 200;
+constexpr int kTitlePathSize = 200;
 constexpr int kTitleFishKind = 1;
 constexpr int kScreenShape = 100;
 constexpr float kShoalInterval = 10.0f;
@@ -47,10 +47,10 @@ BaseGameObject* objectOf(b2Fixture* fixture) {
 void StartLayer::loadTitleAtlases() {
     kelp::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Images/Game/StartUI.plist");
     ResourceCache* resources = ResourceCache::sharedReourceCache();
-    char texture[kPathBufferSize];
-    char plist[kPathBufferSize];
-    resources->getResFilePath("Images/Game/StartFish.png", texture, kPathBufferSize);
-    resources->getResFilePath("Images/Game/StartFish.plist", plist, kPathBufferSize);
+    char texture[kTitlePathSize];
+    char plist[kTitlePathSize];
+    resources->getResFilePath("Images/Game/StartFish.png", texture, kTitlePathSize);
+    resources->getResFilePath("Images/Game/StartFish.plist", plist, kTitlePathSize);
     SpriteCache::sharedSpriteCache()->addLayerBatchWithFiles(texture, plist, this, 2);
 }
 

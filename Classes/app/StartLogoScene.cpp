@@ -1,7 +1,7 @@
 #include "app/StartLogoScene.h"
 
 #include "app/GameScene.h"
-#include "app/HostBridge.h"
+#include "host/HostBridge.h"
 #include "app/LoadingSteps.h"
 #include "core/TextUtil.h"
 #include "progress/GameData.h"

@@ -11,7 +11,7 @@
 
 #include "SpriteCache/SpriteCache.h"
 #include "app/GameScene.h"
-#include "app/HostBridge.h"
+#include "host/HostBridge.h"
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
 #include "battle/BattleHooks.h"

@@ -9,8 +9,10 @@
 // call-backs run inside the world step and only append to lists and set flags;
 // nothing is deleted there, so every list stays valid during the step.
 //
-// One instance lives until the process ends; getInstance() returns it to
-// every other part of the game. The members are spread over several sources
+// One instance lives until the process ends; getInstance() returns it to the
+// shell (the bot) and to the layer's own plain-function observers. Battle
+// objects reach it only through the BattleContext they are built with, and
+// panels, tabs and dialogs through the BattleUi they are given. The members are spread over several sources
 // by topic: GameLayer.cpp (set-up, frame loop, tear-down, Back key),
 // GameLayerStage.cpp (stage flow and spawning), GameLayerHit.cpp (aiming,
 // firing, contacts and payouts), GameLayerSkills.cpp (the skill buttons),
@@ -24,7 +26,9 @@
 #include "kelp/math/Vec2.h"
 
 #include "battle/objects/BaseFish.h"
+#include "battle/objects/BattleContext.h"
 #include "ui/BaseLayer.h"
+#include "ui/BattleUi.h"
 
 #include <box2d/b2_world_callbacks.h>
 
@@ -71,7 +75,7 @@ class Touch;
 class Event;
 } // namespace kelp
 
-class GameLayer : public BaseLayer, public b2ContactListener {
+class GameLayer : public BaseLayer, public b2ContactListener, public BattleContext, public BattleUi {
 public:
     /// A shoal: the fish that swim one path together; owned by its list.
     using Shoal = FishShoal;
@@ -103,13 +107,14 @@ public:
     void enableGameController();
     void disableGameController();
     void stopGameStage();
-    bool isJustGameLayer() const;
-    bool isJustGameLayerAndGiftLayer() const;
+    bool isJustGameLayer() const override;
+    bool isJustGameLayerAndGiftLayer() const override;
     /// The game scene the layer lives in (its parent while no scene holder
     /// exists, as in tests).
     kelp::Node* getGameScene() const;
     /// Whether the game scene holds a child with the tag.
     bool hasSceneChild(int tag) const;
+    bool isGiftDialogShown() const override { return hasSceneChild(TAG_GIFT_DIALOG); }
     void keyBackClicked2() override;
     void initResource();
     void initPhysicsWorld();
@@ -136,8 +141,8 @@ public:
     void bossRunAway();
     void onShowRunawayEnd();
     void ChangeStage(int oldStageId, int newStageId);
-    bool isStageChange() const { return stageChanging; }
-    bool isBossCatched() const;
+    bool isStageChange() const override { return stageChanging; }
+    bool isBossCatched() const override;
     void ShowHuaFeiFish();
     void ShowHuaFei();
     void onShowHuaFeiEnd();
@@ -153,21 +158,21 @@ public:
     void onTouchMove(kelp::Touch* touch, kelp::Event* event);
     void onTouchEnd(kelp::Touch* touch, kelp::Event* event);
     float GetCannonByPos(const kelp::Vec2& target, BaseCannon* cannon) const;
-    void CreateViceCannonBullet(BaseCannon* cannon);
+    void CreateViceCannonBullet(BaseCannon* cannon) override;
     void viceCannonSendBullet(const kelp::Vec2& target, BaseCannon* cannon);
     void TouchScreen(BaseGameObject* object, int edge);
     void processHitFish(Bullet* bullet, BaseGameObject* other);
     void processCatchFish(FishingNet* net, BaseGameObject* other);
     void catchFish(BaseFish* fish);
     void CatchAllFishes();
-    void ShowSecKillEffect();
+    void ShowSecKillEffect() override;
     void ShowCrit();
     /// Fish payout of a caught fish whose catch animation ended; returns the
     /// catch share it adds to the frame's tip.
     float payoutFish(BaseFish* fish);
     /// The gift-dialog rule (kinds 13 and 15 here, 1000 for the exit): true
     /// when a dialog was opened.
-    bool openGiftDialog(int kind);
+    bool openGiftDialog(int kind) override;
     /// A gift dialog with its text added to the game scene with tag 3, no
     /// checks (the free-coin gifts); true when one opened.
     bool addGiftDialog(int kind, const std::string& text, float autoCloseSeconds);
@@ -226,20 +231,21 @@ public:
     void ShowHp(bool show);
     void HideHp();
     void ShowSmallFishHp();
-    void ShowStageIdx();
+    void ShowStageIdx() override;
     void HideStageIdx();
-    void ShowRightLeftBtn();
+    void ShowRightLeftBtn() override;
     void ShowUpgradeLayer(kelp::Ref* sender);
-    void HideUpgradeLayerNotify();
+    void HideUpgradeLayerNotify() override;
     void onSettingTalk(kelp::Ref* sender);
-    void ShowMainCannonUpgradeEffect();
-    void ShowViceCannonUpgradeEffectById(int viceCannonId);
+    void ShowMainCannonUpgradeEffect() override;
+    void ShowViceCannonUpgradeEffectById(int viceCannonId) override;
+    kelp::Vec2 getViceCannonSlotPosition(int viceCannonId) const override;
     void onDiamondAnimatonEnd();
-    void ShowDiamondFreeAnimation();
+    void ShowDiamondFreeAnimation() override;
     void onDiamondAnimatonEnd2();
-    void ShowDiamondGuide();
+    void ShowDiamondGuide() override;
     bool canTipDiamondGuide() const;
-    void GuideEnd(int id);
+    void GuideEnd(int id) override;
     void ShowLeftCannonBg();
     void ShowRightCannonBg();
 
@@ -248,7 +254,7 @@ public:
     void SaveCoin(float dt);
     void onGetTimeAward(kelp::Ref* sender);
     void ShowTimeAward();
-    void ShowGetOfflineAwardGuide();
+    void ShowGetOfflineAwardGuide() override;
 
     // ---- queries the cannons, panels, tests and the bot read -----------------
     b2World* getWorld() const { return world; }

@@ -11,7 +11,6 @@
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
-#include "kelp/base/UserDefault.h"
 #include "battle/BattleHooks.h"
 #include "battle/objects/BaseBoss.h"
 #include "battle/objects/BaseCannon.h"
@@ -29,7 +28,7 @@
 #include "kelp/input/Touch.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
-#include "progress/ProgressStore.h"
+#include "progress/BattleProgress.h"
 #include "progress/StageData.h"
 #include "kelp/scene/Sprite.h"
 
@@ -250,22 +249,21 @@ float GameLayer::payoutFish(BaseFish* fish) {
     const float share = StageData::getInstance()->getFishPercent(kind);
 
     if (kind == BaseFish::KIND_TREASURE) {
-        kelp::UserDefault& store = ProgressStore::get();
-        const int step = store.getIntegerForKey("stepId", 1);
+        const int step = BattleProgress::getTreasureStep();
         const std::string coinText =
             formatText(LoadString(294), GetBigNumInfoExp(StageData::getInstance()->getStageBoxCoin()));
         switch (step) {
         case 1:
             addGiftDialog(12, coinText, 0.0f);
-            store.setIntegerForKey("stepId", 2);
+            BattleProgress::setTreasureStep(2);
             break;
         case 2:
             openGiftDialog(13);
-            store.setIntegerForKey("stepId", 3);
+            BattleProgress::setTreasureStep(3);
             break;
         case 3:
             AnimationDo(14);
-            if (store.getIntegerForKey("stepId", 1) < 4) store.setIntegerForKey("stepId", 4);
+            if (BattleProgress::getTreasureStep() < 4) BattleProgress::setTreasureStep(4);
             break;
         default: {
             const int d = kelp::Random::randomInt(1, 100);

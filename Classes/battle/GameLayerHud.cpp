@@ -11,8 +11,8 @@
 #include "battle/GameLayer.h"
 
 #include "SpriteCache/SpriteCache.h"
-#include "app/ExitHooks.h"
-#include "app/HostBridge.h"
+#include "host/ExitHooks.h"
+#include "host/HostBridge.h"
 #include "battle/BattleHooks.h"
 #include "battle/objects/Cannon.h"
 #include "battle/objects/ViceCannon.h"
@@ -147,9 +147,9 @@ void GameLayer::initBattleGUI() {
     addParticles(this, "ParticleEffect/paopao.plist", kelp::Vec2(W / 3, 100), kBubbleZ);
     addParticles(this, "ParticleEffect/paopao.plist", kelp::Vec2(2 * W / 3, 200), kBubbleZ);
 
-    mainCannon = new Cannon(this, 0, kelp::Vec2(480, 10), kHudZ);
+    mainCannon = new Cannon(this, 0, kelp::Vec2(480, 10), kHudZ, this);
     for (int i = 1; i <= ViceCannon::kSlotCount; ++i) {
-        viceCannons.push_back(new ViceCannon(this, i, kelp::Vec2(0, 0), kHudZ));
+        viceCannons.push_back(new ViceCannon(this, i, kelp::Vec2(0, 0), kHudZ, this));
     }
 
     stageLabelPlate = kelp::Scale9Sprite::createWithSpriteFrameName("di_b.png");
@@ -241,13 +241,13 @@ void GameLayer::ShowRightCannonBg() {
 }
 
 void GameLayer::ShowCannonUpgradeInfo() {
-    cannonUpgradeInfo = CannonUpgradeInfoNode::create();
+    cannonUpgradeInfo = CannonUpgradeInfoNode::create(this);
     if (cannonUpgradeInfo) {
         cannonUpgradeInfo->setPosition(0, 436);
         addChild(cannonUpgradeInfo, kHudZ);
         if (GameData::sharedGameData()->getGuideId() == 0) cannonUpgradeInfo->setVisible(false);
     }
-    viceCannonUpgradeInfo = ViceCannonUpgradeInfoNode::create();
+    viceCannonUpgradeInfo = ViceCannonUpgradeInfoNode::create(this);
     if (viceCannonUpgradeInfo) {
         viceCannonUpgradeInfo->setPosition(0, 368);
         addChild(viceCannonUpgradeInfo, kHudZ);
@@ -490,6 +490,13 @@ void GameLayer::ShowViceCannonUpgradeEffectById(int viceCannonId) {
             return;
         }
     }
+}
+
+kelp::Vec2 GameLayer::getViceCannonSlotPosition(int viceCannonId) const {
+    for (BaseCannon* c : viceCannons) {
+        if (c->getCannonId() == viceCannonId) return c->getCannonPosition();
+    }
+    return ViceCannon::slotPosition(viceCannonId, winSize.height);
 }
 
 // ---- crystal rewards -----------------------------------------------------------

@@ -10,27 +10,25 @@
 #include "battle/GameLayer.h"
 
 #include "SpriteCache/SpriteCache.h"
-#include "app/HostBridge.h"
+#include "host/HostBridge.h"
 #include "battle/BattleHooks.h"
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
 #include "progress/GameData.h"
-#include "progress/ProgressStore.h"
+#include "progress/BattleProgress.h"
 #include "progress/StageData.h"
 #include "ui/VoButton.h"
 
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
-#include "kelp/base/UserDefault.h"
 #include "kelp/effects/ParticleSystem.h"
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Menu.h"
 
 namespace {
 
-constexpr const char* kTimeKey = "Time";
-constexpr const char* kOfflineGuideKey = "offlineGuideAward";
+constexpr const char* kOfflineGuideEvent = "offlineGuideAward";
 constexpr float kStampInterval = 3.0f;
 /// A missing stamp counts as this many seconds away.
 constexpr int kUnknownAwaySeconds = 100;
@@ -53,9 +51,8 @@ void GameLayer::checkOfflineTime(float dt) {
     offlineCheckTimer += dt;
     if (offlineCheckTimer <= kStampInterval) return;
     const int now = getcurrTime();
-    kelp::UserDefault& store = ProgressStore::get();
     // The stamp only moves forward: a clock set back must not shorten the away time.
-    if (now > store.getIntegerForKey(kTimeKey, 0)) store.setIntegerForKey(kTimeKey, now);
+    if (now > BattleProgress::getTimeStamp()) BattleProgress::setTimeStamp(now);
     offlineCheckTimer = 0.0f;
 }
 
@@ -68,10 +65,9 @@ void GameLayer::onGetTimeAward(kelp::Ref* sender) {
     if (sender) sound->playEffect(kClickSound, false);
 
     if (awaySeconds == -1) {
-        kelp::UserDefault& store = ProgressStore::get();
         const int now = getcurrTime();
-        const int stamp = store.getIntegerForKey(kTimeKey, 0);
-        store.setIntegerForKey(kTimeKey, now);
+        const int stamp = BattleProgress::getTimeStamp();
+        BattleProgress::setTimeStamp(now);
         if (stamp == 0) {
             awaySeconds = kUnknownAwaySeconds;
             ShowTimeAward();
@@ -117,10 +113,9 @@ void GameLayer::ShowTimeAward() {
 }
 
 void GameLayer::ShowGetOfflineAwardGuide() {
-    kelp::UserDefault& store = ProgressStore::get();
-    if (!store.getBoolForKey(kOfflineGuideKey, false)) {
-        HostBridge::LogEvent(kOfflineGuideKey);
-        store.setBoolForKey(kOfflineGuideKey, true);
+    if (!BattleProgress::isOfflineGuideShown()) {
+        HostBridge::LogEvent(kOfflineGuideEvent);
+        BattleProgress::setOfflineGuideShown();
         GuideStep step;
         step.modal = true;
         step.stringId = 273;

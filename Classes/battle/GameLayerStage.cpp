@@ -11,10 +11,9 @@
 #include "SpriteCache/SpriteCache.h"
 #include "kelp/actions/Actions.h"
 #include "kelp/app/Director.h"
-#include "app/HostBridge.h"
+#include "host/HostBridge.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
-#include "kelp/base/UserDefault.h"
 #include "battle/BattleHooks.h"
 #include "battle/objects/Boss13.h"
 #include "battle/objects/Coin.h"
@@ -31,7 +30,7 @@
 #include "media/ResourceCache.h"
 #include "media/SoundManager.h"
 #include "progress/GameData.h"
-#include "progress/ProgressStore.h"
+#include "progress/BattleProgress.h"
 #include "progress/HuaFeiData.h"
 #include "progress/StageChange.h"
 #include "progress/StageData.h"
@@ -141,10 +140,8 @@ void GameLayer::stageUpdate(float dt) {
     if (change->IsGlobalStageTypeChange()) {
         if (change->GetGlobalStageType() == STAGE_BOSS_COMING) {
             if (data->getGuideId() <= kGuideGate && isJustGameLayer()) {
-                const std::string key = formatText("guide%d", 8);
-                kelp::UserDefault& store = ProgressStore::get();
-                if (!store.getBoolForKey(key.c_str(), false)) {
-                    store.setBoolForKey(key.c_str(), true);
+                if (!BattleProgress::isGuideFlagSet(8)) {
+                    BattleProgress::setGuideFlag(8);
                     data->SetGuideId(9);
                 }
             }
@@ -213,15 +210,13 @@ void GameLayer::stageUpdate(float dt) {
         data->getGuideId() > kGuideGate) {
         boxFishTimer = 0.0f;
         createShoal(BaseFish::KIND_TREASURE, p, 1);
-        const std::string key = formatText("guideId%d", 100);
-        kelp::UserDefault& store = ProgressStore::get();
-        if (!store.getBoolForKey(key.c_str(), false) && !BattleHooks::isInGuiding() && isJustGameLayer()) {
+        if (!BattleProgress::isGuideIdFlagSet(100) && !BattleHooks::isInGuiding() && isJustGameLayer()) {
             HostBridge::LogEvent("GUIDE_ID_BOX");
             GuideStep step;
             step.modal = false;
             step.stringId = 271;
             openGuide(step);
-            store.setBoolForKey(key.c_str(), true);
+            BattleProgress::setGuideIdFlag(100);
         }
         return;
     }
@@ -441,7 +436,7 @@ void GameLayer::createBoss(int kind, int pathId) {
         delete boss;
         boss = nullptr;
     }
-    boss = new Boss13(this, world, info, path, 0);
+    boss = new Boss13(this, world, info, path, 0, this);
     boss->AddBossRunAwayNotify(&GameLayer::onBossRunAway);
     boss->addCollider();
     // The boss's countdown takes the stage number's place; the number comes

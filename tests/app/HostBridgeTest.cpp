@@ -1,6 +1,6 @@
 // HostBridge over the no-host and desktop backends and a recording fake.
 // The Java backend against a real JVM is tested in tests/java.
-#include "app/HostBridge.h"
+#include "host/HostBridge.h"
 
 #include "kelp/app/Director.h"
 #include "kelp/base/Clock.h"

@@ -2,9 +2,9 @@
 // rules and fast-device flag, the launch sequence's first-run rule, the
 // background and foreground call-backs, the exit hooks and the game scene.
 #include "app/AppDelegate.h"
-#include "app/ExitHooks.h"
+#include "host/ExitHooks.h"
 #include "app/GameScene.h"
-#include "app/HostBridge.h"
+#include "host/HostBridge.h"
 #include "app/StartLayer.h"
 #include "app/StartLogoScene.h"
 #include "media/Config.h"

@@ -396,3 +396,58 @@ TEST_F(CannonTest, UpgradeFlashPlaysOnceAtATime) {
     cannon->ShowUpgradeEffect();
     EXPECT_NE(cannon->getUpgradeFlash(), nullptr);
 }
+
+namespace {
+/// A battle that answers from its fields and records what it was asked to do.
+struct FakeBattle : BattleContext {
+    bool bossCatched = false;
+    bool stageChange = false;
+    std::vector<int> bulletsFor;
+    std::vector<int> flashes;
+    bool isBossCatched() const override { return bossCatched; }
+    bool isStageChange() const override { return stageChange; }
+    bool isGiftDialogShown() const override { return false; }
+    void CreateViceCannonBullet(BaseCannon* cannon) override { bulletsFor.push_back(cannon->getCannonId()); }
+    void ShowViceCannonUpgradeEffectById(int id) override { flashes.push_back(id); }
+    bool openGiftDialog(int) override { return false; }
+};
+} // namespace
+
+TEST_F(CannonTest, ShotSoundsStayQuietOverTheBossCatchAndTheStageWave) {
+    struct Case {
+        const char* name;
+        bool bossCatched;
+        bool stageChange;
+        size_t plays;
+    };
+    const Case cases[] = {{"battle on", false, false, 1}, {"boss caught", true, false, 0}, {"wave", false, true, 0}};
+    GameData::sharedGameData()->setIsGoodMac(false);
+    CannonData::getInstance()->AddViceCannonLevel(3, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio_->clear();
+        FakeBattle battle;
+        battle.bossCatched = c.bossCatched;
+        battle.stageChange = c.stageChange;
+        Cannon main(layer_, 0, kelp::Vec2(480, 10), 1028, &battle);
+        ViceCannon three(layer_, 3, kelp::Vec2(0, 0), 1028, &battle);
+        EXPECT_TRUE(main.rotationAndShoot(10.0f));
+        EXPECT_TRUE(three.rotationAndShoot(10.0f));
+        EXPECT_EQ(playsOf("Sound/ogg/mainCannon2.ogg"), c.plays);
+        EXPECT_EQ(playsOf("Sound/ogg/cannon3.ogg"), c.plays);
+    }
+}
+
+TEST_F(CannonTest, AViceCannonAsksItsBattleForShotsAndItsUnlockFlash) {
+    FakeBattle battle;
+    CannonData::getInstance()->AddViceCannonLevel(10, 1);
+    ViceCannon ten(layer_, 10, kelp::Vec2(0, 0), 1028, &battle);
+    for (int i = 0; i < armstest::framesFor(2.5f); ++i) ten.gameObjectUpdate(kDt);
+    EXPECT_EQ(battle.bulletsFor, (std::vector<int>{10, 10}));
+
+    ViceCannon one(layer_, 1, kelp::Vec2(0, 0), 1028, &battle);
+    const BigNumInfo cost = CannonData::getInstance()->getViceCannonCost(1);
+    giveCoins(cost.value, cost.base);
+    one.unLock(nullptr);
+    EXPECT_EQ(battle.flashes, (std::vector<int>{1}));
+}

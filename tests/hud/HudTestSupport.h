@@ -5,8 +5,8 @@
 // the HUD's process-wide state reset between tests.
 #include "battle/BattleTestSupport.h"
 
-#include "app/ExitHooks.h"
-#include "app/HostBridge.h"
+#include "host/ExitHooks.h"
+#include "host/HostBridge.h"
 #include "media/Config.h"
 #include "progress/CannonData.h"
 #include "progress/ProgressStore.h"

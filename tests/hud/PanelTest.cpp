@@ -3,6 +3,7 @@
 // the free-running hide period, the price paid, the vice panel's choice of
 // cannon, sliding, the tutorial visibility and the guide arrow.
 #include "HudTestSupport.h"
+#include "support/FakeBattleUi.h"
 
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Menu.h"
@@ -280,6 +281,30 @@ TEST_F(PanelTest, CoinChangesAfterThePanelsAreGoneAreHarmless) {
     rich();
     CannonData::getInstance()->AddViceCannonLevel(1, 1);
     frame();
+}
+
+TEST_F(PanelTest, APanelTellsTheBattleItWasGivenOfEachLevelBought) {
+    pastTutorial();
+    CannonData* cannons = CannonData::getInstance();
+    cannons->AddViceCannonLevel(2, 1);
+    rich();
+    ASSERT_NE(quietBattle(), nullptr);
+    testsupport::FakeBattleUi battle;
+    kelp::RefPtr<CannonUpgradeInfoNode> main(CannonUpgradeInfoNode::create(&battle));
+    kelp::RefPtr<ViceCannonUpgradeInfoNode> vice(ViceCannonUpgradeInfoNode::create(&battle));
+    ASSERT_NE(vice->getInfo(), nullptr);
+    main->BattleClick(nullptr);
+    vice->BattleClick(nullptr);
+    EXPECT_EQ(battle.calls,
+              (std::vector<std::string>{"ShowMainCannonUpgradeEffect", "ShowViceCannonUpgradeEffectById:2"}));
+    // Not this battle's panels: its own cannons show no flash.
+    EXPECT_EQ(layer_->getMainCannon()->getUpgradeFlash(), nullptr);
+
+    // A panel given no battle still sells.
+    const int level = mainLevel();
+    kelp::RefPtr<CannonUpgradeInfoNode> alone(CannonUpgradeInfoNode::create());
+    alone->BattleClick(nullptr);
+    EXPECT_EQ(mainLevel(), level + 1);
 }
 
 } // namespace

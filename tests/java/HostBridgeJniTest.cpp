@@ -1,6 +1,6 @@
 // HostBridge through kelp::JniHelper against a real JVM and the stand-in host
 // class com.vel.brin.tarpo.Util (tests/java/com/vel/brin/tarpo/Util.java).
-#include "app/HostBridge.h"
+#include "host/HostBridge.h"
 #include "kelp/base/Log.h"
 #include "kelp/platform/jni/JniHelper.h"
 

@@ -10,8 +10,9 @@ constexpr float kUpgradeFrameSeconds = 0.1f;
 constexpr int kUpgradeZ = 1058;
 } // namespace
 
-BaseCannon::BaseCannon(kelp::Layer* layer, int cannonId, const kelp::Vec2& position, int zOrder)
-    : BaseGameObject(layer, OBJECT_OTHER), m_cannonId(cannonId), m_position(position), m_zOrderArg(zOrder) {}
+BaseCannon::BaseCannon(kelp::Layer* layer, int cannonId, const kelp::Vec2& position, int zOrder, BattleContext* battle)
+    : BaseGameObject(layer, OBJECT_OTHER), m_cannonId(cannonId), m_position(position), m_zOrderArg(zOrder),
+      m_battle(battle) {}
 
 BaseCannon::~BaseCannon() {
     dropSprite(m_upgradeFlash);

@@ -7,8 +7,10 @@
 // the target, computes the angle and creates the bullet, and only when
 // rotationAndShoot said yes. Cannons are built once with the battle
 // interface and live in the layer's mainCannon / viceCannons fields, deleted
-// by destroyAllThings. They have no physics body.
+// by destroyAllThings. They have no physics body. What a cannon asks of the
+// battle or requests goes through the BattleContext it was built with.
 #include "battle/objects/BaseGameObject.h"
+#include "battle/objects/BattleContext.h"
 #include "core/BigNumInfo.h"
 #include "kelp/math/Vec2.h"
 
@@ -19,7 +21,9 @@ class Sprite;
 class BaseCannon : public BaseGameObject {
 public:
     /// `zOrder` is kept and not used further (the layer passes 1028).
-    BaseCannon(kelp::Layer* layer, int cannonId, const kelp::Vec2& position, int zOrder);
+    /// `battle` (not owned) may be null: the cannon then asks nothing of it.
+    BaseCannon(kelp::Layer* layer, int cannonId, const kelp::Vec2& position, int zOrder,
+               BattleContext* battle = nullptr);
     ~BaseCannon() override;
     BaseCannon(const BaseCannon&) = delete;
     BaseCannon& operator=(const BaseCannon&) = delete;
@@ -50,6 +54,8 @@ public:
 protected:
     /// True when the barrel may not fire now.
     bool baseRefuses() const { return m_busy || !m_enabled; }
+    /// The shot sounds stay quiet over the boss catch and the stage-change wave.
+    bool shotSoundMuted() const { return m_battle && (m_battle->isBossCatched() || m_battle->isStageChange()); }
     void onUpgradeFlashEnd();
     /// A free sprite of an atlas frame added to the layer, retained by the
     /// caller (released by dropSprite); null when the frame is missing.
@@ -66,4 +72,5 @@ protected:
     bool m_enabled = true;
     bool m_bouncing = false;
     kelp::Sprite* m_sprite = nullptr; // the barrel, child of the layer
+    BattleContext* m_battle = nullptr;
 };

@@ -6,7 +6,6 @@
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
-#include "battle/GameLayer.h"
 #include "core/TextFormat.h"
 #include "defs/FishInfoCache.h"
 #include "defs/FishPathCache.h"
@@ -52,8 +51,8 @@ float headingFor(float dx, float dy) {
 
 kelp::Vec2 Boss13::GetBossLastPos() { return s_bossLastPos; }
 
-Boss13::Boss13(kelp::Layer* layer, b2World* world, FishInfo* info, FishPath* path, int /*value*/)
-    : BaseBoss(layer, world, info, path) {
+Boss13::Boss13(kelp::Layer* layer, b2World* world, FishInfo* info, FishPath* path, int /*value*/, BattleContext* battle)
+    : BaseBoss(layer, world, info, path), m_battle(battle) {
     m_hp = StageData::getInstance()->getCurrentBossHp();
     m_maxHp = m_hp;
     m_countdown = ESCAPE_SECONDS;
@@ -190,13 +189,12 @@ void Boss13::gameObjectUpdate(float dt) {
 
     if (!m_secKillOffered && getDuringTime() > SECKILL_OFFER_SECONDS) {
         m_secKillOffered = true;
-        GameLayer* game = GameLayer::getInstance();
         GameData* data = GameData::sharedGameData();
-        if (game && data->GetStageId() > kFreeSecKillMinStage && data->isHaveFreeSecKill() &&
-            !game->hasSceneChild(GameLayer::TAG_GIFT_DIALOG)) {
+        if (m_battle && data->GetStageId() > kFreeSecKillMinStage && data->isHaveFreeSecKill() &&
+            !m_battle->isGiftDialogShown()) {
             // Spent only when the offer was really made, so a dialog that
             // cannot open (an instant catch running) does not eat it.
-            if (game->openGiftDialog(kFreeSecKillDialog)) data->SetHaveFreeSecKill(false);
+            if (m_battle->openGiftDialog(kFreeSecKillDialog)) data->SetHaveFreeSecKill(false);
         }
     }
 }

@@ -7,6 +7,7 @@
 // Hit points come from the stage's boss budget. Unlike a fish, a hit equal to
 // the remaining hit points kills the boss.
 #include "battle/objects/BaseBoss.h"
+#include "battle/objects/BattleContext.h"
 
 namespace kelp {
 class Label;
@@ -29,7 +30,9 @@ public:
     static constexpr float CRY_SECONDS = 3.0f;
 
     /// `value` is kept for the caller's symmetry with fish and not used.
-    Boss13(kelp::Layer* layer, b2World* world, FishInfo* info, FishPath* path, int value = 0);
+    /// `battle` (not owned) receives the free instant-catch offer; null: none.
+    Boss13(kelp::Layer* layer, b2World* world, FishInfo* info, FishPath* path, int value = 0,
+           BattleContext* battle = nullptr);
     ~Boss13() override;
 
     void gameObjectUpdate(float dt) override;
@@ -76,4 +79,5 @@ private:
     bool m_cried = false;
     kelp::Action* m_cryAction = nullptr;
     bool m_secKillOffered = false;
+    BattleContext* m_battle = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
-#include "battle/GameLayer.h"
 #include "kelp/effects/Armature.h"
 #include "media/SoundManager.h"
 #include "progress/CannonData.h"
@@ -21,16 +20,10 @@ constexpr float kArmatureSpeed = 10.0f;
 constexpr float kSlowDeviceDelay = 0.01f;
 const kelp::Vec2 kBarrelAnchor(0.5f, 0.36f);
 
-/// The shot sounds stay quiet over the boss catch and the stage-change wave.
-bool shotSoundMuted(kelp::Layer* layer) {
-    auto* game = dynamic_cast<GameLayer*>(layer);
-    return game && (game->isBossCatched() || game->isStageChange());
-}
-
 } // namespace
 
-Cannon::Cannon(kelp::Layer* layer, int cannonId, const kelp::Vec2& position, int zOrder)
-    : BaseCannon(layer, cannonId, position, zOrder) {
+Cannon::Cannon(kelp::Layer* layer, int cannonId, const kelp::Vec2& position, int zOrder, BattleContext* battle)
+    : BaseCannon(layer, cannonId, position, zOrder, battle) {
     m_bouncing = true;
     m_sprite = addFrameSprite("pt_fa.png", position, kBarrelAnchor, kScale, kBarrelZ);
     m_pedestal = addFrameSprite("pt_dzd.png", kelp::Vec2(position.x, 0.0f), kelp::Vec2(0.5f, 0.0f), kScale, kPedestalZ);
@@ -49,7 +42,7 @@ Cannon* Cannon::getInstance() { return s_mainCannon; }
 bool Cannon::rotationAndShoot(float angle) {
     if (baseRefuses()) return false;
     if (m_sprite) m_sprite->setRotation(angle);
-    if (!shotSoundMuted(m_layer)) SoundManager::sharedSoundManager()->playEffect("Sound/ogg/mainCannon2.ogg", false);
+    if (!shotSoundMuted()) SoundManager::sharedSoundManager()->playEffect("Sound/ogg/mainCannon2.ogg", false);
 
     bool armatureShown = false;
     if (GameData::sharedGameData()->getIsGoodMac() && m_layer) {

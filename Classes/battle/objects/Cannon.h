@@ -16,7 +16,7 @@ enum class MovementEventType;
 
 class Cannon : public BaseCannon {
 public:
-    Cannon(kelp::Layer* layer, int cannonId, const kelp::Vec2& position, int zOrder);
+    Cannon(kelp::Layer* layer, int cannonId, const kelp::Vec2& position, int zOrder, BattleContext* battle = nullptr);
     ~Cannon() override;
 
     /// The last main cannon built; null once it is deleted.

@@ -3,7 +3,6 @@
 #include "kelp/actions/Actions.h"
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
-#include "battle/GameLayer.h"
 #include "core/TextFormat.h"
 #include "media/SoundManager.h"
 #include "progress/CannonData.h"
@@ -24,11 +23,6 @@ constexpr float kSpeedStateDivisor = 5.0f;
 constexpr float kShotFeedbackSeconds = 0.5f;
 const kelp::Vec2 kBarrelAnchor(0.5f, 0.36f);
 
-bool shotSoundMuted(kelp::Layer* layer) {
-    auto* game = dynamic_cast<GameLayer*>(layer);
-    return game && (game->isBossCatched() || game->isStageChange());
-}
-
 float windowHeight() {
     const float h = kelp::Director::getInstance()->getVisibleSize().height;
     return h > 0.0f ? h : 540.0f;
@@ -45,8 +39,8 @@ kelp::Action* bobForever(float first) {
 
 } // namespace
 
-ViceCannon::ViceCannon(kelp::Layer* layer, int cannonId, const kelp::Vec2&, int zOrder)
-    : BaseCannon(layer, cannonId, slotPosition(cannonId, windowHeight()), zOrder) {
+ViceCannon::ViceCannon(kelp::Layer* layer, int cannonId, const kelp::Vec2&, int zOrder, BattleContext* battle)
+    : BaseCannon(layer, cannonId, slotPosition(cannonId, windowHeight()), zOrder, battle) {
     m_locked = true;
     m_attack = BigNumInfo{-1.0f, 0};
     m_fireTimer = 0.0f;
@@ -100,14 +94,14 @@ void ViceCannon::gameObjectUpdate(float dt) {
         // Reset before asking: a refused shot (busy, under repair, no target)
         // waits a whole interval like a fired one.
         m_fireTimer = 0.0f;
-        if (auto* game = dynamic_cast<GameLayer*>(m_layer)) game->CreateViceCannonBullet(this);
+        if (m_battle) m_battle->CreateViceCannonBullet(this);
     }
 }
 
 bool ViceCannon::rotationAndShoot(float angle) {
     if (baseRefuses()) return false;
     if (CannonData::getInstance()->isViceCannonInRepair(m_cannonId)) return false;
-    if (!shotSoundMuted(m_layer)) {
+    if (!shotSoundMuted()) {
         SoundManager::sharedSoundManager()->playEffect(formatText("Sound/ogg/cannon%d.ogg", m_cannonId).c_str(), false);
     }
     if (m_sprite) {
@@ -161,7 +155,7 @@ void ViceCannon::unLock(kelp::Ref*) {
     if (!isEnough(wallet->GetMyCoin(), cost)) return;
     wallet->DelCoin(cost);
     CannonData::getInstance()->AddViceCannonLevel(m_cannonId, 1);
-    if (auto* game = dynamic_cast<GameLayer*>(m_layer)) game->ShowViceCannonUpgradeEffectById(m_cannonId);
+    if (m_battle) m_battle->ShowViceCannonUpgradeEffectById(m_cannonId);
     SoundManager::sharedSoundManager()->playEffect("Sound/ogg/click.ogg", false);
 }
 

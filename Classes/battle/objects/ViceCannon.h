@@ -1,9 +1,10 @@
 #pragma once
 // One of the ten assist cannons around the screen edge (slots 1 to 6 at the
 // bottom, 7 to 10 at the top, turned over). Each fires on its own timer: when
-// the timer passes its interval the cannon asks the battle layer to aim and
-// fire (CreateViceCannonBullet), which calls rotationAndShoot; a shot keeps
-// the cannon busy for 0.5 s, and a cannon under repair refuses to fire.
+// the timer passes its interval the cannon asks the battle to aim and fire
+// (BattleContext::CreateViceCannonBullet), which calls rotationAndShoot; a
+// shot keeps the cannon busy for 0.5 s, and a cannon under repair refuses to
+// fire.
 //
 // While its level is 0 the slot shows a grey barrel as an unlock button and a
 // padlock, plus a blinking hint once the player can pay for it. Level changes
@@ -26,7 +27,8 @@ public:
     static constexpr int kSlotCount = 10;
 
     /// `position` is ignored: the cannon takes the position of slot `cannonId`.
-    ViceCannon(kelp::Layer* layer, int cannonId, const kelp::Vec2& position, int zOrder);
+    ViceCannon(kelp::Layer* layer, int cannonId, const kelp::Vec2& position, int zOrder,
+               BattleContext* battle = nullptr);
     ~ViceCannon() override;
 
     /// The position of slot `id` (1 to 10) on a window `winHeight` high.

@@ -1,6 +1,5 @@
 #include "ui/upgrade/CannonUpgradeInfoNode.h"
 
-#include "battle/GameLayer.h"
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
 #include "progress/CannonData.h"
@@ -29,8 +28,9 @@ constexpr int kGuideHintGate = 10003;
 
 } // namespace
 
-CannonUpgradeInfoNode* CannonUpgradeInfoNode::create() {
+CannonUpgradeInfoNode* CannonUpgradeInfoNode::create(BattleUi* battle) {
     auto* node = new CannonUpgradeInfoNode();
+    node->battleUi = battle;
     if (!node->init() || !node->CannonInit()) {
         delete node;
         return nullptr;
@@ -180,7 +180,7 @@ void CannonUpgradeInfoNode::buy(int levels, const BigNumInfo& shownPrice) {
     }
 
     CannonData::getInstance()->addMainCannonLevel(levels);
-    if (GameLayer* layer = GameLayer::getInstance()) layer->ShowMainCannonUpgradeEffect();
+    if (battleUi) battleUi->ShowMainCannonUpgradeEffect();
     info.readFigures();
     info.level = CannonData::getInstance()->getMainCannonInfo().level;
     data->DelCoin(price);

@@ -10,6 +10,7 @@
 // gameObjectsUpdate every frame and keeps it for its own lifetime.
 // Main thread only.
 #include "kelp/scene/Node.h"
+#include "ui/BattleUi.h"
 #include "ui/upgrade/MainBattleInfo.h"
 #include "ui/upgrade/UpgradeRowParts.h"
 
@@ -31,7 +32,8 @@ public:
     static constexpr float kSlideDistance = 140.0f;
     static constexpr float kSlideSeconds = 0.5f;
 
-    static CannonUpgradeInfoNode* create();
+    /// `battle` (not owned, may be null) is told about every level bought.
+    static CannonUpgradeInfoNode* create(BattleUi* battle = nullptr);
     /// The panel built last, or null once it is gone.
     static CannonUpgradeInfoNode* getCurrent();
     ~CannonUpgradeInfoNode() override;
@@ -85,4 +87,5 @@ private:
     upgradeparts::MoreGroup tenGroup;
     upgradeparts::MoreGroup hundredGroup;
     kelp::Sprite* guideArrow = nullptr;
+    BattleUi* battleUi = nullptr;
 };

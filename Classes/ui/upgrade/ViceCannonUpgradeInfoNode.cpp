@@ -1,6 +1,5 @@
 #include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
 
-#include "battle/GameLayer.h"
 #include "media/SoundManager.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
@@ -28,8 +27,9 @@ constexpr int kSlotCount = 10;
 
 } // namespace
 
-ViceCannonUpgradeInfoNode* ViceCannonUpgradeInfoNode::create() {
+ViceCannonUpgradeInfoNode* ViceCannonUpgradeInfoNode::create(BattleUi* battle) {
     auto* node = new ViceCannonUpgradeInfoNode();
+    node->battleUi = battle;
     if (!node->init() || !node->CannonInit()) {
         delete node;
         return nullptr;
@@ -240,7 +240,7 @@ void ViceCannonUpgradeInfoNode::buy(int levels, const BigNumInfo& shownPrice) {
 
     const int id = info->id;
     CannonData::getInstance()->AddViceCannonLevel(id, levels);
-    if (GameLayer* layer = GameLayer::getInstance()) layer->ShowViceCannonUpgradeEffectById(id);
+    if (battleUi) battleUi->ShowViceCannonUpgradeEffectById(id);
     info->readFigures();
     info->listedLevel = info->level;
     data->DelCoin(price);

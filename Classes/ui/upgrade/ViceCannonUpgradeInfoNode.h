@@ -10,6 +10,7 @@
 // changes refresh the offline-award figure. Both forward to the panel built
 // last. Main thread only.
 #include "kelp/scene/Node.h"
+#include "ui/BattleUi.h"
 #include "ui/upgrade/UpgradeRowParts.h"
 #include "ui/upgrade/ViceCannonAssistInfo.h"
 
@@ -30,7 +31,8 @@ public:
     /// The offline time whose award the panel shows: one day.
     static constexpr float kAwardSeconds = 86400.0f;
 
-    static ViceCannonUpgradeInfoNode* create();
+    /// `battle` (not owned, may be null) is told about every level bought.
+    static ViceCannonUpgradeInfoNode* create(BattleUi* battle = nullptr);
     static ViceCannonUpgradeInfoNode* getCurrent();
     ~ViceCannonUpgradeInfoNode() override;
 
@@ -91,4 +93,5 @@ private:
     kelp::Label* offlineAwardLabel = nullptr;
     upgradeparts::MoreGroup tenGroup;
     upgradeparts::MoreGroup hundredGroup;
+    BattleUi* battleUi = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "app/HostBridge.h"
+#include "host/HostBridge.h"
 
 #include "kelp/app/Director.h"
 #include "kelp/base/Clock.h"

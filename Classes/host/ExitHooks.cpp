@@ -1,4 +1,4 @@
-#include "app/ExitHooks.h"
+#include "host/ExitHooks.h"
 
 #include <algorithm>
 #include <vector>

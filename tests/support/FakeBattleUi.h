@@ -1,0 +1,34 @@
+#pragma once
+// A BattleUi for screens tested outside the battle: answers its queries from
+// public fields and records every call by method name (with the id, where one
+// is passed, as "Name:id"), so a test states what a screen told the battle.
+#include "ui/BattleUi.h"
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct FakeBattleUi : BattleUi {
+    bool justGameLayer = true;
+    bool justGameLayerAndGift = true;
+    std::vector<std::string> calls;
+
+    void ShowMainCannonUpgradeEffect() override { calls.push_back("ShowMainCannonUpgradeEffect"); }
+    void ShowViceCannonUpgradeEffectById(int id) override {
+        calls.push_back("ShowViceCannonUpgradeEffectById:" + std::to_string(id));
+    }
+    void HideUpgradeLayerNotify() override { calls.push_back("HideUpgradeLayerNotify"); }
+    void ShowRightLeftBtn() override { calls.push_back("ShowRightLeftBtn"); }
+    kelp::Vec2 getViceCannonSlotPosition(int id) const override { return kelp::Vec2(100.0f * id, 10.0f); }
+    bool isJustGameLayer() const override { return justGameLayer; }
+    bool isJustGameLayerAndGiftLayer() const override { return justGameLayerAndGift; }
+    void ShowStageIdx() override { calls.push_back("ShowStageIdx"); }
+    void GuideEnd(int id) override { calls.push_back("GuideEnd:" + std::to_string(id)); }
+    void ShowDiamondFreeAnimation() override { calls.push_back("ShowDiamondFreeAnimation"); }
+    void ShowDiamondGuide() override { calls.push_back("ShowDiamondGuide"); }
+    void ShowSecKillEffect() override { calls.push_back("ShowSecKillEffect"); }
+    void ShowGetOfflineAwardGuide() override { calls.push_back("ShowGetOfflineAwardGuide"); }
+};
+
+} // namespace testsupport
