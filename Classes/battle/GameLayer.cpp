@@ -126,29 +126,29 @@ GameLayer* GameLayer::create() {
 
 bool GameLayer::init() {
     kelp::log("game init");
-    bossComeShown = false;
+    flow.bossComeShown = false;
     battleTime = 0.0f;
-    stageChanging = false;
-    offlineGuideShown = false;
-    cannonUpgradeInfo = nullptr;
-    viceCannonUpgradeInfo = nullptr;
+    flow.stageChanging = false;
+    rewards.offlineGuideShown = false;
+    hud.cannonUpgradeInfo = nullptr;
+    hud.viceCannonUpgradeInfo = nullptr;
 
     if (!BaseLayer::init()) return false;
 
     winSize = kelp::Director::getInstance()->getVisibleSize();
-    awaySeconds = -1;
-    awardTaken = false;
-    offlineCheckTimer = 0.0f;
+    rewards.awaySeconds = -1;
+    rewards.awardTaken = false;
+    rewards.offlineCheckTimer = 0.0f;
     fireTimer = 0.0f;
-    spawnTimer = coinFishTimer = boxFishTimer = creditFishTimer = 0.0f;
-    currentStageType = 0;
-    bossPhase = false;
+    flow.spawnTimer = flow.coinFishTimer = flow.boxFishTimer = flow.creditFishTimer = 0.0f;
+    flow.currentStageType = 0;
+    flow.bossPhase = false;
     boss = nullptr;
     laser = nullptr;
 
-    hpContainer = kelp::Node::create();
-    addChild(hpContainer, kHpContainerZ);
-    hpContainer->setVisible(false);
+    hud.hpContainer = kelp::Node::create();
+    addChild(hud.hpContainer, kHpContainerZ);
+    hud.hpContainer->setVisible(false);
 
     s_instance = this;
 
@@ -174,15 +174,15 @@ bool GameLayer::init() {
     enableGameController();
 
     for (int i = 0; i < 4; ++i) {
-        skillButtons[i] = nullptr;
-        cdOverlays[i] = nullptr;
-        continueOverlays[i] = nullptr;
-        timeBackgrounds[i] = nullptr;
-        timeLabels[i] = nullptr;
+        skills.skillButtons[i] = nullptr;
+        skills.cdOverlays[i] = nullptr;
+        skills.continueOverlays[i] = nullptr;
+        skills.timeBackgrounds[i] = nullptr;
+        skills.timeLabels[i] = nullptr;
     }
-    skill2Ring = skill3Ring = nullptr;
-    laserGiftIcon = snipeGiftIcon = nullptr;
-    snipeLayer = nullptr;
+    skills.skill2Ring = skills.skill3Ring = nullptr;
+    skills.laserGiftIcon = skills.snipeGiftIcon = nullptr;
+    skills.snipeLayer = nullptr;
     showUI();
 
     initSpecialFishLists();

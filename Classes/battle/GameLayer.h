@@ -12,12 +12,20 @@
 // One instance lives until the process ends; getInstance() returns it to the
 // shell (the bot) and to the layer's own plain-function observers. Battle
 // objects reach it only through the BattleContext they are built with, and
-// panels, tabs and dialogs through the BattleUi they are given. The members are spread over several sources
-// by topic: GameLayer.cpp (set-up, frame loop, tear-down, Back key),
-// GameLayerStage.cpp (stage flow and spawning), GameLayerHit.cpp (aiming,
-// firing, contacts and payouts), GameLayerSkills.cpp (the skill buttons),
-// GameLayerHud.cpp (interface and observers), GameLayerRewards.cpp (time
-// stamp, offline award, coin save).
+// panels, tabs and dialogs through the BattleUi they are given.
+//
+// The members are spread over several sources by topic: GameLayer.cpp
+// (set-up, frame loop, tear-down, Back key), GameLayerStageFlow.cpp (the
+// stage update, the stage budget and the stage change), GameLayerStage.cpp
+// (spawning shoals and fish groups), GameLayerBoss.cpp (the boss's arrival,
+// escape and catch), GameLayerHuaFei.cpp (the phone-credit fish),
+// GameLayerHit.cpp (aiming, firing, contacts and payouts),
+// GameLayerSkills.cpp (the skill buttons), GameLayerHud.cpp (interface and
+// observers), GameLayerRewards.cpp (time stamp, offline award, coin save).
+// The fields are private: the world and the object lists are the layer's
+// own, the rest sits in one record per topic declared beside its sources
+// (StageFlowState, HudWidgets, SkillState, RewardState). Tests reach them
+// through the friend GameLayerTestAccess.
 //
 // Everything runs on the engine's main thread.
 #include "kelp/base/Ref.h"
@@ -25,6 +33,10 @@
 #include "kelp/math/Geometry.h"
 #include "kelp/math/Vec2.h"
 
+#include "battle/HudWidgets.h"
+#include "battle/RewardState.h"
+#include "battle/SkillState.h"
+#include "battle/StageFlowState.h"
 #include "battle/objects/BaseFish.h"
 #include "battle/objects/BattleContext.h"
 #include "ui/BaseLayer.h"
@@ -98,7 +110,7 @@ public:
     ~GameLayer() override;
     bool init() override;
 
-    // ---- Part: set-up, frame loop, screen rules (GameLayer.cpp) -------------
+    // ---- set-up, frame loop, screen rules (GameLayer.cpp) -------------------
     void gameObjectsUpdate(float dt);
     void destroyAllThings();
     void processEnterScreen(BaseGameObject* object);
@@ -123,35 +135,41 @@ public:
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
 
-    // ---- stage flow and spawning (GameLayerStage.cpp) ------------------------
+    // ---- stage flow (GameLayerStageFlow.cpp) ---------------------------------
     void stageUpdate(float dt);
+    /// Run by every new fish: registers the stage-progress observer.
+    void addHpNotify(BaseFish* fish);
+    void ChangeStage(int oldStageId, int newStageId);
+    bool isStageChange() const override { return flow.stageChanging; }
+    void playNormalFishBgm();
+    /// Stage label = string 94 with the id; its plate and the label shown.
+    void showStageLabel(int stageId);
+
+    // ---- spawning (GameLayerStage.cpp) ---------------------------------------
     void createShoal(int kind, int pathId, int count);
     void createShoal(int kind, int pathId, int count, int creditValue, int stageId);
     void createStage(int stageEntryId);
     void createStageUpdate(float dt);
     void drivingAllShoal();
     int GetCurrentFishNum(int kind) const;
+    /// Fills bossPathsA, bossPathsB and spawnKinds (initialisation step 16).
+    void initSpecialFishLists();
+
+    // ---- the boss (GameLayerBoss.cpp) ----------------------------------------
     void createBoss(int kind, int pathId);
-    /// Run by every new fish: registers the stage-progress observer.
-    void addHpNotify(BaseFish* fish);
     void OnBossCome();
     void ShowBossCome();
     void onHideBossCome();
     void ShowBattleBoss();
     void bossRunAway();
     void onShowRunawayEnd();
-    void ChangeStage(int oldStageId, int newStageId);
-    bool isStageChange() const override { return stageChanging; }
     bool isBossCatched() const override;
+
+    // ---- phone-credit fish (GameLayerHuaFei.cpp) -----------------------------
     void ShowHuaFeiFish();
     void ShowHuaFei();
     void onShowHuaFeiEnd();
     void onShowHuaFei(kelp::Ref* sender);
-    void playNormalFishBgm();
-    /// Stage label = string 94 with the id; its plate and the label shown.
-    void showStageLabel(int stageId);
-    /// Fills bossPathsA, bossPathsB and spawnKinds (initialisation step 16).
-    void initSpecialFishLists();
 
     // ---- aiming, firing and hit resolution (GameLayerHit.cpp) ---------------
     bool onTouchBegan(kelp::Touch* touch, kelp::Event* event) override;
@@ -213,7 +231,7 @@ public:
     /// The coin a main-cannon shot pays while skill 3 runs.
     void releaseSkillCoin();
 
-    // ---- battle HUD and notices (GameLayerHud.cpp, helper hud) ---------------
+    // ---- battle HUD and notices (GameLayerHud.cpp) ---------------------------
     void initBattleGUI();
     void showUI();
     void ShowCannonUpgradeInfo();
@@ -249,7 +267,7 @@ public:
     void ShowLeftCannonBg();
     void ShowRightCannonBg();
 
-    // ---- offline and timed rewards (GameLayerRewards.cpp, helper hud) -------
+    // ---- offline and timed rewards (GameLayerRewards.cpp) --------------------
     void checkOfflineTime(float dt);
     void SaveCoin(float dt);
     void onGetTimeAward(kelp::Ref* sender);
@@ -271,17 +289,17 @@ public:
     const std::list<Coin*>& getCoins() const { return coins; }
     const std::list<Crit*>& getCrits() const { return crits; }
     const std::list<FishGroup*>& getFishGroups() const { return fishGroups; }
-    CannonUpgradeInfoNode* getCannonUpgradeInfo() const { return cannonUpgradeInfo; }
-    ViceCannonUpgradeInfoNode* getViceCannonUpgradeInfo() const { return viceCannonUpgradeInfo; }
+    CannonUpgradeInfoNode* getCannonUpgradeInfo() const { return hud.cannonUpgradeInfo; }
+    ViceCannonUpgradeInfoNode* getViceCannonUpgradeInfo() const { return hud.viceCannonUpgradeInfo; }
     float getBattleTime() const { return battleTime; }
     float getFireTimer() const { return fireTimer; }
-    bool isBossPhase() const { return bossPhase; }
-    bool isBossComeShown() const { return bossComeShown; }
-    int getCurrentStageType() const { return currentStageType; }
-    kelp::Armature* getWaveArmature() const { return waveArmature; }
-    kelp::Sprite* getWarningOverlay() const { return warningOverlay; }
-    kelp::Node* getHpContainer() const { return hpContainer; }
-    kelp::Label* getStageLabel() const { return stageLabel; }
+    bool isBossPhase() const { return flow.bossPhase; }
+    bool isBossComeShown() const { return flow.bossComeShown; }
+    int getCurrentStageType() const { return flow.currentStageType; }
+    kelp::Armature* getWaveArmature() const { return flow.waveArmature; }
+    kelp::Sprite* getWarningOverlay() const { return flow.warningOverlay; }
+    kelp::Node* getHpContainer() const { return hud.hpContainer; }
+    kelp::Label* getStageLabel() const { return hud.stageLabel; }
     const kelp::Size& getWinSize() const { return winSize; }
     b2Body* getScreenBody() const { return screenBody; }
     b2Body* getEdgeBody(int i) const { return edgeBodies[i]; }
@@ -299,6 +317,19 @@ public:
     static int& lastSpawnKind();
     static int& lastCreditPath();
 
+    /// What this process's battle achieved, for the summary line at the end
+    /// of a run (GameLayerHud.cpp). Counted by the frame loop and stage flow.
+    struct RunCounts {
+        int fishCaught = 0; ///< fish that reached dyingFish
+        int bossesCaught = 0;
+        int bossesEscaped = 0;
+    };
+    static RunCounts& runCounts();
+    /// The exit hook: writes the caught coins when the game may end.
+    static void saveCoinAtExit();
+    /// The gold time-award button was made in this process (tests reset it).
+    static bool& timeAwardButtonShown();
+
 protected:
     GameLayer() = default;
 
@@ -314,8 +345,7 @@ private:
     void addShoal(Shoal* shoal);
     void createFishInShoal(Shoal* shoal, BaseFish* fish);
 
-public:
-    // ---- Part: the layer's own fields ----------------------------------------
+    // ---- the layer's own fields: the world and the battle objects ------------
     kelp::Size winSize;
     b2World* world = nullptr;
     b2Body* screenBody = nullptr;
@@ -335,84 +365,17 @@ public:
     std::vector<BaseCannon*> viceCannons;
     float battleTime = 0.0f;
     float fireTimer = 0.0f;
-    CannonUpgradeInfoNode* cannonUpgradeInfo = nullptr;
-    ViceCannonUpgradeInfoNode* viceCannonUpgradeInfo = nullptr;
     kelp::EventListenerTouchOneByOne* touchListener = nullptr;
     /// The (net, object) pairs already hit in this frame's world step.
     std::set<std::pair<const void*, const void*>> netHits;
     /// Catch share of the frame being run (steps 8 and 13 add to it).
     float frameCatchShare = 0.0f;
-
-    // ---- stage-flow fields ---------------------------------------------------
-    float spawnTimer = 0.0f;
-    float coinFishTimer = 0.0f;
-    float boxFishTimer = 0.0f;
-    float creditFishTimer = 0.0f;
-    int currentStageType = 0;
-    bool bossPhase = false;
-    bool bossComeShown = false;
-    bool stageChanging = false;
-    bool stageGroupsScheduled = false;
-    int waveNewStageId = 0;
-    kelp::Sprite* warningOverlay = nullptr;
-    kelp::Armature* waveArmature = nullptr;
-    kelp::Sprite* runawaySprite = nullptr;
-    kelp::Sprite* creditNotice = nullptr;
-    kelp::Sprite* stageCrystalSprite = nullptr;
-    std::vector<int> bossPathsA;
-    std::vector<int> bossPathsB;
-    std::vector<int> spawnKinds;
-    bool offlineGuideShown = false;
-
-    // ---- hit-resolution fields -----------------------------------------------
+    /// The instant-catch animation while it runs (GameLayerHit.cpp).
     kelp::Armature* secKillArmature = nullptr;
 
-    // ---- offline and award fields --------------------------------------------
-    float offlineCheckTimer = 0.0f;
-    int awaySeconds = -1;
-    bool awardTaken = false;
-    VoButton* timeAwardButton = nullptr;
-
-    // ---- interface fields ----------------------------------------------------
-    kelp::Sprite* background = nullptr;
-    kelp::Scale9Sprite* leftCannonPlate = nullptr;
-    kelp::Scale9Sprite* rightCannonPlate = nullptr;
-    kelp::Node* hpContainer = nullptr;
-    kelp::ProgressTimer* hpBar = nullptr;
-    kelp::Label* stageLabel = nullptr;
-    kelp::Scale9Sprite* stageLabelPlate = nullptr;
-    kelp::Label* coinLabel = nullptr;
-    kelp::Label* crystalLabel = nullptr;
-    kelp::Menu* upgradeMenu = nullptr;
-    VoButton* soundButton = nullptr;
-    kelp::Node* skillPanel = nullptr;
-    kelp::Sprite* freeCrystalSprite = nullptr;
-
-    // ---- skill fields (the skills' own Part fills them) ----------------------
-    kelp::MenuItem* skillButtons[4] = {nullptr, nullptr, nullptr, nullptr};
-    kelp::ProgressTimer* cdOverlays[4] = {nullptr, nullptr, nullptr, nullptr};
-    kelp::ProgressTimer* continueOverlays[4] = {nullptr, nullptr, nullptr, nullptr};
-    kelp::Sprite* timeBackgrounds[4] = {nullptr, nullptr, nullptr, nullptr};
-    VoLableTTF* timeLabels[4] = {nullptr, nullptr, nullptr, nullptr};
-    kelp::Sprite* skill2Ring = nullptr;
-    kelp::Sprite* skill3Ring = nullptr;
-    kelp::Sprite* laserGiftIcon = nullptr;
-    kelp::Sprite* snipeGiftIcon = nullptr;
-    SnipeLayer* snipeLayer = nullptr;
-
-    // ---- hud additions (helper hud adds declarations below this line) --------
-    /// What this process's battle achieved, for the summary line at the end
-    /// of a run (GameLayerHud.cpp). Counted by the frame loop and stage flow.
-    struct RunCounts {
-        int fishCaught = 0; ///< fish that reached dyingFish
-        int bossesCaught = 0;
-        int bossesEscaped = 0;
-    };
-    static RunCounts& runCounts();
-    /// The award the offline-award dialog pays; set when it opens.
-    BigNumInfo offlineAward;
-    /// The exit hook: writes the caught coins when the game may end.
-    static void saveCoinAtExit();
-    /// The gold time-award button was made in this process (tests reset it).
-    static bool& timeAwardButtonShown();
+    // ---- the topics' state, each declared beside its sources -----------------
+    StageFlowState flow; ///< GameLayerStageFlow/Stage/Boss/HuaFei.cpp
+    HudWidgets hud;      ///< GameLayerHud.cpp
+    SkillState skills;   ///< GameLayerSkills.cpp
+    RewardState rewards; ///< GameLayerRewards.cpp
 };

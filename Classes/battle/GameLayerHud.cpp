@@ -129,18 +129,18 @@ void GameLayer::initBattleGUI() {
     GameData* data = GameData::sharedGameData();
 
     const std::string bgFile = formatText("Images/Common/BackGround/BG_%d.jpg", data->GetStageId() % 5 + 1);
-    background = ResourceCache::sharedReourceCache()->getSpriteByFilename(bgFile.c_str());
-    if (background) {
+    hud.background = ResourceCache::sharedReourceCache()->getSpriteByFilename(bgFile.c_str());
+    if (hud.background) {
         const float a = W / H;
         const float wide = 16.0f / 9.0f;
-        background->setPosition(W / 2, H / 2);
-        background->setScale(std::max(a, wide) / std::min(a, wide));
+        hud.background->setPosition(W / 2, H / 2);
+        hud.background->setScale(std::max(a, wide) / std::min(a, wide));
         if (kelp::GLProgram* water = kelp::GLProgram::createWithFilenames("shader/Water.vsh", "shader/Water.fsh")) {
             water->use();
             water->setUniformsForBuiltins();
-            background->setGLProgram(water);
+            hud.background->setGLProgram(water);
         }
-        addChild(background, kBackgroundZ);
+        addChild(hud.background, kBackgroundZ);
     }
 
     addParticles(this, "ParticleEffect/paopao.plist", kelp::Vec2(W / 2, 20), kBubbleZ);
@@ -152,28 +152,29 @@ void GameLayer::initBattleGUI() {
         viceCannons.push_back(new ViceCannon(this, i, kelp::Vec2(0, 0), kHudZ, this));
     }
 
-    stageLabelPlate = kelp::Scale9Sprite::createWithSpriteFrameName("di_b.png");
-    if (stageLabelPlate) {
-        stageLabelPlate->setPreferredSize(kelp::Size(150, 42));
-        stageLabelPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-        stageLabelPlate->setPosition(W / 2, H - 90);
-        addChild(stageLabelPlate, kHudZ);
+    hud.stageLabelPlate = kelp::Scale9Sprite::createWithSpriteFrameName("di_b.png");
+    if (hud.stageLabelPlate) {
+        hud.stageLabelPlate->setPreferredSize(kelp::Size(150, 42));
+        hud.stageLabelPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+        hud.stageLabelPlate->setPosition(W / 2, H - 90);
+        addChild(hud.stageLabelPlate, kHudZ);
     }
-    stageLabel = kelp::Label::createWithBMFont("Images/Font/num1.fnt", formatText(LoadString(94), data->GetStageId()));
-    if (stageLabel) {
-        stageLabel->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-        stageLabel->setPosition(W / 2, H - 90);
-        addChild(stageLabel, kLabelZ);
+    hud.stageLabel =
+        kelp::Label::createWithBMFont("Images/Font/num1.fnt", formatText(LoadString(94), data->GetStageId()));
+    if (hud.stageLabel) {
+        hud.stageLabel->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+        hud.stageLabel->setPosition(W / 2, H - 90);
+        addChild(hud.stageLabel, kLabelZ);
     }
 
     if (kelp::Sprite* topBar = kelp::Sprite::createWithSpriteFrameName("di_a.png")) {
         topBar->setPosition(W / 2, H - 15);
         addChild(topBar, kHudZ);
     }
-    coinLabel = createCounterLabel(GetBigNumInfoExp(data->GetMyCoin()), kelp::Vec2(W / 2 + 30, H - 15));
-    if (coinLabel) addChild(coinLabel, kLabelZ);
-    crystalLabel = createCounterLabel(formatText("%d", data->GetCrystalNum()), kelp::Vec2(W / 2 - 55, H - 15));
-    if (crystalLabel) addChild(crystalLabel, kLabelZ);
+    hud.coinLabel = createCounterLabel(GetBigNumInfoExp(data->GetMyCoin()), kelp::Vec2(W / 2 + 30, H - 15));
+    if (hud.coinLabel) addChild(hud.coinLabel, kLabelZ);
+    hud.crystalLabel = createCounterLabel(formatText("%d", data->GetCrystalNum()), kelp::Vec2(W / 2 - 55, H - 15));
+    if (hud.crystalLabel) addChild(hud.crystalLabel, kLabelZ);
 
     // Caught coins must survive the process ending or going to the background,
     // not only the next 1.5 s save.
@@ -195,8 +196,8 @@ void GameLayer::showUI() {
         addChild(line, kTextZ);
     }
 
-    soundButton = VoButton::create("soundOpen.png", [this](kelp::Ref* s) { onSettingTalk(s); });
-    addButtonMenu(this, soundButton, kelp::Vec2(54, 31), kHudZ);
+    hud.soundButton = VoButton::create("soundOpen.png", [this](kelp::Ref* s) { onSettingTalk(s); });
+    addButtonMenu(this, hud.soundButton, kelp::Vec2(54, 31), kHudZ);
 
     ShowLeftCannonBg();
     ShowRightCannonBg();
@@ -207,14 +208,15 @@ void GameLayer::showUI() {
 
     ShowSmallFishHp();
 
-    upgradeMenu = addButtonMenu(this, VoButton::create("rightLeft.png", [this](kelp::Ref* s) { ShowUpgradeLayer(s); }),
-                                kelp::Vec2(26, H / 2 - 10), kHudZ);
-    if (upgradeMenu && GameData::sharedGameData()->getGuideId() == 0) upgradeMenu->setVisible(false);
+    hud.upgradeMenu =
+        addButtonMenu(this, VoButton::create("rightLeft.png", [this](kelp::Ref* s) { ShowUpgradeLayer(s); }),
+                      kelp::Vec2(26, H / 2 - 10), kHudZ);
+    if (hud.upgradeMenu && GameData::sharedGameData()->getGuideId() == 0) hud.upgradeMenu->setVisible(false);
 
-    if (!skillPanel) {
-        skillPanel = kelp::Node::create();
-        skillPanel->setPosition(0, 0);
-        addChild(skillPanel, kSkillPanelZ);
+    if (!hud.skillPanel) {
+        hud.skillPanel = kelp::Node::create();
+        hud.skillPanel->setPosition(0, 0);
+        addChild(hud.skillPanel, kSkillPanelZ);
         createSkillList();
     }
 
@@ -223,40 +225,40 @@ void GameLayer::showUI() {
 }
 
 void GameLayer::ShowLeftCannonBg() {
-    leftCannonPlate = createPlate(kelp::Size(150, 45));
-    if (!leftCannonPlate) return;
-    leftCannonPlate->setRotation(180);
-    leftCannonPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-    leftCannonPlate->setPosition(323, winSize.height - 20);
-    addChild(leftCannonPlate, kPlateZ);
+    hud.leftCannonPlate = createPlate(kelp::Size(150, 45));
+    if (!hud.leftCannonPlate) return;
+    hud.leftCannonPlate->setRotation(180);
+    hud.leftCannonPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+    hud.leftCannonPlate->setPosition(323, winSize.height - 20);
+    addChild(hud.leftCannonPlate, kPlateZ);
 }
 
 void GameLayer::ShowRightCannonBg() {
-    rightCannonPlate = createPlate(kelp::Size(150, 45));
-    if (!rightCannonPlate) return;
-    rightCannonPlate->setRotation(180);
-    rightCannonPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-    rightCannonPlate->setPosition(645, winSize.height - 20);
-    addChild(rightCannonPlate, kPlateZ);
+    hud.rightCannonPlate = createPlate(kelp::Size(150, 45));
+    if (!hud.rightCannonPlate) return;
+    hud.rightCannonPlate->setRotation(180);
+    hud.rightCannonPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+    hud.rightCannonPlate->setPosition(645, winSize.height - 20);
+    addChild(hud.rightCannonPlate, kPlateZ);
 }
 
 void GameLayer::ShowCannonUpgradeInfo() {
-    cannonUpgradeInfo = CannonUpgradeInfoNode::create(this);
-    if (cannonUpgradeInfo) {
-        cannonUpgradeInfo->setPosition(0, 436);
-        addChild(cannonUpgradeInfo, kHudZ);
-        if (GameData::sharedGameData()->getGuideId() == 0) cannonUpgradeInfo->setVisible(false);
+    hud.cannonUpgradeInfo = CannonUpgradeInfoNode::create(this);
+    if (hud.cannonUpgradeInfo) {
+        hud.cannonUpgradeInfo->setPosition(0, 436);
+        addChild(hud.cannonUpgradeInfo, kHudZ);
+        if (GameData::sharedGameData()->getGuideId() == 0) hud.cannonUpgradeInfo->setVisible(false);
     }
-    viceCannonUpgradeInfo = ViceCannonUpgradeInfoNode::create(this);
-    if (viceCannonUpgradeInfo) {
-        viceCannonUpgradeInfo->setPosition(0, 368);
-        addChild(viceCannonUpgradeInfo, kHudZ);
+    hud.viceCannonUpgradeInfo = ViceCannonUpgradeInfoNode::create(this);
+    if (hud.viceCannonUpgradeInfo) {
+        hud.viceCannonUpgradeInfo->setPosition(0, 368);
+        addChild(hud.viceCannonUpgradeInfo, kHudZ);
     }
 }
 
 void GameLayer::updateUpgradePanels(float dt) {
-    if (cannonUpgradeInfo) cannonUpgradeInfo->gameObjectsUpdate(dt);
-    if (viceCannonUpgradeInfo) viceCannonUpgradeInfo->gameObjectsUpdate(dt);
+    if (hud.cannonUpgradeInfo) hud.cannonUpgradeInfo->gameObjectsUpdate(dt);
+    if (hud.viceCannonUpgradeInfo) hud.viceCannonUpgradeInfo->gameObjectsUpdate(dt);
 }
 
 // ---- observers -----------------------------------------------------------------
@@ -296,8 +298,8 @@ void GameLayer::CrystalChange(int crystals) {
 }
 
 void GameLayer::I_CrystalChangeNotify(int crystals) {
-    if (crystalLabel) crystalLabel->setString(formatText("%d", crystals));
-    if (cannonUpgradeInfo) cannonUpgradeInfo->ShowGuide();
+    if (hud.crystalLabel) hud.crystalLabel->setString(formatText("%d", crystals));
+    if (hud.cannonUpgradeInfo) hud.cannonUpgradeInfo->ShowGuide();
 }
 
 void GameLayer::ViceCannonChange(int viceCannonId) {
@@ -320,7 +322,7 @@ void GameLayer::I_GodChange(int /*godId*/) {
 }
 
 void GameLayer::ShowCoin(BigNumInfo coins) {
-    if (coinLabel) coinLabel->setString(GetBigNumInfoExp(coins));
+    if (hud.coinLabel) hud.coinLabel->setString(GetBigNumInfoExp(coins));
 }
 
 // ---- the big-catch tip ---------------------------------------------------------
@@ -374,58 +376,58 @@ void GameLayer::onHideTip() { removeChildByTag(TAG_TIP, true); }
 // ---- stage progress and label --------------------------------------------------
 
 void GameLayer::ShowSmallFishHp() {
-    if (hpBar || !hpContainer) return;
+    if (hud.hpBar || !hud.hpContainer) return;
     const float W = winSize.width;
     const float H = winSize.height;
     if (kelp::Sprite* back = kelp::Sprite::createWithSpriteFrameName("jyz_b.png")) {
         back->setPosition(W / 2, H - 46);
         back->setScaleX(0.5f);
-        hpContainer->addChild(back, kHpBackZ);
+        hud.hpContainer->addChild(back, kHpBackZ);
     }
     kelp::Sprite* fill = kelp::Sprite::createWithSpriteFrameName("jyz_a.png");
     if (!fill) return;
-    hpBar = kelp::ProgressTimer::create(fill);
-    if (!hpBar) return;
-    hpBar->setType(kelp::ProgressTimer::Type::BAR);
-    hpBar->setMidpoint(kelp::Vec2(0, 0));
-    hpBar->setBarChangeRate(kelp::Vec2(1, 0));
-    hpBar->setScaleX(0.5f);
-    hpBar->setPosition(W / 2, H - 46);
-    hpBar->setPercentage(0);
-    hpContainer->addChild(hpBar, kHpBarZ);
-    hpContainer->setVisible(true);
+    hud.hpBar = kelp::ProgressTimer::create(fill);
+    if (!hud.hpBar) return;
+    hud.hpBar->setType(kelp::ProgressTimer::Type::BAR);
+    hud.hpBar->setMidpoint(kelp::Vec2(0, 0));
+    hud.hpBar->setBarChangeRate(kelp::Vec2(1, 0));
+    hud.hpBar->setScaleX(0.5f);
+    hud.hpBar->setPosition(W / 2, H - 46);
+    hud.hpBar->setPercentage(0);
+    hud.hpContainer->addChild(hud.hpBar, kHpBarZ);
+    hud.hpContainer->setVisible(true);
 }
 
 void GameLayer::ShowHp(bool show) {
     const int p = GetDivResult(stageDamage(), stageBudget());
-    if (hpBar) hpBar->setPercentage(static_cast<float>(std::min(p, 100)));
+    if (hud.hpBar) hud.hpBar->setPercentage(static_cast<float>(std::min(p, 100)));
     if (!show) return;
-    if (!hpBar) {
+    if (!hud.hpBar) {
         ShowSmallFishHp();
-    } else if (hpContainer) {
-        hpContainer->setVisible(true);
+    } else if (hud.hpContainer) {
+        hud.hpContainer->setVisible(true);
     }
 }
 
 void GameLayer::HideHp() {
-    if (hpContainer) hpContainer->setVisible(false);
+    if (hud.hpContainer) hud.hpContainer->setVisible(false);
 }
 
 void GameLayer::ShowStageIdx() {}
 
 void GameLayer::HideStageIdx() {
-    if (stageLabelPlate) {
-        stageLabelPlate->stopAllActions();
-        stageLabelPlate->setVisible(false);
+    if (hud.stageLabelPlate) {
+        hud.stageLabelPlate->stopAllActions();
+        hud.stageLabelPlate->setVisible(false);
     }
-    if (stageLabel) stageLabel->setVisible(false);
+    if (hud.stageLabel) hud.stageLabel->setVisible(false);
 }
 
 // ---- edge buttons --------------------------------------------------------------
 
 void GameLayer::ShowRightLeftBtn() {
-    if (upgradeMenu) upgradeMenu->setVisible(true);
-    if (cannonUpgradeInfo) cannonUpgradeInfo->setVisible(true);
+    if (hud.upgradeMenu) hud.upgradeMenu->setVisible(true);
+    if (hud.cannonUpgradeInfo) hud.cannonUpgradeInfo->setVisible(true);
 }
 
 void GameLayer::ShowUpgradeLayer(kelp::Ref* /*sender*/) {
@@ -455,7 +457,7 @@ void GameLayer::ShowUpgradeLayer(kelp::Ref* /*sender*/) {
         kelp::log("upgrade screen not available");
         return;
     }
-    if (upgradeMenu) upgradeMenu->setVisible(false);
+    if (hud.upgradeMenu) hud.upgradeMenu->setVisible(false);
     scene->addChild(screen, 0, TAG_UPGRADE);
 }
 
@@ -469,11 +471,11 @@ void GameLayer::onSettingTalk(kelp::Ref* /*sender*/) {
     if (Config::isSoundOn()) {
         Config::switchSoundOff();
         Config::switchMusicOff();
-        if (soundButton) soundButton->setImage("soundClose.png", false, kelp::Size(0, 0));
+        if (hud.soundButton) hud.soundButton->setImage("soundClose.png", false, kelp::Size(0, 0));
     } else {
         Config::switchSoundOn();
         Config::switchMusicOn();
-        if (soundButton) soundButton->setImage("soundOpen.png", false, kelp::Size(0, 0));
+        if (hud.soundButton) hud.soundButton->setImage("soundOpen.png", false, kelp::Size(0, 0));
     }
 }
 
@@ -502,31 +504,31 @@ kelp::Vec2 GameLayer::getViceCannonSlotPosition(int viceCannonId) const {
 // ---- crystal rewards -----------------------------------------------------------
 
 void GameLayer::onDiamondAnimatonEnd() {
-    if (!stageCrystalSprite) return;
-    stageCrystalSprite->stopAllActions();
-    stageCrystalSprite->removeFromParent();
-    stageCrystalSprite = nullptr;
+    if (!flow.stageCrystalSprite) return;
+    flow.stageCrystalSprite->stopAllActions();
+    flow.stageCrystalSprite->removeFromParent();
+    flow.stageCrystalSprite = nullptr;
 }
 
 void GameLayer::ShowDiamondFreeAnimation() {
     const float W = winSize.width;
     const float H = winSize.height;
-    if (freeCrystalSprite) onDiamondAnimatonEnd2();
-    freeCrystalSprite = kelp::Sprite::createWithSpriteFrameName("q_sw2.png");
-    if (!freeCrystalSprite) return;
-    freeCrystalSprite->setPosition(W / 2, H / 2 - 142);
-    addChild(freeCrystalSprite, kFreeCrystalZ);
-    freeCrystalSprite->runAction(
+    if (hud.freeCrystalSprite) onDiamondAnimatonEnd2();
+    hud.freeCrystalSprite = kelp::Sprite::createWithSpriteFrameName("q_sw2.png");
+    if (!hud.freeCrystalSprite) return;
+    hud.freeCrystalSprite->setPosition(W / 2, H / 2 - 142);
+    addChild(hud.freeCrystalSprite, kFreeCrystalZ);
+    hud.freeCrystalSprite->runAction(
         kelp::Sequence::create(kelp::JumpBy::create(0.6f, kelp::Vec2(30, 30), 150, 1), kelp::DelayTime::create(0.5f),
                                kelp::MoveTo::create(0.7f, kelp::Vec2(W / 2 - 30, H - 15)),
                                kelp::CallFunc::create([this] { onDiamondAnimatonEnd2(); }), nullptr));
 }
 
 void GameLayer::onDiamondAnimatonEnd2() {
-    if (!freeCrystalSprite) return;
-    freeCrystalSprite->stopAllActions();
-    freeCrystalSprite->removeFromParent();
-    freeCrystalSprite = nullptr;
+    if (!hud.freeCrystalSprite) return;
+    hud.freeCrystalSprite->stopAllActions();
+    hud.freeCrystalSprite->removeFromParent();
+    hud.freeCrystalSprite = nullptr;
 }
 
 // ---- gods tutorial -------------------------------------------------------------

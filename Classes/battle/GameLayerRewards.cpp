@@ -48,40 +48,40 @@ void GameLayer::saveCoinAtExit() { GameData::sharedGameData()->SaveCoin(); }
 void GameLayer::SaveCoin(float /*dt*/) { GameData::sharedGameData()->SaveCoin(); }
 
 void GameLayer::checkOfflineTime(float dt) {
-    offlineCheckTimer += dt;
-    if (offlineCheckTimer <= kStampInterval) return;
+    rewards.offlineCheckTimer += dt;
+    if (rewards.offlineCheckTimer <= kStampInterval) return;
     const int now = getcurrTime();
     // The stamp only moves forward: a clock set back must not shorten the away time.
     if (now > BattleProgress::getTimeStamp()) BattleProgress::setTimeStamp(now);
-    offlineCheckTimer = 0.0f;
+    rewards.offlineCheckTimer = 0.0f;
 }
 
 void GameLayer::onGetTimeAward(kelp::Ref* sender) {
     SoundManager* sound = SoundManager::sharedSoundManager();
-    if (awardTaken) {
+    if (rewards.awardTaken) {
         sound->playEffect(kClickSound, false);
         return;
     }
     if (sender) sound->playEffect(kClickSound, false);
 
-    if (awaySeconds == -1) {
+    if (rewards.awaySeconds == -1) {
         const int now = getcurrTime();
         const int stamp = BattleProgress::getTimeStamp();
         BattleProgress::setTimeStamp(now);
         if (stamp == 0) {
-            awaySeconds = kUnknownAwaySeconds;
+            rewards.awaySeconds = kUnknownAwaySeconds;
             ShowTimeAward();
         } else if (now - stamp > 1) {
-            awaySeconds = now - stamp;
+            rewards.awaySeconds = now - stamp;
             ShowTimeAward();
         }
     }
-    if (awaySeconds == -1) return;
+    if (rewards.awaySeconds == -1) return;
 
-    offlineAward = StageData::getInstance()->getOfflineTimeAward(static_cast<float>(awaySeconds));
+    rewards.offlineAward = StageData::getInstance()->getOfflineTimeAward(static_cast<float>(rewards.awaySeconds));
     kelp::Node* scene = getGameScene();
     if (!scene || scene->getChildByTag(TAG_OFFLINE_AWARD)) return;
-    const std::string text = formatText(LoadString(294), GetBigNumInfoExp(offlineAward));
+    const std::string text = formatText(LoadString(294), GetBigNumInfoExp(rewards.offlineAward));
     kelp::Node* dialog = BattleHooks::createGiftDialog(1001, text, 0.0f);
     if (!dialog) {
         kelp::log("offline award dialog not available");
@@ -101,11 +101,11 @@ void GameLayer::ShowTimeAward() {
         light->runAction(kelp::RepeatForever::create(kelp::RotateBy::create(4.0f, 360.0f)));
         holder->addChild(light, -1);
     }
-    timeAwardButton = VoButton::create("coinGet.png", [this](kelp::Ref* s) { onGetTimeAward(s); });
-    if (timeAwardButton) {
-        timeAwardButton->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-        timeAwardButton->setPosition(at);
-        kelp::Menu* menu = kelp::Menu::create(timeAwardButton, nullptr);
+    rewards.timeAwardButton = VoButton::create("coinGet.png", [this](kelp::Ref* s) { onGetTimeAward(s); });
+    if (rewards.timeAwardButton) {
+        rewards.timeAwardButton->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+        rewards.timeAwardButton->setPosition(at);
+        kelp::Menu* menu = kelp::Menu::create(rewards.timeAwardButton, nullptr);
         menu->setPosition(kelp::Vec2(0, 0));
         holder->addChild(menu, 0);
     }
@@ -129,5 +129,5 @@ void GameLayer::ShowGetOfflineAwardGuide() {
         stars->setAutoRemoveOnFinish(true);
         addChild(stars, kStarZ);
     }
-    awardTaken = true;
+    rewards.awardTaken = true;
 }

@@ -35,7 +35,7 @@ void GameLayer::skill2ContinueTimeExpired() {}
 void GameLayer::skill3ContinueTimeExpired() {}
 
 void GameLayer::OpenSkillBtn(int skillId) {
-    if (skillId >= 0 && skillId < 4 && skillButtons[skillId]) skillButtons[skillId]->setEnabled(true);
+    if (skillId >= 0 && skillId < 4 && skills.skillButtons[skillId]) skills.skillButtons[skillId]->setEnabled(true);
 }
 
 void GameLayer::useSkill(int /*skillId*/) {}
@@ -68,7 +68,7 @@ void GameLayer::magic3End() {
         }
     }
     if (boss && !boss->isCatched()) boss->CatchSkill(2);
-    snipeLayer = nullptr;
+    skills.snipeLayer = nullptr;
 }
 
 void GameLayer::updateSkillLabels() {}

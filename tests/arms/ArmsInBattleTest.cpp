@@ -30,7 +30,7 @@ protected:
             // Always a target: a caught fish is replaced at once.
             if (fishCount() == 0) placeFish(10, kelp::Vec2(678, 300));
             std::set<Bullet*> now;
-            for (Bullet* b : layer_->bullets) {
+            for (Bullet* b : fields().bullets) {
                 if (b->getCannonId() != id) continue;
                 now.insert(b);
                 if (!seen.count(b)) ++fired;
@@ -47,7 +47,7 @@ protected:
         SoundManager::sharedSoundManager()->setSound(true);
         quietSea();
         CannonData::getInstance()->AddViceCannonLevel(10, 1);
-        auto* vice = static_cast<ViceCannon*>(layer_->viceCannons[9]);
+        auto* vice = static_cast<ViceCannon*>(fields().viceCannons[9]);
         ASSERT_EQ(vice->getCannonId(), 10);
         ASSERT_FALSE(vice->isLocked());
         ASSERT_NE(placeFish(10, kelp::Vec2(678, 300)), nullptr);
@@ -71,7 +71,7 @@ protected:
         for (int i = 0; i < 60; ++i) {
             touches.dispatchTouchBegan(1, kelp::Vec2(300, 400));
             touches.dispatchTouchEnded(1, kelp::Vec2(300, 400));
-            for (Bullet* b : layer_->bullets) shots += seen.insert(b).second;
+            for (Bullet* b : fields().bullets) shots += seen.insert(b).second;
             frame();
         }
         return shots;
@@ -91,11 +91,11 @@ TEST_F(ArmsInBattle, ViceBulletCarriesTheCannonsAttackAndNeverBounces) {
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
     CannonData::getInstance()->AddViceCannonLevel(3, 1);
-    BaseCannon* vice = layer_->viceCannons[2];
+    BaseCannon* vice = fields().viceCannons[2];
     placeFish(1, kelp::Vec2(200, 300));
     layer_->CreateViceCannonBullet(vice);
-    ASSERT_EQ(layer_->bullets.size(), 1u);
-    Bullet* b = layer_->bullets.front();
+    ASSERT_EQ(fields().bullets.size(), 1u);
+    Bullet* b = fields().bullets.front();
     const BigNumInfo attack = CannonData::getInstance()->getViceCannonAttack(3);
     EXPECT_EQ(b->GetAttackInfo().base, attack.base);
     EXPECT_FLOAT_EQ(b->GetAttackInfo().value, attack.value);

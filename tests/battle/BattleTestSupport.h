@@ -38,8 +38,50 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <list>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
+
+/// The battle layer's private fields, for tests that arrange a situation or
+/// look at state no getter shows. Build one per use: fields().bullets,
+/// fields().flow.spawnTimer.
+struct GameLayerTestAccess {
+    explicit GameLayerTestAccess(GameLayer* l)
+        : winSize(l->winSize), world(l->world), screenBody(l->screenBody), edgeBodies(l->edgeBodies), shoals(l->shoals),
+          groupShoals(l->groupShoals), dyingFish(l->dyingFish), bullets(l->bullets), nets(l->nets), coins(l->coins),
+          crits(l->crits), fishGroups(l->fishGroups), boss(l->boss), laser(l->laser), mainCannon(l->mainCannon),
+          viceCannons(l->viceCannons), battleTime(l->battleTime), fireTimer(l->fireTimer), netHits(l->netHits),
+          frameCatchShare(l->frameCatchShare), secKillArmature(l->secKillArmature), flow(l->flow), hud(l->hud),
+          skills(l->skills), rewards(l->rewards) {}
+
+    kelp::Size& winSize;
+    b2World*& world;
+    b2Body*& screenBody;
+    b2Body* (&edgeBodies)[4];
+    GameLayer::ShoalList& shoals;
+    GameLayer::ShoalList& groupShoals;
+    std::list<BaseFish*>& dyingFish;
+    std::list<Bullet*>& bullets;
+    std::list<FishingNet*>& nets;
+    std::list<Coin*>& coins;
+    std::list<Crit*>& crits;
+    std::list<FishGroup*>& fishGroups;
+    BaseBoss*& boss;
+    BaseGameObject*& laser;
+    Cannon*& mainCannon;
+    std::vector<BaseCannon*>& viceCannons;
+    float& battleTime;
+    float& fireTimer;
+    std::set<std::pair<const void*, const void*>>& netHits;
+    float& frameCatchShare;
+    kelp::Armature*& secKillArmature;
+    StageFlowState& flow;
+    HudWidgets& hud;
+    SkillState& skills;
+    RewardState& rewards;
+};
 
 namespace battletest {
 
@@ -103,6 +145,9 @@ protected:
     /// A player past the tutorial gates (the special fish wait for id > 8).
     void pastTutorial() { GameData::sharedGameData()->SetGuideId(10); }
 
+    /// The running battle layer's private fields.
+    GameLayerTestAccess fields() const { return GameLayerTestAccess(layer_); }
+
     /// Builds the battle layer in a running scene and lets it enter.
     GameLayer* startBattle() {
         scene_ = kelp::Scene::create();
@@ -138,7 +183,7 @@ protected:
     }
 
     void clearSea() {
-        for (GameLayer::ShoalList* list : {&layer_->shoals, &layer_->groupShoals}) {
+        for (GameLayer::ShoalList* list : {&fields().shoals, &fields().groupShoals}) {
             for (GameLayer::Shoal* s : *list) {
                 for (BaseFish* f : *s) delete f;
                 delete s;
@@ -158,11 +203,11 @@ protected:
             fish->getSprite()->setPosition(at);
         }
         auto* shoal = new GameLayer::Shoal;
-        fish->addCollider(layer_->world);
+        fish->addCollider(fields().world);
         fish->setShoalRef(shoal);
         fish->setFishStatus(FISH_SWIMMING);
         shoal->push_back(fish);
-        (list ? list : &layer_->shoals)->push_back(shoal);
+        (list ? list : &fields().shoals)->push_back(shoal);
         return fish;
     }
 
@@ -170,13 +215,13 @@ protected:
     FishingNet* placeNet(const kelp::Vec2& at, BigNumInfo attack, bool fromPlayer = true) {
         auto* net = new FishingNet(layer_, fromPlayer ? 0 : 1, 1, at, 1025, attack, fromPlayer);
         net->playAnimation();
-        layer_->nets.push_back(net);
+        fields().nets.push_back(net);
         return net;
     }
 
     int fishCount() const {
         int n = 0;
-        for (const GameLayer::ShoalList* list : {&layer_->shoals, &layer_->groupShoals}) {
+        for (const GameLayer::ShoalList* list : {&fields().shoals, &fields().groupShoals}) {
             for (const GameLayer::Shoal* s : *list) n += static_cast<int>(s->size());
         }
         return n;

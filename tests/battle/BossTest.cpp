@@ -15,7 +15,7 @@ class BossTest : public BattleTest {
 protected:
     Boss13* makeBoss(int kind, int path = 51) {
         layer_->createBoss(kind, path);
-        return static_cast<Boss13*>(layer_->boss);
+        return static_cast<Boss13*>(fields().boss);
     }
 };
 
@@ -47,12 +47,12 @@ TEST_F(BossTest, HitPointsComeFromTheStageAndAnExactHitKills) {
 
     // Hits after the catch change nothing and do not restart the death.
     run(1.0f);
-    ASSERT_EQ(layer_->boss, boss) << "still dying";
+    ASSERT_EQ(fields().boss, boss) << "still dying";
     boss->cannonCatch(BigNumInfo{1.0f, 0});
     boss->CatchSkill(1);
     boss->CatchSkill(2);
     run(1.1f);
-    EXPECT_EQ(layer_->boss, nullptr) << "gone 2 s after the killing hit";
+    EXPECT_EQ(fields().boss, nullptr) << "gone 2 s after the killing hit";
 }
 
 TEST_F(BossTest, OverkillAndSkillModes) {
@@ -67,8 +67,8 @@ TEST_F(BossTest, OverkillAndSkillModes) {
     boss->cannonCatch(more);
     EXPECT_TRUE(boss->isCatched());
 
-    delete layer_->boss;
-    layer_->boss = nullptr;
+    delete fields().boss;
+    fields().boss = nullptr;
     boss = makeBoss(18);
     boss->CatchSkill(7); // unknown modes do nothing
     EXPECT_FALSE(boss->isCatched());
@@ -94,8 +94,8 @@ TEST_F(BossTest, CountdownRunsDownAndTheBossEscapes) {
     std::string last;
     ASSERT_TRUE(runUntil(
         [&] {
-            if (layer_->boss) last = boss->getCountdownLabel()->getString();
-            return layer_->boss == nullptr;
+            if (fields().boss) last = boss->getCountdownLabel()->getString();
+            return fields().boss == nullptr;
         },
         21.0f));
     EXPECT_EQ(last, "0.0");
@@ -112,7 +112,7 @@ TEST_F(BossTest, BossCaughtJustBeforeThirtySecondsGoesWithoutEscaping) {
     run(29.0f);
     boss->cannonCatch(boss->getHp());
     const int escapes = GameLayer::runCounts().bossesEscaped;
-    ASSERT_TRUE(runUntil([&] { return layer_->boss == nullptr; }, 2.0f)) << "marked at 30 s, not 31";
+    ASSERT_TRUE(runUntil([&] { return fields().boss == nullptr; }, 2.0f)) << "marked at 30 s, not 31";
     EXPECT_EQ(GameLayer::runCounts().bossesEscaped, escapes);
     EXPECT_EQ(GameLayer::runCounts().bossesCaught, 1);
     GameLayer::runCounts() = {};
@@ -128,8 +128,8 @@ TEST_F(BossTest, OnlyKind17CriesAndFlips) {
     };
     for (const Case& c : {Case{17, true}, Case{18, false}, Case{21, false}}) {
         SCOPED_TRACE(c.kind);
-        delete layer_->boss;
-        layer_->boss = nullptr;
+        delete fields().boss;
+        fields().boss = nullptr;
         Boss13* boss = makeBoss(c.kind, c.kind == 21 ? 56 : 51);
         ASSERT_NE(boss, nullptr);
         bool flipped = false;
@@ -186,10 +186,10 @@ TEST_F(BossTest, MissingKindOrPathCreatesNothing) {
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
     layer_->createBoss(17, 999);
-    EXPECT_EQ(layer_->boss, nullptr);
+    EXPECT_EQ(fields().boss, nullptr);
     EXPECT_TRUE(logged("Boss 17 with path 999 not exists"));
     layer_->createBoss(99, 51);
-    EXPECT_EQ(layer_->boss, nullptr);
+    EXPECT_EQ(fields().boss, nullptr);
 }
 
 } // namespace

@@ -18,18 +18,18 @@ TEST_F(FrameLoopTest, InitialisationBuildsWorldCannonsAndInstance) {
     pastTutorial();
     ASSERT_NE(startBattle(), nullptr);
     EXPECT_EQ(GameLayer::getInstance(), layer_);
-    ASSERT_NE(layer_->world, nullptr);
-    ASSERT_NE(layer_->screenBody, nullptr);
-    for (int i = 0; i < 4; ++i) EXPECT_NE(layer_->edgeBodies[i], nullptr) << i;
-    EXPECT_NE(layer_->screenBody->GetFixtureList(), nullptr) << "shape 100 gives the screen its outline";
-    ASSERT_NE(layer_->mainCannon, nullptr);
-    EXPECT_EQ(layer_->viceCannons.size(), 10u);
-    EXPECT_EQ(layer_->spawnKinds.size(), 14u);
-    EXPECT_EQ(layer_->bossPathsA.size(), 8u);
+    ASSERT_NE(fields().world, nullptr);
+    ASSERT_NE(fields().screenBody, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_NE(fields().edgeBodies[i], nullptr) << i;
+    EXPECT_NE(fields().screenBody->GetFixtureList(), nullptr) << "shape 100 gives the screen its outline";
+    ASSERT_NE(fields().mainCannon, nullptr);
+    EXPECT_EQ(fields().viceCannons.size(), 10u);
+    EXPECT_EQ(fields().flow.spawnKinds.size(), 14u);
+    EXPECT_EQ(fields().flow.bossPathsA.size(), 8u);
     EXPECT_TRUE(logged("game init"));
     EXPECT_TRUE(logged("initPhysicsWorld finish"));
     EXPECT_TRUE(logged("all init finish,start game"));
-    ASSERT_NE(layer_->hpContainer, nullptr);
+    ASSERT_NE(fields().hud.hpContainer, nullptr);
 }
 
 TEST_F(FrameLoopTest, NetHitsOnlyDuringItsOneWorldStep) {
@@ -51,8 +51,8 @@ TEST_F(FrameLoopTest, NetHitsOnlyDuringItsOneWorldStep) {
     EXPECT_EQ(target->getHp().value, hp0.value);
     frame(); // the one step with the net's body
     EXPECT_FLOAT_EQ(subResult(hp0, target->getHp()).value, 1.0f);
-    ASSERT_EQ(layer_->nets.size(), 1u);
-    EXPECT_EQ(layer_->nets.front()->getPhysicsBody(), nullptr) << "the body goes before the second step";
+    ASSERT_EQ(fields().nets.size(), 1u);
+    EXPECT_EQ(fields().nets.front()->getPhysicsBody(), nullptr) << "the body goes before the second step";
 
     late->getSprite()->setPosition(480, 300);
     run(0.2f);
@@ -75,20 +75,20 @@ TEST_F(FrameLoopTest, FishCaughtByTwoNetsDiesOncePaysOnce) {
     EXPECT_TRUE(fish->isCatched());
     frame(); // the pass moves it out of its shoal
     EXPECT_EQ(fishCount(), 0) << "a shoal whose last fish was caught is gone";
-    EXPECT_TRUE(layer_->shoals.empty());
-    ASSERT_EQ(layer_->dyingFish.size(), 1u);
-    EXPECT_EQ(layer_->dyingFish.front(), fish);
+    EXPECT_TRUE(fields().shoals.empty());
+    ASSERT_EQ(fields().dyingFish.size(), 1u);
+    EXPECT_EQ(fields().dyingFish.front(), fish);
 
     size_t coinsSeen = 0;
     ASSERT_TRUE(runUntil(
         [&] {
-            coinsSeen = std::max(coinsSeen, layer_->coins.size());
-            return layer_->dyingFish.empty();
+            coinsSeen = std::max(coinsSeen, fields().coins.size());
+            return fields().dyingFish.empty();
         },
         5.0f));
     run(0.1f);
     EXPECT_EQ(coinsSeen, 1u);
-    EXPECT_EQ(layer_->coins.size(), 1u);
+    EXPECT_EQ(fields().coins.size(), 1u);
 }
 
 int g_coinNotifies = 0;
@@ -110,12 +110,12 @@ TEST_F(FrameLoopTest, CoinsOfOneFrameReachTheWalletAsOneSum) {
     for (float v : {5.0f, 7.0f, 11.0f}) {
         auto* c = new Coin(layer_, kelp::Vec2(300, 300), 0, BigNumInfo{v, 0});
         c->setDestory();
-        layer_->coins.push_back(c);
+        fields().coins.push_back(c);
     }
     frame();
     EXPECT_EQ(g_coinNotifies, 1);
     EXPECT_FLOAT_EQ(subResult(data->GetMyCoin(), before).value, 23.0f);
-    EXPECT_TRUE(layer_->coins.empty());
+    EXPECT_TRUE(fields().coins.empty());
 
     frame(); // nothing finished: nothing credited
     EXPECT_EQ(g_coinNotifies, 1);
@@ -129,7 +129,7 @@ TEST_F(FrameLoopTest, CoinIsCreditedOnlyWhenItsFlightEnds) {
     GameData* data = GameData::sharedGameData();
     const BigNumInfo before = data->GetMyCoin();
     auto* c = new Coin(layer_, kelp::Vec2(300, 300), 0, BigNumInfo{9.0f, 0});
-    layer_->coins.push_back(c);
+    fields().coins.push_back(c);
     c->playCoinAnimation(kelp::Vec2(480, 525));
     run(1.0f);
     EXPECT_EQ(data->GetMyCoin().value, before.value);
@@ -147,7 +147,7 @@ TEST_F(FrameLoopTest, CaughtFishLeavingTheScreenStillPays) {
     fish->setCatch(true);
     layer_->processOutOfScreen(fish); // as the screen sensor would report it
     EXPECT_FALSE(fish->needDestory());
-    ASSERT_TRUE(runUntil([&] { return layer_->dyingFish.empty() && !layer_->coins.empty(); }, 5.0f));
+    ASSERT_TRUE(runUntil([&] { return fields().dyingFish.empty() && !fields().coins.empty(); }, 5.0f));
 }
 
 TEST_F(FrameLoopTest, ScreenRules) {
@@ -188,7 +188,7 @@ TEST_F(FrameLoopTest, FishOfSeveralPolygonsLeavesOnlyWhenAllOfItHas) {
     ASSERT_GE(rightExtent.size(), 2u);
     std::sort(rightExtent.begin(), rightExtent.end());
     ASSERT_GT(rightExtent.back() - rightExtent.front(), 6.0f) << "the polygons must reach differently far";
-    const float screenLeft = layer_->screenBody->GetFixtureList()->GetAABB(0).lowerBound.x * ptm;
+    const float screenLeft = fields().screenBody->GetFixtureList()->GetAABB(0).lowerBound.x * ptm;
 
     // One polygon out, one still over the screen outline: the fish stays.
     fish->getSprite()->setPosition(screenLeft - rightExtent.front() - 2.0f, 300);
@@ -270,10 +270,10 @@ TEST_F(FrameLoopTest, DisabledControllerFiresNothing) {
     kelp::Touch touch;
     touch.setTouchInfo(0, kelp::Vec2(480, 300));
     EXPECT_TRUE(layer_->onTouchBegan(&touch, nullptr));
-    EXPECT_TRUE(layer_->bullets.empty());
+    EXPECT_TRUE(fields().bullets.empty());
     layer_->enableGameController();
     EXPECT_TRUE(layer_->onTouchBegan(&touch, nullptr));
-    EXPECT_EQ(layer_->bullets.size(), 1u);
+    EXPECT_EQ(fields().bullets.size(), 1u);
 }
 
 TEST_F(FrameLoopTest, TouchInTheBottomStripIsPassedOn) {
@@ -283,7 +283,7 @@ TEST_F(FrameLoopTest, TouchInTheBottomStripIsPassedOn) {
     kelp::Touch touch;
     touch.setTouchInfo(0, kelp::Vec2(480, 59));
     EXPECT_FALSE(layer_->onTouchBegan(&touch, nullptr));
-    EXPECT_TRUE(layer_->bullets.empty());
+    EXPECT_TRUE(fields().bullets.empty());
 }
 
 TEST_F(FrameLoopTest, FirstShotOnStepZeroAdvancesTheTutorial) {
@@ -304,14 +304,14 @@ TEST_F(FrameLoopTest, DestroyAllThingsEmptiesEveryList) {
     ASSERT_NE(startBattle(), nullptr);
     placeFish(7, kelp::Vec2(480, 300));
     placeNet(kelp::Vec2(100, 100), BigNumInfo{1.0f, 0});
-    layer_->coins.push_back(new Coin(layer_, kelp::Vec2(300, 300), 0, BigNumInfo{1.0f, 0}));
+    fields().coins.push_back(new Coin(layer_, kelp::Vec2(300, 300), 0, BigNumInfo{1.0f, 0}));
     layer_->destroyAllThings();
-    EXPECT_TRUE(layer_->shoals.empty());
-    EXPECT_TRUE(layer_->nets.empty());
-    EXPECT_TRUE(layer_->coins.empty());
-    EXPECT_EQ(layer_->world, nullptr);
-    EXPECT_EQ(layer_->mainCannon, nullptr);
-    EXPECT_TRUE(layer_->viceCannons.empty());
+    EXPECT_TRUE(fields().shoals.empty());
+    EXPECT_TRUE(fields().nets.empty());
+    EXPECT_TRUE(fields().coins.empty());
+    EXPECT_EQ(fields().world, nullptr);
+    EXPECT_EQ(fields().mainCannon, nullptr);
+    EXPECT_TRUE(fields().viceCannons.empty());
     layer_->stopGameStage();
     layer_->unscheduleAllCallbacks();
 }

@@ -19,7 +19,7 @@ protected:
     /// Builds vice cannon `id` (level 1, out of repair) and returns it.
     ViceCannon* buildVice(int id) {
         CannonData::getInstance()->AddViceCannonLevel(id, 1);
-        for (BaseCannon* c : layer_->viceCannons) {
+        for (BaseCannon* c : fields().viceCannons) {
             if (c->getCannonId() == id) return static_cast<ViceCannon*>(c);
         }
         return nullptr;
@@ -30,7 +30,7 @@ protected:
 
     Boss13* placeBoss(const kelp::Vec2& at) {
         layer_->createBoss(17, 51);
-        auto* boss = static_cast<Boss13*>(layer_->boss);
+        auto* boss = static_cast<Boss13*>(fields().boss);
         if (boss && boss->getSprite()) {
             boss->getSprite()->stopAllActions();
             boss->getSprite()->setPosition(at);
@@ -42,7 +42,7 @@ protected:
 TEST_F(HitTest, AimingAngles) {
     pastTutorial();
     ASSERT_NE(startBattle(), nullptr);
-    Cannon* main = layer_->mainCannon;
+    Cannon* main = fields().mainCannon;
     ASSERT_NE(main, nullptr);
     const kelp::Vec2 s = main->getSprite()->getPosition();
     EXPECT_NEAR(angleTo(main, s + kelp::Vec2(0.001f, 300)), 0.0f, 0.01f) << "straight above";
@@ -50,7 +50,7 @@ TEST_F(HitTest, AimingAngles) {
     EXPECT_NEAR(angleTo(main, s + kelp::Vec2(-300, 3.0f)), -90.0f + 0.573f, 0.01f) << "left, a little higher";
     EXPECT_NEAR(angleTo(main, s + kelp::Vec2(300, 300)), 45.0f, 0.01f);
     // A top cannon (id above 6) looks down: straight below is -180 or 180.
-    BaseCannon* top = layer_->viceCannons[6];
+    BaseCannon* top = fields().viceCannons[6];
     ASSERT_EQ(top->getCannonId(), 7);
     const kelp::Vec2 t = top->getSprite()->getPosition();
     EXPECT_NEAR(std::fabs(angleTo(top, t + kelp::Vec2(0.001f, -300))), 180.0f, 0.01f);
@@ -67,17 +67,17 @@ TEST_F(HitTest, OneBulletMakesOneNetOnTwoFish) {
     kelp::Touch touch;
     touch.setTouchInfo(0, kelp::Vec2(482, 300));
     ASSERT_TRUE(layer_->onTouchBegan(&touch, nullptr));
-    ASSERT_EQ(layer_->bullets.size(), 1u);
-    Bullet* bullet = layer_->bullets.front();
+    ASSERT_EQ(fields().bullets.size(), 1u);
+    Bullet* bullet = fields().bullets.front();
     EXPECT_TRUE(bullet->isBulletRotate());
     EXPECT_TRUE(bullet->isFromPlayer());
-    ASSERT_TRUE(runUntil([&] { return !layer_->nets.empty(); }, 1.0f));
-    EXPECT_EQ(layer_->nets.size(), 1u);
-    EXPECT_TRUE(layer_->nets.front()->isFromPlayer());
+    ASSERT_TRUE(runUntil([&] { return !fields().nets.empty(); }, 1.0f));
+    EXPECT_EQ(fields().nets.size(), 1u);
+    EXPECT_TRUE(fields().nets.front()->isFromPlayer());
     frame();
-    EXPECT_TRUE(layer_->bullets.empty()) << "the bullet is gone once it made its net";
+    EXPECT_TRUE(fields().bullets.empty()) << "the bullet is gone once it made its net";
     run(0.2f);
-    EXPECT_EQ(layer_->nets.size(), 1u);
+    EXPECT_EQ(fields().nets.size(), 1u);
 }
 
 TEST_F(HitTest, BulletTouchingFishAndBossMakesOneNet) {
@@ -90,9 +90,9 @@ TEST_F(HitTest, BulletTouchingFishAndBossMakesOneNet) {
     kelp::Touch touch;
     touch.setTouchInfo(0, kelp::Vec2(480.5f, 300));
     ASSERT_TRUE(layer_->onTouchBegan(&touch, nullptr));
-    ASSERT_TRUE(runUntil([&] { return !layer_->nets.empty(); }, 1.0f));
+    ASSERT_TRUE(runUntil([&] { return !fields().nets.empty(); }, 1.0f));
     run(0.2f);
-    EXPECT_EQ(layer_->nets.size(), 1u);
+    EXPECT_EQ(fields().nets.size(), 1u);
 }
 
 TEST_F(HitTest, MainBulletTurnsOncePerEdgeViceBulletNever) {
@@ -102,7 +102,7 @@ TEST_F(HitTest, MainBulletTurnsOncePerEdgeViceBulletNever) {
     kelp::Touch touch;
     touch.setTouchInfo(0, kelp::Vec2(940, 200)); // shallow, to the right edge first
     ASSERT_TRUE(layer_->onTouchBegan(&touch, nullptr));
-    Bullet* bullet = layer_->bullets.front();
+    Bullet* bullet = fields().bullets.front();
     ASSERT_GT(bullet->getDirection().x, 0.0f);
     ASSERT_TRUE(runUntil([&] { return bullet->getLastEdge() != -1; }, 2.0f));
     EXPECT_EQ(bullet->getLastEdge(), 1) << "the right edge";
@@ -118,17 +118,17 @@ TEST_F(HitTest, MainBulletTurnsOncePerEdgeViceBulletNever) {
 
     ViceCannon* vice = buildVice(1);
     ASSERT_NE(vice, nullptr);
-    layer_->bullets.clear(); // the main bullet is owned by nobody now
+    fields().bullets.clear(); // the main bullet is owned by nobody now
     delete bullet;
     layer_->viceCannonSendBullet(kelp::Vec2(940, 200), vice);
-    ASSERT_EQ(layer_->bullets.size(), 1u);
-    Bullet* vb = layer_->bullets.front();
+    ASSERT_EQ(fields().bullets.size(), 1u);
+    Bullet* vb = fields().bullets.front();
     EXPECT_FALSE(vb->isBulletRotate());
     EXPECT_FALSE(vb->isFromPlayer());
     const kelp::Vec2 dir = vb->getDirection();
     ASSERT_TRUE(runUntil(
         [&] {
-            if (layer_->bullets.empty()) return true;
+            if (fields().bullets.empty()) return true;
             EXPECT_EQ(vb->getLastEdge(), -1);
             EXPECT_FLOAT_EQ(vb->getDirection().x, dir.x);
             return false;
@@ -176,13 +176,13 @@ TEST_F(HitTest, ViceCannonTargetPreference) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clearSea();
-        delete layer_->boss;
-        layer_->boss = nullptr;
-        for (Bullet* b : layer_->bullets) delete b;
-        layer_->bullets.clear();
+        delete fields().boss;
+        fields().boss = nullptr;
+        for (Bullet* b : fields().bullets) delete b;
+        fields().bullets.clear();
         std::vector<kelp::Vec2> where;
         for (const Placed& p : c.placed) {
-            GameLayer::ShoalList* list = p.group ? &layer_->groupShoals : &layer_->shoals;
+            GameLayer::ShoalList* list = p.group ? &fields().groupShoals : &fields().shoals;
             switch (p.what) {
             case Placed::FISH: ASSERT_NE(placeFish(7, p.at, list), nullptr); break;
             case Placed::TREASURE: ASSERT_NE(placeFish(16, p.at, list), nullptr); break;
@@ -194,10 +194,10 @@ TEST_F(HitTest, ViceCannonTargetPreference) {
         vice->onShootEnd();
         layer_->CreateViceCannonBullet(vice);
         if (c.expected < 0) {
-            EXPECT_TRUE(layer_->bullets.empty());
+            EXPECT_TRUE(fields().bullets.empty());
         } else {
-            ASSERT_EQ(layer_->bullets.size(), 1u);
-            EXPECT_NEAR(layer_->bullets.front()->getAngle(), angleTo(vice, where[static_cast<size_t>(c.expected)]),
+            ASSERT_EQ(fields().bullets.size(), 1u);
+            EXPECT_NEAR(fields().bullets.front()->getAngle(), angleTo(vice, where[static_cast<size_t>(c.expected)]),
                         0.01f);
         }
     }
@@ -214,15 +214,15 @@ TEST_F(HitTest, ViceCannonUnderRepairDoesNotFire) {
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
     ASSERT_TRUE(CannonData::getInstance()->isViceCannonInRepair(2));
-    BaseCannon* vice = layer_->viceCannons[1];
+    BaseCannon* vice = fields().viceCannons[1];
     ASSERT_EQ(vice->getCannonId(), 2);
     placeFish(7, kelp::Vec2(560, 150));
     layer_->CreateViceCannonBullet(vice);
-    EXPECT_TRUE(layer_->bullets.empty());
+    EXPECT_TRUE(fields().bullets.empty());
     EXPECT_FALSE(vice->isBusy());
     kelp::Clock::advance(100000.0);
     layer_->CreateViceCannonBullet(vice);
-    EXPECT_EQ(layer_->bullets.size(), 1u);
+    EXPECT_EQ(fields().bullets.size(), 1u);
 }
 
 TEST_F(HitTest, ViceNetSparesTreasureAndCreditFishPlayerNetDoesNot) {
@@ -244,7 +244,7 @@ TEST_F(HitTest, ViceNetSparesTreasureAndCreditFishPlayerNetDoesNot) {
         FishingNet* net = placeNet(kelp::Vec2(480, 300), hp0, c.fromPlayer);
         layer_->processCatchFish(net, fish);
         EXPECT_EQ(fish->isCatched() || isBigger(hp0, fish->getHp()), c.damaged);
-        layer_->netHits.clear();
+        fields().netHits.clear();
     }
 }
 
@@ -289,10 +289,10 @@ TEST_F(HitTest, CritPopUpAtTheBottomCentre) {
     pastTutorial();
     ASSERT_NE(startBattle(), nullptr);
     layer_->ShowCrit();
-    ASSERT_EQ(layer_->crits.size(), 1u);
-    EXPECT_FLOAT_EQ(layer_->crits.front()->getCritPosition().x, 480.0f);
-    EXPECT_FLOAT_EQ(layer_->crits.front()->getCritPosition().y, 40.0f);
-    ASSERT_TRUE(runUntil([&] { return layer_->crits.empty(); }, 2.0f));
+    ASSERT_EQ(fields().crits.size(), 1u);
+    EXPECT_FLOAT_EQ(fields().crits.front()->getCritPosition().x, 480.0f);
+    EXPECT_FLOAT_EQ(fields().crits.front()->getCritPosition().y, 40.0f);
+    ASSERT_TRUE(runUntil([&] { return fields().crits.empty(); }, 2.0f));
 }
 
 TEST_F(HitTest, InstantCatchTakesEveryFishAndTheBossAndTheyPay) {
@@ -300,16 +300,16 @@ TEST_F(HitTest, InstantCatchTakesEveryFishAndTheBossAndTheyPay) {
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
     placeFish(7, kelp::Vec2(300, 300));
-    placeFish(3, kelp::Vec2(600, 300), &layer_->groupShoals);
+    placeFish(3, kelp::Vec2(600, 300), &fields().groupShoals);
     Boss13* boss = placeBoss(kelp::Vec2(480, 400));
     ASSERT_NE(boss, nullptr);
     layer_->CatchAllFishes();
     EXPECT_TRUE(boss->isCatched());
     frame();
     EXPECT_EQ(fishCount(), 0);
-    EXPECT_EQ(layer_->dyingFish.size(), 2u);
-    ASSERT_TRUE(runUntil([&] { return layer_->dyingFish.empty(); }, 5.0f));
-    EXPECT_GE(layer_->coins.size(), 2u);
+    EXPECT_EQ(fields().dyingFish.size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return fields().dyingFish.empty(); }, 5.0f));
+    EXPECT_GE(fields().coins.size(), 2u);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ protected:
     std::vector<int> newKinds(size_t before) const {
         std::vector<int> kinds;
         size_t i = 0;
-        for (const GameLayer::Shoal* s : layer_->shoals) {
+        for (const GameLayer::Shoal* s : fields().shoals) {
             if (i++ < before) continue;
             for (const BaseFish* f : *s) kinds.push_back(f->getFishKind());
         }
@@ -30,10 +30,10 @@ protected:
     /// Runs stage updates (0.5 s each) until one adds a shoal; its fish.
     std::vector<BaseFish*> nextSpawn(int maxUpdates = 200) {
         for (int i = 0; i < maxUpdates; ++i) {
-            const size_t before = layer_->shoals.size();
+            const size_t before = fields().shoals.size();
             layer_->stageUpdate(0.5f);
-            if (layer_->shoals.size() > before) {
-                return std::vector<BaseFish*>(layer_->shoals.back()->begin(), layer_->shoals.back()->end());
+            if (fields().shoals.size() > before) {
+                return std::vector<BaseFish*>(fields().shoals.back()->begin(), fields().shoals.back()->end());
             }
         }
         return {};
@@ -56,18 +56,18 @@ TEST_F(StageTest, RandomShoalsNeverRepeatAKindAndRespectTheTimer) {
     int spawns = 0;
     for (int i = 0; i < 300; ++i) {
         clearSea();
-        layer_->coinFishTimer = 0.0f;
+        fields().flow.coinFishTimer = 0.0f;
         const int last = GameLayer::lastSpawnKind();
-        const float timer = layer_->spawnTimer;
+        const float timer = fields().flow.spawnTimer;
         layer_->stageUpdate(0.5f);
         const std::vector<int> kinds = newKinds(0);
         if (GameLayer::lastSpawnKind() == last) {
             ++repeats;
             EXPECT_TRUE(kinds.empty()) << "a repeated kind spawns nothing";
-            EXPECT_FLOAT_EQ(layer_->spawnTimer, timer + 0.5f) << "and the spawn timer keeps growing";
+            EXPECT_FLOAT_EQ(fields().flow.spawnTimer, timer + 0.5f) << "and the spawn timer keeps growing";
         } else if (!kinds.empty()) {
             ++spawns;
-            EXPECT_EQ(layer_->spawnTimer, 0.0f);
+            EXPECT_EQ(fields().flow.spawnTimer, 0.0f);
             EXPECT_EQ(kinds.front(), GameLayer::lastSpawnKind());
             const int k = kinds.front();
             const bool small = (k >= 1 && k <= 5) || k == 14;
@@ -88,9 +88,9 @@ TEST_F(StageTest, SpawnWaitsHalfASecond) {
     pastTutorial();
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
-    layer_->spawnTimer = 0.0f;
+    fields().flow.spawnTimer = 0.0f;
     layer_->stageUpdate(0.25f);
-    EXPECT_TRUE(layer_->shoals.empty());
+    EXPECT_TRUE(fields().shoals.empty());
 }
 
 TEST_F(StageTest, TenShoalsStopRandomSpawningButTimersGrow) {
@@ -98,14 +98,14 @@ TEST_F(StageTest, TenShoalsStopRandomSpawningButTimersGrow) {
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
     for (int i = 0; i < 10; ++i) placeFish(7, kelp::Vec2(100.0f + 70.0f * i, 300));
-    const float box = layer_->boxFishTimer;
-    const float coin = layer_->coinFishTimer;
-    const float credit = layer_->creditFishTimer;
+    const float box = fields().flow.boxFishTimer;
+    const float coin = fields().flow.coinFishTimer;
+    const float credit = fields().flow.creditFishTimer;
     for (int i = 0; i < 20; ++i) layer_->stageUpdate(0.5f);
-    EXPECT_EQ(layer_->shoals.size(), 10u);
-    EXPECT_FLOAT_EQ(layer_->boxFishTimer, box + 10.0f);
-    EXPECT_FLOAT_EQ(layer_->coinFishTimer, coin + 10.0f);
-    EXPECT_FLOAT_EQ(layer_->creditFishTimer, credit + 10.0f);
+    EXPECT_EQ(fields().shoals.size(), 10u);
+    EXPECT_FLOAT_EQ(fields().flow.boxFishTimer, box + 10.0f);
+    EXPECT_FLOAT_EQ(fields().flow.coinFishTimer, coin + 10.0f);
+    EXPECT_FLOAT_EQ(fields().flow.creditFishTimer, credit + 10.0f);
 }
 
 TEST_F(StageTest, ShoalCapsPerKind) {
@@ -115,19 +115,19 @@ TEST_F(StageTest, ShoalCapsPerKind) {
     // Five fish of kind 8 and three of kind 10 on screen, in few shoals.
     auto* s8 = new GameLayer::Shoal;
     auto* s10 = new GameLayer::Shoal;
-    layer_->shoals.push_back(s8);
-    layer_->shoals.push_back(s10);
+    fields().shoals.push_back(s8);
+    fields().shoals.push_back(s10);
     for (int i = 0; i < 5; ++i) {
         Fish* f = placeFish(8, kelp::Vec2(100.0f + 50 * i, 200));
-        layer_->shoals.back()->remove(f);
+        fields().shoals.back()->remove(f);
         s8->push_back(f);
     }
     for (int i = 0; i < 3; ++i) {
         Fish* f = placeFish(10, kelp::Vec2(100.0f + 50 * i, 400));
-        layer_->shoals.back()->remove(f);
+        fields().shoals.back()->remove(f);
         s10->push_back(f);
     }
-    layer_->shoals.remove_if([](GameLayer::Shoal* s) {
+    fields().shoals.remove_if([](GameLayer::Shoal* s) {
         if (!s->empty()) return false;
         delete s;
         return true;
@@ -135,16 +135,16 @@ TEST_F(StageTest, ShoalCapsPerKind) {
     ASSERT_EQ(layer_->GetCurrentFishNum(8), 5);
     ASSERT_EQ(layer_->GetCurrentFishNum(10), 3);
     for (int i = 0; i < 200; ++i) {
-        layer_->coinFishTimer = 0.0f;
-        layer_->boxFishTimer = 0.0f;
+        fields().flow.coinFishTimer = 0.0f;
+        fields().flow.boxFishTimer = 0.0f;
         layer_->stageUpdate(0.5f);
-        while (layer_->shoals.size() > 2) { // keep the cap from the ten shoals out of it
-            GameLayer::Shoal* s = layer_->shoals.back();
+        while (fields().shoals.size() > 2) { // keep the cap from the ten shoals out of it
+            GameLayer::Shoal* s = fields().shoals.back();
             EXPECT_NE(s->front()->getFishKind(), 8);
             EXPECT_NE(s->front()->getFishKind(), 10);
             for (BaseFish* f : *s) delete f;
             delete s;
-            layer_->shoals.pop_back();
+            fields().shoals.pop_back();
         }
     }
 }
@@ -159,13 +159,13 @@ TEST_F(StageTest, TreasureBoxWaitsForTheTutorialAndItsTimer) {
         GameData::sharedGameData()->SetGuideId(c.guide);
         ASSERT_NE(startBattle(), nullptr);
         quietSea();
-        layer_->boxFishTimer = 60.0f;
-        layer_->coinFishTimer = 0.0f;
+        fields().flow.boxFishTimer = 60.0f;
+        fields().flow.coinFishTimer = 0.0f;
         const std::vector<BaseFish*> spawned = nextSpawn();
         ASSERT_FALSE(spawned.empty());
         EXPECT_EQ(spawned.front()->getFishKind() == BaseFish::KIND_TREASURE, c.expectBox);
         if (c.expectBox) {
-            EXPECT_EQ(layer_->boxFishTimer, 0.0f);
+            EXPECT_EQ(fields().flow.boxFishTimer, 0.0f);
             ASSERT_EQ(guides_.size(), 1u) << "the treasure hint opens once";
             EXPECT_EQ(guides_[0].stringId, 271);
             EXPECT_FALSE(guides_[0].modal);
@@ -179,14 +179,14 @@ TEST_F(StageTest, GoldCoinFishAfterTwoMinutes) {
     pastTutorial();
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
-    layer_->coinFishTimer = 120.0f;
-    layer_->boxFishTimer = 0.0f;
+    fields().flow.coinFishTimer = 120.0f;
+    fields().flow.boxFishTimer = 0.0f;
     const std::vector<BaseFish*> spawned = nextSpawn();
     ASSERT_EQ(spawned.size(), 1u);
     EXPECT_EQ(spawned.front()->getDisplayType(), 11);
     const int body = spawned.front()->getFishKind();
     EXPECT_TRUE(body == 15 || body == 6) << body;
-    EXPECT_EQ(layer_->coinFishTimer, 0.0f);
+    EXPECT_EQ(fields().flow.coinFishTimer, 0.0f);
 }
 
 TEST_F(StageTest, PhoneCreditFishByStage) {
@@ -214,10 +214,10 @@ TEST_F(StageTest, PhoneCreditFishByStage) {
         GameData::sharedGameData()->SetStageId(c.stage);
         HuaFeiData::getInstance()->setLastStageId(c.lastStage);
         GameLayer::lastCreditPath() = -1;
-        layer_->creditFishTimer = 10.0f;
+        fields().flow.creditFishTimer = 10.0f;
         layer_->ShowHuaFeiFish();
         std::vector<int> values;
-        for (const GameLayer::Shoal* s : layer_->shoals) {
+        for (const GameLayer::Shoal* s : fields().shoals) {
             for (const BaseFish* f : *s) {
                 EXPECT_EQ(f->getFishKind(), BaseFish::KIND_CREDIT);
                 values.push_back(f->getFishInfo());
@@ -226,11 +226,11 @@ TEST_F(StageTest, PhoneCreditFishByStage) {
         EXPECT_EQ(values, c.values);
         if (!c.values.empty()) {
             EXPECT_EQ(HuaFeiData::getInstance()->getLastStageId(), c.stage);
-            EXPECT_NE(layer_->creditNotice, nullptr);
+            EXPECT_NE(fields().flow.creditNotice, nullptr);
             // Once per stage: a second appearance on the same stage gives none.
             clearSea();
             GameLayer::lastCreditPath() = -1;
-            layer_->creditFishTimer = 10.0f;
+            fields().flow.creditFishTimer = 10.0f;
             layer_->ShowHuaFeiFish();
             EXPECT_EQ(fishCount(), 0);
         }
@@ -242,16 +242,16 @@ TEST_F(StageTest, PhoneCreditFishWaitForTheTutorialAndTheFirstTenSeconds) {
     GameData::sharedGameData()->SetStageId(3);
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
-    layer_->creditFishTimer = 20.0f;
+    fields().flow.creditFishTimer = 20.0f;
     layer_->ShowHuaFeiFish();
     EXPECT_EQ(fishCount(), 0) << "guide id 8";
     GameData::sharedGameData()->SetGuideId(9);
     GameLayer::lastCreditPath() = -1;
-    layer_->creditFishTimer = 9.0f;
+    fields().flow.creditFishTimer = 9.0f;
     layer_->ShowHuaFeiFish();
     EXPECT_EQ(fishCount(), 0) << "the very first appearance waits 10 s";
     GameLayer::lastCreditPath() = -1;
-    layer_->creditFishTimer = 10.0f;
+    fields().flow.creditFishTimer = 10.0f;
     layer_->ShowHuaFeiFish();
     EXPECT_EQ(fishCount(), 7);
 }
@@ -264,10 +264,10 @@ TEST_F(StageTest, SlowDeviceSkipsTheSpecialWaveButKeepsCreditFish) {
     quietSea();
     StageChange::sharedStageChangeCache()->SetStageType(STAGE_SPECIAL);
     GameLayer::lastCreditPath() = -1;
-    layer_->creditFishTimer = 10.0f;
+    fields().flow.creditFishTimer = 10.0f;
     layer_->stageUpdate(0.5f);
     EXPECT_EQ(StageChange::sharedStageChangeCache()->GetStageType(), STAGE_NORMAL);
-    EXPECT_TRUE(layer_->fishGroups.empty());
+    EXPECT_TRUE(fields().fishGroups.empty());
     EXPECT_GE(layer_->GetCurrentFishNum(BaseFish::KIND_CREDIT), 1);
 }
 
@@ -278,9 +278,9 @@ TEST_F(StageTest, FastDevicePlaysTheScriptedWave) {
     quietSea();
     StageChange::sharedStageChangeCache()->SetStageType(STAGE_SPECIAL);
     layer_->stageUpdate(0.5f);
-    EXPECT_FALSE(layer_->fishGroups.empty());
+    EXPECT_FALSE(fields().fishGroups.empty());
     run(20.0f);
-    EXPECT_GT(layer_->groupShoals.size() + layer_->dyingFish.size(), 0u) << "the groups released their columns";
+    EXPECT_GT(fields().groupShoals.size() + fields().dyingFish.size(), 0u) << "the groups released their columns";
     GameData::sharedGameData()->setIsGoodMac(false);
 }
 
@@ -291,7 +291,7 @@ TEST_F(StageTest, ClearingTheSea) {
     Fish* outside = placeFish(7, kelp::Vec2(-20, 300));
     Fish* inside = placeFish(7, kelp::Vec2(480, 300));
     Fish* box = placeFish(16, kelp::Vec2(300, 300));
-    Fish* credit = placeFish(20, kelp::Vec2(600, 300), &layer_->groupShoals);
+    Fish* credit = placeFish(20, kelp::Vec2(600, 300), &fields().groupShoals);
     layer_->drivingAllShoal();
     EXPECT_TRUE(outside->needDestory());
     EXPECT_FALSE(inside->needDestory());
@@ -307,10 +307,10 @@ TEST_F(StageTest, BudgetAnnouncesTheBossClearsTheSeaThenTheBossArrives) {
     Fish* fish = placeFish(7, kelp::Vec2(480, 300));
     GameLayer::stageBudget() = BigNumInfo{3.0f, 0};
     GameLayer::onFishHpChange(BigNumInfo{2.0f, 0});
-    EXPECT_FALSE(layer_->bossPhase);
+    EXPECT_FALSE(fields().flow.bossPhase);
     GameLayer::onFishHpChange(BigNumInfo{1.0f, 0});
-    EXPECT_TRUE(layer_->bossPhase);
-    EXPECT_TRUE(layer_->bossComeShown);
+    EXPECT_TRUE(fields().flow.bossPhase);
+    EXPECT_TRUE(fields().flow.bossComeShown);
     EXPECT_EQ(GameLayer::stageDamage().value, 0.0f);
     EXPECT_EQ(StageChange::sharedStageChangeCache()->GetGlobalStageType(), STAGE_BOSS_COMING);
     EXPECT_NE(layer_->getChildByTag(GameLayer::TAG_BOSS_COME), nullptr);
@@ -318,23 +318,23 @@ TEST_F(StageTest, BudgetAnnouncesTheBossClearsTheSeaThenTheBossArrives) {
 
     // A second announcement in the same stage count does nothing.
     GameLayer::onFishHpChange(BigNumInfo{5.0f, 0});
-    EXPECT_EQ(layer_->boss, nullptr);
+    EXPECT_EQ(fields().boss, nullptr);
 
     layer_->stageUpdate(0.5f);
-    ASSERT_NE(layer_->boss, nullptr);
-    EXPECT_EQ(layer_->boss->getBossKind(), 17) << "stage 1";
-    EXPECT_NE(layer_->boss->getPhysicsBody(), nullptr);
-    EXPECT_EQ(layer_->boss->getRunAwayNotifyCount(), 1u);
-    EXPECT_NE(layer_->warningOverlay, nullptr);
+    ASSERT_NE(fields().boss, nullptr);
+    EXPECT_EQ(fields().boss->getBossKind(), 17) << "stage 1";
+    EXPECT_NE(fields().boss->getPhysicsBody(), nullptr);
+    EXPECT_EQ(fields().boss->getRunAwayNotifyCount(), 1u);
+    EXPECT_NE(fields().flow.warningOverlay, nullptr);
     EXPECT_EQ(StageChange::sharedStageChangeCache()->GetGlobalStageType(), STAGE_NONE);
     EXPECT_EQ(SoundManager::sharedSoundManager()->getBgPath(), "Sound/ogg/BossWarning.mp3");
-    ASSERT_NE(layer_->stageLabel, nullptr);
-    EXPECT_FALSE(layer_->stageLabel->isVisible()) << "the countdown takes the stage number's place";
+    ASSERT_NE(fields().hud.stageLabel, nullptr);
+    EXPECT_FALSE(fields().hud.stageLabel->isVisible()) << "the countdown takes the stage number's place";
 
     // No spawning while the boss is out.
-    const size_t shoals = layer_->shoals.size();
+    const size_t shoals = fields().shoals.size();
     for (int i = 0; i < 10; ++i) layer_->stageUpdate(0.5f);
-    EXPECT_EQ(layer_->shoals.size(), shoals);
+    EXPECT_EQ(fields().shoals.size(), shoals);
     run(2.1f);
     EXPECT_EQ(layer_->getChildByTag(GameLayer::TAG_BOSS_COME), nullptr) << "the notice goes after 2 s";
 }
@@ -347,7 +347,7 @@ TEST_F(StageTest, BudgetReachedInTheSpecialWaveReturnsToNormalWaves) {
     GameLayer::stageBudget() = BigNumInfo{1.0f, 0};
     GameLayer::onFishHpChange(BigNumInfo{1.0f, 0});
     EXPECT_EQ(StageChange::sharedStageChangeCache()->GetStageType(), STAGE_NORMAL);
-    EXPECT_TRUE(layer_->bossPhase);
+    EXPECT_TRUE(fields().flow.bossPhase);
 }
 
 TEST_F(StageTest, BossKindAndPathByStage) {
@@ -362,15 +362,15 @@ TEST_F(StageTest, BossKindAndPathByStage) {
         SCOPED_TRACE(stage);
         GameData::sharedGameData()->SetStageId(stage);
         // Each stage's boss, one after another on the same layer.
-        delete layer_->boss;
-        layer_->boss = nullptr;
-        layer_->bossComeShown = false;
-        layer_->bossPhase = false;
+        delete fields().boss;
+        fields().boss = nullptr;
+        fields().flow.bossComeShown = false;
+        fields().flow.bossPhase = false;
         callBoss();
-        ASSERT_NE(layer_->boss, nullptr);
-        EXPECT_EQ(layer_->boss->getBossKind(), kind);
+        ASSERT_NE(fields().boss, nullptr);
+        EXPECT_EQ(fields().boss->getBossKind(), kind);
         const std::vector<int>& paths = (kind == 19 || kind == 21) ? pathsB : pathsA;
-        const int path = layer_->boss->getPath()->getPathId();
+        const int path = fields().boss->getPath()->getPathId();
         EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
     }
 }
@@ -381,26 +381,26 @@ TEST_F(StageTest, BossEscapesAtThirtySecondsAndTheStageRestarts) {
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
     callBoss();
-    auto* boss = static_cast<Boss13*>(layer_->boss);
+    auto* boss = static_cast<Boss13*>(fields().boss);
     ASSERT_NE(boss, nullptr);
     run(29.9f);
-    ASSERT_EQ(layer_->boss, boss);
+    ASSERT_EQ(fields().boss, boss);
     EXPECT_FALSE(boss->isCatched());
     run(0.2f);
-    EXPECT_EQ(layer_->boss, nullptr);
-    EXPECT_FALSE(layer_->bossPhase);
-    EXPECT_FALSE(layer_->bossComeShown);
+    EXPECT_EQ(fields().boss, nullptr);
+    EXPECT_FALSE(fields().flow.bossPhase);
+    EXPECT_FALSE(fields().flow.bossComeShown);
     EXPECT_EQ(GameLayer::runCounts().bossesEscaped, 1);
     EXPECT_EQ(GameData::sharedGameData()->GetStageId(), 4) << "the stage does not change";
-    EXPECT_EQ(layer_->warningOverlay, nullptr) << "normal music again";
+    EXPECT_EQ(fields().flow.warningOverlay, nullptr) << "normal music again";
     EXPECT_EQ(SoundManager::sharedSoundManager()->getBgPath(), "Sound/ogg/CommonBg.mp3");
-    EXPECT_NE(layer_->runawaySprite, nullptr);
+    EXPECT_NE(fields().flow.runawaySprite, nullptr);
     run(1.6f);
-    EXPECT_EQ(layer_->runawaySprite, nullptr);
-    ASSERT_NE(layer_->stageLabel, nullptr);
-    EXPECT_TRUE(layer_->stageLabel->isVisible());
+    EXPECT_EQ(fields().flow.runawaySprite, nullptr);
+    ASSERT_NE(fields().hud.stageLabel, nullptr);
+    EXPECT_TRUE(fields().hud.stageLabel->isVisible());
     // Spawning resumes with the next stage update.
-    layer_->spawnTimer = 1.0f;
+    fields().flow.spawnTimer = 1.0f;
     EXPECT_FALSE(nextSpawn().empty());
     GameLayer::runCounts() = {};
 }
@@ -411,22 +411,22 @@ TEST_F(StageTest, CaughtBossAdvancesTheStageBehindTheWave) {
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
     callBoss();
-    BaseBoss* boss = layer_->boss;
+    BaseBoss* boss = fields().boss;
     ASSERT_NE(boss, nullptr);
     const BigNumInfo wallet = GameData::sharedGameData()->GetMyCoin();
     boss->cannonCatch(boss->getHp());
     EXPECT_TRUE(boss->isCatched());
-    ASSERT_TRUE(runUntil([&] { return layer_->boss == nullptr; }, 3.0f));
-    EXPECT_FALSE(layer_->bossPhase);
+    ASSERT_TRUE(runUntil([&] { return fields().boss == nullptr; }, 3.0f));
+    EXPECT_FALSE(fields().flow.bossPhase);
     EXPECT_EQ(GameLayer::runCounts().bossesCaught, 1);
     EXPECT_TRUE(layer_->isStageChange());
-    EXPECT_NE(layer_->waveArmature, nullptr);
-    EXPECT_NE(layer_->stageCrystalSprite, nullptr) << "stage 10 brings a crystal";
-    ASSERT_FALSE(layer_->coins.empty()) << "the boss coin flies";
+    EXPECT_NE(fields().flow.waveArmature, nullptr);
+    EXPECT_NE(fields().flow.stageCrystalSprite, nullptr) << "stage 10 brings a crystal";
+    ASSERT_FALSE(fields().coins.empty()) << "the boss coin flies";
     EXPECT_EQ(GameData::sharedGameData()->GetStageId(), 9) << "stored when the wave ends";
 
     ASSERT_TRUE(runUntil([&] { return !layer_->isStageChange(); }, 10.0f));
-    EXPECT_EQ(layer_->waveArmature, nullptr);
+    EXPECT_EQ(fields().flow.waveArmature, nullptr);
     EXPECT_EQ(GameData::sharedGameData()->GetStageId(), 10);
     const BigNumInfo budget = StageData::getInstance()->getCurrentStageHp();
     EXPECT_EQ(GameLayer::stageBudget().base, budget.base);

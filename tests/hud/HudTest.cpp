@@ -47,44 +47,44 @@ TEST_F(BattleHudTest, BuildsCountersLabelsCannonsAndPanels) {
     ASSERT_NE(quietBattle(), nullptr);
     const kelp::Size& win = layer_->getWinSize();
     EXPECT_TRUE(logged("init GUI"));
-    ASSERT_NE(layer_->background, nullptr);
-    EXPECT_EQ(layer_->background->getLocalZOrder(), -3);
-    EXPECT_NE(layer_->background->getGLProgram(), nullptr);
-    ASSERT_NE(layer_->coinLabel, nullptr);
-    EXPECT_EQ(layer_->coinLabel->getString(), GetBigNumInfoExp(GameData::sharedGameData()->GetMyCoin()));
-    EXPECT_EQ(layer_->coinLabel->getPosition(), kelp::Vec2(win.width / 2 + 30, win.height - 15));
-    ASSERT_NE(layer_->crystalLabel, nullptr);
-    EXPECT_EQ(layer_->crystalLabel->getString(), "3");
-    ASSERT_NE(layer_->stageLabel, nullptr);
-    EXPECT_EQ(layer_->stageLabel->getString(), formatText(LoadString(94), 1));
+    ASSERT_NE(fields().hud.background, nullptr);
+    EXPECT_EQ(fields().hud.background->getLocalZOrder(), -3);
+    EXPECT_NE(fields().hud.background->getGLProgram(), nullptr);
+    ASSERT_NE(fields().hud.coinLabel, nullptr);
+    EXPECT_EQ(fields().hud.coinLabel->getString(), GetBigNumInfoExp(GameData::sharedGameData()->GetMyCoin()));
+    EXPECT_EQ(fields().hud.coinLabel->getPosition(), kelp::Vec2(win.width / 2 + 30, win.height - 15));
+    ASSERT_NE(fields().hud.crystalLabel, nullptr);
+    EXPECT_EQ(fields().hud.crystalLabel->getString(), "3");
+    ASSERT_NE(fields().hud.stageLabel, nullptr);
+    EXPECT_EQ(fields().hud.stageLabel->getString(), formatText(LoadString(94), 1));
     ASSERT_NE(layer_->getMainCannon(), nullptr);
     EXPECT_EQ(layer_->getViceCannons().size(), 10u);
     for (size_t i = 0; i < layer_->getViceCannons().size(); ++i) {
         EXPECT_EQ(layer_->getViceCannons()[i]->getCannonId(), static_cast<int>(i) + 1);
     }
-    ASSERT_NE(layer_->leftCannonPlate, nullptr);
-    ASSERT_NE(layer_->rightCannonPlate, nullptr);
-    EXPECT_FLOAT_EQ(layer_->leftCannonPlate->getRotation(), 180.0f);
-    ASSERT_NE(layer_->soundButton, nullptr);
-    ASSERT_NE(layer_->upgradeMenu, nullptr);
-    EXPECT_TRUE(layer_->upgradeMenu->isVisible());
-    ASSERT_NE(layer_->skillPanel, nullptr);
-    EXPECT_EQ(layer_->skillPanel->getLocalZOrder(), 1039);
+    ASSERT_NE(fields().hud.leftCannonPlate, nullptr);
+    ASSERT_NE(fields().hud.rightCannonPlate, nullptr);
+    EXPECT_FLOAT_EQ(fields().hud.leftCannonPlate->getRotation(), 180.0f);
+    ASSERT_NE(fields().hud.soundButton, nullptr);
+    ASSERT_NE(fields().hud.upgradeMenu, nullptr);
+    EXPECT_TRUE(fields().hud.upgradeMenu->isVisible());
+    ASSERT_NE(fields().hud.skillPanel, nullptr);
+    EXPECT_EQ(fields().hud.skillPanel->getLocalZOrder(), 1039);
     ASSERT_NE(mainPanel(), nullptr);
     ASSERT_NE(vicePanel(), nullptr);
     EXPECT_EQ(mainPanel()->getPosition(), kelp::Vec2(0, 436));
     EXPECT_EQ(vicePanel()->getPosition(), kelp::Vec2(0, 368));
     EXPECT_TRUE(mainPanel()->isVisible());
-    ASSERT_NE(layer_->hpBar, nullptr);
-    EXPECT_FLOAT_EQ(layer_->hpBar->getPercentage(), 0.0f);
+    ASSERT_NE(fields().hud.hpBar, nullptr);
+    EXPECT_FLOAT_EQ(fields().hud.hpBar->getPercentage(), 0.0f);
 }
 
 TEST_F(BattleHudTest, NewPlayerStartsWithoutTheUpgradeButtons) {
     ASSERT_NE(quietBattle(), nullptr);
-    EXPECT_FALSE(layer_->upgradeMenu->isVisible());
+    EXPECT_FALSE(fields().hud.upgradeMenu->isVisible());
     EXPECT_FALSE(mainPanel()->isVisible());
     layer_->ShowRightLeftBtn();
-    EXPECT_TRUE(layer_->upgradeMenu->isVisible());
+    EXPECT_TRUE(fields().hud.upgradeMenu->isVisible());
     EXPECT_TRUE(mainPanel()->isVisible());
 }
 
@@ -92,8 +92,8 @@ TEST_F(BattleHudTest, CoinCounterFollowsTheWallet) {
     pastTutorial();
     ASSERT_NE(quietBattle(), nullptr);
     GameData::sharedGameData()->AddMyCoinInMemory(12.0f, 1);
-    EXPECT_EQ(layer_->coinLabel->getString(), GetBigNumInfoExp(GameData::sharedGameData()->GetMyCoin()));
-    EXPECT_EQ(layer_->coinLabel->getString(), "12K");
+    EXPECT_EQ(fields().hud.coinLabel->getString(), GetBigNumInfoExp(GameData::sharedGameData()->GetMyCoin()));
+    EXPECT_EQ(fields().hud.coinLabel->getString(), "12K");
 }
 
 TEST_F(BattleHudTest, OneCoinAtStepZeroRaisesNoTutorialStep) {
@@ -118,7 +118,7 @@ TEST_F(BattleHudTest, UpgradeMainStepPointsAtTheUpgradeButton) {
     EXPECT_EQ(guides_[0].centre, kelp::Vec2(14.0f, layer_->getWinSize().height / 2 - 10.0f));
     EXPECT_EQ(guides_[0].box, kelp::Size(44.0f, 146.0f));
     EXPECT_EQ(events("onEvent GUIDE_ID_UPGRADE_MAIN_CANNON"), 1u);
-    EXPECT_TRUE(layer_->upgradeMenu->isVisible());
+    EXPECT_TRUE(fields().hud.upgradeMenu->isVisible());
     EXPECT_TRUE(layer_->hasSceneChild(GameLayer::TAG_GUIDE));
     // While the step is open nothing else is raised.
     GameData::sharedGameData()->AddMyCoinInMemory(cost.value, cost.base);
@@ -212,24 +212,24 @@ TEST_F(BattleHudTest, ProgressBarStopsAtAHundredPercent) {
     GameLayer::stageDamage() = GameLayer::stageBudget();
     GameLayer::stageDamage().value *= 0.5f;
     layer_->ShowHp(false);
-    EXPECT_FLOAT_EQ(layer_->hpBar->getPercentage(), 50.0f);
+    EXPECT_FLOAT_EQ(fields().hud.hpBar->getPercentage(), 50.0f);
     GameLayer::stageDamage() = GetMulResult(GameLayer::stageBudget(), BigNumInfo{3.0f, 0});
     layer_->ShowHp(false);
-    EXPECT_FLOAT_EQ(layer_->hpBar->getPercentage(), 100.0f);
+    EXPECT_FLOAT_EQ(fields().hud.hpBar->getPercentage(), 100.0f);
     layer_->HideHp();
-    EXPECT_FALSE(layer_->hpContainer->isVisible());
+    EXPECT_FALSE(fields().hud.hpContainer->isVisible());
     layer_->ShowHp(true);
-    EXPECT_TRUE(layer_->hpContainer->isVisible());
+    EXPECT_TRUE(fields().hud.hpContainer->isVisible());
 }
 
 TEST_F(BattleHudTest, StageLabelHides) {
     pastTutorial();
     ASSERT_NE(quietBattle(), nullptr);
     layer_->HideStageIdx();
-    EXPECT_FALSE(layer_->stageLabel->isVisible());
-    EXPECT_FALSE(layer_->stageLabelPlate->isVisible());
+    EXPECT_FALSE(fields().hud.stageLabel->isVisible());
+    EXPECT_FALSE(fields().hud.stageLabelPlate->isVisible());
     layer_->ShowStageIdx();
-    EXPECT_FALSE(layer_->stageLabel->isVisible()) << "showing is the stage flow's";
+    EXPECT_FALSE(fields().hud.stageLabel->isVisible()) << "showing is the stage flow's";
 }
 
 TEST_F(BattleHudTest, SoundButtonTwiceReturnsToSoundAndMusic) {
@@ -237,16 +237,16 @@ TEST_F(BattleHudTest, SoundButtonTwiceReturnsToSoundAndMusic) {
     ASSERT_NE(quietBattle(), nullptr);
     ASSERT_TRUE(Config::isSoundOn());
     ASSERT_TRUE(Config::isMusicOn());
-    tapNode(layer_->soundButton);
+    tapNode(fields().hud.soundButton);
     EXPECT_FALSE(Config::isSoundOn());
     EXPECT_FALSE(Config::isMusicOn());
-    auto* image = dynamic_cast<kelp::Sprite*>(layer_->soundButton->getNormalImage());
+    auto* image = dynamic_cast<kelp::Sprite*>(fields().hud.soundButton->getNormalImage());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getSpriteFrame(), kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName("soundClose.png"));
-    tapNode(layer_->soundButton);
+    tapNode(fields().hud.soundButton);
     EXPECT_TRUE(Config::isSoundOn());
     EXPECT_TRUE(Config::isMusicOn());
-    image = dynamic_cast<kelp::Sprite*>(layer_->soundButton->getNormalImage());
+    image = dynamic_cast<kelp::Sprite*>(fields().hud.soundButton->getNormalImage());
     EXPECT_EQ(image->getSpriteFrame(), kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName("soundOpen.png"));
 }
 
@@ -259,12 +259,12 @@ TEST_F(BattleHudTest, UpgradeButtonOpensTheTabTheTutorialNeeds) {
         GameData::sharedGameData()->SetGuideId(c.guideBefore);
         ASSERT_NE(quietBattle(), nullptr);
         audio_->clear();
-        tapNode(layer_->upgradeMenu->getChildren().front());
+        tapNode(fields().hud.upgradeMenu->getChildren().front());
         EXPECT_EQ(GameData::sharedGameData()->getGuideId(), c.guideAfter);
         ASSERT_EQ(upgradeTabs_.size(), 1u);
         EXPECT_EQ(upgradeTabs_[0], c.tab);
         EXPECT_TRUE(layer_->hasSceneChild(GameLayer::TAG_UPGRADE));
-        EXPECT_FALSE(layer_->upgradeMenu->isVisible());
+        EXPECT_FALSE(fields().hud.upgradeMenu->isVisible());
         EXPECT_EQ(soundsOf("Sound/ogg/click.ogg"), 1u);
         TearDown();
         SetUp();
@@ -276,7 +276,7 @@ TEST_F(BattleHudTest, WithoutTheUpgradeScreenTheButtonStays) {
     BattleHooks::setUpgradeLayerFactory(nullptr);
     ASSERT_NE(quietBattle(), nullptr);
     layer_->ShowUpgradeLayer(nullptr);
-    EXPECT_TRUE(layer_->upgradeMenu->isVisible());
+    EXPECT_TRUE(fields().hud.upgradeMenu->isVisible());
     EXPECT_FALSE(layer_->hasSceneChild(GameLayer::TAG_UPGRADE));
 }
 
@@ -298,13 +298,13 @@ TEST_F(BattleHudTest, CrystalCounterAndFreeCrystalFlight) {
     pastTutorial();
     ASSERT_NE(quietBattle(), nullptr);
     GameData::sharedGameData()->AddCrystalNum(2);
-    EXPECT_EQ(layer_->crystalLabel->getString(), "2");
+    EXPECT_EQ(fields().hud.crystalLabel->getString(), "2");
     layer_->ShowDiamondFreeAnimation();
-    ASSERT_NE(layer_->freeCrystalSprite, nullptr);
+    ASSERT_NE(fields().hud.freeCrystalSprite, nullptr);
     run(1.7f);
-    EXPECT_NE(layer_->freeCrystalSprite, nullptr);
+    EXPECT_NE(fields().hud.freeCrystalSprite, nullptr);
     run(0.2f);
-    EXPECT_EQ(layer_->freeCrystalSprite, nullptr);
+    EXPECT_EQ(fields().hud.freeCrystalSprite, nullptr);
 }
 
 TEST_F(BattleHudTest, GodsStepWaitsForNoGodAndTheFlag) {

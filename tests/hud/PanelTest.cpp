@@ -273,8 +273,8 @@ TEST_F(PanelTest, CoinChangesAfterThePanelsAreGoneAreHarmless) {
     ASSERT_NE(quietBattle(), nullptr);
     mainPanel()->removeFromParent();
     vicePanel()->removeFromParent();
-    layer_->cannonUpgradeInfo = nullptr;
-    layer_->viceCannonUpgradeInfo = nullptr;
+    fields().hud.cannonUpgradeInfo = nullptr;
+    fields().hud.viceCannonUpgradeInfo = nullptr;
     frame();
     EXPECT_EQ(CannonUpgradeInfoNode::getCurrent(), nullptr);
     EXPECT_EQ(ViceCannonUpgradeInfoNode::getCurrent(), nullptr);

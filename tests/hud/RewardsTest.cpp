@@ -113,20 +113,20 @@ TEST_F(RewardsTest, StampIsWrittenEveryThreeSecondsAndOnlyForward) {
 TEST_F(RewardsTest, AwayFiveMinutesOffersTheAwardAndTheGoldButton) {
     ASSERT_NE(returnAfter(300), nullptr);
     ASSERT_NE(awardDialog(), nullptr);
-    EXPECT_EQ(layer_->awaySeconds, 300);
+    EXPECT_EQ(fields().rewards.awaySeconds, 300);
     EXPECT_EQ(awardDialog()->text, awardText(300.0f));
     const BigNumInfo award = StageData::getInstance()->getOfflineTimeAward(300.0f);
-    testsupport::expectNum(layer_->offlineAward, award.value, award.base);
+    testsupport::expectNum(fields().rewards.offlineAward, award.value, award.base);
     EXPECT_TRUE(layer_->hasSceneChild(GameLayer::TAG_OFFLINE_AWARD));
     EXPECT_EQ(storedStamp(), now());
-    ASSERT_NE(layer_->timeAwardButton, nullptr);
+    ASSERT_NE(fields().rewards.timeAwardButton, nullptr);
 
     // Closed without taking it: the gold button opens the same award again,
     // however long the player waits in this process.
     layer_->getGameScene()->removeChildByTag(GameLayer::TAG_OFFLINE_AWARD, true);
     kelp::Clock::advance(1000.0);
     audio_->clear();
-    tapNode(layer_->timeAwardButton);
+    tapNode(fields().rewards.timeAwardButton);
     EXPECT_EQ(awardDialogs(), 2u);
     EXPECT_EQ(gifts_.back().text, awardText(300.0f));
     EXPECT_EQ(soundsOf("Sound/ogg/click.ogg"), 1u);
@@ -146,16 +146,16 @@ TEST_F(RewardsTest, AwayTimesAndWhatTheyOffer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.away);
         ASSERT_NE(returnAfter(c.away), nullptr);
-        EXPECT_EQ(layer_->awaySeconds, c.awaySeconds);
+        EXPECT_EQ(fields().rewards.awaySeconds, c.awaySeconds);
         if (c.awaySeconds < 0) {
             EXPECT_EQ(awardDialog(), nullptr);
-            EXPECT_EQ(layer_->timeAwardButton, nullptr);
+            EXPECT_EQ(fields().rewards.timeAwardButton, nullptr);
         } else {
             ASSERT_NE(awardDialog(), nullptr);
             EXPECT_EQ(awardDialog()->text, awardText(c.awardFor));
             const BigNumInfo award = StageData::getInstance()->getOfflineTimeAward(c.awardFor);
-            testsupport::expectNum(layer_->offlineAward, award.value, award.base);
-            EXPECT_NE(layer_->timeAwardButton, nullptr);
+            testsupport::expectNum(fields().rewards.offlineAward, award.value, award.base);
+            EXPECT_NE(fields().rewards.timeAwardButton, nullptr);
         }
         TearDown();
         SetUp();
@@ -169,7 +169,7 @@ TEST_F(RewardsTest, ANewPlayerGetsNoAwardInTheFirstProcess) {
     quietSea();
     run(4.0f);
     EXPECT_EQ(awardDialog(), nullptr);
-    EXPECT_EQ(layer_->awaySeconds, -1);
+    EXPECT_EQ(fields().rewards.awaySeconds, -1);
 }
 
 TEST_F(RewardsTest, TakingTheAwardShowsItsHintOncePerInstallation) {
@@ -183,17 +183,17 @@ TEST_F(RewardsTest, TakingTheAwardShowsItsHintOncePerInstallation) {
     EXPECT_EQ(guides_[0].box, kelp::Size());
     EXPECT_EQ(events("onEvent offlineGuideAward"), 1u);
     EXPECT_TRUE(save().getBoolForKey("offlineGuideAward", false));
-    EXPECT_TRUE(layer_->awardTaken);
+    EXPECT_TRUE(fields().rewards.awardTaken);
 
     // The gold button now only clicks.
     const size_t dialogs = awardDialogs();
     audio_->clear();
-    tapNode(layer_->timeAwardButton);
+    tapNode(fields().rewards.timeAwardButton);
     EXPECT_EQ(awardDialogs(), dialogs);
     EXPECT_EQ(soundsOf("Sound/ogg/click.ogg"), 1u);
 
     // The next award of the installation shows no hint.
-    layer_->awardTaken = false;
+    fields().rewards.awardTaken = false;
     layer_->ShowGetOfflineAwardGuide();
     EXPECT_EQ(guides_.size(), 1u);
     EXPECT_EQ(events("onEvent offlineGuideAward"), 1u);
@@ -201,7 +201,7 @@ TEST_F(RewardsTest, TakingTheAwardShowsItsHintOncePerInstallation) {
 
 TEST_F(RewardsTest, TheGoldButtonIsMadeOncePerProcess) {
     ASSERT_NE(returnAfter(300), nullptr);
-    ASSERT_NE(layer_->timeAwardButton, nullptr);
+    ASSERT_NE(fields().rewards.timeAwardButton, nullptr);
     const size_t children = layer_->getChildrenCount();
     layer_->ShowTimeAward();
     EXPECT_EQ(layer_->getChildrenCount(), children);

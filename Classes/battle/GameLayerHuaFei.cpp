@@ -1,0 +1,84 @@
+// The phone-credit fish: on stage 3 and every fifth stage (once per stage,
+// see HuaFeiData) a credit fish swims in, on stage 3 and every tenth stage
+// with one of each credit value, announced by a short notice. The HUD's
+// phone-credit button opens the exchange when the network is up.
+#include "battle/GameLayer.h"
+
+#include "battle/BattleHooks.h"
+#include "core/TextUtil.h"
+#include "host/HostBridge.h"
+#include "media/SoundManager.h"
+#include "progress/GameData.h"
+#include "progress/HuaFeiData.h"
+#include "ui/Qel_toast.h"
+
+#include "kelp/actions/Actions.h"
+#include "kelp/base/Random.h"
+#include "kelp/scene/Sprite.h"
+
+namespace {
+
+constexpr float kCreditInterval = 5.0f;
+constexpr float kFirstCreditInterval = 10.0f;
+
+} // namespace
+
+// ---- phone-credit fish ---------------------------------------------------------
+
+void GameLayer::ShowHuaFeiFish() {
+    const int r = kelp::Random::randomInt(1, 41);
+    if (r == lastCreditPath()) return;
+    lastCreditPath() = r;
+
+    GameData* data = GameData::sharedGameData();
+    if (flow.creditFishTimer < kCreditInterval || data->getGuideId() <= StageFlowState::kGuideGate) return;
+
+    HuaFeiData* credit = HuaFeiData::getInstance();
+    const int l = credit->getLastStageId();
+    const int s = data->GetStageId();
+    if (l == 0 && flow.creditFishTimer < kFirstCreditInterval) return;
+    if (!((l == 0 && s == 3) || (s % 5 == 0 && l < s))) return;
+
+    credit->setLastStageId(s);
+    flow.creditFishTimer = 0.0f;
+    ShowHuaFei();
+
+    if (s == 3 || s % 10 == 0) {
+        struct Band {
+            int low, high, value;
+        };
+        static constexpr Band kBands[] = {{1, 7, 1}, {8, 14, 2}, {15, 22, 5}, {23, 30, 10}, {31, 35, 20}, {36, 41, 50}};
+        createShoal(BaseFish::KIND_CREDIT, r, 1, 1, s);
+        for (const Band& b : kBands) {
+            createShoal(BaseFish::KIND_CREDIT, kelp::Random::randomInt(b.low, b.high), 1, b.value, s);
+        }
+    } else {
+        createShoal(BaseFish::KIND_CREDIT, r, 1, 1, s);
+    }
+}
+
+void GameLayer::ShowHuaFei() {
+    if (flow.creditNotice) onShowHuaFeiEnd();
+    flow.creditNotice = kelp::Sprite::createWithSpriteFrameName("next5stage.png");
+    if (!flow.creditNotice) return;
+    flow.creditNotice->setPosition(winSize.width / 2, winSize.height * 0.75f - 70.0f);
+    addChild(flow.creditNotice, StageFlowState::kNoticeZ);
+    flow.creditNotice->runAction(kelp::Sequence::create(
+        kelp::DelayTime::create(1.5f), kelp::CallFunc::create([this] { onShowHuaFeiEnd(); }), nullptr));
+}
+
+void GameLayer::onShowHuaFeiEnd() {
+    if (flow.creditNotice) flow.creditNotice->removeFromParent();
+    flow.creditNotice = nullptr;
+}
+
+void GameLayer::onShowHuaFei(kelp::Ref* /*sender*/) {
+    SoundManager::sharedSoundManager()->playEffect("Sound/ogg/click.ogg", false);
+    if (HostBridge::IsHaveNetWork()) {
+        kelp::Node* scene = getGameScene();
+        kelp::Node* dialog = BattleHooks::createChargeLayer();
+        if (scene && dialog) scene->addChild(dialog, 10);
+    } else {
+        Qel_toast::show(LoadString(303));
+    }
+}

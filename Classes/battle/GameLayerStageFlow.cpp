@@ -1,0 +1,275 @@
+// The stage flow: the 0.5 s stage update that follows the wave cycle and
+// starts random shoals and the special fish on their own timers, the stage's
+// damage budget that calls the boss, and the stage change behind the wave
+// animation, with the stage label and the music that go with it.
+//
+// The stage-progress observer is called from inside the world step (a net's
+// damage), so everything it starts only sets flags and adds nodes; fish are
+// never deleted there.
+#include "battle/GameLayer.h"
+
+#include "battle/BattleHooks.h"
+#include "battle/objects/Boss13.h"
+#include "core/TextFormat.h"
+#include "core/TextUtil.h"
+#include "host/HostBridge.h"
+#include "media/ResourceCache.h"
+#include "media/SoundManager.h"
+#include "progress/BattleProgress.h"
+#include "progress/GameData.h"
+#include "progress/StageChange.h"
+#include "progress/StageData.h"
+
+#include "kelp/actions/Actions.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Random.h"
+#include "kelp/effects/Armature.h"
+#include "kelp/effects/ArmatureAnimation.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/Texture2D.h"
+#include "kelp/ui/Label.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxShoals = 10;
+constexpr float kSpawnInterval = 0.5f;
+constexpr float kBoxFishInterval = 60.0f;
+constexpr float kCoinFishInterval = 120.0f;
+constexpr int kWarningZ = 1026;
+constexpr int kWaveZ = 14;
+constexpr int kStageCrystalZ = 1083;
+
+int bossKindForStage(int stage) {
+    switch (stage % 5) {
+    case 1: return 17;
+    case 2: return 19;
+    case 3: return 18;
+    case 4: return 22;
+    default: return 21;
+    }
+}
+
+} // namespace
+
+// ---- the stage-progress record -------------------------------------------------
+
+void GameLayer::addHpNotify(BaseFish* fish) {
+    if (fish) fish->AddHpNotify(&GameLayer::onFishHpChange);
+}
+
+void GameLayer::onFishHpChange(BigNumInfo damage) {
+    GameLayer* layer = getInstance();
+    stageDamage() = addResult(stageDamage(), damage);
+    if (isEnough(stageDamage(), stageBudget())) {
+        stageDamage() = BigNumInfo{};
+        if (layer) {
+            layer->OnBossCome();
+            layer->HideHp();
+        }
+    } else if (layer) {
+        layer->ShowHp(false);
+    }
+}
+
+// ---- the 0.5 s stage update ----------------------------------------------------
+
+void GameLayer::stageUpdate(float dt) {
+    flow.spawnTimer += dt;
+    flow.coinFishTimer += dt;
+    flow.creditFishTimer += dt;
+    flow.boxFishTimer += dt;
+
+    StageChange* change = StageChange::sharedStageChangeCache();
+    GameData* data = GameData::sharedGameData();
+    change->step(dt);
+
+    if (change->IsGlobalStageTypeChange()) {
+        if (change->GetGlobalStageType() == STAGE_BOSS_COMING) {
+            if (data->getGuideId() <= StageFlowState::kGuideGate && isJustGameLayer()) {
+                if (!BattleProgress::isGuideFlagSet(8)) {
+                    BattleProgress::setGuideFlag(8);
+                    data->SetGuideId(9);
+                }
+            }
+            const int kind = bossKindForStage(data->GetStageId());
+            const int i = kelp::Random::randomInt(0, 7);
+            const int path = (kind == 19 || kind == 21) ? flow.bossPathsB[i] : flow.bossPathsA[i];
+            createBoss(kind, path);
+            SoundManager::sharedSoundManager()->playBackground("Sound/ogg/BossWarning.mp3");
+
+            if (!flow.warningOverlay) {
+                flow.warningOverlay = kelp::Sprite::createWithSpriteFrameName("hong.png");
+                if (flow.warningOverlay) {
+                    const float a = winSize.width / winSize.height;
+                    const float wide = 16.0f / 9.0f;
+                    flow.warningOverlay->setPosition(winSize.width / 2, winSize.height / 2);
+                    flow.warningOverlay->setScale(2.0f * std::max(a, wide) / std::min(a, wide));
+                    addChild(flow.warningOverlay, kWarningZ);
+                    flow.warningOverlay->runAction(kelp::RepeatForever::create(
+                        kelp::Sequence::create(kelp::DelayTime::create(0.4f), kelp::Hide::create(),
+                                               kelp::DelayTime::create(0.4f), kelp::Show::create(), nullptr)));
+                }
+            }
+        }
+        change->SetGlobalStageType(STAGE_NONE);
+    }
+
+    if (flow.bossPhase) return;
+
+    flow.currentStageType = change->GetStageType();
+    if (change->IsStageTypeChange()) {
+        switch (flow.currentStageType) {
+        case STAGE_CLEAR: drivingAllShoal(); break;
+        case STAGE_SPECIAL2: createStage(2); break;
+        case STAGE_SPECIAL:
+            if (data->getIsGoodMac()) {
+                createStage(1);
+            } else {
+                // A slow device skips the scripted wave but keeps its credit fish.
+                change->SetStageType(STAGE_NORMAL);
+            }
+            ShowHuaFeiFish();
+            break;
+        default: break;
+        }
+        change->SetStageTypeChange();
+    }
+
+    if (flow.currentStageType != STAGE_NORMAL || static_cast<int>(shoals.size()) >= kMaxShoals ||
+        flow.spawnTimer < kSpawnInterval) {
+        return;
+    }
+
+    const int k =
+        flow.spawnKinds[static_cast<size_t>(kelp::Random::randomInt(0, static_cast<int>(flow.spawnKinds.size()) - 1))];
+    if (k == lastSpawnKind()) return;
+    lastSpawnKind() = k;
+
+    if ((k == 8 || k == 9) && GetCurrentFishNum(k) > 4) return;
+    if (k == 10 && GetCurrentFishNum(k) > 2) return;
+    if (k == 6 && GetCurrentFishNum(k) > 5) return;
+
+    flow.spawnTimer = 0.0f;
+    const int p = kelp::Random::randomInt(1, 41);
+    ShowHuaFeiFish();
+
+    if (flow.boxFishTimer >= kBoxFishInterval && GetCurrentFishNum(BaseFish::KIND_TREASURE) == 0 &&
+        data->getGuideId() > StageFlowState::kGuideGate) {
+        flow.boxFishTimer = 0.0f;
+        createShoal(BaseFish::KIND_TREASURE, p, 1);
+        if (!BattleProgress::isGuideIdFlagSet(100) && !BattleHooks::isInGuiding() && isJustGameLayer()) {
+            HostBridge::LogEvent("GUIDE_ID_BOX");
+            GuideStep step;
+            step.modal = false;
+            step.stringId = 271;
+            openGuide(step);
+            BattleProgress::setGuideIdFlag(100);
+        }
+        return;
+    }
+
+    if (flow.coinFishTimer >= kCoinFishInterval && GetCurrentFishNum(BaseFish::KIND_GOLD_COIN) < 3) {
+        flow.coinFishTimer = 0.0f;
+        createShoal(BaseFish::KIND_GOLD_COIN, p, 1);
+        return;
+    }
+
+    const bool smallFish = (k >= 1 && k <= 5) || k == 14;
+    createShoal(k, p, smallFish ? kelp::Random::randomInt(3, 4) : 1);
+}
+
+// ---- the stage change ----------------------------------------------------------
+
+void GameLayer::ChangeStage(int oldStageId, int newStageId) {
+    HostBridge::finishLevel(oldStageId);
+    drivingAllShoal();
+    if (flow.waveArmature) {
+        flow.waveArmature->removeFromParent();
+        flow.waveArmature = nullptr;
+    }
+    flow.waveNewStageId = newStageId;
+    flow.waveArmature = kelp::Armature::create("wave");
+    SoundManager::sharedSoundManager()->playEffect("Sound/ogg/wave.ogg", false);
+    flow.stageChanging = true;
+
+    if (newStageId > 9 && newStageId % 10 == 0) {
+        if (flow.stageCrystalSprite) onDiamondAnimatonEnd();
+        flow.stageCrystalSprite = kelp::Sprite::createWithSpriteFrameName("q_sw2.png");
+        if (flow.stageCrystalSprite) {
+            flow.stageCrystalSprite->setPosition(Boss13::GetBossLastPos());
+            addChild(flow.stageCrystalSprite, kStageCrystalZ);
+            flow.stageCrystalSprite->runAction(kelp::Sequence::create(
+                kelp::JumpBy::create(0.6f, kelp::Vec2(30.0f, 30.0f), 150.0f, 1), kelp::DelayTime::create(0.5f),
+                kelp::MoveTo::create(0.7f, kelp::Vec2(winSize.width / 2 - 30.0f, winSize.height - 15.0f)),
+                kelp::CallFunc::create([this] { onDiamondAnimatonEnd(); }), nullptr));
+        }
+    }
+
+    if (!flow.waveArmature) {
+        // Without its animation the stage must still advance.
+        kelp::log("wave armature missing: stage %d starts at once", newStageId);
+        onWaveMovementEnd();
+        return;
+    }
+    flow.waveArmature->getAnimation()->setMovementEventCallFunc(
+        [this](kelp::Armature*, kelp::MovementEventType type, const std::string&) {
+            if (type == kelp::MovementEventType::COMPLETE || type == kelp::MovementEventType::LOOP_COMPLETE) {
+                onWaveMovementEnd();
+            }
+        });
+    flow.waveArmature->getAnimation()->playWithIndex(0);
+    flow.waveArmature->setPosition(winSize.width / 2, winSize.height / 2);
+    flow.waveArmature->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+    addChild(flow.waveArmature, kWaveZ);
+}
+
+void GameLayer::onWaveMovementEnd() {
+    if (!flow.stageChanging) return; // a looping wave reports each loop; one change is enough
+    const int s = flow.waveNewStageId;
+    GameData* data = GameData::sharedGameData();
+    data->SetStageId(s);
+    flow.stageChanging = false;
+    HostBridge::startLevel(s);
+    if (data->canShowAward() && !BattleHooks::awardTakeNodeExists()) BattleHooks::createAwardTakeNode(this);
+    stageBudget() = StageData::getInstance()->getCurrentStageHp();
+    showStageLabel(s);
+    if (flow.waveArmature) {
+        // Called from the armature's own event: it stays alive until the
+        // call-back returns, and once out of the scene it gets no more events.
+        flow.waveArmature->removeFromParent();
+        flow.waveArmature = nullptr;
+    }
+    if (hud.background) {
+        const std::string file = formatText("Images/Common/BackGround/BG_%d.jpg", s % 5 + 1);
+        if (kelp::Texture2D* texture = ResourceCache::sharedReourceCache()->getImageByFilename(file.c_str())) {
+            hud.background->setTexture(texture);
+        }
+    }
+}
+
+// ---- the stage label -----------------------------------------------------------
+
+void GameLayer::showStageLabel(int stageId) {
+    if (hud.stageLabel) hud.stageLabel->setString(formatText(LoadString(94), stageId));
+    if (hud.stageLabelPlate) {
+        hud.stageLabelPlate->stopAllActions();
+        hud.stageLabelPlate->setVisible(true);
+    }
+    if (hud.stageLabel) hud.stageLabel->setVisible(true);
+}
+
+// ---- music ---------------------------------------------------------------------
+
+void GameLayer::playNormalFishBgm() {
+    if (flow.warningOverlay) {
+        flow.warningOverlay->stopAllActions();
+        flow.warningOverlay->removeFromParent();
+        flow.warningOverlay = nullptr;
+    }
+    const int stage = GameData::sharedGameData()->GetStageId();
+    SoundManager::sharedSoundManager()->playBackground(stage % 2 == 1 ? "Sound/ogg/CommonBg2.mp3"
+                                                                      : "Sound/ogg/CommonBg.mp3");
+}
