@@ -31,7 +31,9 @@ struct Result {
 
 // Arguments are passed through the shell, so the tests keep them plain.
 Result run(const std::string& args, const std::string& resources = kTable) {
-    const std::string errFile = ::testing::TempDir() + "/econ-stderr.txt";
+    // One file per process: the plain and sanitizer runs (and other
+    // checkouts) may run this test at the same time in the same temp folder.
+    const std::string errFile = ::testing::TempDir() + "/econ-stderr-" + std::to_string(::getpid()) + ".txt";
     const std::string cmd = "DEEPSHOT_RESOURCES='" + resources + "' '" + kTool + "' " + args + " 2>'" + errFile + "'";
     Result r;
     FILE* p = ::popen(cmd.c_str(), "r");
@@ -48,6 +50,7 @@ Result run(const std::string& args, const std::string& resources = kTable) {
         while ((n = std::fread(buf, 1, sizeof buf, e)) > 0) r.err.append(buf, n);
         std::fclose(e);
     }
+    std::remove(errFile.c_str());
     return r;
 }
 
