@@ -2,12 +2,14 @@
 
 #include "kelp/base/FileUtils.h"
 #include "kelp/base/Log.h"
+#include "kelp/base/NumberText.h"
 #include "kelp/base/Value.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -37,12 +39,11 @@ bool parseNumber(std::string_view s, float& out) {
     if (s.empty()) {
         return false;
     }
-    float v = 0.0f;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
+    std::optional<float> v = kelp::parseFloat(s);
+    if (!v || !std::isfinite(*v)) {
         return false;
     }
-    out = v;
+    out = *v;
     return true;
 }
 

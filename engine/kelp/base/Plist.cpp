@@ -4,12 +4,12 @@
 #include "kelp/base/Plist.h"
 
 #include "kelp/base/Log.h"
+#include "kelp/base/NumberText.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -166,9 +166,7 @@ void writeValue(pugi::xml_node parent, const Value& v);
 std::string realText(double d) {
     if (std::isnan(d)) return "nan";
     if (std::isinf(d)) return d > 0 ? "+infinity" : "-infinity";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, d);
-    return std::string(buf, res.ptr);
+    return shortestText(d);
 }
 
 void writeValue(pugi::xml_node parent, const Value& v) {
@@ -181,9 +179,7 @@ void writeValue(pugi::xml_node parent, const Value& v) {
         float f = v.asFloat();
         std::string t;
         if (std::isfinite(f)) {
-            char buf[64];
-            auto res = std::to_chars(buf, buf + sizeof buf, f);
-            t.assign(buf, res.ptr);
+            t = shortestText(f);
         } else {
             t = realText(f);
         }

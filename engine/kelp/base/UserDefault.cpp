@@ -15,11 +15,11 @@
 
 #include "kelp/base/FileUtils.h"
 #include "kelp/base/Log.h"
+#include "kelp/base/NumberText.h"
 
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -172,12 +172,6 @@ std::string columnText(sqlite3_stmt* st) {
     const unsigned char* t = sqlite3_column_text(st, 0);
     int n = sqlite3_column_bytes(st, 0);
     return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
-}
-
-std::string shortestText(double d) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, d);
-    return std::string(buf, res.ptr);
 }
 
 } // namespace

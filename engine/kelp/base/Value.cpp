@@ -1,6 +1,7 @@
 #include "kelp/base/Value.h"
 
-#include <charconv>
+#include "kelp/base/NumberText.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -29,12 +30,10 @@ int clampToInt(double v) {
 }
 
 template <class T>
-std::string shortestText(T v) {
+std::string numberText(T v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return shortestText(v);
 }
 
 } // namespace
@@ -160,8 +159,8 @@ std::string Value::asString() const {
     switch (type_) {
     case Type::BOOLEAN: return num_.b ? "true" : "false";
     case Type::INTEGER: return std::to_string(num_.i);
-    case Type::FLOAT: return shortestText(num_.f);
-    case Type::DOUBLE: return shortestText(num_.d);
+    case Type::FLOAT: return numberText(num_.f);
+    case Type::DOUBLE: return numberText(num_.d);
     case Type::STRING: return str_;
     default: return std::string();
     }
