@@ -6,6 +6,8 @@
 #include "kelp/base/FileUtils.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
+#include "kelp/base/UserDefault.h"
+#include "kelp/platform/FrameLoop.h"
 #include "kelp/renderer/Renderer.h"
 #include "kelp/renderer/gl/GLRenderer.h"
 #include <SDL2/SDL.h>
@@ -15,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 namespace kelp {
 
@@ -104,36 +105,49 @@ bool Application::prepareEnvironment(const std::string& program) {
 }
 
 int Application::run(int argc, char** argv) {
+    int code = 0;
+    if (!startRun(argc, argv, code)) return code;
+    return platform::runFrameLoop(*this);
+}
+
+bool Application::startRun(int argc, char** argv, int& code) {
     const std::string program =
         (argc > 0 && argv && argv[0]) ? std::filesystem::path(argv[0]).filename().string() : "deepshot";
     ParseResult parsed = parser_.parse(argc, argv);
     if (!parsed.ok) {
         std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(), parser_.usage(program).c_str());
-        return 2;
+        code = 2;
+        return false;
     }
     options_ = parsed.options;
     if (options_.help) {
         std::fputs(parser_.usage(program).c_str(), stdout);
-        return 0;
+        code = 0;
+        return false;
     }
-    if (!prepareEnvironment(program)) return 1;
+    if (!prepareEnvironment(program)) {
+        code = 1;
+        return false;
+    }
 
     // SDL's own handlers only push SDL_QUIT and need the video subsystem;
     // ours also cover --no-render runs.
     g_stopSignal = 0;
-    auto oldInt = std::signal(SIGINT, onStopSignal);
-    auto oldTerm = std::signal(SIGTERM, onStopSignal);
+    oldInt_ = std::signal(SIGINT, onStopSignal);
+    oldTerm_ = std::signal(SIGTERM, onStopSignal);
 
     Director* director = Director::getInstance();
     initGLContextAttrs();
+    platform::prepareRun(g_contextAttrs);
     if (options_.rendering()) {
         view_ = GLView::create(kWindowTitle, 960, 540, g_contextAttrs);
         if (!view_) {
             std::fprintf(stderr, "%s: cannot open the window (see the log above); --no-render runs without one\n",
                          program.c_str());
-            std::signal(SIGINT, oldInt);
-            std::signal(SIGTERM, oldTerm);
-            return 1;
+            std::signal(SIGINT, oldInt_);
+            std::signal(SIGTERM, oldTerm_);
+            code = 1;
+            return false;
         }
         director->setRenderer(view_->getRenderer());
         view_->setDesignResolutionSize(960, 540);
@@ -147,75 +161,78 @@ int Application::run(int argc, char** argv) {
     tapHeld_ = false;
     nextShotTime_ = options_.screenshotEvery;
     shotIndex_ = 0;
+    resumeClock_ = true;
 
     if (!applicationDidFinishLaunching()) {
         kelp::log("Application: applicationDidFinishLaunching failed");
         if (exitCode_ == 0) exitCode_ = 1;
-    } else {
-        mainLoop();
-        applicationWillTerminate();
-        if (!options_.screenshot.empty() && !saveScreenshot(options_.screenshot) && exitCode_ == 0) exitCode_ = 1;
+        teardown();
+        code = exitCode_;
+        return false;
     }
-    kelp::log("frames=%ld game_time=%.3f", frames_, gameTime_);
+    return true;
+}
 
+int Application::finishRun() {
+    applicationWillTerminate();
+    if (!options_.screenshot.empty() && !saveScreenshot(options_.screenshot) && exitCode_ == 0) exitCode_ = 1;
+    teardown();
+    return exitCode_;
+}
+
+void Application::teardown() {
+    kelp::log("frames=%ld game_time=%.3f", frames_, gameTime_);
+    Director* director = Director::getInstance();
     director->purge();
     director->setRenderer(nullptr);
     AudioEngine::end();
     view_.reset();
-    std::signal(SIGINT, oldInt);
-    std::signal(SIGTERM, oldTerm);
-    return exitCode_;
+    // Closed here, not by a static destructor at process exit: the browser's
+    // file system can no longer persist anything by then.
+    UserDefault::destroyInstance();
+    std::signal(SIGINT, oldInt_);
+    std::signal(SIGTERM, oldTerm_);
 }
 
-void Application::mainLoop() {
+Application::FrameStep Application::runFrame() {
     using Clock = std::chrono::steady_clock;
     Director* director = Director::getInstance();
-    auto last = Clock::now();
-
-    while (true) {
-        if (view_) {
-            view_->pollEvents();
-            if (view_->isCloseRequested()) break;
-        }
-        if (g_stopSignal) {
-            kelp::log("Application: stop signal received");
-            break;
-        }
-        if (director->isEnding()) break;
-        if (!director->isAnimating()) {
-            // Background: nothing advances; wait for the window to come back.
-            if (view_)
-                view_->waitEvents(50);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            last = Clock::now();
-            continue;
-        }
-
-        const auto frameStart = Clock::now();
-        double real = std::chrono::duration<double>(frameStart - last).count();
-        last = frameStart;
-        const float dt = options_.fixedDt ? kFixedDt : static_cast<float>(std::min(real, double(kMaxDt)));
-
-        deliverScriptedInput();
-        if (view_) view_->getRenderer()->setTime(gameTime_);
-        director->drawScene(dt);
-        ++frames_;
-        gameTime_ += dt;
-        takePeriodicScreenshot();
-        if (view_) view_->swapBuffers();
-
-        if (director->isEnding()) break;
-        if (options_.frames && frames_ >= *options_.frames) break;
-        if (options_.seconds && gameTime_ + kTimeEpsilon >= *options_.seconds) break;
-
-        if (!options_.fixedDt) {
-            const double interval = director->getAnimationInterval();
-            const auto due =
-                frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
-            if (Clock::now() < due) std::this_thread::sleep_until(due);
-        }
+    if (view_) {
+        view_->pollEvents();
+        if (view_->isCloseRequested()) return FrameStep::Done;
     }
+    if (g_stopSignal) {
+        kelp::log("Application: stop signal received");
+        return FrameStep::Done;
+    }
+    if (director->isEnding()) return FrameStep::Done;
+    if (!director->isAnimating()) {
+        // Background: nothing advances, and the time away is no frame's dt.
+        resumeClock_ = true;
+        return FrameStep::Idle;
+    }
+
+    const auto frameStart = Clock::now();
+    if (resumeClock_) {
+        lastFrame_ = frameStart;
+        resumeClock_ = false;
+    }
+    const double real = std::chrono::duration<double>(frameStart - lastFrame_).count();
+    lastFrame_ = frameStart;
+    const float dt = options_.fixedDt ? kFixedDt : static_cast<float>(std::min(real, double(kMaxDt)));
+
+    deliverScriptedInput();
+    if (view_) view_->getRenderer()->setTime(gameTime_);
+    director->drawScene(dt);
+    ++frames_;
+    gameTime_ += dt;
+    takePeriodicScreenshot();
+    if (view_) view_->swapBuffers();
+
+    if (director->isEnding()) return FrameStep::Done;
+    if (options_.frames && frames_ >= *options_.frames) return FrameStep::Done;
+    if (options_.seconds && gameTime_ + kTimeEpsilon >= *options_.seconds) return FrameStep::Done;
+    return FrameStep::Drawn;
 }
 
 void Application::deliverScriptedInput() {

@@ -10,18 +10,23 @@
 //   3. initGLContextAttrs(), then opens the window (not with --no-render,
 //      which keeps the director's null renderer);
 //   4. applicationDidFinishLaunching(); false ends the run with exit code 1;
-//   5. the frame loop: poll input -> scripted input due -> Director::drawScene(dt)
-//      -> periodic screenshot -> swap -> pacing. dt is the real frame time
-//      capped at 0.1 s, or exactly 1/60 s with --fixed-dt (which never sleeps);
-//      while the director's animation is stopped only events are handled;
+//   5. the frame loop, driven by the platform (kelp/platform/FrameLoop.h: a
+//      loop paced by the animation interval on the desktop, the browser's
+//      per-frame callback on the web), each pass one runFrame(): poll input ->
+//      scripted input due -> Director::drawScene(dt) -> periodic screenshot ->
+//      swap. dt is the real frame time capped at 0.1 s, or exactly 1/60 s with
+//      --fixed-dt (which never sleeps); while the director's animation is
+//      stopped only events are handled;
 //   6. the loop ends on Director::end(), the window's close button, SIGINT/
-//      SIGTERM, or after --frames / --seconds; then applicationWillTerminate(),
-//      the exit screenshot, and teardown. Returns the exit code.
+//      SIGTERM, or after --frames / --seconds; then finishRun():
+//      applicationWillTerminate(), the exit screenshot, the save store closed,
+//      and teardown. Returns the exit code.
 //
 // Logging goes to stderr; stdout stays free for the game's own summary line.
 #include "kelp/app/GLView.h"
 #include "kelp/app/InputRouter.h"
 #include "kelp/app/RunOptions.h"
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -61,7 +66,20 @@ public:
     const RunOptions& getRunOptions() const { return options_; }
 
     // --- Running ---------------------------------------------------------------
+    /// The whole run (steps 1-6 above). In the browser it does not return:
+    /// the page's frames run the game and finishRun() ends it.
     int run(int argc, char** argv);
+
+    /// What one pass of the frame loop did.
+    enum class FrameStep {
+        Drawn, ///< a frame was drawn
+        Idle,  ///< only events were handled (background)
+        Done,  ///< the run is over: call finishRun()
+    };
+    /// One pass of the frame loop; the platform's frame driver calls it.
+    FrameStep runFrame();
+    /// Ends the run after its last frame (step 6); returns the exit code.
+    int finishRun();
     /// The code run() returns (default 0).
     void setExitCode(int code) { exitCode_ = code; }
     int getExitCode() const { return exitCode_; }
@@ -84,7 +102,9 @@ public:
 
 private:
     bool prepareEnvironment(const std::string& program);
-    void mainLoop();
+    /// Steps 1-4; false when the run ended there (exit code in `code`).
+    bool startRun(int argc, char** argv, int& code);
+    void teardown();
     void deliverScriptedInput();
     void takePeriodicScreenshot();
 
@@ -100,6 +120,10 @@ private:
     Vec2 tapPoint_;
     double nextShotTime_ = 0.0;
     int shotIndex_ = 0;
+    std::chrono::steady_clock::time_point lastFrame_;
+    bool resumeClock_ = true; ///< the next drawn frame restarts the frame clock
+    void (*oldInt_)(int) = nullptr;
+    void (*oldTerm_)(int) = nullptr;
 };
 
 } // namespace kelp

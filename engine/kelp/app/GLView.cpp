@@ -242,8 +242,10 @@ void GLView::handleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED: updateFrameSize(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: // the browser's hidden tab
         case SDL_WINDOWEVENT_FOCUS_LOST: enterBackground(); break;
         case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_FOCUS_GAINED: enterForeground(); break;
         case SDL_WINDOWEVENT_LEAVE: input_.touchCancel(); break;
         case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;

@@ -12,9 +12,9 @@
 // then as KEY_ESCAPE. SDL text input goes to the IMEDispatcher while a text
 // field holds the input method.
 //
-// Window events: minimised or focus lost -> the application enters the
-// background; restored or focus gained -> it returns (each reported once per
-// change). The close button asks the main loop to quit.
+// Window events: minimised, hidden (the browser's hidden tab) or focus lost ->
+// the application enters the background; restored, shown or focus gained ->
+// it returns (each reported once per change). The close button asks the main loop to quit.
 #include "kelp/app/InputRouter.h"
 #include "kelp/math/MathUtil.h"
 #include <functional>

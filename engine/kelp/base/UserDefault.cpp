@@ -226,6 +226,15 @@ bool lookUp(sqlite3* db, const char* key, Stmt& s) {
     return false;
 }
 
+std::function<void()>& writeObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+
+void notifyWritten() {
+    if (writeObserver()) writeObserver()();
+}
+
 // Binds the value as parameter 2 through `bind` and runs the upsert.
 template <class Bind>
 void store(sqlite3* db, const char* key, Bind bind) {
@@ -243,7 +252,10 @@ void store(sqlite3* db, const char* key, Bind bind) {
         bind(s.st);
         rc = sqlite3_step(s.st);
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_OK) log("UserDefault: write of \"%s\" failed: %s", key, sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE && rc != SQLITE_OK)
+        log("UserDefault: write of \"%s\" failed: %s", key, sqlite3_errmsg(db));
+    else
+        notifyWritten();
 }
 
 } // namespace
@@ -365,7 +377,12 @@ void UserDefault::deleteValueForKey(const char* key) {
         sqlite3_bind_text(s.st, 1, key, -1, SQLITE_TRANSIENT);
         rc = sqlite3_step(s.st);
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_OK) log("UserDefault: delete of \"%s\" failed: %s", key, sqlite3_errmsg(db_));
+    if (rc != SQLITE_DONE && rc != SQLITE_OK)
+        log("UserDefault: delete of \"%s\" failed: %s", key, sqlite3_errmsg(db_));
+    else
+        notifyWritten();
 }
+
+void UserDefault::setWriteObserver(std::function<void()> observer) { writeObserver() = std::move(observer); }
 
 } // namespace kelp

@@ -4,6 +4,7 @@
 // folder ("save.sqlite"). A store that cannot be opened or is corrupt is moved
 // aside with a log line and a fresh one starts.
 #include "kelp/base/Value.h"
+#include <functional>
 #include <string>
 
 struct sqlite3;
@@ -44,6 +45,9 @@ public:
     void deleteValueForKey(const char* key);
     /// Writes are already durable; kept for callers that flush explicitly.
     void flush() {}
+    /// Called after every write or delete that reached the file; the browser
+    /// build copies the file system to persistent storage then. Null: none.
+    static void setWriteObserver(std::function<void()> observer);
     const std::string& getFilePath() const { return path_; }
 
 private:

@@ -1,0 +1,61 @@
+// The browser: the page's per-frame callback (requestAnimationFrame, paced by
+// the display) runs the frames; the save folder lives in IndexedDB, copied
+// there by the page (web/shell) whenever the store is written or the page hides.
+#include "kelp/platform/FrameLoop.h"
+
+#include "kelp/app/Application.h"
+#include "kelp/base/UserDefault.h"
+#include <cstdio>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+namespace kelp::platform {
+
+namespace {
+Application* g_app = nullptr;
+
+void persistSaves() {
+    EM_ASM({
+        if (Module.persistSaves) Module.persistSaves();
+    });
+}
+
+void frame(void*) {
+    if (g_app->runFrame() != Application::FrameStep::Done) return;
+    emscripten_cancel_main_loop();
+    const int code = g_app->finishRun();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    persistSaves();
+    EM_ASM(
+        {
+            if (Module.onGameExit) Module.onGameExit($0);
+        },
+        code);
+}
+
+// A hidden page gets no frames, and the browser may discard it unannounced:
+// the game's background hooks (which save) run now, not at the next frame.
+EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent*, void*) {
+    if (g_app && g_app->getGLView()) g_app->getGLView()->pollEvents();
+    persistSaves();
+    return EM_FALSE;
+}
+} // namespace
+
+void prepareRun(GLContextAttrs& attrs) {
+    // An alpha channel would let the page show through translucent pixels.
+    attrs.alphaBits = 0;
+    UserDefault::setWriteObserver(persistSaves);
+}
+
+int runFrameLoop(Application& app) {
+    g_app = &app;
+    // Registered after the window's own handler, so its event is queued by then.
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibilityChange);
+    // 0 frames per second: the browser's animation frames. Does not return.
+    emscripten_set_main_loop_arg(frame, &app, 0, 1);
+    return 0;
+}
+
+} // namespace kelp::platform
