@@ -3,8 +3,11 @@
 #   make play   build, generate the content, start the game (ARGS="..." for options)
 #   make test   style check, then build and run every test headless: plain build,
 #               then sanitizer build
+#   make web    the browser build in build-web/ (./web.sh installs its packages
+#               first and serves it), make test-web its tests in headless Chromium
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
 ARGS ?=
 # Unity batches keep a full build affordable on a 2-core machine. Should a batch
@@ -20,7 +23,7 @@ define build_tree
 	  cmake -S . -B $(1) $(2) -DCMAKE_UNITY_BUILD=OFF >/dev/null && cmake --build $(1) -j $(JOBS); }
 endef
 
-.PHONY: deps build play test test-plain test-sanitize check-format format clean
+.PHONY: deps build play test test-plain test-sanitize check-format format clean web web-tree test-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -51,5 +54,25 @@ format:
 
 test: check-format test-plain test-sanitize
 
+# The browser build: the libraries for WebAssembly (built once per set of
+# Debian source versions, then cached), the content from the desktop tree,
+# the game with emscripten's toolchain.
+web:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(UNITY) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target content deepshot
+	@command -v em-config >/dev/null || { echo "web: emscripten is missing (./web.sh installs it)"; exit 1; }
+	prefix=$$(bash scripts/web/build-deps.sh | tail -n 1) && \
+	  export NODE_PATH=$${NODE_PATH:-/usr/share/nodejs} && \
+	  $(MAKE) --no-print-directory web-tree WEB_PREFIX="$$prefix"
+
+web-tree:
+	$(call build_tree,$(WEB_BUILD),-DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(shell em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
+	  -DDEEPSHOT_WEB_PREFIX=$(WEB_PREFIX) -DDEEPSHOT_RESOURCES_DIR=$(abspath $(BUILD))/Resources)
+
+# The page in headless Chromium, against the native headless build's frame time.
+test-web: web
+	python3 tests/web/run_tests.py --page $(WEB_BUILD) --native $(BUILD)/deepshot
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)

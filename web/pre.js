@@ -14,11 +14,13 @@
     FS.syncfs(false, function (err) {
       busy = false;
       if (err) console.error('save: cannot write to IndexedDB: ' + err);
-      if (Module.onSavesPersisted) Module.onSavesPersisted(err);
+      else Module.savesPersisted += 1;
       if (again) { again = false; persist(); }
     });
   }
   Module.persistSaves = persist;
+  Module.savesPersisted = 0; // copies finished (the tests wait on it)
+  Module.saveSyncBusy = function () { return busy || again; };
 
   var preRun = Module.preRun ? [].concat(Module.preRun) : [];
   preRun.unshift(function () {

@@ -93,12 +93,13 @@
   } catch (e) { /* the game's own start-up reports it */ }
 
   // The first tap or key starts the sound (the game's audio context is made
-  // suspended until the page is touched).
+  // suspended until the page is touched). A touch grants that only when it
+  // ends: hence touchend and pointerup, not just the starts SDL listens to.
   function resumeAudio() {
     var sdl = window.Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
   }
-  ['pointerdown', 'touchstart', 'keydown'].forEach(function (type) {
+  ['pointerdown', 'pointerup', 'touchend', 'mousedown', 'keydown', 'click'].forEach(function (type) {
     document.addEventListener(type, resumeAudio, { capture: true, passive: true });
   });
 

@@ -21,7 +21,10 @@ void persistSaves() {
 }
 
 void frame(void*) {
-    if (g_app->runFrame() != Application::FrameStep::Done) return;
+    const Application::FrameStep step = g_app->runFrame();
+    // For the page: frames the game drew (a paused game draws none).
+    EM_ASM({ Module.gameFrames = $0; }, static_cast<double>(g_app->getFrameCount()));
+    if (step != Application::FrameStep::Done) return;
     emscripten_cancel_main_loop();
     const int code = g_app->finishRun();
     std::fflush(stdout);
