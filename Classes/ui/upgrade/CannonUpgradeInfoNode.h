@@ -9,28 +9,17 @@
 // forwards to the panel built last. The battle layer creates it, calls
 // gameObjectsUpdate every frame and keeps it for its own lifetime.
 // Main thread only.
-#include "kelp/scene/Node.h"
-#include "ui/BattleUi.h"
 #include "ui/upgrade/MainBattleInfo.h"
-#include "ui/upgrade/UpgradeRowParts.h"
+#include "ui/upgrade/UpgradeRow.h"
 
 namespace kelp {
-class Label;
-class Menu;
 class Sprite;
-} // namespace kelp
-class VoButton;
-class VoLableTTF;
+}
 
-class CannonUpgradeInfoNode : public kelp::Node {
+class CannonUpgradeInfoNode : public UpgradeRow {
 public:
     /// Seconds of the free-running period after which x10 / x100 hide.
     static constexpr float kHideMoreSeconds = 2.0f;
-    /// Two purchases closer than this reveal x10 / x100.
-    static constexpr float kDoubleTapSeconds = 1.0f;
-    /// How far a background tap slides the panel, and in how long.
-    static constexpr float kSlideDistance = 140.0f;
-    static constexpr float kSlideSeconds = 0.5f;
 
     /// `battle` (not owned, may be null) is told about every level bought.
     static CannonUpgradeInfoNode* create(BattleUi* battle = nullptr);
@@ -41,13 +30,6 @@ public:
     bool CannonInit();
     void upgradeInfo();
     void updateData();
-    void ShowMoreUpgrade(bool refreshOnly);
-    void HideMoreClick();
-    void gameObjectsUpdate(float dt);
-    void onHideOrShow(kelp::Ref* sender);
-    void BattleClick(kelp::Ref* sender);
-    void BattleTenClick(kelp::Ref* sender);
-    void BattleHundredClick(kelp::Ref* sender);
     void ShowGuide();
     void HideGuide();
 
@@ -56,36 +38,17 @@ public:
 
     // Read by tests and by the autoplay bot.
     const MainBattleInfo& getInfo() const { return info; }
-    int getCachedLevel() const { return cachedLevel; }
-    bool getIsExpanded() const { return isExpanded; }
-    float getHideMoreTimer() const { return hideMoreTimer; }
-    float getSinceLastClick() const { return sinceLastClick; }
-    kelp::Node* getContentNode() const { return contentNode; }
-    kelp::MenuItemSprite* getUpgradeItem() const { return upgradeItem; }
-    const upgradeparts::MoreGroup& getTenGroup() const { return tenGroup; }
-    const upgradeparts::MoreGroup& getHundredGroup() const { return hundredGroup; }
-    kelp::Label* getAttackLabel() const { return attackLabel; }
-    kelp::Label* getCostLabel() const { return costLabel; }
-    VoLableTTF* getGainLabel() const { return gainLabel; }
     kelp::Sprite* getGuideArrow() const { return guideArrow; }
 
 private:
-    CannonUpgradeInfoNode() = default;
-    /// The purchase of `levels` levels at `price` (read before the raise).
-    void buy(int levels, const BigNumInfo& price);
+    CannonUpgradeInfoNode() : UpgradeRow(kHideMoreSeconds) {}
 
-    float hideMoreTimer = 0.0f;
-    float sinceLastClick = 0.0f;
+    UpgradeOffer offer(int levels) const override;
+    BigNumInfo currentValue() const override { return info.attack; }
+    void raiseLevels(int levels) override;
+    /// Any tap on the panel hides the guide arrow.
+    void onTouched() override { HideGuide(); }
+
     MainBattleInfo info;
-    int cachedLevel = 0;
-    bool isExpanded = true;
-    kelp::Node* contentNode = nullptr; ///< child; holds everything below
-    kelp::MenuItemSprite* upgradeItem = nullptr;
-    VoLableTTF* gainLabel = nullptr;
-    kelp::Label* costLabel = nullptr;
-    kelp::Label* attackLabel = nullptr;
-    upgradeparts::MoreGroup tenGroup;
-    upgradeparts::MoreGroup hundredGroup;
     kelp::Sprite* guideArrow = nullptr;
-    BattleUi* battleUi = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
 
-#include "media/SoundManager.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/StageData.h"
@@ -20,9 +19,7 @@ namespace {
 
 ViceCannonUpgradeInfoNode* s_current = nullptr;
 
-constexpr int kUpgradeTag = 10;
 constexpr int kUpgradeMenuZ = 1028;
-constexpr int kAttackIconZ = 1078;
 constexpr int kSlotCount = 10;
 
 } // namespace
@@ -115,35 +112,7 @@ void ViceCannonUpgradeInfoNode::ShowUI() {
         menu->setPosition(kelp::Vec2(0, -27));
         contentNode->addChild(menu, kZBackground);
     }
-    icon = createFrameSprite(info->iconFrame.c_str(), kelp::Vec2(17, 38), kelp::Vec2(0.5f, 0.5f), 0.6f);
-    addIf(contentNode, icon, kZIcon);
-    nameLabel = VoLableTTF::create(info->name.c_str(), "Arial", 20);
-    if (nameLabel) {
-        nameLabel->setAnchorPoint(kelp::Vec2(0.0f, 0.5f));
-        nameLabel->setPosition(kelp::Vec2(38, 39));
-        contentNode->addChild(nameLabel, kZName);
-    }
-    addIf(contentNode, createFrameSprite(kAttackIcon, kelp::Vec2(47, 16), kelp::Vec2(0.5f, 0.5f), 0.7f), kAttackIconZ);
-    attackLabel = createNumberLabel(info->attack, kelp::Vec2(0.0f, 0.5f), kelp::Vec2(57, 16), 0.35f);
-    addIf(contentNode, attackLabel, kZNumber);
-
-    upgradeItem = createMenuSprite(buttonImageFor(info->upgradeCost), [this](kelp::Ref* s) { BattleClick(s); });
-    if (upgradeItem) {
-        upgradeItem->setPosition(kelp::Vec2(137, 27));
-        upgradeItem->setTag(kUpgradeTag);
-        kelp::Menu* menu = kelp::Menu::create(upgradeItem, nullptr);
-        menu->setPosition(kelp::Vec2(0, 0));
-        contentNode->addChild(menu, kUpgradeMenuZ);
-    }
-    addIf(contentNode, createFrameSprite(kCoinIcon, kelp::Vec2(105, 40), kelp::Vec2(0.5f, 0.5f), 0.5f), kZCoinIcon);
-    costLabel = createNumberLabel(info->upgradeCost, kelp::Vec2(0.0f, 0.5f), kelp::Vec2(111, 40), 0.5f);
-    addIf(contentNode, costLabel, kZNumber);
-    gainLabel = VoLableTTF::create(gainCaption(info->nextAttackAdded).c_str(), "Arial", 16);
-    if (gainLabel) {
-        gainLabel->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-        gainLabel->setPosition(kelp::Vec2(137, 20));
-        contentNode->addChild(gainLabel, kZCaption);
-    }
+    buildRow(RowLayout{kelp::Vec2(17, 38), 0.6f, kUpgradeMenuZ}, info->iconFrame, info->name);
 
     addIf(contentNode, createFrameSprite("offlineAward.png", kelp::Vec2(2, -19), kelp::Vec2(0, 0), 1.0f), kZIcon);
     offlineAwardLabel = createNumberLabel(StageData::getInstance()->getOfflineTimeAward(kAwardSeconds),
@@ -165,83 +134,26 @@ void ViceCannonUpgradeInfoNode::upgradeInfo() {
 
 void ViceCannonUpgradeInfoNode::updateData() {
     if (!info) return;
-    if (gainLabel) gainLabel->setString(gainCaption(info->nextAttackAdded));
-    setNumber(costLabel, info->upgradeCost);
-    updateSprite(upgradeItem, buttonImageFor(info->upgradeCost));
-    setNumber(attackLabel, info->attack);
     if (icon) {
         if (kelp::SpriteFrame* frame = kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(info->iconFrame)) {
             icon->setSpriteFrame(frame);
         }
     }
     if (nameLabel) nameLabel->setString(info->name);
-    if (canAfford(info->upgradeCost)) setVisible(true);
-    ShowMoreUpgrade(true);
+    refreshRow();
 }
 
-void ViceCannonUpgradeInfoNode::ShowMoreUpgrade(bool refreshOnly) {
-    if (!info) return;
-    showMoreGroup(tenGroup, refreshOnly, contentNode, kTenLayout, info->tenUpgradeCost, info->nextTenAttackAdded,
-                  [this](kelp::Ref* s) { BattleTenClick(s); });
-    showMoreGroup(hundredGroup, refreshOnly, contentNode, kHundredLayout, info->hundredUpgradeCost,
-                  info->nextHundredAttackAdded, [this](kelp::Ref* s) { BattleHundredClick(s); });
+UpgradeOffer ViceCannonUpgradeInfoNode::offer(int levels) const {
+    if (!info) return {};
+    if (levels >= 100) return {info->hundredUpgradeCost, info->nextHundredAttackAdded};
+    if (levels >= 10) return {info->tenUpgradeCost, info->nextTenAttackAdded};
+    return {info->upgradeCost, info->nextAttackAdded};
 }
 
-void ViceCannonUpgradeInfoNode::HideMoreClick() {
-    for (MoreGroup* g : {&tenGroup, &hundredGroup}) {
-        if (g->isShown()) g->setShown(false);
-    }
-}
-
-void ViceCannonUpgradeInfoNode::gameObjectsUpdate(float dt) {
-    hideMoreTimer += dt;
-    sinceLastClick += dt;
-    if (hideMoreTimer > kHideMoreSeconds) {
-        HideMoreClick();
-        hideMoreTimer = 0.0f;
-        GetViceCannonUpgrade();
-    }
-}
-
-void ViceCannonUpgradeInfoNode::onHideOrShow(kelp::Ref* /*sender*/) {
-    if (!contentNode) return;
-    isExpanded = !isExpanded;
-    for (kelp::Node* n : {static_cast<kelp::Node*>(upgradeItem), static_cast<kelp::Node*>(gainLabel),
-                          static_cast<kelp::Node*>(costLabel), static_cast<kelp::Node*>(attackLabel)}) {
-        showIf(n, isExpanded);
-    }
-    const float dx = isExpanded ? kSlideDistance : -kSlideDistance;
-    contentNode->runAction(kelp::MoveBy::create(kSlideSeconds, kelp::Vec2(dx, 0)));
-}
-
-void ViceCannonUpgradeInfoNode::BattleClick(kelp::Ref* /*sender*/) {
-    if (info) buy(1, info->upgradeCost);
-}
-void ViceCannonUpgradeInfoNode::BattleTenClick(kelp::Ref* /*sender*/) {
-    if (info) buy(10, info->tenUpgradeCost);
-}
-void ViceCannonUpgradeInfoNode::BattleHundredClick(kelp::Ref* /*sender*/) {
-    if (info) buy(100, info->hundredUpgradeCost);
-}
-
-void ViceCannonUpgradeInfoNode::buy(int levels, const BigNumInfo& shownPrice) {
-    GameData* data = GameData::sharedGameData();
-    const BigNumInfo coins = data->GetMyCoin();
-    const BigNumInfo price = shownPrice; // paid as shown, before the raise moves it
-    if (!isEnough(coins, price)) return;
-
-    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
-    if (hundredGroup.isShown()) {
-        hideMoreTimer = 0.0f;
-    } else {
-        if (sinceLastClick > 0.0f && sinceLastClick < kDoubleTapSeconds) ShowMoreUpgrade(false);
-        sinceLastClick = 0.0f;
-    }
-
+void ViceCannonUpgradeInfoNode::raiseLevels(int levels) {
     const int id = info->id;
     CannonData::getInstance()->AddViceCannonLevel(id, levels);
     if (battleUi) battleUi->ShowViceCannonUpgradeEffectById(id);
     info->readFigures();
     info->listedLevel = info->level;
-    data->DelCoin(price);
 }

@@ -9,9 +9,7 @@
 // Observers: coin changes refresh it once its layout is built; vice-cannon
 // changes refresh the offline-award figure. Both forward to the panel built
 // last. Main thread only.
-#include "kelp/scene/Node.h"
-#include "ui/BattleUi.h"
-#include "ui/upgrade/UpgradeRowParts.h"
+#include "ui/upgrade/UpgradeRow.h"
 #include "ui/upgrade/ViceCannonAssistInfo.h"
 
 #include <memory>
@@ -22,12 +20,9 @@ class Sprite;
 } // namespace kelp
 class VoLableTTF;
 
-class ViceCannonUpgradeInfoNode : public kelp::Node {
+class ViceCannonUpgradeInfoNode : public UpgradeRow {
 public:
     static constexpr float kHideMoreSeconds = 3.0f;
-    static constexpr float kDoubleTapSeconds = 1.0f;
-    static constexpr float kSlideDistance = 140.0f;
-    static constexpr float kSlideSeconds = 0.5f;
     /// The offline time whose award the panel shows: one day.
     static constexpr float kAwardSeconds = 86400.0f;
 
@@ -43,13 +38,6 @@ public:
     void ShowUI();
     void upgradeInfo();
     void updateData();
-    void ShowMoreUpgrade(bool refreshOnly);
-    void HideMoreClick();
-    void gameObjectsUpdate(float dt);
-    void onHideOrShow(kelp::Ref* sender);
-    void BattleClick(kelp::Ref* sender);
-    void BattleTenClick(kelp::Ref* sender);
-    void BattleHundredClick(kelp::Ref* sender);
     /// Re-reads the offline-award figure.
     void I_ViceCannonChange();
 
@@ -59,39 +47,21 @@ public:
     // Read by tests and by the autoplay bot.
     const ViceCannonAssistInfo* getInfo() const { return info.get(); }
     int getShownIndex() const { return shownIndex; }
-    int getCachedLevel() const { return cachedLevel; }
-    bool getIsExpanded() const { return isExpanded; }
-    float getHideMoreTimer() const { return hideMoreTimer; }
-    float getSinceLastClick() const { return sinceLastClick; }
-    kelp::Node* getContentNode() const { return contentNode; }
-    kelp::MenuItemSprite* getUpgradeItem() const { return upgradeItem; }
-    const upgradeparts::MoreGroup& getTenGroup() const { return tenGroup; }
-    const upgradeparts::MoreGroup& getHundredGroup() const { return hundredGroup; }
-    kelp::Label* getAttackLabel() const { return attackLabel; }
-    kelp::Label* getCostLabel() const { return costLabel; }
     kelp::Label* getOfflineAwardLabel() const { return offlineAwardLabel; }
     VoLableTTF* getNameLabel() const { return nameLabel; }
     kelp::Sprite* getIcon() const { return icon; }
 
 private:
-    ViceCannonUpgradeInfoNode() = default;
-    void buy(int levels, const BigNumInfo& price);
+    ViceCannonUpgradeInfoNode() : UpgradeRow(kHideMoreSeconds) {}
 
-    float hideMoreTimer = 0.0f;
-    float sinceLastClick = 0.0f;
+    bool hasOffer() const override { return info != nullptr; }
+    UpgradeOffer offer(int levels) const override;
+    BigNumInfo currentValue() const override { return info ? info->attack : BigNumInfo{}; }
+    void raiseLevels(int levels) override;
+    /// Every period the panel chooses its cannon again.
+    void onHidePeriod() override { GetViceCannonUpgrade(); }
+
     std::unique_ptr<ViceCannonAssistInfo> info;
-    int cachedLevel = 0;
-    bool isExpanded = true;
     int shownIndex = -1;
-    kelp::Node* contentNode = nullptr; ///< child, made by ShowUI
-    kelp::Sprite* icon = nullptr;
-    VoLableTTF* nameLabel = nullptr;
-    kelp::MenuItemSprite* upgradeItem = nullptr;
-    VoLableTTF* gainLabel = nullptr;
-    kelp::Label* costLabel = nullptr;
-    kelp::Label* attackLabel = nullptr;
     kelp::Label* offlineAwardLabel = nullptr;
-    upgradeparts::MoreGroup tenGroup;
-    upgradeparts::MoreGroup hundredGroup;
-    BattleUi* battleUi = nullptr;
 };

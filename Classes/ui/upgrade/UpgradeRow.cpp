@@ -1,0 +1,128 @@
+#include "ui/upgrade/UpgradeRow.h"
+
+#include "media/SoundManager.h"
+#include "progress/GameData.h"
+#include "ui/MenuHelper.h"
+#include "ui/VoLableTTF.h"
+
+#include "kelp/actions/Actions.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
+
+using namespace upgradeparts;
+
+namespace {
+
+constexpr int kUpgradeTag = 10;
+constexpr int kAttackIconZ = 1078;
+
+} // namespace
+
+void UpgradeRow::buildRow(const RowLayout& layout, const std::string& iconFrame, const std::string& name) {
+    icon = createFrameSprite(iconFrame.c_str(), layout.icon, kelp::Vec2(0.5f, 0.5f), layout.iconScale);
+    addIf(contentNode, icon, kZIcon);
+    nameLabel = VoLableTTF::create(name.c_str(), "Arial", 20);
+    if (nameLabel) {
+        nameLabel->setAnchorPoint(kelp::Vec2(0.0f, 0.5f));
+        nameLabel->setPosition(kelp::Vec2(38, 39));
+        contentNode->addChild(nameLabel, kZName);
+    }
+    addIf(contentNode, createFrameSprite(kAttackIcon, kelp::Vec2(47, 16), kelp::Vec2(0.5f, 0.5f), 0.7f), kAttackIconZ);
+    attackLabel = createNumberLabel(currentValue(), kelp::Vec2(0.0f, 0.5f), kelp::Vec2(57, 16), 0.35f);
+    addIf(contentNode, attackLabel, kZNumber);
+
+    const UpgradeOffer one = offer(1);
+    upgradeItem = createMenuSprite(buttonImageFor(one.price), [this](kelp::Ref* s) { BattleClick(s); });
+    if (upgradeItem) {
+        upgradeItem->setPosition(kelp::Vec2(137, 27));
+        upgradeItem->setTag(kUpgradeTag);
+        kelp::Menu* menu = kelp::Menu::create(upgradeItem, nullptr);
+        menu->setPosition(kelp::Vec2(0, 0));
+        contentNode->addChild(menu, layout.upgradeMenuZ);
+    }
+    addIf(contentNode, createFrameSprite(kCoinIcon, kelp::Vec2(105, 40), kelp::Vec2(0.5f, 0.5f), 0.5f), kZCoinIcon);
+    costLabel = createNumberLabel(one.price, kelp::Vec2(0.0f, 0.5f), kelp::Vec2(111, 40), 0.5f);
+    addIf(contentNode, costLabel, kZNumber);
+    gainLabel = VoLableTTF::create(gainCaption(one.gain).c_str(), "Arial", 16);
+    if (gainLabel) {
+        gainLabel->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+        gainLabel->setPosition(kelp::Vec2(137, 20));
+        contentNode->addChild(gainLabel, kZCaption);
+    }
+}
+
+void UpgradeRow::refreshRow() {
+    if (!hasOffer()) return;
+    const UpgradeOffer one = offer(1);
+    if (gainLabel) gainLabel->setString(gainCaption(one.gain));
+    setNumber(costLabel, one.price);
+    updateSprite(upgradeItem, buttonImageFor(one.price));
+    setNumber(attackLabel, currentValue());
+    // A row hidden for the tutorial appears once it has something to sell.
+    if (canAfford(one.price)) setVisible(true);
+    ShowMoreUpgrade(true);
+}
+
+void UpgradeRow::ShowMoreUpgrade(bool refreshOnly) {
+    if (!hasOffer()) return;
+    const UpgradeOffer ten = offer(10);
+    const UpgradeOffer hundred = offer(100);
+    showMoreGroup(tenGroup, refreshOnly, contentNode, kTenLayout, ten.price, ten.gain,
+                  [this](kelp::Ref* s) { BattleTenClick(s); });
+    showMoreGroup(hundredGroup, refreshOnly, contentNode, kHundredLayout, hundred.price, hundred.gain,
+                  [this](kelp::Ref* s) { BattleHundredClick(s); });
+}
+
+void UpgradeRow::HideMoreClick() {
+    for (MoreGroup* g : {&tenGroup, &hundredGroup}) {
+        if (g->isShown()) g->setShown(false);
+    }
+}
+
+void UpgradeRow::gameObjectsUpdate(float dt) {
+    hideMoreTimer += dt;
+    sinceLastClick += dt;
+    if (hideMoreTimer > hideMoreSeconds) {
+        HideMoreClick();
+        hideMoreTimer = 0.0f;
+        onHidePeriod();
+    }
+}
+
+void UpgradeRow::onHideOrShow(kelp::Ref* /*sender*/) {
+    onTouched();
+    if (!contentNode) return;
+    isExpanded = !isExpanded;
+    for (kelp::Node* n : {static_cast<kelp::Node*>(upgradeItem), static_cast<kelp::Node*>(gainLabel),
+                          static_cast<kelp::Node*>(costLabel), static_cast<kelp::Node*>(attackLabel)}) {
+        showIf(n, isExpanded);
+    }
+    const float dx = isExpanded ? kSlideDistance : -kSlideDistance;
+    contentNode->runAction(kelp::MoveBy::create(kSlideSeconds, kelp::Vec2(dx, 0)));
+}
+
+void UpgradeRow::BattleClick(kelp::Ref* /*sender*/) { buy(1); }
+void UpgradeRow::BattleTenClick(kelp::Ref* /*sender*/) { buy(10); }
+void UpgradeRow::BattleHundredClick(kelp::Ref* /*sender*/) { buy(100); }
+
+void UpgradeRow::buy(int levels) {
+    if (!hasOffer()) return;
+    GameData* data = GameData::sharedGameData();
+    const BigNumInfo coins = data->GetMyCoin();
+    // The price shown now is the price paid, although the raise below moves it.
+    const BigNumInfo price = offer(levels).price;
+    onTouched();
+    if (!isEnough(coins, price)) return;
+
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    if (hundredGroup.isShown()) {
+        hideMoreTimer = 0.0f;
+    } else {
+        if (sinceLastClick > 0.0f && sinceLastClick < kDoubleTapSeconds) ShowMoreUpgrade(false);
+        sinceLastClick = 0.0f;
+    }
+
+    raiseLevels(levels);
+    data->DelCoin(price);
+}
