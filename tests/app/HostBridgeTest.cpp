@@ -7,6 +7,8 @@
 #include "kelp/base/FileUtils.h"
 #include "kelp/base/Log.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,23 +19,7 @@
 
 namespace {
 
-struct Logs {
-    Logs() {
-        previous = kelp::setLogSink([this](const std::string& l) { lines.push_back(l); });
-        kelp::setLogToStderr(false);
-    }
-    ~Logs() {
-        kelp::setLogSink(previous);
-        kelp::setLogToStderr(true);
-    }
-    bool has(const std::string& fragment) const {
-        for (const auto& l : lines)
-            if (l.find(fragment) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-    kelp::LogSink previous;
-};
+using Logs = testsupport::LogCapture;
 
 // Records every call and answers like a host that has exactly the methods
 // given to it.
@@ -128,7 +114,7 @@ TEST_F(HostBridgeTest, VersionNameLogsOnlyWhenFound) {
     HostBridge::setBackend(std::make_unique<NoHost>());
     Logs logs;
     EXPECT_EQ(HostBridge::GetVersionName(), "1");
-    EXPECT_TRUE(logs.lines.empty());
+    EXPECT_TRUE(logs.lines().empty());
 }
 
 TEST_F(HostBridgeTest, NoHostDefaults) {
@@ -150,7 +136,7 @@ TEST_F(HostBridgeTest, NoHostDefaults) {
     HostBridge::exit();
     EXPECT_FALSE(exited); // the exit hook belongs to the desktop host
     // Missing methods are silent; only the null event name is worth a line.
-    EXPECT_EQ(logs.lines.size(), 1u);
+    EXPECT_EQ(logs.lines().size(), 1u);
 }
 
 class DesktopHostTest : public HostBridgeTest {
@@ -226,7 +212,7 @@ TEST_F(DesktopHostTest, UnwritableLogIsReportedOnce) {
     HostBridge::LogEvent("a");
     HostBridge::LogEvent("b");
     int n = 0;
-    for (const auto& l : logs.lines) n += l.find("cannot write analytics") != std::string::npos;
+    for (const auto& l : logs.lines()) n += l.find("cannot write analytics") != std::string::npos;
     EXPECT_EQ(n, 1);
 }
 

@@ -1,6 +1,6 @@
 // Cannons inside the real battle layer: the vice cannons' fire rate through
 // the layer's own aiming, and the main cannon's pace under a held finger.
-#include "battle/BattleTestSupport.h"
+#include "support/BattleTestSupport.h"
 
 #include "kelp/audio/AudioBackend.h"
 #include "kelp/audio/AudioEngine.h"

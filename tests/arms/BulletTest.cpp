@@ -1,6 +1,6 @@
 // Bullets: where they start and head, the bounce rule, the body that follows
 // the sprite; nets: frames, the spreading animation, the one-step body.
-#include "ArmsTestSupport.h"
+#include "support/ArmsTestSupport.h"
 
 #include "battle/objects/Bullet.h"
 #include "battle/objects/FishingNet.h"

@@ -1,7 +1,7 @@
 // The main cannon and the vice cannons: sprites, firing and the busy state,
 // the fire timer, the lock display, the unlock button, the affordable hint
 // and the upgrade flash.
-#include "ArmsTestSupport.h"
+#include "support/ArmsTestSupport.h"
 
 #include "battle/objects/Cannon.h"
 #include "battle/objects/ViceCannon.h"

@@ -1,6 +1,6 @@
 // Reward coins (placement, value label, the flight and when it counts) and
 // the critical-hit caption.
-#include "ArmsTestSupport.h"
+#include "support/ArmsTestSupport.h"
 
 #include "battle/objects/Coin.h"
 #include "battle/objects/Crit.h"

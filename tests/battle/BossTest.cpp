@@ -1,6 +1,6 @@
 // Bosses: hit points against nets and skills, death, the countdown and the
 // escape, the cry of kind 17 and the free instant-catch offer.
-#include "BattleTestSupport.h"
+#include "support/BattleTestSupport.h"
 
 #include "kelp/actions/Action.h"
 #include "kelp/ui/Label.h"

@@ -1,6 +1,6 @@
 // The battle layer's set-up, frame loop and screen rules, driven through the
 // real layer in the headless director.
-#include "BattleTestSupport.h"
+#include "support/BattleTestSupport.h"
 
 #include "kelp/input/Touch.h"
 #include "progress/CannonData.h"

@@ -1,7 +1,7 @@
 // Aiming, firing and hit resolution: bullets and their one net, bounces at
 // the screen edges, the vice cannons' choice of target, nets of vice cannons
 // and the special fish, payouts of the treasure box.
-#include "BattleTestSupport.h"
+#include "support/BattleTestSupport.h"
 
 #include "kelp/input/Touch.h"
 #include "progress/CannonData.h"

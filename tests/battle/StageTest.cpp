@@ -1,7 +1,7 @@
 // Stage flow and spawning: the random shoals and their caps, the special
 // fish on their timers and tutorial gates, the damage budget that calls the
 // boss, clearing the sea, and the stage change behind the wave.
-#include "BattleTestSupport.h"
+#include "support/BattleTestSupport.h"
 
 #include "progress/HuaFeiData.h"
 #include "kelp/ui/Label.h"

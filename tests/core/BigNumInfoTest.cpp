@@ -5,6 +5,8 @@
 
 #include "kelp/base/Log.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,18 +16,7 @@
 
 namespace {
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    kelp::LogSink previous;
-    LogCapture() {
-        previous = kelp::setLogSink([this](const std::string& l) { lines.push_back(l); });
-        kelp::setLogToStderr(false);
-    }
-    ~LogCapture() {
-        kelp::setLogSink(previous);
-        kelp::setLogToStderr(true);
-    }
-};
+using testsupport::LogCapture;
 
 void expectNum(BigNumInfo got, float value, int base, float relTol = 1e-6f) {
     EXPECT_EQ(got.base, base) << "value " << got.value;
@@ -91,9 +82,9 @@ TEST(BigNumSub, RefusedPaymentLogsAndKeepsTheMinuend) {
     LogCapture log;
     const BigNumInfo r = subResult({2, 0}, {3, 0});
     expectNum(r, 2, 0);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "#############################subResult error");
-    EXPECT_EQ(std::string(log.lines[0]).find_first_not_of('#'), 29u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "#############################subResult error");
+    EXPECT_EQ(std::string(log.lines()[0]).find_first_not_of('#'), 29u);
 }
 
 TEST(BigNumCompare, Table) {

@@ -1,12 +1,13 @@
 #include "core/TextFormat.h"
 
-#include "TestSupport.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-using coretest::LogCatcher;
+using LogCatcher = testsupport::LogCapture;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "core/TextUtil.h"
 
-#include "TestSupport.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "kelp/base/Clock.h"
 #include "kelp/base/FileUtils.h"
 
@@ -11,8 +12,8 @@
 #include <limits>
 #include <memory>
 
-using coretest::LogCatcher;
-using coretest::TempDir;
+using LogCatcher = testsupport::LogCapture;
+using testsupport::TempDir;
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(StringStoreTest, DamagedEntriesReadAsNullOthersSurvive) {
     EXPECT_EQ(LoadString(2), nullptr);
     EXPECT_EQ(LoadString(3), nullptr);
     EXPECT_STREQ(LoadString(4), "ok");
-    EXPECT_TRUE(log.contains("3 damaged texts"));
+    EXPECT_TRUE(log.has("3 damaged texts"));
 }
 
 TEST_F(StringStoreTest, LastTextWithoutTerminatorIsNull) {
@@ -127,7 +128,7 @@ TEST_F(StringStoreTest, TruncatedTableIsRejectedAndRetried) {
     LogCatcher log;
     writeLang(std::string(100, '\0'));
     EXPECT_EQ(LoadString(0), nullptr);
-    EXPECT_TRUE(log.contains("shorter than its offset table"));
+    EXPECT_TRUE(log.has("shorter than its offset table"));
     // A missing or unusable file is tried again on the next call.
     writeLang(numberedFile());
     EXPECT_STREQ(LoadString(9), "text 9");
@@ -208,7 +209,7 @@ TEST(Utf8, WordLengthByLeadByte) {
     EXPECT_EQ(GetUtf8WordLength(nullptr), 0);
     LogCatcher log;
     EXPECT_EQ(GetUtf8WordLength(""), 1);
-    EXPECT_TRUE(log.contains("Utf8 error 1"));
+    EXPECT_TRUE(log.has("Utf8 error 1"));
 }
 
 TEST(Utf8, DisplayWidth) {

@@ -9,6 +9,8 @@
 
 #include "kelp/base/Log.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,23 +21,7 @@ namespace {
 
 const std::string kData = std::string(DEEPSHOT_TEST_DATA) + "/defs/";
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    kelp::LogSink previous;
-    LogCapture() {
-        previous = kelp::setLogSink([this](const std::string& l) { lines.push_back(l); });
-        kelp::setLogToStderr(false);
-    }
-    ~LogCapture() {
-        kelp::setLogSink(previous);
-        kelp::setLogToStderr(true);
-    }
-    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-    int countContaining(const std::string& part) const {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const std::string& l) { return l.find(part) != std::string::npos; }));
-    }
-};
+using testsupport::LogCapture;
 
 class Registries : public ::testing::Test {
 protected:
@@ -80,7 +66,7 @@ TEST_F(Registries, FishKindsReadThroughTheirTextForm) {
     EXPECT_EQ(sloppy->animations[0]->count, 0);
 
     EXPECT_EQ(cache->getFishInfoById(99), nullptr);
-    EXPECT_TRUE(log.has("Load 3 fishs info"));
+    EXPECT_TRUE(log.hasLine("Load 3 fishs info"));
 }
 
 TEST_F(Registries, FishKindsWithoutAnimationAreRejected) {
@@ -90,7 +76,7 @@ TEST_F(Registries, FishKindsWithoutAnimationAreRejected) {
     for (int id : {3, 4, 5, 7, 8}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(FishInfoCache::sharedFishInfoCache()->getFishInfoById(id), nullptr);
-        EXPECT_EQ(log.countContaining(file + ": fish " + std::to_string(id) + " "), 1);
+        EXPECT_EQ(log.count(file + ": fish " + std::to_string(id) + " "), 1);
     }
 }
 
@@ -101,7 +87,7 @@ TEST_F(Registries, SecondFishFileKeepsFirstDefinitions) {
     cache->addFishInfoWithFile((kData + "FishInfoB.plist").c_str());
     EXPECT_FLOAT_EQ(cache->getFishInfoById(1)->speed, 1.5f); // "01" of file B is id 1
     ASSERT_NE(cache->getFishInfoById(10), nullptr);
-    EXPECT_TRUE(log.has("Load 4 fishs info")); // distinct ids of both files
+    EXPECT_TRUE(log.hasLine("Load 4 fishs info")); // distinct ids of both files
 }
 
 TEST_F(Registries, MissingFileAddsNothingAndReportsTheCount) {
@@ -109,14 +95,14 @@ TEST_F(Registries, MissingFileAddsNothingAndReportsTheCount) {
     cache->addFishInfoWithFile((kData + "FishInfoB.plist").c_str());
     LogCapture log;
     cache->addFishInfoWithFile((kData + "NoSuchFile.plist").c_str());
-    EXPECT_TRUE(log.has("Load 2 fishs info"));
+    EXPECT_TRUE(log.hasLine("Load 2 fishs info"));
 }
 
 TEST_F(Registries, DestoryStartsOverAndLogs) {
     FishInfoCache::sharedFishInfoCache()->addFishInfoWithFile((kData + "FishInfoB.plist").c_str());
     LogCapture log;
     FishInfoCache::destory();
-    EXPECT_TRUE(log.has("FishInfoCache destory"));
+    EXPECT_TRUE(log.hasLine("FishInfoCache destory"));
     EXPECT_EQ(FishInfoCache::sharedFishInfoCache()->getFishInfoById(10), nullptr);
 }
 
@@ -148,9 +134,9 @@ TEST_F(Registries, PathsAndSections) {
 
     EXPECT_EQ(cache->getFishPathById(2), nullptr);
     EXPECT_EQ(cache->getFishPathById(3), nullptr);
-    EXPECT_EQ(log.countContaining(file + ": path 2 "), 1);
-    EXPECT_EQ(log.countContaining(file + ": path 3 "), 1);
-    EXPECT_TRUE(log.has("Load 2 paths info"));
+    EXPECT_EQ(log.count(file + ": path 2 "), 1);
+    EXPECT_EQ(log.count(file + ": path 3 "), 1);
+    EXPECT_TRUE(log.hasLine("Load 2 paths info"));
 }
 
 TEST_F(Registries, PathSurvivesTheCacheWhileRetained) {
@@ -160,7 +146,7 @@ TEST_F(Registries, PathSurvivesTheCacheWhileRetained) {
     {
         LogCapture log;
         FishPathCache::destory();
-        EXPECT_TRUE(log.has("FishPathCache destory"));
+        EXPECT_TRUE(log.hasLine("FishPathCache destory"));
     }
     EXPECT_EQ(p->getBezierSectionCount(), 2);
     p->release();
@@ -187,9 +173,9 @@ TEST_F(Registries, StageEntries) {
     EXPECT_TRUE(cache->getStageInfoById(2)->groups.empty());
     EXPECT_EQ(cache->getStageInfoById(3), nullptr);
     EXPECT_EQ(cache->getStageInfoById(4), nullptr);
-    EXPECT_EQ(log.countContaining(file + ": stage 3 "), 2);
-    EXPECT_EQ(log.countContaining(file + ": stage 4 "), 2);
-    EXPECT_EQ(log.countContaining("Load 2 stage info"), 2);
+    EXPECT_EQ(log.count(file + ": stage 3 "), 2);
+    EXPECT_EQ(log.count(file + ": stage 4 "), 2);
+    EXPECT_EQ(log.count("Load 2 stage info"), 2);
 }
 
 TEST_F(Registries, FishGroups) {
@@ -215,9 +201,9 @@ TEST_F(Registries, FishGroups) {
     for (int id : {2, 3, 4, 5}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(cache->getStageFishGroupById(id), nullptr);
-        EXPECT_EQ(log.countContaining(file + ": fish group " + std::to_string(id) + " "), 1);
+        EXPECT_EQ(log.count(file + ": fish group " + std::to_string(id) + " "), 1);
     }
-    EXPECT_TRUE(log.has("Load 1 special fish info"));
+    EXPECT_TRUE(log.hasLine("Load 1 special fish info"));
 }
 
 TEST_F(Registries, ViceCannonSkills) {
@@ -245,8 +231,8 @@ TEST_F(Registries, ViceCannonSkills) {
     EXPECT_TRUE(cache->getViceCannonSkillInfoById(2).empty());
     EXPECT_TRUE(cache->getViceCannonSkillInfoById(3).empty());
     EXPECT_TRUE(cache->getViceCannonSkillInfoById(7).empty());
-    EXPECT_EQ(log.countContaining(file + ": vice cannon slot 2 "), 1);
-    EXPECT_TRUE(log.has("Load 2 ViceCannonSkillInfoCache info"));
+    EXPECT_EQ(log.count(file + ": vice cannon slot 2 "), 1);
+    EXPECT_TRUE(log.hasLine("Load 2 ViceCannonSkillInfoCache info"));
     LogCapture closing;
     ViceCannonSkillInfoCache::destory();
     EXPECT_TRUE(closing.has("ViceCannonSkillInfoCache destory"));

@@ -1,6 +1,6 @@
 // Catch animations and their lengths, the hit-point bar, the phone-credit
 // rule and the phone-credit fish.
-#include "FishTestSupport.h"
+#include "support/FishTestSupport.h"
 
 #include "battle/objects/HuaFeiFish.h"
 #include "progress/GameData.h"

@@ -1,7 +1,7 @@
 // Fish groups release their columns on the 0.1 s tick at the start delay plus
 // the waits of the later columns; missing kinds, paths and groups; and the
 // shoal formation on the 3 x 3 grid.
-#include "FishTestSupport.h"
+#include "support/FishTestSupport.h"
 
 #include "battle/objects/FishGroup.h"
 

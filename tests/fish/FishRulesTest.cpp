@@ -2,7 +2,7 @@
 // rotation, hit sequences and what the observers hear, skill hits, speeds by
 // status (also after the path has ended), the z-order counter, the new-fish
 // hook and the treasure position.
-#include "FishTestSupport.h"
+#include "support/FishTestSupport.h"
 
 #include "kelp/scene/Sprite.h"
 #include "kelp/actions/Action.h"

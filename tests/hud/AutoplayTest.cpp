@@ -1,6 +1,6 @@
 // The autoplay bot in the headless director: from the title through the
 // input path only, its choice of taps, and the summary line.
-#include "HudTestSupport.h"
+#include "support/HudTestSupport.h"
 
 #include "app/Autoplay.h"
 #include "app/GameScene.h"

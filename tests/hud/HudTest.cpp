@@ -1,7 +1,7 @@
 // The battle HUD in the real layer: what it builds, the coin observer's
 // tutorial steps and hint refresh, the big-catch tip, the stage-progress
 // bar, the sound button, the upgrade-screen button and the crystal rewards.
-#include "HudTestSupport.h"
+#include "support/HudTestSupport.h"
 
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"

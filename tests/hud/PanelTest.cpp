@@ -2,8 +2,8 @@
 // through taps on their buttons, the double tap that reveals x10 and x100,
 // the free-running hide period, the price paid, the vice panel's choice of
 // cannon, sliding, the tutorial visibility and the guide arrow.
-#include "HudTestSupport.h"
 #include "support/FakeBattleUi.h"
+#include "support/HudTestSupport.h"
 
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Menu.h"

@@ -1,6 +1,6 @@
 // The coin save (every 1.5 s and whenever the game may end), the time stamp
 // and the offline award of the first battle frame.
-#include "HudTestSupport.h"
+#include "support/HudTestSupport.h"
 
 #include "app/AppDelegate.h"
 #include "core/TextFormat.h"

@@ -2,6 +2,8 @@
 
 #include "kelp/base/Log.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,24 +13,7 @@ namespace {
 
 std::string fixture(const char* name) { return std::string(DEEPSHOT_TEST_DATA) + "/media/" + name; }
 
-// Collects log lines while alive.
-struct Logs {
-    Logs() {
-        previous = kelp::setLogSink([this](const std::string& l) { lines.push_back(l); });
-        kelp::setLogToStderr(false);
-    }
-    ~Logs() {
-        kelp::setLogSink(previous);
-        kelp::setLogToStderr(true);
-    }
-    int count(const std::string& fragment) const {
-        int n = 0;
-        for (const auto& l : lines) n += l.find(fragment) != std::string::npos;
-        return n;
-    }
-    std::vector<std::string> lines;
-    kelp::LogSink previous;
-};
+using Logs = testsupport::LogCapture;
 
 std::vector<b2Fixture*> fixturesInCreationOrder(b2Body* body) {
     // Box2D prepends each new fixture to the body's list.

@@ -8,6 +8,8 @@
 #include "kelp/textures/Texture2D.h"
 #include "kelp/textures/TextureCache.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,23 +21,7 @@
 
 namespace {
 
-struct Logs {
-    Logs() {
-        previous = kelp::setLogSink([this](const std::string& l) { lines.push_back(l); });
-        kelp::setLogToStderr(false);
-    }
-    ~Logs() {
-        kelp::setLogSink(previous);
-        kelp::setLogToStderr(true);
-    }
-    bool has(const std::string& fragment) const {
-        for (const auto& l : lines)
-            if (l.find(fragment) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-    kelp::LogSink previous;
-};
+using Logs = testsupport::LogCapture;
 
 // Checks a buffer that is `size` bytes plus guard bytes on either side, so a
 // copy that leaves its bounds shows up even without the sanitizer.

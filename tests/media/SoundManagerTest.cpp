@@ -6,6 +6,8 @@
 #include "media/SoundPoolManager.h"
 #include "progress/ProgressStore.h"
 
+#include "support/ProgressTestSupport.h"
+
 #include "kelp/audio/AudioBackend.h"
 #include "kelp/audio/AudioEngine.h"
 #include "kelp/base/Clock.h"
@@ -23,23 +25,15 @@
 
 namespace {
 
-constexpr double kNow = 1700000000.0;
 const char* const kCoin = "Sound/ogg/coin.ogg";
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public testsupport::ProgressTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/deepshot-sound-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        store_ = std::make_unique<kelp::UserDefault>(dir_ + "/save.sqlite");
-        ProgressStore::use(store_.get());
+        ProgressTest::SetUp();
         SoundManager::destory();
         Config::reset();
         record_ = kelp::AudioEngine::useRecordingBackend();
-        kelp::Clock::setManual(kNow);
-        previousSink_ = kelp::setLogSink([this](const std::string& l) { lines_.push_back(l); });
-        kelp::setLogToStderr(false);
     }
 
     void TearDown() override {
@@ -47,24 +41,15 @@ protected:
         kelp::AudioEngine::end();
         kelp::AudioEngine::useDefaultBackend();
         Config::reset();
-        ProgressStore::use(nullptr);
-        store_.reset();
-        kelp::setLogSink(previousSink_);
-        kelp::setLogToStderr(true);
-        kelp::Clock::setSource(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        ProgressTest::TearDown();
     }
 
     SoundPoolManager* manager() { return static_cast<SoundPoolManager*>(SoundManager::sharedSoundManager()); }
     size_t count(const char* op) const { return record_->count(op); }
+    /// A line said exactly so.
     bool logged(const std::string& line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
 
-    std::string dir_;
-    std::unique_ptr<kelp::UserDefault> store_;
     std::shared_ptr<kelp::AudioRecord> record_;
-    std::vector<std::string> lines_;
-    kelp::LogSink previousSink_;
 };
 
 TEST_F(SoundTest, EffectsSwitchedOffPlayNothingAndLeaveTheIntervalClocksAlone) {
@@ -212,10 +197,10 @@ TEST_F(SoundTest, FirstRunStoresBothSwitchesOnAndClearsTheFlag) {
     Config::switchMusicOn();
     Config::switchSoundOn();
     Config::clearFirstRun();
-    EXPECT_TRUE(store_->getBoolForKey("sound", false));
-    EXPECT_TRUE(store_->getBoolForKey("music", false));
-    ASSERT_TRUE(store_->hasKey("firstrun"));
-    EXPECT_FALSE(store_->getBoolForKey("firstrun", true));
+    EXPECT_TRUE(store().getBoolForKey("sound", false));
+    EXPECT_TRUE(store().getBoolForKey("music", false));
+    ASSERT_TRUE(store().hasKey("firstrun"));
+    EXPECT_FALSE(store().getBoolForKey("firstrun", true));
 
     // The next launch keeps what the player chose.
     Config::switchSoundOff();
@@ -229,8 +214,8 @@ TEST_F(SoundTest, FirstRunStoresBothSwitchesOnAndClearsTheFlag) {
 }
 
 TEST_F(SoundTest, LoadGameConfigAppliesMusicThenSound) {
-    store_->setBoolForKey("sound", false);
-    store_->setBoolForKey("music", false);
+    store().setBoolForKey("sound", false);
+    store().setBoolForKey("music", false);
     Config::loadGameConfig();
     EXPECT_FALSE(Config::isSoundOn());
     EXPECT_FALSE(Config::isMusicOn());
@@ -254,7 +239,7 @@ TEST_F(SoundTest, SwitchingMusicOffReleasesTheTrackAndOnReplaysItFromTheStart) {
     Config::switchMusicOff();
     EXPECT_EQ(record_->summary(), (std::vector<std::string>{"pauseBackgroundMusic()", "stopBackgroundMusic()"}));
     EXPECT_TRUE(record_->callsTo("stopBackgroundMusic")[0].releaseData);
-    EXPECT_FALSE(store_->getBoolForKey("music", true));
+    EXPECT_FALSE(store().getBoolForKey("music", true));
 
     record_->clear();
     Config::switchMusicOn();

@@ -1,7 +1,7 @@
 // The wallet and flags: defaults of a new player, what is written when,
 // persistence across a reopen of the save, crystals with god 14, the stage
 // award bounds and the observer lists.
-#include "ProgressTestSupport.h"
+#include "support/ProgressTestSupport.h"
 
 #include "progress/GameData.h"
 #include "progress/GodData.h"

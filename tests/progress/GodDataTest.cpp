@@ -1,6 +1,6 @@
 // Gods: bonuses, crystal prices, the weighted draw, the owned list's order
 // and what AddGodLevel does before its observers run.
-#include "ProgressTestSupport.h"
+#include "support/ProgressTestSupport.h"
 
 #include "progress/CannonData.h"
 #include "progress/GodData.h"

@@ -1,6 +1,6 @@
 // Main cannon: attack and prices against the design numbers, critical hits,
 // god and vice-skill bonuses, the skill grants at levels 50, 200 and 300.
-#include "ProgressTestSupport.h"
+#include "support/ProgressTestSupport.h"
 
 #include "progress/CannonData.h"
 #include "progress/GodData.h"

@@ -1,6 +1,6 @@
 // The three main skills and the snipe strike: levels and their JSON record,
 // prices, effects, cooldowns and running times with the gods' bonuses.
-#include "ProgressTestSupport.h"
+#include "support/ProgressTestSupport.h"
 
 #include "progress/CannonData.h"
 #include "progress/GodData.h"

@@ -1,6 +1,6 @@
 // The phone-credit balance record: plain text layout and block sizes, the
 // 94.5 cap, the older key, unusable records and the key setting.
-#include "ProgressTestSupport.h"
+#include "support/ProgressTestSupport.h"
 
 #include "progress/CreditCipher.h"
 #include "progress/GameData.h"

@@ -1,6 +1,6 @@
 // Stage economy: hit points, divisor and growth-base steps, coins, boss
 // values, the offline award; the stage-type cycle; the phone-credit fish stage.
-#include "ProgressTestSupport.h"
+#include "support/ProgressTestSupport.h"
 
 #include "progress/CannonData.h"
 #include "progress/GameData.h"

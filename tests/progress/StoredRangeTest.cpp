@@ -1,7 +1,7 @@
 // Damaged numbers in the save: each is replaced by its fallback with one log
 // line naming the key, the bad value and the fallback, and is written back so
 // the next start is quiet. A wallet at exactly 0 is a value, not "unread".
-#include "ProgressTestSupport.h"
+#include "support/ProgressTestSupport.h"
 
 #include "progress/CannonData.h"
 #include "progress/GameData.h"

@@ -1,6 +1,6 @@
 // Vice cannons: prices and attack against the design numbers, skill learning,
 // the skill-effect sums, the JSON record and the observers' order.
-#include "ProgressTestSupport.h"
+#include "support/ProgressTestSupport.h"
 
 #include "progress/CannonData.h"
 #include "progress/GodData.h"

@@ -1,6 +1,6 @@
 // The forty loading steps load what their table names, in that order: after
 // step s everything of steps 0..s is there and nothing of a later step.
-#include "progress/ProgressTestSupport.h"
+#include "support/ProgressTestSupport.h"
 
 #include "SpriteCache/SpriteCache.h"
 #include "app/LoadingSteps.h"

@@ -3,7 +3,7 @@
 // their bodies have left the screen outline; every demonstration path is
 // crossed upright; the start button's end of the content and the layer's
 // tear-down leave nothing behind.
-#include "TitleTestSupport.h"
+#include "support/TitleTestSupport.h"
 
 #include "kelp/actions/Action.h"
 #include "kelp/renderer/GLProgram.h"

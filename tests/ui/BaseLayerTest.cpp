@@ -4,7 +4,7 @@
 #include "ui/MaskLayer.h"
 #include "ui/WaitingLayer.h"
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "kelp/scene/Layer.h"
 

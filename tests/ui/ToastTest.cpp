@@ -2,7 +2,7 @@
 // geometry of one bar.
 #include "ui/Qel_toast.h"
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/ui/Label.h"

@@ -4,7 +4,7 @@
 #include "ui/VoButton.h"
 #include "ui/VoLableTTF.h"
 
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "kelp/actions/Action.h"
 #include "kelp/scene/Scale9Sprite.h"

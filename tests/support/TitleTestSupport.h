@@ -2,7 +2,7 @@
 // The title screen in-process: a fresh save, the generated content, the forty
 // loading steps, then the game scene with its title layer, stepped by the
 // director with the null renderer and a fixed frame time.
-#include "progress/ProgressTestSupport.h"
+#include "support/ContentTestSupport.h"
 
 #include "SpriteCache/SpriteCache.h"
 #include "app/GameScene.h"
@@ -22,46 +22,36 @@
 #include "kelp/scene/Scene.h"
 #include "kelp/textures/SpriteFrameCache.h"
 
+#include <memory>
 #include <string>
-#include <sys/stat.h>
 
 namespace titletest {
 
-constexpr float kDt = 1.0f / 60.0f;
+using testsupport::kDt;
 
-inline bool contentGenerated() {
-    struct stat st;
-    return ::stat((std::string(DEEPSHOT_RESOURCES_DIR) + "/Images/Game/StartFish.plist").c_str(), &st) == 0;
-}
+inline bool contentGenerated() { return testsupport::exists(testsupport::resource("Images/Game/StartFish.plist")); }
 
 class TitleTest : public testsupport::ProgressTest {
 protected:
     void SetUp() override {
         testsupport::ProgressTest::SetUp();
         if (!contentGenerated()) GTEST_SKIP() << "content not generated";
-        auto& fu = kelp::FileUtils::getInstance();
-        savedRoot_ = fu.getResourceRoot();
-        fu.setResourceRoot(DEEPSHOT_RESOURCES_DIR);
+        root_ = std::make_unique<testsupport::ContentRoot>();
         kelp::Director* d = kelp::Director::getInstance();
         d->reset();
         d->setFrameSize(1280, 720);
         d->setDesignResolutionSize(960, 540);
-        for (int step = 0; step < kLoadingStepCount; ++step) runLoadingStep(step);
+        testsupport::runLoadingSteps();
         ready_ = true;
     }
 
     void TearDown() override {
         if (ready_) {
             kelp::Director::getInstance()->reset();
-            SpriteCache::destory();
-            FishInfoCache::destory();
-            FishPathCache::destory();
-            StageInfoCache::destory();
-            StageFishGroupInfoCache::destory();
-            GB2ShapeCache::destory();
+            testsupport::releaseLoadedContent();
             kelp::ArmatureDataManager::destroyInstance();
             SoundManager::destory();
-            kelp::FileUtils::getInstance().setResourceRoot(savedRoot_);
+            root_.reset();
         }
         testsupport::ProgressTest::TearDown();
     }
@@ -84,7 +74,7 @@ protected:
     void frame() { kelp::Director::getInstance()->drawScene(kDt); }
 
     bool ready_ = false;
-    std::string savedRoot_;
+    std::unique_ptr<testsupport::ContentRoot> root_;
 };
 
 } // namespace titletest

@@ -3,7 +3,7 @@
 // generated content loaded by the game's own forty loading steps, a fresh
 // save, a frozen clock, a seeded generator, the null renderer and a fixed
 // frame time. Skipped when the content was not generated.
-#include "progress/ProgressTestSupport.h"
+#include "support/ContentTestSupport.h"
 
 #include "SpriteCache/SpriteCache.h"
 #include "kelp/app/Director.h"
@@ -35,10 +35,9 @@
 #include "kelp/scene/Sprite.h"
 #include "kelp/textures/SpriteFrameCache.h"
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <list>
+#include <memory>
 #include <set>
 #include <utility>
 #include <string>
@@ -85,7 +84,7 @@ struct GameLayerTestAccess {
 
 namespace battletest {
 
-constexpr float kDt = 1.0f / 60.0f;
+using testsupport::kDt;
 
 /// What the fake dialog and guide factories were asked to open.
 struct Opened {
@@ -98,19 +97,15 @@ class BattleTest : public testsupport::ProgressTest {
 protected:
     void SetUp() override {
         testsupport::ProgressTest::SetUp();
-        struct stat st;
-        const std::string probe = std::string(DEEPSHOT_RESOURCES_DIR) + "/Images/Game/BattleObject1.plist";
-        if (::stat(probe.c_str(), &st) != 0) GTEST_SKIP() << "content not generated";
-
-        auto& fu = kelp::FileUtils::getInstance();
-        savedRoot_ = fu.getResourceRoot();
-        savedPaths_ = fu.getSearchPaths();
-        fu.setResourceRoot(DEEPSHOT_RESOURCES_DIR);
-        fu.addSearchPath("Images/Font");
+        if (!testsupport::exists(testsupport::resource("Images/Game/BattleObject1.plist"))) {
+            GTEST_SKIP() << "content not generated";
+        }
+        root_ = std::make_unique<testsupport::ContentRoot>();
+        kelp::FileUtils::getInstance().addSearchPath("Images/Font");
 
         kelp::Director* d = kelp::Director::getInstance();
         d->reset();
-        for (int step = 0; step < kLoadingStepCount; ++step) runLoadingStep(step);
+        testsupport::runLoadingSteps();
 
         // The progress record, the tutorial and the first frame are the
         // game's process-wide state; every test starts from a known one.
@@ -128,16 +123,9 @@ protected:
             layer_ = nullptr;
             kelp::Director::getInstance()->reset(); // the scene goes, the layer's destructor runs
             BattleHooks::reset();
-            SpriteCache::destory();
-            FishInfoCache::destory();
-            FishPathCache::destory();
-            StageInfoCache::destory();
-            StageFishGroupInfoCache::destory();
-            GB2ShapeCache::destory();
+            testsupport::releaseLoadedContent();
             BaseFish::setNewFishHook(nullptr);
-            auto& fu = kelp::FileUtils::getInstance();
-            fu.setResourceRoot(savedRoot_);
-            fu.setSearchPaths(savedPaths_);
+            root_.reset();
         }
         testsupport::ProgressTest::TearDown();
     }
@@ -246,8 +234,7 @@ protected:
     bool ready_ = false;
 
 private:
-    std::string savedRoot_;
-    std::vector<std::string> savedPaths_;
+    std::unique_ptr<testsupport::ContentRoot> root_;
 };
 
 } // namespace battletest

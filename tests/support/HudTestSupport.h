@@ -3,7 +3,7 @@
 // sound calls (a recording audio backend), the host's analytics events, the
 // upgrade screen's door, taps through the same input path as the mouse, and
 // the HUD's process-wide state reset between tests.
-#include "battle/BattleTestSupport.h"
+#include "support/BattleTestSupport.h"
 
 #include "host/ExitHooks.h"
 #include "host/HostBridge.h"
