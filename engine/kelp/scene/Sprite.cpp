@@ -7,6 +7,8 @@
 #include "kelp/textures/Texture2D.h"
 #include "kelp/textures/TextureCache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace kelp {
@@ -281,6 +283,42 @@ V3F_C4B_T2F_Quad Sprite::getTransformedQuad(const AffineTransform& t) const {
     return q;
 }
 
+void Sprite::setGrid(int columns, int rows) {
+    gridColumns_ = std::clamp(columns, 1, 128);
+    gridRows_ = std::clamp(rows, 1, 128);
+    if (gridColumns_ == 1 && gridRows_ == 1) {
+        gridQuads_ = {};
+        gridRow_ = {};
+    }
+}
+
+namespace {
+// The point at (s, t) of a quad, s from left to right and t from bottom to
+// top; on the parallelogram a transformed sprite is, this is exact.
+V3F_C4B_T2F quadPoint(const V3F_C4B_T2F_Quad& q, float s, float t, bool oneColour) {
+    const float wbl = (1 - s) * (1 - t), wbr = s * (1 - t), wtl = (1 - s) * t, wtr = s * t;
+    auto mix = [&](float bl, float br, float tl, float tr) { return wbl * bl + wbr * br + wtl * tl + wtr * tr; };
+    V3F_C4B_T2F v;
+    v.vertices = Vec3(mix(q.bl.vertices.x, q.br.vertices.x, q.tl.vertices.x, q.tr.vertices.x),
+                      mix(q.bl.vertices.y, q.br.vertices.y, q.tl.vertices.y, q.tr.vertices.y),
+                      mix(q.bl.vertices.z, q.br.vertices.z, q.tl.vertices.z, q.tr.vertices.z));
+    v.texCoords = Tex2F{mix(q.bl.texCoords.u, q.br.texCoords.u, q.tl.texCoords.u, q.tr.texCoords.u),
+                        mix(q.bl.texCoords.v, q.br.texCoords.v, q.tl.texCoords.v, q.tr.texCoords.v)};
+    if (oneColour) {
+        v.colors = q.bl.colors;
+    } else {
+        auto byte = [&](uint8_t bl, uint8_t br, uint8_t tl, uint8_t tr) {
+            return static_cast<uint8_t>(std::clamp(mix(bl, br, tl, tr) + 0.5f, 0.0f, 255.0f));
+        };
+        v.colors = Color4B(byte(q.bl.colors.r, q.br.colors.r, q.tl.colors.r, q.tr.colors.r),
+                           byte(q.bl.colors.g, q.br.colors.g, q.tl.colors.g, q.tr.colors.g),
+                           byte(q.bl.colors.b, q.br.colors.b, q.tl.colors.b, q.tr.colors.b),
+                           byte(q.bl.colors.a, q.br.colors.a, q.tl.colors.a, q.tr.colors.a));
+    }
+    return v;
+}
+} // namespace
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint32_t flags) {
     (void)flags;
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
@@ -291,6 +329,35 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint32_t
     cmd.blend = blend_;
     cmd.quads = &q;
     cmd.quadCount = 1;
+    if (gridColumns_ > 1 || gridRows_ > 1) {
+        const int cols = gridColumns_, rows = gridRows_;
+        const bool oneColour = q.bl.colors == q.br.colors && q.bl.colors == q.tl.colors && q.bl.colors == q.tr.colors;
+        // One row of grid points at a time, each shared by the cells above and below it.
+        gridRow_.resize(static_cast<size_t>(cols + 1) * 2);
+        V3F_C4B_T2F* below = gridRow_.data();
+        V3F_C4B_T2F* above = below + cols + 1;
+        auto fillRow = [&](V3F_C4B_T2F* row, int r) {
+            const float t = static_cast<float>(r) / static_cast<float>(rows);
+            for (int c = 0; c <= cols; ++c)
+                row[c] = quadPoint(q, static_cast<float>(c) / static_cast<float>(cols), t, oneColour);
+        };
+        gridQuads_.resize(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+        size_t k = 0;
+        fillRow(below, 0);
+        for (int r = 0; r < rows; ++r) {
+            fillRow(above, r + 1);
+            for (int c = 0; c < cols; ++c) {
+                V3F_C4B_T2F_Quad& cell = gridQuads_[k++];
+                cell.bl = below[c];
+                cell.br = below[c + 1];
+                cell.tl = above[c];
+                cell.tr = above[c + 1];
+            }
+            std::swap(below, above);
+        }
+        cmd.quads = gridQuads_.data();
+        cmd.quadCount = gridQuads_.size();
+    }
     renderer.drawQuads(cmd);
 }
 

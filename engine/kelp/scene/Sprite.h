@@ -5,10 +5,13 @@
 // Rotated atlas frames are unrotated through their texture coordinates.
 //
 // A sprite draws as one quad of its own, or as part of its SpriteBatchNode's
-// run when it lives under one.
+// run when it lives under one. A sprite of its own may be cut into a grid of
+// equal quads showing the same picture, so that a vertex shader can bend it
+// (water) at the cost of a few hundred vertices instead of work per pixel.
 #include "kelp/renderer/Renderer.h"
 #include "kelp/scene/Node.h"
 #include <string>
+#include <vector>
 
 namespace kelp {
 
@@ -93,6 +96,12 @@ public:
     SpriteBatchNode* getBatchNode() const { return batchNode_; }
     void setBatchNode(SpriteBatchNode* batch) { batchNode_ = batch; }
 
+    /// Draws as `columns` x `rows` quads (1 x 1, the default, is the plain
+    /// quad); values are clamped to 1..128. Ignored under a batch node.
+    void setGrid(int columns, int rows);
+    int getGridColumns() const { return gridColumns_; }
+    int getGridRows() const { return gridRows_; }
+
     void draw(Renderer& renderer, const AffineTransform& transform, uint32_t flags) override;
 
 protected:
@@ -111,6 +120,9 @@ protected:
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
     V3F_C4B_T2F_Quad quad_{};
     SpriteBatchNode* batchNode_ = nullptr;
+    int gridColumns_ = 1, gridRows_ = 1;
+    std::vector<V3F_C4B_T2F_Quad> gridQuads_; ///< scratch of the last grid draw
+    std::vector<V3F_C4B_T2F> gridRow_;        ///< two rows of grid points, scratch
 };
 
 } // namespace kelp

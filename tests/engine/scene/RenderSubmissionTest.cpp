@@ -97,6 +97,63 @@ TEST_F(RenderSubmission, BatchedQuadsMatchUnbatchedOnes) {
     EXPECT_EQ(quads[0]->quads[0].bl.colors, Color4B(128, 128, 128, 128)); // premultiplied opacity
 }
 
+// A grid sprite shows the same picture as its plain quad, cut into equal
+// cells: shared corners, texture coordinates and colours in between.
+TEST_F(RenderSubmission, GridSpriteCutsItsQuadIntoEqualCells) {
+    Texture2D* page = texture(32, 32);
+    Sprite* plain = Sprite::createWithTexture(page, Rect(4, 4, 16, 8), true); // a rotated atlas frame
+    Sprite* grid = Sprite::createWithTexture(page, Rect(4, 4, 16, 8), true);
+    for (Sprite* s : {plain, grid}) {
+        s->setPosition(200, 100);
+        s->setRotation(20);
+        s->setScale(3, 2);
+        scene->addChild(s);
+    }
+    grid->setGrid(4, 3);
+    EXPECT_EQ(grid->getGridColumns(), 4);
+    EXPECT_EQ(grid->getGridRows(), 3);
+    frames(1);
+    auto quads = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_EQ(quads.size(), 2u);
+    ASSERT_EQ(quads[1]->quads.size(), 12u);
+    EXPECT_EQ(quads[1]->texture, page);
+    const V3F_C4B_T2F_Quad& whole = quads[0]->quads[0];
+    auto near = [](const V3F_C4B_T2F& a, const V3F_C4B_T2F& b) {
+        EXPECT_NEAR(a.vertices.x, b.vertices.x, 1e-3f);
+        EXPECT_NEAR(a.vertices.y, b.vertices.y, 1e-3f);
+        EXPECT_NEAR(a.texCoords.u, b.texCoords.u, 1e-6f);
+        EXPECT_NEAR(a.texCoords.v, b.texCoords.v, 1e-6f);
+        EXPECT_EQ(a.colors, b.colors);
+    };
+    const auto& cells = quads[1]->quads;
+    near(cells.front().bl, whole.bl); // row by row from the bottom left
+    near(cells[3].br, whole.br);
+    near(cells[8].tl, whole.tl);
+    near(cells.back().tr, whole.tr);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const V3F_C4B_T2F_Quad& cell = cells[size_t(r * 4 + c)];
+            if (c > 0) near(cell.bl, cells[size_t(r * 4 + c - 1)].br);
+            if (r > 0) near(cell.bl, cells[size_t((r - 1) * 4 + c)].tl);
+        }
+    // The point half-way along and a third up, on the picture's own axes.
+    const V3F_C4B_T2F& inner = cells[2].tl;
+    auto along = [&](float bl, float br, float tl) { return bl + (br - bl) / 2 + (tl - bl) / 3; };
+    EXPECT_NEAR(inner.vertices.x, along(whole.bl.vertices.x, whole.br.vertices.x, whole.tl.vertices.x), 1e-3f);
+    EXPECT_NEAR(inner.vertices.y, along(whole.bl.vertices.y, whole.br.vertices.y, whole.tl.vertices.y), 1e-3f);
+    EXPECT_NEAR(inner.texCoords.u, along(whole.bl.texCoords.u, whole.br.texCoords.u, whole.tl.texCoords.u), 1e-6f);
+    EXPECT_NEAR(inner.texCoords.v, along(whole.bl.texCoords.v, whole.br.texCoords.v, whole.tl.texCoords.v), 1e-6f);
+
+    grid->setGrid(0, 500); // clamped
+    EXPECT_EQ(grid->getGridColumns(), 1);
+    EXPECT_EQ(grid->getGridRows(), 128);
+    grid->setGrid(1, 1);
+    frames(1);
+    quads = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[1]->quads.size(), 1u);
+}
+
 TEST_F(RenderSubmission, ForeignSpritesSplitTheRunButDrawInOrder) {
     Texture2D* page = texture();
     Texture2D* other = texture();
