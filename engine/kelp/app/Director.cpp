@@ -126,6 +126,7 @@ void Director::reset() {
     ending_ = false;
     animating_ = true;
     paused_ = false;
+    nullDrawing_ = true;
     clearColor_ = Color4F(0, 0, 0, 1);
     animationInterval_ = 1.0 / 60.0;
 }
@@ -190,7 +191,7 @@ void Director::drawScene(float dt) {
     // 2. a scene switch asked for by now
     if (nextScene_) switchScene();
     // 3. draw
-    if (renderer_) {
+    if (renderer_ && (nullDrawing_ || renderer_ != nullRenderer_.get())) {
         renderer_->beginFrame(clearColor_, getProjection(), visibleSize_);
         if (runningScene_) runningScene_->visit(*renderer_, AffineTransform::IDENTITY, NODE_FLAG_NONE);
         renderer_->endFrame();

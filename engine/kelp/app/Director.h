@@ -6,7 +6,8 @@
 //   1. the scheduler's tick (updates, timers, then actions), unless paused;
 //   2. a pending scene switch: the old scene exits and is cleaned up and
 //      released, the new one enters;
-//   3. visit and draw of the running scene through the renderer;
+//   3. visit and draw of the running scene through the renderer (skipped
+//      while drawing is off and the null renderer is active);
 //   4. the autorelease pool is drained.
 // runWithScene and replaceScene take effect at step 2 of the next frame.
 //
@@ -101,6 +102,11 @@ public:
     void setRenderer(Renderer* renderer);
     Renderer* getRenderer() const { return renderer_; }
     NullRenderer* getNullRenderer() const { return nullRenderer_.get(); }
+    /// Off: frames with the null renderer skip the scene visit, which would
+    /// only work out quads nobody sees (--no-render runs). On by default, so
+    /// tests can count what the scene submits. A real renderer always draws.
+    void setNullDrawing(bool on) { nullDrawing_ = on; }
+    bool isNullDrawing() const { return nullDrawing_; }
 
 private:
     Director();
@@ -130,6 +136,7 @@ private:
     bool animating_ = true;
     bool paused_ = false;
     bool displayStats_ = false;
+    bool nullDrawing_ = true;
 };
 
 } // namespace kelp

@@ -162,6 +162,33 @@ TEST_F(DirectorTest, PauseStopsTheTickButNotDrawing) {
     EXPECT_EQ(ticks, 1);
 }
 
+// Without a real renderer the visit is skipped while null drawing is off; the
+// tick goes on, and a real renderer draws whatever the switch says.
+TEST_F(DirectorTest, NullDrawingOffSkipsOnlyTheNullRenderersVisit) {
+    Scene* s = Scene::create();
+    d->runWithScene(s);
+    d->drawScene(0);
+    int ticks = 0;
+    s->schedule([&](float) { ++ticks; }, "t");
+    std::vector<uint8_t> px(16, 255);
+    s->addChild(Sprite::createWithTexture(Texture2D::createWithData(px.data(), 2, 2, true)));
+    NullRenderer* null = d->getNullRenderer();
+    const size_t framesBefore = null->totalStats().frames;
+    d->setNullDrawing(false);
+    d->drawScene(1 / 60.0f);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(null->totalStats().frames, framesBefore) << "no frame begun, nothing visited";
+
+    d->setRenderer(&lr);
+    d->drawScene(1 / 60.0f);
+    EXPECT_EQ(log, std::vector<std::string>{"draw"}) << "a real renderer always draws";
+    EXPECT_EQ(lr.frameStats().quads, 1u);
+    d->setRenderer(nullptr);
+
+    d->reset();
+    EXPECT_TRUE(d->isNullDrawing()) << "reset draws again";
+}
+
 TEST_F(DirectorTest, AnimationSwitchesAndEnd) {
     EXPECT_TRUE(d->isAnimating());
     d->stopAnimation();
