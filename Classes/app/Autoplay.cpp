@@ -55,16 +55,9 @@ bool tappable(const kelp::MenuItem* item) {
     return item && item->isEnabled() && item->isRunning() && item->isVisibleInTree();
 }
 
-bool collectOverControl(const kelp::Node* node, const kelp::Vec2& point) {
-    if (!node->isVisible()) return false;
-    if (auto* item = dynamic_cast<const kelp::MenuItem*>(node)) {
-        if (item->isEnabled() && item->containsWorldPoint(point)) return true;
-    }
-    // Batches hold the fish and objects: many nodes, never a control.
-    if (dynamic_cast<const kelp::SpriteBatchNode*>(node)) return false;
-    for (const kelp::Node* child : node->getChildren()) {
-        if (collectOverControl(child, point)) return true;
-    }
+bool isUnder(const kelp::Node* node, const kelp::Node* root) {
+    for (; node; node = node->getParent())
+        if (node == root) return true;
     return false;
 }
 
@@ -284,7 +277,17 @@ bool Autoplay::tapTarget(GameLayer* layer) {
 }
 
 bool Autoplay::isOverControl(kelp::Node* root, const kelp::Vec2& point) {
-    return root && collectOverControl(root, point);
+    if (!root) return false;
+    // Controls live in menus, and the running menus are few: asking them is
+    // far cheaper than walking the battle's nodes for every candidate fish.
+    for (const kelp::Menu* menu : kelp::Menu::getRunningMenus()) {
+        if (!isUnder(menu, root) || !menu->isVisibleInTree()) continue;
+        for (const kelp::Node* child : menu->getChildren()) {
+            auto* item = dynamic_cast<const kelp::MenuItem*>(child);
+            if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(point)) return true;
+        }
+    }
+    return false;
 }
 
 // ---- the summary line ----------------------------------------------------------
@@ -309,6 +312,15 @@ std::string Autoplay::summaryLine() {
     line += " fish=" + std::to_string(counts.fishCaught);
     line += " bosses_caught=" + std::to_string(counts.bossesCaught);
     line += " bosses_escaped=" + std::to_string(counts.bossesEscaped);
+    // Rendered runs also tell how long their frames took (median/99th percentile).
+    if (const kelp::Application* app = kelp::Application::getInstance()) {
+        const kelp::Application::FrameTimes t = app->getFrameTimes();
+        if (t.frames > 0) {
+            char ms[48];
+            std::snprintf(ms, sizeof ms, " frame_ms=%.2f/%.2f", t.medianMs, t.p99Ms);
+            line += ms;
+        }
+    }
     return line;
 }
 

@@ -53,13 +53,14 @@ public:
 
     /// "summary: stage=.. coins=.. crystals=.. main=.. vice=slot:level,.. fish=..
     /// bosses_caught=.. bosses_escaped=.." for the current progress and the
-    /// counts of this process's battle.
+    /// counts of this process's battle; a rendered run adds " frame_ms=M/P",
+    /// the median and 99th percentile of its frames' wall time.
     static std::string summaryLine();
     /// Writes the summary line to stdout (and flushes it).
     static void printSummary();
 
-    /// Whether a world point lies on a visible, enabled menu item under `root`
-    /// (sprite batches are not searched: they hold no controls).
+    /// Whether a world point lies on a visible, enabled item of a running
+    /// menu under `root`.
     static bool isOverControl(kelp::Node* root, const kelp::Vec2& point);
 
 private:

@@ -146,4 +146,18 @@ TEST_F(AutoplayRun, FifteenMinutesOfAutoplayEndWithProgressAndAWellFormedSave) {
     EXPECT_GT(builtLevels, 1);
 }
 
+// Only a rendered run has frame times to tell; the line keeps its form and
+// adds them at the end.
+TEST_F(AutoplayRun, ARenderedRunEndsItsSummaryWithItsFrameTimes) {
+    const RunResult run =
+        runGame("--headless --autoplay --fixed-dt --seed 1 --seconds 3 --data-dir " + dir_ + " 2>" + dir_ + "/log.txt");
+    ASSERT_EQ(run.exitCode, 0) << "log in " << dir_ << "/log.txt";
+    std::smatch m;
+    const std::regex form(R"(summary: stage=\d+ .* bosses_escaped=\d+ frame_ms=(\d+\.\d\d)/(\d+\.\d\d)\n?)");
+    ASSERT_TRUE(std::regex_match(run.out, m, form)) << run.out;
+    const double median = std::stod(m[1]), p99 = std::stod(m[2]);
+    EXPECT_GT(median, 0.0);
+    EXPECT_GE(p99, median);
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "kelp/renderer/Renderer.h"
 #include "kelp/renderer/gl/GLRenderer.h"
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -137,6 +138,8 @@ bool Application::startRun(int argc, char** argv, int& code) {
     oldTerm_ = std::signal(SIGTERM, onStopSignal);
 
     Director* director = Director::getInstance();
+    // Nothing is shown without rendering: no frame needs its scene visited.
+    director->setNullDrawing(options_.rendering());
     initGLContextAttrs();
     platform::prepareRun(g_contextAttrs);
     if (options_.rendering()) {
@@ -157,6 +160,7 @@ bool Application::startRun(int argc, char** argv, int& code) {
 
     frames_ = 0;
     gameTime_ = 0.0;
+    frameMs_.clear();
     nextTap_ = nextKey_ = 0;
     tapHeld_ = false;
     nextShotTime_ = options_.screenshotEvery;
@@ -227,12 +231,30 @@ Application::FrameStep Application::runFrame() {
     ++frames_;
     gameTime_ += dt;
     takePeriodicScreenshot();
-    if (view_) view_->swapBuffers();
+    if (view_) {
+        view_->swapBuffers();
+        frameMs_.push_back(std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count());
+    }
 
     if (director->isEnding()) return FrameStep::Done;
     if (options_.frames && frames_ >= *options_.frames) return FrameStep::Done;
     if (options_.seconds && gameTime_ + kTimeEpsilon >= *options_.seconds) return FrameStep::Done;
     return FrameStep::Drawn;
+}
+
+Application::FrameTimes Application::getFrameTimes() const {
+    FrameTimes t;
+    t.frames = frameMs_.size();
+    if (frameMs_.empty()) return t;
+    std::vector<float> v = frameMs_;
+    auto at = [&](double p) {
+        const auto i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
+        return static_cast<double>(v[i]);
+    };
+    t.medianMs = at(0.5);
+    t.p99Ms = at(0.99);
+    return t;
 }
 
 void Application::deliverScriptedInput() {

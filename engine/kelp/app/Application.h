@@ -28,6 +28,7 @@
 #include "kelp/app/RunOptions.h"
 #include <chrono>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace kelp {
@@ -91,6 +92,13 @@ public:
     /// Frames run and game time advanced by the loop.
     long getFrameCount() const { return frames_; }
     double getGameTime() const { return gameTime_; }
+    /// Wall time of the rendered frames (tick, draw, swap): median and 99th
+    /// percentile in ms; all zero without rendering.
+    struct FrameTimes {
+        size_t frames = 0;
+        double medianMs = 0.0, p99Ms = 0.0;
+    };
+    FrameTimes getFrameTimes() const;
 
     /// Writes the last frame as PNG; false (logged) without rendering.
     bool saveScreenshot(const std::string& path);
@@ -115,6 +123,7 @@ private:
     int exitCode_ = 0;
     long frames_ = 0;
     double gameTime_ = 0.0;
+    std::vector<float> frameMs_; ///< one per rendered frame
     size_t nextTap_ = 0, nextKey_ = 0;
     bool tapHeld_ = false; ///< a scripted tap is down; lifts next frame
     Vec2 tapPoint_;

@@ -4,9 +4,24 @@
 #include "kelp/input/EventListener.h"
 #include "kelp/input/Touch.h"
 #include "kelp/ui/ScrollView.h"
+#include <algorithm>
 #include <cstdarg>
 
 namespace kelp {
+
+namespace {
+std::vector<Menu*>& runningMenus() {
+    static std::vector<Menu*> menus;
+    return menus;
+}
+
+void forget(Menu* menu) {
+    auto& menus = runningMenus();
+    menus.erase(std::remove(menus.begin(), menus.end(), menu), menus.end());
+}
+} // namespace
+
+const std::vector<Menu*>& Menu::getRunningMenus() { return runningMenus(); }
 
 Menu* Menu::create() { return createWithArray({}); }
 
@@ -29,7 +44,7 @@ Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     return nullptr;
 }
 
-Menu::~Menu() = default;
+Menu::~Menu() { forget(this); }
 
 bool Menu::init() { return initWithArray({}); }
 
@@ -119,7 +134,14 @@ void Menu::removeChild(Node* child, bool cleanup) {
     Layer::removeChild(child, cleanup);
 }
 
+void Menu::onEnter() {
+    Layer::onEnter();
+    forget(this);
+    runningMenus().push_back(this);
+}
+
 void Menu::onExit() {
+    forget(this);
     if (state_ == State::TRACKING) {
         if (selectedItem_) selectedItem_->unselected();
         selectedItem_ = nullptr;

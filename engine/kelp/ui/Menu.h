@@ -47,7 +47,12 @@ public:
     void alignItemsHorizontally(float padding = 5.0f);
 
     void removeChild(Node* child, bool cleanup = true) override;
+    void onEnter() override;
     void onExit() override;
+
+    /// Every menu in a running scene, in the order they entered: the
+    /// controls a touch may land on, found without walking the scene.
+    static const std::vector<Menu*>& getRunningMenus();
 
     /// The item under a touch, topmost first; null when none.
     MenuItem* getItemForTouch(Touch* touch) const;

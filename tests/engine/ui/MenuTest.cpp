@@ -6,6 +6,7 @@
 #include "kelp/scene/Sprite.h"
 #include "kelp/textures/Texture2D.h"
 #include "WidgetTestSupport.h"
+#include <algorithm>
 
 using namespace kelp;
 using namespace kelp::testing;
@@ -154,6 +155,33 @@ TEST_F(MenuTest, AMenuNotInTheSceneSeesNoTouches) {
     log_.clear();
     tap(kOnA);
     EXPECT_EQ(log_, std::vector<std::string>{"under"});
+}
+
+// The running menus are the ones in the scene: in entering order, gone when
+// they leave or die.
+TEST_F(MenuTest, RunningMenusFollowTheScene) {
+    auto count = [](const Menu* m) {
+        const auto& all = Menu::getRunningMenus();
+        return std::count(all.begin(), all.end(), m);
+    };
+    EXPECT_EQ(count(menu_), 1);
+    Menu* offStage = Menu::create();
+    EXPECT_EQ(count(offStage), 0);
+    Node* holder = Node::create();
+    holder->addChild(offStage);
+    scene()->addChild(holder);
+    EXPECT_EQ(count(offStage), 1);
+    EXPECT_EQ(Menu::getRunningMenus().back(), offStage);
+    {
+        RefPtr<Menu> keep(menu_);
+        menu_->removeFromParentAndCleanup(false);
+        EXPECT_EQ(count(menu_), 0);
+        scene()->addChild(menu_, 1);
+        EXPECT_EQ(count(menu_), 1) << "counted once after coming back";
+    }
+    holder->removeFromParent();
+    frame();
+    EXPECT_EQ(count(offStage), 0);
 }
 
 TEST_F(MenuTest, ACallbackMayRemoveTheMenu) {
