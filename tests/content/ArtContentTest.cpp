@@ -423,6 +423,36 @@ TEST(ArtPhysics, PolygonsAreConvexAndSmallEnoughForBox2D) {
             }
 }
 
+// The ratio turns points into Box2D metres. Box2D welds vertices closer than
+// half its linear slop, and its broad phase keeps a body in place while it
+// stays within 0.1 m of its last box: at the ratio, no outline may lose a
+// vertex, a fish must be 0.1 to 20 m long, and the margin must be more than
+// the point or two a fish swims in a frame.
+TEST(ArtPhysics, RatioSuitsBox2DsTolerances) {
+    const double ratio = readPlist("SPSprite/Physics.plist").get("metadata")->num("ptm_ratio");
+    ASSERT_GT(ratio, 0);
+    const double linearSlop = 0.005, fatMargin = 0.1;
+    for (auto& [id, fixtures] : shapes()) {
+        SCOPED_TRACE("body " + std::to_string(id));
+        double lo = 1e9, hi = -1e9;
+        for (auto& f : fixtures)
+            for (auto& p : f.polygons)
+                for (size_t i = 0; i < p.size(); ++i) {
+                    for (size_t j = i + 1; j < p.size(); ++j) {
+                        const double d = std::hypot(p[i].first - p[j].first, p[i].second - p[j].second) / ratio;
+                        EXPECT_GT(d, 0.5 * linearSlop) << "vertices " << i << " and " << j << " would be welded";
+                    }
+                    lo = std::min(lo, p[i].first);
+                    hi = std::max(hi, p[i].first);
+                }
+        if (id < 100 && hi > lo) {
+            EXPECT_GE((hi - lo) / ratio, 0.1);
+            EXPECT_LE((hi - lo) / ratio, 20.0);
+        }
+    }
+    EXPECT_GE(fatMargin * ratio, 2.0) << "a body moving a point or two a frame would leave its box every frame";
+}
+
 TEST(ArtPhysics, EveryBodyTheGameAsksForExists) {
     auto s = shapes();
     for (int k : drawnKinds()) EXPECT_TRUE(s.count(fishkinds::get(k).body())) << "fish kind " << k;

@@ -1,6 +1,7 @@
 // Catch animations and their lengths, the hit-point bar, the phone-credit
 // rule and the phone-credit fish.
 #include "support/FishTestSupport.h"
+#include "media/GB2ShapeCache.h"
 
 #include "battle/objects/HuaFeiFish.h"
 #include "progress/GameData.h"
@@ -256,7 +257,8 @@ TEST_F(CreditRule, PhoneCreditFishShowsANoteAndNeverTurns) {
         }
         EXPECT_FLOAT_EQ(f.getContainer()->getRotation(), 0.0f);
         EXPECT_FLOAT_EQ(f.getHeading(), 0.0f);
-        EXPECT_NEAR(f.getPhysicsBody()->GetPosition().x, f.getPosition().x, 1e-3f);
+        const float ptm = GB2ShapeCache::sharedShapeCache()->ptmRatio();
+        EXPECT_NEAR(f.getPhysicsBody()->GetPosition().x * ptm, f.getPosition().x, 1e-3f);
 
         f.removeCollider();
         f.playCatchAnimation();

@@ -3,6 +3,7 @@
 // status (also after the path has ended), the z-order counter, the new-fish
 // hook and the treasure position.
 #include "support/FishTestSupport.h"
+#include "media/GB2ShapeCache.h"
 
 #include "kelp/scene/Sprite.h"
 #include "kelp/actions/Action.h"
@@ -79,8 +80,9 @@ TEST_F(FishTest, SpriteTurnsAndFlipsWithTheHeading) {
         // The body follows the sprite, turned the other way (Box2D is counter-clockwise).
         const b2Body* body = fish.getPhysicsBody();
         ASSERT_NE(body, nullptr);
-        EXPECT_NEAR(body->GetPosition().x, p.x, 1e-3f);
-        EXPECT_NEAR(body->GetPosition().y, p.y, 1e-3f);
+        const float ptm = GB2ShapeCache::sharedShapeCache()->ptmRatio(); // points per metre
+        EXPECT_NEAR(body->GetPosition().x * ptm, p.x, 1e-3f);
+        EXPECT_NEAR(body->GetPosition().y * ptm, p.y, 1e-3f);
         EXPECT_NEAR(body->GetAngle(), -c.rotation * b2_pi / 180.0f, 1e-4f);
     }
 }

@@ -260,7 +260,14 @@ void addFishTables(Catalog& c) {
         bodies.set("1003", polyBody(kEdge, kBullet, box(-kEdgeDepth, -m, 0, kScreenH + m)));
         PValue meta = PValue::dict();
         meta.set("format", PValue::integer(1));
-        meta.set("ptm_ratio", PValue::real(1));
+        // Points per Box2D metre. Box2D is tuned for bodies of 0.1 to 10 m:
+        // its fat boxes reach 0.1 m past a shape, so at one point per metre
+        // every body that moved a pixel left its box and was re-inserted in
+        // the broad phase each frame. At 32 a fish (30 to 300 points) is 1 to
+        // 10 m, the margin is 3.2 points (more than a fish moves in a frame)
+        // and the polygon skin, 0.01 m, is 0.32 points. Written points stay
+        // in screen points; the game divides by the ratio.
+        meta.set("ptm_ratio", PValue::real(32));
         PValue root = PValue::dict();
         root.set("bodies", std::move(bodies));
         root.set("metadata", std::move(meta));
