@@ -1,26 +1,33 @@
 // A scripted battle: the real battle layer with ten shoals kept on screen,
 // all ten vice cannons built and firing on their timers, and the main cannon
 // firing five times a second at the fish nearest to it (taps through the
-// same input path as the mouse), for 60 s of game time at 1/60 s a frame.
-// The stage flow is stopped and the stage budget made unreachable, so no
-// boss or wave changes the load half-way.
+// same input path as the mouse; no shot while no fish is in reach, as a
+// player would not shoot into empty water), for 60 s of game time at 1/60 s
+// a frame. The stage flow is stopped and the stage budget made unreachable,
+// so no boss or wave changes the load half-way.
 //
 //   null   the null renderer: game logic per frame (tick plus scene visit),
-//          median and p99 in ms, and game seconds per wall second (goal > 300).
+//          median and p99 in ms, game seconds per wall second, and the Box2D
+//          bodies and contacts per frame (flat over the run when nothing leaks).
 //   gl     an offscreen GL context: whole frames (tick, draw, glFinish), then,
 //          with the director paused at several moments, the draw alone
 //          against a raw GLES2 replay of the very quads that frame submitted
 //          (one streamed buffer, one draw per run of equal texture, program
 //          and blend), interleaved so a busy machine slows both alike (goal:
-//          engine within 1.1x of raw). Also quads per frame, overdraw (drawn
-//          area over screen area) and full-screen quads hidden under an
-//          opaque full-screen quad drawn later (should be 0).
+//          engine within 1.1x of raw, whole frame within 8.35 ms, half a
+//          60 fps frame). Also quads per frame, overdraw (drawn area over
+//          screen area) and full-screen quads hidden under an opaque
+//          full-screen quad drawn later (should be 0).
+//   title  the title screen (its water, logo and demonstration fish) on GL,
+//          measured like gl.
 //
-//   bench_battle [--benchmark_filter=null|gl]
-//   BENCH_BATTLE_SECONDS=20 shortens the game time of both runs.
+//   bench_battle [--benchmark_filter=null|gl|title]
+//   BENCH_BATTLE_SECONDS=20 shortens the game time of the runs.
 //   The content comes from $DEEPSHOT_RESOURCES, else ../Resources beside the program.
+#include "app/GameScene.h"
 #include "host/HostBridge.h"
 #include "app/LoadingSteps.h"
+#include "app/StartLayer.h"
 #include "battle/BattleHooks.h"
 #include "battle/GameLayer.h"
 #include "battle/objects/BaseFish.h"
@@ -95,10 +102,10 @@ double percentile(std::vector<double> v, double p) {
 
 // ---- the scenario ------------------------------------------------------------------
 
-/// A fresh save in a temporary folder, the content loaded, a seeded battle.
-class BattleScenario {
+/// A fresh save in a temporary folder, the content loaded, seeded random.
+class Scenario {
 public:
-    explicit BattleScenario(Renderer* renderer) {
+    explicit Scenario(Renderer* renderer) {
         char tmpl[] = "/tmp/deepshot-bench-XXXXXX";
         if (::mkdtemp(tmpl)) dir_ = tmpl;
         store_ = std::make_unique<UserDefault>(dir_ + "/save.sqlite");
@@ -116,7 +123,34 @@ public:
         d->setDesignResolutionSize(kScreenW, kScreenH);
         d->setFrameSize(kScreenW, kScreenH);
         for (int step = 0; step < kLoadingStepCount; ++step) runLoadingStep(step);
+    }
 
+    virtual ~Scenario() {
+        Director::getInstance()->reset();
+        ProgressStore::releaseAll();
+        ProgressStore::use(nullptr);
+        store_.reset();
+        HostBridge::useDefaultBackend();
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    Scenario(const Scenario&) = delete;
+    Scenario& operator=(const Scenario&) = delete;
+
+    /// The scripted input of one frame, then the engine's frame.
+    virtual void frame() = 0;
+    /// The physics world whose bodies are counted (null: none).
+    virtual b2World* world() const = 0;
+
+private:
+    std::string dir_;
+    std::unique_ptr<UserDefault> store_;
+};
+
+/// The battle of the top of this file.
+class BattleScenario : public Scenario {
+public:
+    explicit BattleScenario(Renderer* renderer) : Scenario(renderer) {
         GameData* data = GameData::sharedGameData();
         data->SetGuideId(10); // past the tutorial: no hints, every panel shown
         data->SetStageId(5);
@@ -127,6 +161,7 @@ public:
         GameLayer::firstFrameDone() = true;
         GameLayer::timeAwardPending() = false;
 
+        Director* d = Director::getInstance();
         Scene* scene = Scene::create();
         layer_ = GameLayer::create();
         scene->addChild(layer_);
@@ -136,18 +171,7 @@ public:
         GameLayer::stageBudget() = BigNumInfo{1.0f, 200};
     }
 
-    ~BattleScenario() {
-        Director::getInstance()->reset();
-        ProgressStore::releaseAll();
-        ProgressStore::use(nullptr);
-        store_.reset();
-        HostBridge::useDefaultBackend();
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-    }
-
-    /// The scripted input and spawning of one frame, then the engine's frame.
-    void frame() {
+    void frame() override {
         keepShoals();
         if (held_) {
             input_.touchUp(heldAt_);
@@ -159,7 +183,8 @@ public:
         Director::getInstance()->drawScene(kDt);
     }
 
-    GameLayer* layer() const { return layer_; }
+    b2World* world() const override { return layer_->getWorld(); }
+    long shots() const { return shots_; }
 
 private:
     void keepShoals() {
@@ -172,11 +197,12 @@ private:
         }
     }
 
+    /// A tap on the fish nearest the cannon, if one is in reach.
     void shoot() {
         const Vec2 cannon = layer_->getMainCannon()->getSprite()->getPosition();
         bool found = false;
         float best = 0.0f;
-        Vec2 target(480, 300);
+        Vec2 target;
         for (const GameLayer::Shoal* shoal : layer_->getShoals()) {
             for (const BaseFish* fish : *shoal) {
                 const Vec2 p = fish->getPosition();
@@ -189,18 +215,37 @@ private:
                 }
             }
         }
+        if (!found) return;
         input_.touchDown(target);
         held_ = true;
         heldAt_ = target;
+        ++shots_;
     }
 
-    std::string dir_;
-    std::unique_ptr<UserDefault> store_;
     GameLayer* layer_ = nullptr;
     InputRouter input_;
     long frameNo_ = 0;
+    long shots_ = 0;
     bool held_ = false;
     Vec2 heldAt_;
+};
+
+/// The title screen as a player first sees it: water, logo, start button
+/// and the demonstration shoals, nobody touching anything.
+class TitleScenario : public Scenario {
+public:
+    explicit TitleScenario(Renderer* renderer) : Scenario(renderer) {
+        Director::getInstance()->runWithScene(GameScene::scene());
+        Director::getInstance()->drawScene(kDt);
+    }
+    void frame() override { Director::getInstance()->drawScene(kDt); }
+    b2World* world() const override {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (!scene) return nullptr;
+        for (Node* child : scene->getChildren())
+            if (auto* title = dynamic_cast<StartLayer*>(child)) return title->getWorld();
+        return nullptr;
+    }
 };
 
 // ---- capturing what a frame submits ------------------------------------------------
@@ -481,25 +526,38 @@ void main() { gl_FragColor = texture2D(u_Texture0, v_texCoord) * v_color; })";
     GLuint vbo_ = 0, ibo_ = 0;
 };
 
-// ---- the two runs ----------------------------------------------------------------
+// ---- the runs ----------------------------------------------------------------
 
-struct Results {
-    double nullMedianMs = 0, nullP99Ms = 0, gameSecondsPerWallSecond = 0, gameSecondsPerCpuSecond = 0, nullQuads = 0;
-    double glMedianMs = 0, glP99Ms = 0;
-    double drawMs = 0, rawMs = 0, overdraw = 0, quads = 0, draws = 0, rawDraws = 0;
+struct NullResults {
+    double medianMs = 0, p99Ms = 0, gameSecondsPerWallSecond = 0, gameSecondsPerCpuSecond = 0;
+    double bodies = 0, bodiesLastSecond = 0, contacts = 0;
+    long fishCaught = 0, shots = 0;
+    bool ran = false;
+} g_null;
+
+struct GlResults {
+    double medianMs = 0, p99Ms = 0;
+    double drawMs = 0, rawMs = 0, overdraw = 0, quads = 0, triangles = 0, draws = 0, rawDraws = 0;
+    double bodies = 0;
     int hiddenFullScreen = 0, stencils = 0;
-    double bodies = 0, contacts = 0;
-    bool glRan = false;
-} g_results;
+    bool ran = false;
+} g_battle, g_title;
+
+int framesToRun() { return static_cast<int>(gameSeconds() / kDt + 0.5f); }
+
+double bodiesIn(const Scenario& s) {
+    const b2World* w = s.world();
+    return w ? static_cast<double>(w->GetBodyCount()) : 0.0;
+}
 
 void nullRun(benchmark::State& state) {
     for (auto _ : state) {
         BattleScenario scenario(nullptr);
-        NullRenderer* null = Director::getInstance()->getNullRenderer();
-        const int frames = static_cast<int>(gameSeconds() / kDt + 0.5f);
+        const int frames = framesToRun();
         std::vector<double> ms;
         ms.reserve(static_cast<size_t>(frames));
-        double quads = 0, bodies = 0, contacts = 0;
+        double bodies = 0, bodiesLast = 0, contacts = 0;
+        const int lastSecond = std::max(0, frames - static_cast<int>(1.0f / kDt + 0.5f));
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
         const double cpuStart = threadCpuSeconds();
@@ -507,105 +565,134 @@ void nullRun(benchmark::State& state) {
             const auto t0 = Clock::now();
             scenario.frame();
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            quads += static_cast<double>(null->frameStats().quads);
-            bodies += scenario.layer()->getWorld()->GetBodyCount();
-            contacts += scenario.layer()->getWorld()->GetContactCount();
+            const double b = bodiesIn(scenario);
+            bodies += b;
+            if (i >= lastSecond) bodiesLast += b;
+            contacts += scenario.world()->GetContactCount();
         }
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         const double cpu = threadCpuSeconds() - cpuStart;
-        g_results.gameSecondsPerCpuSecond = frames * kDt / cpu;
-        g_results.nullMedianMs = percentile(ms, 0.5);
-        g_results.nullP99Ms = percentile(ms, 0.99);
-        g_results.gameSecondsPerWallSecond = frames * kDt / wall;
-        g_results.nullQuads = quads / frames;
-        state.counters["median_ms"] = g_results.nullMedianMs;
-        state.counters["p99_ms"] = g_results.nullP99Ms;
-        state.counters["game_s_per_wall_s"] = g_results.gameSecondsPerWallSecond;
-        state.counters["game_s_per_cpu_s"] = g_results.gameSecondsPerCpuSecond;
-        state.counters["quads_per_frame"] = g_results.nullQuads;
-        state.counters["fish_caught"] = GameLayer::runCounts().fishCaught;
-        state.counters["bodies"] = bodies / frames;
-        state.counters["contacts"] = contacts / frames;
-        g_results.bodies = bodies / frames;
-        g_results.contacts = contacts / frames;
+        g_null.ran = true;
+        g_null.gameSecondsPerCpuSecond = frames * kDt / cpu;
+        g_null.gameSecondsPerWallSecond = frames * kDt / wall;
+        g_null.medianMs = percentile(ms, 0.5);
+        g_null.p99Ms = percentile(ms, 0.99);
+        g_null.bodies = bodies / frames;
+        g_null.bodiesLastSecond = bodiesLast / std::max(1, frames - lastSecond);
+        g_null.contacts = contacts / frames;
+        g_null.fishCaught = GameLayer::runCounts().fishCaught;
+        g_null.shots = scenario.shots();
+        state.counters["median_ms"] = g_null.medianMs;
+        state.counters["p99_ms"] = g_null.p99Ms;
+        state.counters["game_s_per_wall_s"] = g_null.gameSecondsPerWallSecond;
+        state.counters["game_s_per_cpu_s"] = g_null.gameSecondsPerCpuSecond;
+        state.counters["fish_caught"] = static_cast<double>(g_null.fishCaught);
+        state.counters["bodies"] = g_null.bodies;
+        state.counters["contacts"] = g_null.contacts;
     }
 }
 
-void glRun(benchmark::State& state) {
+/// Whole frames of `scenario` on GL, then at a few moments the draw alone
+/// against its raw replay.
+void measureGl(benchmark::State& state, Scenario& scenario, CaptureRenderer& capture, GlResults& out) {
+    GLRenderer* gl = g_view->getRenderer();
+    Director* d = Director::getInstance();
+    const int frames = framesToRun();
+    const int samples = 4;
+    std::vector<double> frameMs, drawMs, rawMs;
+    double overdraw = 0, quads = 0, triangles = 0, draws = 0, rawDraws = 0, bodies = 0;
+    int hidden = 0, stencils = 0;
+    using Clock = std::chrono::steady_clock;
+    double time = 0;
+    for (int i = 1; i <= frames; ++i) {
+        const auto t0 = Clock::now();
+        gl->setTime(time);
+        scenario.frame();
+        glFinish();
+        frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        bodies += bodiesIn(scenario);
+        time += kDt;
+        if (i % (frames / samples) != 0) continue;
+
+        // Draw alone: the tick is paused, the same scene drawn again.
+        d->pause();
+        capture.arm();
+        d->drawScene(kDt);
+        glFinish();
+        capture.disarm();
+        const FrameShape shape = shapeOf(capture);
+        overdraw += shape.overdraw;
+        quads += static_cast<double>(shape.quads);
+        triangles += static_cast<double>(shape.triangles);
+        hidden += shape.hiddenFullScreen;
+        stencils += capture.stencils;
+        draws += static_cast<double>(gl->lastFrameStats().drawCalls);
+        RawReplay raw(capture, *gl);
+        rawDraws += static_cast<double>(raw.draws());
+        for (int round = 0; round < 22; ++round) {
+            const auto a = Clock::now();
+            raw.frame(time);
+            const auto b = Clock::now();
+            gl->resetStateCache();
+            d->drawScene(kDt);
+            glFinish();
+            const auto c = Clock::now();
+            if (round < 2) continue; // warm-up
+            rawMs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+            drawMs.push_back(std::chrono::duration<double, std::milli>(c - b).count());
+        }
+        gl->resetStateCache();
+        d->resume();
+    }
+    out.ran = true;
+    out.medianMs = percentile(frameMs, 0.5);
+    out.p99Ms = percentile(frameMs, 0.99);
+    out.drawMs = percentile(drawMs, 0.5);
+    out.rawMs = percentile(rawMs, 0.5);
+    out.overdraw = overdraw / samples;
+    out.quads = quads / samples;
+    out.triangles = triangles / samples;
+    out.draws = draws / samples;
+    out.rawDraws = rawDraws / samples;
+    out.bodies = bodies / frames;
+    out.hiddenFullScreen = hidden;
+    out.stencils = stencils;
+    state.counters["frame_median_ms"] = out.medianMs;
+    state.counters["frame_p99_ms"] = out.p99Ms;
+    state.counters["draw_ms"] = out.drawMs;
+    state.counters["raw_ms"] = out.rawMs;
+    state.counters["draw_over_raw"] = out.rawMs > 0 ? out.drawMs / out.rawMs : 0;
+    state.counters["quads_per_frame"] = out.quads;
+    state.counters["overdraw"] = out.overdraw;
+    state.counters["bodies"] = out.bodies;
+}
+
+template <class S>
+void glRun(benchmark::State& state, GlResults& out) {
     if (!g_view) {
         state.SkipWithError("no GL context");
         return;
     }
     for (auto _ : state) {
-        GLRenderer* gl = g_view->getRenderer();
-        CaptureRenderer capture(gl);
-        BattleScenario scenario(&capture);
-        Director* d = Director::getInstance();
-        const int frames = static_cast<int>(gameSeconds() / kDt + 0.5f);
-        const int samples = 4;
-        std::vector<double> frameMs, drawMs, rawMs;
-        double overdraw = 0, quads = 0, draws = 0, rawDraws = 0;
-        int hidden = 0, stencils = 0;
-        using Clock = std::chrono::steady_clock;
-        double time = 0;
-        for (int i = 1; i <= frames; ++i) {
-            const auto t0 = Clock::now();
-            gl->setTime(time);
-            scenario.frame();
-            glFinish();
-            frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            time += kDt;
-            if (i % (frames / samples) != 0) continue;
-
-            // Draw alone: the tick is paused, the same scene drawn again.
-            d->pause();
-            capture.arm();
-            d->drawScene(kDt);
-            glFinish();
-            capture.disarm();
-            const FrameShape shape = shapeOf(capture);
-            overdraw += shape.overdraw;
-            quads += static_cast<double>(shape.quads);
-            hidden += shape.hiddenFullScreen;
-            stencils += capture.stencils;
-            draws += static_cast<double>(gl->lastFrameStats().drawCalls);
-            RawReplay raw(capture, *gl);
-            rawDraws += static_cast<double>(raw.draws());
-            for (int round = 0; round < 22; ++round) {
-                const auto a = Clock::now();
-                raw.frame(time);
-                const auto b = Clock::now();
-                gl->resetStateCache();
-                d->drawScene(kDt);
-                glFinish();
-                const auto c = Clock::now();
-                if (round < 2) continue; // warm-up
-                rawMs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-                drawMs.push_back(std::chrono::duration<double, std::milli>(c - b).count());
-            }
-            gl->resetStateCache();
-            d->resume();
+        CaptureRenderer capture(g_view->getRenderer());
+        {
+            S scenario(&capture);
+            measureGl(state, scenario, capture, out);
         }
-        g_results.glRan = true;
-        g_results.glMedianMs = percentile(frameMs, 0.5);
-        g_results.glP99Ms = percentile(frameMs, 0.99);
-        g_results.drawMs = percentile(drawMs, 0.5);
-        g_results.rawMs = percentile(rawMs, 0.5);
-        g_results.overdraw = overdraw / samples;
-        g_results.quads = quads / samples;
-        g_results.draws = draws / samples;
-        g_results.rawDraws = rawDraws / samples;
-        g_results.hiddenFullScreen = hidden;
-        g_results.stencils = stencils;
-        state.counters["frame_median_ms"] = g_results.glMedianMs;
-        state.counters["frame_p99_ms"] = g_results.glP99Ms;
-        state.counters["draw_ms"] = g_results.drawMs;
-        state.counters["raw_ms"] = g_results.rawMs;
-        state.counters["draw_over_raw"] = g_results.rawMs > 0 ? g_results.drawMs / g_results.rawMs : 0;
-        state.counters["quads_per_frame"] = g_results.quads;
-        state.counters["overdraw"] = g_results.overdraw;
         Director::getInstance()->setRenderer(nullptr);
     }
+}
+
+void printGl(const char* what, const GlResults& r) {
+    if (!r.ran) return;
+    std::printf("  %s, offscreen GL: frame %.2f ms median, %.2f ms p99 (goal <= 8.35 ms), %.0f bodies\n", what,
+                r.medianMs, r.p99Ms, r.bodies);
+    std::printf("    draw alone %.2f ms vs raw replay of the same quads %.2f ms: %.2fx (goal within 1.1x); "
+                "%.0f draws vs %.0f raw\n",
+                r.drawMs, r.rawMs, r.rawMs > 0 ? r.drawMs / r.rawMs : 0.0, r.draws, r.rawDraws);
+    std::printf("    %.0f quads (%.0f triangles)/frame, overdraw %.2fx the screen, %d hidden full-screen quads, "
+                "%d clip masks\n",
+                r.quads, r.triangles, r.overdraw, r.hiddenFullScreen, r.stencils);
 }
 
 } // namespace
@@ -635,26 +722,27 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     g_view = GLView::create("bench_battle", 960, 540);
     benchmark::RegisterBenchmark("battle/null", nullRun)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("battle/gl", glRun)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("battle/gl", [](benchmark::State& st) { glRun<BattleScenario>(st, g_battle); })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("title/gl", [](benchmark::State& st) { glRun<TitleScenario>(st, g_title); })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\nScripted battle, %.0f s of game time: 10 shoals, 10 vice cannons, main cannon 5 shots/s\n",
+    std::printf("\nScripted battle, %.0f s of game time: 10 shoals, 10 vice cannons, main cannon up to 5 shots/s "
+                "at fish in reach\n",
                 gameSeconds());
-    if (g_results.gameSecondsPerWallSecond > 0) {
-        std::printf("  null renderer: logic %.3f ms/frame median, %.3f ms p99, %.0f game s per wall s (goal > 300), "
-                    "%.0f per CPU s, %.0f quads/frame, %.0f bodies and %.0f contacts in the world\n",
-                    g_results.nullMedianMs, g_results.nullP99Ms, g_results.gameSecondsPerWallSecond,
-                    g_results.gameSecondsPerCpuSecond, g_results.nullQuads, g_results.bodies, g_results.contacts);
+    if (g_null.ran) {
+        std::printf("  null renderer: logic %.3f ms/frame median, %.3f ms p99, %.0f game s per wall s, %.0f per CPU s; "
+                    "%.0f bodies per frame (%.0f in the last second), %.0f contacts; %ld shots, %ld fish caught\n",
+                    g_null.medianMs, g_null.p99Ms, g_null.gameSecondsPerWallSecond, g_null.gameSecondsPerCpuSecond,
+                    g_null.bodies, g_null.bodiesLastSecond, g_null.contacts, g_null.shots, g_null.fishCaught);
     }
-    if (g_results.glRan) {
-        std::printf("  offscreen GL:  frame %.2f ms median, %.2f ms p99\n", g_results.glMedianMs, g_results.glP99Ms);
-        std::printf("  draw alone %.2f ms vs raw replay of the same quads %.2f ms: %.2fx (goal within 1.1x); "
-                    "%.0f draws vs %.0f raw\n",
-                    g_results.drawMs, g_results.rawMs, g_results.rawMs > 0 ? g_results.drawMs / g_results.rawMs : 0.0,
-                    g_results.draws, g_results.rawDraws);
-        std::printf("  %.0f quads/frame, overdraw %.2fx the screen, %d hidden full-screen quads, %d clip masks\n",
-                    g_results.quads, g_results.overdraw, g_results.hiddenFullScreen, g_results.stencils);
-    }
+    printGl("battle", g_battle);
+    printGl("title", g_title);
     Director::getInstance()->setRenderer(nullptr);
     Director::getInstance()->reset();
     g_view.reset();
