@@ -12,6 +12,7 @@
 #include "media/GB2ShapeCache.h"
 #include "media/ResourceCache.h"
 #include "media/SoundManager.h"
+#include "media/WaterSurface.h"
 #include "ui/VoButton.h"
 #include "ui/VoLableTTF.h"
 
@@ -19,7 +20,6 @@
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
-#include "kelp/renderer/GLProgram.h"
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/scene/Sprite.h"
 #include "kelp/textures/SpriteFrameCache.h"
@@ -77,12 +77,7 @@ void StartLayer::addTitleDecorations() {
         const float a = win.width / win.height;
         const float wide = 16.0f / 9.0f;
         bg->setScale(std::max(a, wide) / std::min(a, wide));
-        if (kelp::GLProgram* water =
-                kelp::GLProgram::createWithFilenames("shader/WaterWave.vsh", "shader/WaterWave.fsh")) {
-            water->use();
-            water->setUniformsForBuiltins();
-            bg->setGLProgram(water);
-        }
+        WaterSurface::apply(bg, "shader/WaterWave");
         container->addChild(bg);
     }
 

@@ -21,6 +21,7 @@
 #include "media/Config.h"
 #include "media/ResourceCache.h"
 #include "media/SoundManager.h"
+#include "media/WaterSurface.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/GodData.h"
@@ -34,7 +35,6 @@
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
 #include "kelp/effects/ParticleSystem.h"
-#include "kelp/renderer/GLProgram.h"
 #include "kelp/scene/ProgressTimer.h"
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/scene/Sprite.h"
@@ -135,11 +135,7 @@ void GameLayer::initBattleGUI() {
         const float wide = 16.0f / 9.0f;
         hud.background->setPosition(W / 2, H / 2);
         hud.background->setScale(std::max(a, wide) / std::min(a, wide));
-        if (kelp::GLProgram* water = kelp::GLProgram::createWithFilenames("shader/Water.vsh", "shader/Water.fsh")) {
-            water->use();
-            water->setUniformsForBuiltins();
-            hud.background->setGLProgram(water);
-        }
+        WaterSurface::apply(hud.background, "shader/Water");
         addChild(hud.background, kBackgroundZ);
     }
 

@@ -110,52 +110,56 @@ Image texture(int which) {
 const char* kTex[] = {"ParticleEffect/coin.png", "ParticleEffect/bubble.png", "ParticleEffect/spark.png",
                       "ParticleEffect/star.png", "ParticleEffect/crystal.png"};
 
-// The vertex stage is shared: position through the matrix, colour and
-// texture coordinate passed on.
-const char* kVertex = R"(attribute vec4 a_position;
+// Two slow sine waves bend the picture a few thousandths of its size and a
+// faint caustic shimmer plays over it; the edges stay put so the picture
+// never shows its border. Both are worked out per vertex of the grid the
+// game cuts the picture into (16 x 14 cells), so a pixel costs one texture
+// read, as a plain picture does: per pixel, the waves took most of a frame
+// where the GPU is slow or absent. Every wave is at least three cells long,
+// so the picture still bends smoothly between the vertices.
+std::string waterVertex(double amp, double freq, double speed, double shimmer) {
+    char b[2048];
+    std::snprintf(b, sizeof b, R"(attribute vec4 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
 uniform mat4 u_MVPMatrix;
+uniform vec4 u_Time;
 varying vec2 v_texCoord;
 varying vec4 v_color;
+varying float v_light;
 
 void main()
 {
     gl_Position = u_MVPMatrix * a_position;
-    v_texCoord = a_texCoord;
-    v_color = a_color;
-}
-)";
-
-// Two slow sine waves bend the picture a few thousandths of its size and a
-// faint caustic shimmer plays over it; the edges stay put so the picture
-// never shows its border.
-std::string waterFragment(double amp, double freq, double speed, double shimmer) {
-    char b[2048];
-    std::snprintf(b, sizeof b, R"(varying vec2 v_texCoord;
-varying vec4 v_color;
-uniform sampler2D u_Texture0;
-uniform vec4 u_Time;
-
-void main()
-{
     float t = u_Time.y * %.3f;
-    vec2 uv = v_texCoord;
+    vec2 uv = a_texCoord;
     vec2 edge = smoothstep(0.0, 0.04, uv) * smoothstep(0.0, 0.04, 1.0 - uv);
     float fade = edge.x * edge.y;
     vec2 wave = vec2(sin(uv.y * %.2f + t * 1.7) + 0.5 * sin(uv.y * %.2f - t * 1.1),
                      cos(uv.x * %.2f + t * 1.3) + 0.5 * cos(uv.x * %.2f + t * 0.9));
-    uv += wave * %.5f * fade;
-    vec4 colour = texture2D(u_Texture0, clamp(uv, 0.0, 1.0));
-    float c = sin((v_texCoord.x * 31.0 + v_texCoord.y * 17.0) + t * 2.1) *
-              sin((v_texCoord.x * 13.0 - v_texCoord.y * 29.0) - t * 1.6);
-    colour.rgb += colour.a * %.3f * c * c;
-    gl_FragColor = colour * v_color;
+    v_texCoord = clamp(uv + wave * %.5f * fade, 0.0, 1.0);
+    float c = sin((uv.x * 20.0 + uv.y * 11.0) + t * 2.1) *
+              sin((uv.x * 8.5 - uv.y * 19.0) - t * 1.6);
+    v_light = %.3f * c * c;
+    v_color = a_color;
 }
 )",
-                  speed, freq, freq * 2.3, freq * 0.8, freq * 1.9, amp, shimmer);
+                  speed, freq, freq * 1.8, freq * 0.8, freq * 1.6, amp, shimmer);
     return b;
 }
+
+const char* kWaterFragment = R"(varying vec2 v_texCoord;
+varying vec4 v_color;
+varying float v_light;
+uniform sampler2D u_Texture0;
+
+void main()
+{
+    vec4 colour = texture2D(u_Texture0, v_texCoord);
+    colour.rgb += colour.a * v_light;
+    gl_FragColor = colour * v_color;
+}
+)";
 
 } // namespace
 
@@ -286,12 +290,12 @@ void addEffects(Catalog& c) {
     strike.finish = Rgba::hex("#6fd3ff", 0);
     add("SkillBubble01", strike);
 
-    c.text("shader/WaterWave.vsh", [] { return std::string(kVertex); });
-    c.text("shader/Water.vsh", [] { return std::string(kVertex); });
     // The title water moves a little more than the battle's, which must not
     // distract from the fish.
-    c.text("shader/WaterWave.fsh", [] { return waterFragment(0.0045, 19.0, 1.0, 0.05); });
-    c.text("shader/Water.fsh", [] { return waterFragment(0.0028, 15.0, 0.8, 0.035); });
+    c.text("shader/WaterWave.vsh", [] { return waterVertex(0.0045, 19.0, 1.0, 0.05); });
+    c.text("shader/Water.vsh", [] { return waterVertex(0.0028, 15.0, 0.8, 0.035); });
+    c.text("shader/WaterWave.fsh", [] { return std::string(kWaterFragment); });
+    c.text("shader/Water.fsh", [] { return std::string(kWaterFragment); });
 }
 
 } // namespace contentgen::art
