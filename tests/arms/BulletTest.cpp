@@ -212,6 +212,58 @@ TEST_F(BulletTest, BodyFollowsTheSpriteAndGoesWithTheBullet) {
     EXPECT_EQ(layer_->getChildrenCount(), 2u); // the two batches, the sprite gone
 }
 
+// With the world stepping as in the battle, a straight flight is Box2D's own
+// motion: the body carries the sprite's velocity and is on the sprite after
+// every step; a turn puts it back on the sprite with the new velocity.
+TEST_F(BulletTest, AFollowingBodyMovesByVelocityAndIsPutBackAfterATurn) {
+    const float ratio = GB2ShapeCache::sharedShapeCache()->ptmRatio();
+    Bullet bullet(layer_, 0, 1, 30.0f, kelp::Vec2(480, 10), 1022, BigNumInfo{1, 0}, true, true);
+    bullet.addCollider(world_.get());
+    b2Body* body = bullet.getPhysicsBody();
+    ASSERT_NE(body, nullptr);
+    auto onSprite = [&](float tolerance) {
+        const kelp::Vec2 p = bullet.getSprite()->getPosition();
+        EXPECT_NEAR(body->GetPosition().x * ratio, p.x, tolerance);
+        EXPECT_NEAR(body->GetPosition().y * ratio, p.y, tolerance);
+    };
+    kelp::Vec2 last = bullet.getSprite()->getPosition();
+    for (int i = 0; i < 20; ++i) {
+        world_->Step(kDt, 7, 7);
+        frame();
+        bullet.gameObjectUpdate(kDt);
+        onSprite(PhysicsBody::kFollowPoints);
+        const kelp::Vec2 p = bullet.getSprite()->getPosition();
+        if (i > 0) {
+            // The velocity repeats the sprite's last step, in metres per second.
+            EXPECT_NEAR(body->GetLinearVelocity().x * ratio * kDt, p.x - last.x, 0.01f);
+            EXPECT_NEAR(body->GetLinearVelocity().y * ratio * kDt, p.y - last.y, 0.01f);
+        }
+        last = p;
+    }
+    bullet.Rotate(1);
+    frame();
+    bullet.gameObjectUpdate(kDt);
+    onSprite(1e-3f);
+    EXPECT_LT(body->GetLinearVelocity().x, 0.0f) << "heading left after the right edge";
+    world_->Step(kDt, 7, 7);
+    frame();
+    bullet.gameObjectUpdate(kDt);
+    onSprite(PhysicsBody::kFollowPoints);
+}
+
+// A bouncing shot that meets nothing turns at most kMaxTurns times; after
+// that it flies on out of the screen like any shot that missed.
+TEST_F(BulletTest, ABouncingShotStopsTurningAfterItsLastTurn) {
+    Bullet bullet(layer_, 0, 1, 0.0f, kelp::Vec2(480, 10), 1022, BigNumInfo{1, 0}, true, true);
+    for (int i = 0; i < Bullet::kMaxTurns + 4; ++i) {
+        const kelp::Vec2 before = bullet.getDirection();
+        bullet.Rotate(i % 2 == 0 ? 2 : 0); // top, bottom, top, ...
+        const bool turned = bullet.getDirection().y != before.y;
+        EXPECT_EQ(turned, i < Bullet::kMaxTurns) << "crossing " << i;
+    }
+    EXPECT_EQ(bullet.getTurns(), Bullet::kMaxTurns);
+}
+
 TEST_F(BulletTest, TipIsTheMiddleOfTheFarEnd) {
     Bullet bullet(layer_, 0, 1, 90.0f, kelp::Vec2(480, 10), 1022, BigNumInfo{1, 0}, true, true);
     const kelp::Size size = bullet.getSprite()->getContentSize();

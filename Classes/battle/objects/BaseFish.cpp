@@ -110,7 +110,7 @@ void BaseFish::gameObjectUpdate(float dt) {
             if (m_kind->role == FishRole::Treasure && !m_catched) s_treasurePos = p;
         }
         m_heading = heading;
-        m_body.moveTo(p, heading);
+        m_body.follow(p, heading, dt);
     }
 
     if (getDuringTime() > kEnteringSeconds && m_status == FISH_ENTERING) setFishStatus(FISH_SWIMMING);

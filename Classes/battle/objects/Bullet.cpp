@@ -63,7 +63,7 @@ Bullet::~Bullet() {
 
 void Bullet::gameObjectUpdate(float dt) {
     BaseGameObject::gameObjectUpdate(dt);
-    if (m_sprite) m_body.moveTo(m_sprite->getPosition(), m_sprite->getRotation());
+    if (m_sprite) m_body.follow(m_sprite->getPosition(), m_sprite->getRotation(), dt);
 }
 
 float Bullet::headingFor(float dx, float dy) {
@@ -76,6 +76,8 @@ float Bullet::headingFor(float dx, float dy) {
 void Bullet::Rotate(int edge) {
     if (!m_sprite) return;
     if (m_lastEdge != -1 && m_lastEdge == edge) return;
+    if (m_turns >= kMaxTurns) return;
+    ++m_turns;
     m_lastEdge = edge;
     if (m_sprite->getActionByTag(kMoveTag)) m_sprite->stopActionByTag(kMoveTag);
     m_move = nullptr;

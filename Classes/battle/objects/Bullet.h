@@ -39,8 +39,14 @@ public:
 
     bool isBulletRotate() const { return m_bouncing; }
     /// Turns the bullet back into the screen at `edge` (0 to 3); a second turn
-    /// at the edge it turned at last is ignored.
+    /// at the edge it turned at last is ignored, and so is every turn after
+    /// kMaxTurns: the bullet then flies on out of the screen and is gone.
     void Rotate(int edge);
+    /// A bouncing shot that meets no fish (straight up an empty column) would
+    /// cross the screen for ever; after this many crossings, some seven
+    /// seconds, it leaves like any other missed shot.
+    static constexpr int kMaxTurns = 16;
+    int getTurns() const { return m_turns; }
 
     /// A fast dynamic body at the sprite; refused inside the world step.
     void addCollider(b2World* world);
@@ -82,4 +88,5 @@ private:
     float m_dirX = 0.0f;
     float m_dirY = 1.0f;
     int m_lastEdge = -1;
+    int m_turns = 0;
 };

@@ -3,7 +3,10 @@
 // every such body follows:
 //
 // - it is a dynamic body moved by its sprite, never by forces, so it must not
-//   fall asleep (a sleeping body stops reporting contacts);
+//   fall asleep (a sleeping body stops reporting contacts); a body that
+//   follows its sprite every frame is given the velocity that takes it to
+//   where the sprite goes next rather than teleported, so Box2D sees the
+//   motion coming and seldom moves it in its broad phase;
 // - its user data is the object, which contact resolution reads back;
 // - its fixtures are the physics shapes of one body id;
 // - positions are divided by the shapes' points-per-metre ratio and angles
@@ -44,6 +47,16 @@ public:
     void remove();
     /// Moves the body to `position`, turned to `rotation` (clockwise degrees).
     void moveTo(const kelp::Vec2& position, float rotation);
+    /// Once a frame, with the sprite's `position` and `rotation` and the
+    /// frame time: leaves the body on the sprite (within kFollowPoints and
+    /// kFollowRadians, else it is put there) and gives it the velocity that
+    /// repeats the sprite's last step in the next world step.
+    void follow(const kelp::Vec2& position, float rotation, float dt);
+
+    /// How far a following body may be from its sprite before it is put
+    /// back on it (a turn, a change of speed, a jump).
+    static constexpr float kFollowPoints = 0.25f;
+    static constexpr float kFollowRadians = 0.005f;
 
     b2Body* body() const { return m_body; }
     b2World* world() const { return m_world; }
@@ -53,4 +66,6 @@ private:
     std::string m_what;
     b2World* m_world = nullptr;
     b2Body* m_body = nullptr;
+    bool m_following = false; ///< the m_last* fields hold the last frame's target
+    float m_lastX = 0.0f, m_lastY = 0.0f, m_lastAngle = 0.0f;
 };
