@@ -112,6 +112,8 @@ void Autoplay::registerOption(kelp::Application& app) {
 bool Autoplay::startIfRequested(kelp::Application& app) {
     if (!app.getRunOptions().has(kOptionName)) return false;
     start(app.getInputRouter());
+    // A bot plays on whether or not the window has the focus.
+    if (kelp::GLView* view = app.getGLView()) view->setKeepsRunningWithoutFocus(true);
     kelp::log("autoplay on");
     return true;
 }

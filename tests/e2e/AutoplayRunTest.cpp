@@ -7,6 +7,8 @@
 // The run uses --no-render (the null renderer): the game logic is the same,
 // and software GL would make fifteen minutes of game time take about as long
 // in wall time. One process, a few seconds on two cores.
+#include "e2e/GameRun.h"
+
 #include <gtest/gtest.h>
 
 #include <rapidjson/document.h>
@@ -26,24 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-RunResult runGame(const std::string& args) {
-    RunResult r;
-    const std::string cmd = std::string(DEEPSHOT_BINARY_DIR) + "/deepshot " + args;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 /// Every key of the save with its value as text ("" for blobs).
 std::map<std::string, std::string> readSave(const std::string& file, bool& ok) {

@@ -143,7 +143,7 @@ bool Application::startRun(int argc, char** argv, int& code) {
     initGLContextAttrs();
     platform::prepareRun(g_contextAttrs);
     if (options_.rendering()) {
-        view_ = GLView::create(kWindowTitle, 960, 540, g_contextAttrs);
+        view_ = GLView::create(kWindowTitle, initialPlacement(), g_contextAttrs);
         if (!view_) {
             std::fprintf(stderr, "%s: cannot open the window (see the log above); --no-render runs without one\n",
                          program.c_str());
@@ -152,6 +152,8 @@ bool Application::startRun(int argc, char** argv, int& code) {
             code = 1;
             return false;
         }
+        // Nobody is there to click the window back into focus.
+        view_->setKeepsRunningWithoutFocus(options_.headless());
         director->setRenderer(view_->getRenderer());
         view_->setDesignResolutionSize(960, 540);
         if (options_.fixedDt) view_->setVSync(false);
@@ -187,6 +189,7 @@ int Application::finishRun() {
 void Application::teardown() {
     kelp::log("frames=%ld game_time=%.3f", frames_, gameTime_);
     Director* director = Director::getInstance();
+    if (view_ && remembersPlacement()) view_->getPlacement().save(FileUtils::getInstance().getWritablePath());
     director->purge();
     director->setRenderer(nullptr);
     AudioEngine::end();
@@ -196,6 +199,26 @@ void Application::teardown() {
     UserDefault::destroyInstance();
     std::signal(SIGINT, oldInt_);
     std::signal(SIGTERM, oldTerm_);
+}
+
+bool Application::remembersPlacement() const {
+    // Headless runs are scripted: the same window every time, nothing kept.
+    return options_.mode == RunOptions::Mode::Window && platform::keepsWindowPlacement();
+}
+
+WindowPlacement Application::initialPlacement() const {
+    WindowPlacement p;
+    if (remembersPlacement()) {
+        if (auto last = WindowPlacement::load(FileUtils::getInstance().getWritablePath())) p = *last;
+    }
+    if (options_.windowSize) {
+        // A size asked for is a window, unless full screen is asked for too.
+        p.width = options_.windowSize->first;
+        p.height = options_.windowSize->second;
+        p.fullscreen = false;
+    }
+    if (options_.fullscreen && options_.mode == RunOptions::Mode::Window) p.fullscreen = true;
+    return p;
 }
 
 Application::FrameStep Application::runFrame() {

@@ -8,7 +8,11 @@
 //      video driver and the dummy audio driver unless already chosen), the
 //      save folder and the random seed -- before the game sees anything;
 //   3. initGLContextAttrs(), then opens the window (not with --no-render,
-//      which keeps the director's null renderer);
+//      which keeps the director's null renderer): --window WxH, else the
+//      size and place it had when a windowed run last closed (WindowPlacement,
+//      in the save folder), else 960 x 540 centred; --fullscreen or a
+//      remembered full screen fills the screen. Headless windows keep
+//      running without the focus and remember nothing;
 //   4. applicationDidFinishLaunching(); false ends the run with exit code 1;
 //   5. the frame loop, driven by the platform (kelp/platform/FrameLoop.h: a
 //      loop paced by the animation interval on the desktop, the browser's
@@ -19,8 +23,9 @@
 //      stopped only events are handled;
 //   6. the loop ends on Director::end(), the window's close button, SIGINT/
 //      SIGTERM, or after --frames / --seconds; then finishRun():
-//      applicationWillTerminate(), the exit screenshot, the save store closed,
-//      and teardown. Returns the exit code.
+//      applicationWillTerminate(), the exit screenshot, the window's placement
+//      (windowed runs), the save store closed, and teardown. Returns the exit
+//      code.
 //
 // Logging goes to stderr; stdout stays free for the game's own summary line.
 #include "kelp/app/GLView.h"
@@ -113,6 +118,8 @@ private:
     /// Steps 1-4; false when the run ended there (exit code in `code`).
     bool startRun(int argc, char** argv, int& code);
     void teardown();
+    bool remembersPlacement() const;
+    WindowPlacement initialPlacement() const;
     void deliverScriptedInput();
     void takePeriodicScreenshot();
 

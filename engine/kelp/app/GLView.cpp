@@ -7,6 +7,7 @@
 #include "kelp/renderer/gl/GLRenderer.h"
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,19 @@ namespace kelp {
 
 namespace {
 GLView* g_current = nullptr;
+
+// A remembered position is used only while some display still shows the
+// window's title bar: a monitor unplugged since must not hide the game.
+bool positionOnSomeDisplay(int x, int y, int w) {
+    int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+        const int grab = 32; // enough of the top edge to take hold of
+        if (x + std::min(w, grab) > r.x && x < r.x + r.w - grab && y >= r.y && y < r.y + r.h - grab) return true;
+    }
+    return false;
+}
 
 KeyCode mapKey(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::KEY_A) + (key - SDLK_a));
@@ -71,6 +85,15 @@ void setAttributes(const GLContextAttrs& a) {
 GLView* GLView::getCurrent() { return g_current; }
 
 std::unique_ptr<GLView> GLView::create(const std::string& title, int width, int height, const GLContextAttrs& attrs) {
+    WindowPlacement placement;
+    placement.width = width;
+    placement.height = height;
+    return create(title, placement, attrs);
+}
+
+std::unique_ptr<GLView> GLView::create(const std::string& title, const WindowPlacement& placement,
+                                       const GLContextAttrs& attrs) {
+    const int width = placement.width, height = placement.height;
     std::unique_ptr<GLView> view(new GLView);
     const char* wanted = std::getenv("SDL_VIDEODRIVER");
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -81,7 +104,12 @@ std::unique_ptr<GLView> GLView::create(const std::string& title, int width, int 
         view->ownsVideo_ = true;
     }
     setAttributes(attrs);
-    view->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (placement.x && placement.y && positionOnSomeDisplay(*placement.x, *placement.y, width)) {
+        x = *placement.x;
+        y = *placement.y;
+    }
+    view->window_ = SDL_CreateWindow(title.c_str(), x, y, width, height,
                                      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!view->window_) {
         kelp::log("GLView: cannot open a %dx%d window with a GLES 2 context (driver %s): %s", width, height,
@@ -115,6 +143,8 @@ std::unique_ptr<GLView> GLView::create(const std::string& title, int width, int 
         kelp::log("GLView: the GL renderer could not build its shaders");
         return nullptr;
     }
+    view->rememberWindowedPlacement();
+    if (placement.fullscreen) view->setFullscreen(true);
     view->updateFrameSize();
     int stencil = 0, depth = 0;
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
@@ -161,6 +191,51 @@ void GLView::setWindowSize(int width, int height) {
     if (!window_) return;
     SDL_SetWindowSize(window_, width, height);
     updateFrameSize();
+}
+
+bool GLView::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen_) return window_ != nullptr;
+    if (on) rememberWindowedPlacement();
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        kelp::log("GLView: cannot %s full screen: %s", on ? "enter" : "leave", SDL_GetError());
+        return false;
+    }
+    fullscreen_ = on;
+    if (!on) {
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        if (windowed_.x && windowed_.y) SDL_SetWindowPosition(window_, *windowed_.x, *windowed_.y);
+    }
+    updateFrameSize();
+    return true;
+}
+
+void GLView::rememberWindowedPlacement() {
+    if (!window_ || fullscreen_) return;
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
+    SDL_GetWindowPosition(window_, &x, &y);
+    windowed_.width = w;
+    windowed_.height = h;
+    windowed_.x = x;
+    windowed_.y = y;
+}
+
+WindowPlacement GLView::getPlacement() const {
+    WindowPlacement p = windowed_;
+    if (window_ && !fullscreen_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) {
+        int w = 0, h = 0, x = 0, y = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_GetWindowPosition(window_, &x, &y);
+        if (w > 0 && h > 0) {
+            p.width = w;
+            p.height = h;
+            p.x = x;
+            p.y = y;
+        }
+    }
+    p.fullscreen = fullscreen_;
+    return p;
 }
 
 void GLView::setDesignResolutionSize(float width, float height) {
@@ -240,10 +315,22 @@ void GLView::handleEvent(const SDL_Event& e) {
         if (window_ && e.window.windowID != SDL_GetWindowID(window_)) break;
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: updateFrameSize(); break;
+        case SDL_WINDOWEVENT_RESIZED:
+            updateFrameSize();
+            rememberWindowedPlacement();
+            break;
+        case SDL_WINDOWEVENT_MOVED: rememberWindowedPlacement(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN: // the browser's hidden tab
-        case SDL_WINDOWEVENT_FOCUS_LOST: enterBackground(); break;
+            enterBackground();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // A bot or a scripted run does not wait for a player to click back.
+            if (keepsRunningWithoutFocus_)
+                input_.touchCancel();
+            else
+                enterBackground();
+            break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_FOCUS_GAINED: enterForeground(); break;
@@ -271,6 +358,7 @@ void GLView::handleEvent(const SDL_Event& e) {
                 IMEDispatcher::getInstance()->dispatchInsertText("\n", 1);
         }
         if (e.key.repeat) break;
+        if (key == SDLK_F11) setFullscreen(!fullscreen_);
         if (key == SDLK_ESCAPE) {
             input_.keyDown(KeyCode::KEY_BACK);
             input_.keyDown(KeyCode::KEY_ESCAPE);

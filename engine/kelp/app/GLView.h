@@ -14,8 +14,12 @@
 //
 // Window events: minimised, hidden (the browser's hidden tab) or focus lost ->
 // the application enters the background; restored, shown or focus gained ->
-// it returns (each reported once per change). The close button asks the main loop to quit.
+// it returns (each reported once per change). An unattended run (headless, a
+// bot playing) keeps running when the focus goes. The close button asks the
+// main loop to quit. F11 toggles between the window and the full screen (the
+// key also reaches the game).
 #include "kelp/app/InputRouter.h"
+#include "kelp/app/WindowPlacement.h"
 #include "kelp/math/MathUtil.h"
 #include <functional>
 #include <memory>
@@ -44,6 +48,10 @@ public:
     /// context. Null with a log line naming SDL's error when that fails.
     static std::unique_ptr<GLView> create(const std::string& title, int width, int height,
                                           const GLContextAttrs& attrs = GLContextAttrs());
+    /// The same at a placement: its size, its position (centred when unset)
+    /// and full screen.
+    static std::unique_ptr<GLView> create(const std::string& title, const WindowPlacement& placement,
+                                          const GLContextAttrs& attrs = GLContextAttrs());
     /// The open view, or null (no window, e.g. --no-render).
     static GLView* getCurrent();
     ~GLView();
@@ -59,6 +67,18 @@ public:
     Size getFrameSize() const;
     /// Resizes the window (points); the frame size follows.
     void setWindowSize(int width, int height);
+    /// Full screen at the desktop's resolution, or back to the window's own
+    /// size and place. False (logged) when the video driver refuses.
+    bool setFullscreen(bool on);
+    bool toggleFullscreen() { return setFullscreen(!fullscreen_); }
+    bool isFullscreen() const { return fullscreen_; }
+    /// The window's size and position as a player left them; while full
+    /// screen, the window's own size and place from before, flagged full screen.
+    WindowPlacement getPlacement() const;
+    /// Unattended runs keep running without the focus (minimising still
+    /// pauses a windowed run).
+    void setKeepsRunningWithoutFocus(bool on) { keepsRunningWithoutFocus_ = on; }
+    bool keepsRunningWithoutFocus() const { return keepsRunningWithoutFocus_; }
     /// Design resolution with the fixed-width policy, forwarded to the
     /// director; the visible height follows the window's aspect ratio.
     void setDesignResolutionSize(float width, float height);
@@ -101,6 +121,7 @@ public:
 private:
     GLView() = default;
     void updateFrameSize();
+    void rememberWindowedPlacement();
     void enterBackground();
     void enterForeground();
 
@@ -113,6 +134,9 @@ private:
     bool imeOpen_ = false;
     bool ownsVideo_ = false;
     bool offscreen_ = false;
+    bool fullscreen_ = false;
+    bool keepsRunningWithoutFocus_ = false;
+    WindowPlacement windowed_; ///< the window's own size and place, kept while full screen
     std::function<void(const std::string&, int, int)> editingHook_;
     std::function<void()> onBackground_, onForeground_;
 };

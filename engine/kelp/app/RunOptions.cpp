@@ -114,6 +114,16 @@ std::optional<long long> parseInteger(const std::string& text) {
     return v;
 }
 
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
+    size_t x = text.find_first_of("xX*");
+    if (x == std::string::npos) return std::nullopt;
+    auto w = parseInteger(text.substr(0, x));
+    auto h = parseInteger(text.substr(x + 1));
+    constexpr long long kMin = 64, kMax = 16384;
+    if (!w || !h || *w < kMin || *h < kMin || *w > kMax || *h > kMax) return std::nullopt;
+    return std::make_pair(static_cast<int>(*w), static_cast<int>(*h));
+}
+
 std::string RunOptions::get(const std::string& name, const std::string& fallback) const {
     auto it = extra.find(name);
     return it == extra.end() ? fallback : it->second;
@@ -129,6 +139,8 @@ RunOptionsParser::RunOptionsParser() {
         {"seconds", true, "S", "stop after S seconds of game time"},
         {"screenshot", true, "FILE", "write a PNG of the last frame at exit"},
         {"screenshot-every", true, "S DIR", "write a numbered PNG into DIR every S seconds of game time"},
+        {"window", true, "WxH", "window size in points, e.g. 1280x720 (default: the last size used, else 960x540)"},
+        {"fullscreen", false, "", "fill the screen (F11 toggles while playing)"},
         {"data-dir", true, "DIR", "save folder (default $DEEPSHOT_DATA_DIR, else $XDG_DATA_HOME/deepshot)"},
         {"tap", true, "X,Y@T", "tap design point X,Y at game time T seconds (repeatable)"},
         {"key", true, "back@T", "press the Back key at game time T seconds (repeatable)"},
@@ -237,6 +249,12 @@ ParseResult RunOptionsParser::parse(const std::vector<std::string>& args) const 
             if (dir.empty()) return fail("--screenshot-every: the folder name is empty");
             o.screenshotEvery = *v;
             o.screenshotDir = dir;
+        } else if (name == "window") {
+            auto size = parseWindowSize(value);
+            if (!size) return fail("--window: '" + value + "' is not WIDTHxHEIGHT (each 64 to 16384)");
+            o.windowSize = size;
+        } else if (name == "fullscreen") {
+            o.fullscreen = true;
         } else if (name == "data-dir") {
             if (value.empty()) return fail("--data-dir: the folder name is empty");
             o.dataDir = value;

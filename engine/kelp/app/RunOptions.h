@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelp {
@@ -36,7 +37,11 @@ struct RunOptions {
     std::string screenshot;        ///< PNG written at exit ("" = none)
     double screenshotEvery = 0.0;  ///< seconds of game time between shots (0 = off)
     std::string screenshotDir;
-    std::string dataDir;           ///< save folder ("" = not given)
+    std::string dataDir; ///< save folder ("" = not given)
+    /// Window size in window points (--window WxH); unset = the remembered
+    /// size, else the design size.
+    std::optional<std::pair<int, int>> windowSize;
+    bool fullscreen = false;       ///< --fullscreen: the desktop's size, no border
     std::vector<ScriptedTap> taps; ///< sorted by time, stable
     std::vector<ScriptedKey> keys; ///< sorted by time, stable
     bool help = false;
@@ -85,5 +90,7 @@ private:
 /// must be a finite number. Exposed for tests and for application options.
 std::optional<double> parseNumber(const std::string& text);
 std::optional<long long> parseInteger(const std::string& text);
+/// "WxH" (also "W*H" or "WXH") with both sides from 64 to 16384.
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text);
 
 } // namespace kelp

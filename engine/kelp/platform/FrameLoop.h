@@ -14,6 +14,10 @@ namespace kelp::platform {
 /// set-up and its say on the framebuffer the application asked for.
 void prepareRun(GLContextAttrs& attrs);
 
+/// Whether a windowed run keeps its window's size and place for the next
+/// one (a desktop window does; the page sizes a browser's canvas).
+bool keepsWindowPlacement();
+
 /// Drives Application::runFrame() until it reports Done, then returns
 /// Application::finishRun(). The desktop loops here, paced by the director's
 /// animation interval; the browser hands the frames to the page's per-frame

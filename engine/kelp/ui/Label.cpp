@@ -11,6 +11,7 @@
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -550,66 +551,122 @@ void Label::renderTrueType() {
     textureDirty_ = false;
     const float scale = pixelScale();
     renderedScale_ = scale;
-    int w = std::min(kMaxTextureSide, static_cast<int>(std::ceil(contentSize_.width * scale)));
-    int h = std::min(kMaxTextureSide, static_cast<int>(std::ceil(contentSize_.height * scale)));
     FontPair fp = fontsFor(fontFile_, fontSize_ * scale);
-    if (w <= 0 || h <= 0 || !fp.primary || lines_.empty()) {
+    const int boxW = static_cast<int>(std::ceil(contentSize_.width * scale));
+    const int boxH = static_cast<int>(std::ceil(contentSize_.height * scale));
+    if (boxW <= 0 || boxH <= 0 || !fp.primary || lines_.empty()) {
         texture_.reset();
+        textureRect_ = Rect();
         return;
     }
-    ++renderCount_;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+
+    // The glyphs are rasterised at the rounded pixel size, whose advances
+    // and line height differ from the layout's design measure times the
+    // scale (usually wider). So each run is rendered first and the texture
+    // is sized to hold all of them; a line keeps its alignment by spreading
+    // its own difference as the layout would.
+    struct Run {
+        SDL_Surface* surface;
+        int x, y;             // top left, pixels from the box's top left
+        int clipTop, clipEnd; // the rows (same frame) it may cover
+    };
+    std::vector<Run> runs;
     const float lh = getLineHeight();
     const int primaryAscent = TTF_FontAscent(fp.primary);
     const SDL_Color white{255, 255, 255, 255};
-    const unsigned ta = textColor_.a;
-
+    int minX = 0, minY = 0, maxX = boxW, maxY = boxH;
     for (size_t li = 0; li < lines_.size(); ++li) {
         if (lines_[li].text.empty()) continue;
-        // Row (from the top) of this line's top edge.
-        int lineTop = h - static_cast<int>(std::lround((block_.origins[li].y + lh) * scale));
-        int pen = static_cast<int>(std::lround(block_.origins[li].x * scale));
+        const float lineBottom = block_.origins[li].y;
+        // A fixed box clips the lines that lie wholly outside it.
+        if (lineBottom + lh <= 0.0f || lineBottom >= contentSize_.height) continue;
+        // ... and cuts those that straddle its edge there.
+        const bool straddles = lineBottom < 0.0f || lineBottom + lh > contentSize_.height;
+        const int clipTop = straddles ? 0 : INT_MIN / 2, clipEnd = straddles ? boxH : INT_MAX / 2;
+        const int lineTop = boxH - static_cast<int>(std::lround((lineBottom + lh) * scale));
+        const size_t first = runs.size();
+        int pen = 0;
         fp.eachRun(lines_[li].text, [&](TTF_Font* font, const std::u32string& run) {
             std::string u8 = utf8::encode(run);
             SDL_Surface* raw = TTF_RenderUTF8_Blended(font, u8.c_str(), white);
             if (!raw) return;
-            SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(raw);
-            if (!s) return;
-            int top = lineTop + (primaryAscent - TTF_FontAscent(font));
-            SDL_LockSurface(s);
-            const uint8_t* src = static_cast<const uint8_t*>(s->pixels);
-            for (int y = 0; y < s->h; ++y) {
-                int dy = top + y;
-                if (dy < 0 || dy >= h) continue;
-                for (int x = 0; x < s->w; ++x) {
-                    int dx = pen + x;
-                    if (dx < 0 || dx >= w) continue;
-                    unsigned a =
-                        src[static_cast<size_t>(y) * static_cast<size_t>(s->pitch) + static_cast<size_t>(x) * 4 + 3];
-                    if (!a) continue;
-                    a = a * ta / 255;
-                    uint8_t* d =
-                        &pixels[(static_cast<size_t>(dy) * static_cast<size_t>(w) + static_cast<size_t>(dx)) * 4];
-                    // Glyph runs never overlap, but keep the stronger coverage if they touch.
-                    if (a <= d[3]) continue;
-                    d[0] = static_cast<uint8_t>(textColor_.r * a / 255);
-                    d[1] = static_cast<uint8_t>(textColor_.g * a / 255);
-                    d[2] = static_cast<uint8_t>(textColor_.b * a / 255);
-                    d[3] = static_cast<uint8_t>(a);
-                }
-            }
-            SDL_UnlockSurface(s);
+            if (!converted) return;
+            runs.push_back({converted, pen, lineTop + (primaryAscent - TTF_FontAscent(font)), clipTop, clipEnd});
             int advance = 0, hh = 0;
-            if (TTF_SizeUTF8(font, u8.c_str(), &advance, &hh) == 0) pen += advance;
-            SDL_FreeSurface(s);
+            pen += TTF_SizeUTF8(font, u8.c_str(), &advance, &hh) == 0 ? advance : converted->w;
         });
+        int inkRight = pen;
+        for (size_t r = first; r < runs.size(); ++r) inkRight = std::max(inkRight, runs[r].x + runs[r].surface->w);
+        const float extra = static_cast<float>(inkRight) - lines_[li].width * scale;
+        float share = 0.0f;
+        if (hAlign_ == TextHAlignment::CENTER) share = 0.5f;
+        if (hAlign_ == TextHAlignment::RIGHT) share = 1.0f;
+        const int start = static_cast<int>(std::lround(block_.origins[li].x * scale - extra * share));
+        for (size_t r = first; r < runs.size(); ++r) {
+            Run& run = runs[r];
+            run.x += start;
+            minX = std::min(minX, run.x);
+            minY = std::min(minY, std::max(run.y, run.clipTop));
+            maxX = std::max(maxX, run.x + run.surface->w);
+            maxY = std::max(maxY, std::min(run.y + run.surface->h, run.clipEnd));
+        }
     }
+    if (runs.empty()) {
+        texture_.reset();
+        textureRect_ = Rect();
+        return;
+    }
+
+    // One clear pixel around the ink, so sampling at the border blends to nothing.
+    const int pad = 1;
+    const int offX = pad - minX, offY = pad - minY;
+    const int w = std::min(kMaxTextureSide, maxX - minX + 2 * pad);
+    const int h = std::min(kMaxTextureSide, maxY - minY + 2 * pad);
+    ++renderCount_;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    const unsigned ta = textColor_.a;
+    for (const Run& run : runs) {
+        SDL_Surface* s = run.surface;
+        SDL_LockSurface(s);
+        const uint8_t* src = static_cast<const uint8_t*>(s->pixels);
+        for (int y = 0; y < s->h; ++y) {
+            if (run.y + y < run.clipTop || run.y + y >= run.clipEnd) continue;
+            int dy = offY + run.y + y;
+            if (dy < 0 || dy >= h) continue;
+            for (int x = 0; x < s->w; ++x) {
+                int dx = offX + run.x + x;
+                if (dx < 0 || dx >= w) continue;
+                unsigned a =
+                    src[static_cast<size_t>(y) * static_cast<size_t>(s->pitch) + static_cast<size_t>(x) * 4 + 3];
+                if (!a) continue;
+                a = a * ta / 255;
+                uint8_t* d = &pixels[(static_cast<size_t>(dy) * static_cast<size_t>(w) + static_cast<size_t>(dx)) * 4];
+                // Glyph runs never overlap, but keep the stronger coverage if they touch.
+                if (a <= d[3]) continue;
+                d[0] = static_cast<uint8_t>(textColor_.r * a / 255);
+                d[1] = static_cast<uint8_t>(textColor_.g * a / 255);
+                d[2] = static_cast<uint8_t>(textColor_.b * a / 255);
+                d[3] = static_cast<uint8_t>(a);
+            }
+        }
+        SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);
+    }
+    // Where the texture lies in the label's space: its row offY is the box's top.
+    textureRect_ = Rect(-static_cast<float>(offX) / scale, contentSize_.height + static_cast<float>(offY - h) / scale,
+                        static_cast<float>(w) / scale, static_cast<float>(h) / scale);
     if (texture_) {
         texture_->updateWithData(pixels.data(), w, h, true);
     } else {
         texture_ = Texture2D::createWithData(pixels.data(), w, h, true);
     }
+}
+
+Rect Label::getTextureRect() {
+    getTexture();
+    return textureRect_;
 }
 
 // ---- drawing ------------------------------------------------------------------------
@@ -619,13 +676,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, uint32_t 
     if (type_ == Type::SYSTEM_FONT || type_ == Type::TTF) {
         Texture2D* tex = getTexture();
         if (!tex) return;
-        // The texture holds renderedScale_ pixels per unit; a capped texture shows what fits.
-        float tw = static_cast<float>(tex->getPixelsWide()), th = static_cast<float>(tex->getPixelsHigh());
-        float cw = std::min(contentSize_.width, tw / renderedScale_),
-              ch = std::min(contentSize_.height, th / renderedScale_);
-        V3F_C4B_T2F_Quad q = makeQuad(Rect(0, contentSize_.height - ch, cw, ch), transform,
-                                      premultipliedColor(displayedColor_, displayedOpacity_), 0, 0,
-                                      cw * renderedScale_ / tw, ch * renderedScale_ / th);
+        // One texture pixel per window pixel: the quad is the texture's own rectangle.
+        V3F_C4B_T2F_Quad q =
+            makeQuad(textureRect_, transform, premultipliedColor(displayedColor_, displayedOpacity_), 0, 0, 1, 1);
         QuadCommand cmd;
         cmd.texture = tex;
         cmd.program = program_;

@@ -121,6 +121,10 @@ public:
     const std::vector<Glyph>& getGlyphs() const { return glyphs_; }
     /// TrueType labels: the rendered texture (rendering first when the text changed).
     Texture2D* getTexture();
+    /// TrueType labels: where the texture lies in the label's space (design
+    /// units, origin bottom left). It holds the ink as rasterised, with a
+    /// clear pixel around it, so it may reach a little past the content box.
+    Rect getTextureRect();
     /// How many times the TrueType texture was rendered (tests check re-render rules).
     int getRenderCount() const { return renderCount_; }
 
@@ -165,6 +169,7 @@ protected:
     bool textureDirty_ = true;
     RefPtr<Texture2D> texture_;
     float renderedScale_ = 1.0f; ///< texture pixels per design unit
+    Rect textureRect_;           ///< the texture's place in the label's space
     int renderCount_ = 0;
 
     // Bitmap font / character map state

@@ -8,6 +8,7 @@
 #include "kelp/input/IMEDispatcher.h"
 #include "kelp/input/Touch.h"
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,39 @@ TEST_F(GLViewTest, LosingTheMouseOrFocusMidPressCancelsTheTouch) {
         EXPECT_EQ(lifecycle, c.lifecycle);
         windowEvent(SDL_WINDOWEVENT_RESTORED);
     }
+}
+
+TEST_F(GLViewTest, UnattendedRunsKeepRunningWithoutTheFocus) {
+    view->setKeepsRunningWithoutFocus(true);
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 540);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_FALSE(view->isInBackground());
+    EXPECT_TRUE(lifecycle.empty());
+    // The press is still cancelled: the button may come up in another window.
+    const std::vector<std::string> want = {"began 0 10.0,0.0", "cancelled 0 10.0,0.0"};
+    EXPECT_EQ(rec.events, want);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(lifecycle.empty());
+    view->setKeepsRunningWithoutFocus(false);
+}
+
+TEST_F(GLViewTest, F11TogglesTheFullScreenAndBackToTheWindowsOwnSize) {
+    view->setWindowSize(1000, 600);
+    key(SDL_KEYDOWN, SDLK_F11);
+    key(SDL_KEYUP, SDLK_F11);
+    if (!view->isFullscreen()) GTEST_SKIP() << "this video driver has no full screen";
+    WindowPlacement inFull = view->getPlacement();
+    EXPECT_TRUE(inFull.fullscreen);
+    EXPECT_EQ(inFull.width, 1000); // the window's own size, for the next windowed run
+    EXPECT_EQ(inFull.height, 600);
+    key(SDL_KEYDOWN, SDLK_F11);
+    EXPECT_FALSE(view->isFullscreen());
+    WindowPlacement back = view->getPlacement();
+    EXPECT_FALSE(back.fullscreen);
+    EXPECT_EQ(back.width, 1000);
+    EXPECT_EQ(back.height, 600);
+    // The game sees the key too.
+    EXPECT_NE(std::find(rec.events.begin(), rec.events.end(), "down KEY_F11"), rec.events.end());
 }
 
 TEST_F(GLViewTest, BackgroundAndForegroundAreReportedOncePerChange) {

@@ -48,6 +48,8 @@ TEST(RunOptions, DefaultsWithoutArguments) {
     EXPECT_TRUE(o.taps.empty());
     EXPECT_TRUE(o.keys.empty());
     EXPECT_FALSE(o.help);
+    EXPECT_FALSE(o.windowSize);
+    EXPECT_FALSE(o.fullscreen);
 }
 
 TEST(RunOptions, AcceptsWellFormedCommandLines) {
@@ -113,6 +115,19 @@ TEST(RunOptions, AcceptsWellFormedCommandLines) {
              EXPECT_EQ(o.keys[1].key, "back");
          }},
         {"help", {"--help"}, [](const RunOptions& o) { EXPECT_TRUE(o.help); }},
+        {"window size",
+         {"--window", "1260x540"},
+         [](const RunOptions& o) {
+             ASSERT_TRUE(o.windowSize);
+             EXPECT_EQ(*o.windowSize, std::make_pair(1260, 540));
+             EXPECT_FALSE(o.fullscreen);
+         }},
+        {"window size forms and full screen",
+         {"--window=640X480", "--fullscreen", "--window", "800*1280"},
+         [](const RunOptions& o) {
+             EXPECT_EQ(*o.windowSize, std::make_pair(800, 1280));
+             EXPECT_TRUE(o.fullscreen);
+         }},
         {"registered flag and value",
          {"--autoplay", "--level", "7"},
          [](const RunOptions& o) {
@@ -166,6 +181,12 @@ TEST(RunOptions, RejectsMalformedCommandLinesWithAReason) {
         {"key unknown", {"--key", "menu@1"}, "unknown key 'menu'"},
         {"key without time", {"--key", "back"}, "NAME@T"},
         {"empty data dir", {"--data-dir", ""}, "empty"},
+        {"window without height", {"--window", "1280"}, "--window"},
+        {"window too small", {"--window", "10x10"}, "--window"},
+        {"window too large", {"--window", "99999x540"}, "--window"},
+        {"window negative", {"--window", "-960x540"}, "--window"},
+        {"window junk", {"--window", "960x540px"}, "--window"},
+        {"fullscreen with value", {"--fullscreen=1"}, "takes no value"},
     };
     RunOptionsParser parser; // no game options
     for (const auto& c : cases) {
@@ -189,9 +210,10 @@ TEST(RunOptions, RegisterRefusesTakenAndMalformedNames) {
 TEST(RunOptions, UsageListsEngineAndGameOptions) {
     RunOptionsParser p = gameParser();
     std::string u = p.usage("deepshot");
-    for (const char* s : {"usage: deepshot", "--headless", "--no-render", "--seed N", "--fixed-dt", "--frames N",
-                          "--seconds S", "--screenshot FILE", "--screenshot-every S DIR", "--data-dir DIR",
-                          "--tap X,Y@T", "--key back@T", "--help", "game options:", "--autoplay", "--level N"}) {
+    for (const char* s :
+         {"usage: deepshot", "--headless", "--no-render", "--seed N", "--fixed-dt", "--frames N", "--seconds S",
+          "--screenshot FILE", "--screenshot-every S DIR", "--window WxH", "--fullscreen", "--data-dir DIR",
+          "--tap X,Y@T", "--key back@T", "--help", "game options:", "--autoplay", "--level N"}) {
         EXPECT_NE(u.find(s), std::string::npos) << s;
     }
 }

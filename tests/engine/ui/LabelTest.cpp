@@ -1,5 +1,5 @@
 // Labels: TrueType sizes, wrapping and alignment in the rendered texture,
-// re-render rules, bitmap-font glyph placement and character-map cells.
+// the texture holding all the ink at every window scale, re-render rules, bitmap-font glyph placement and character-map cells.
 #include "kelp/ui/Label.h"
 #include "kelp/textures/Texture2D.h"
 #include "WidgetTestSupport.h"
@@ -91,10 +91,17 @@ TEST_F(LabelTest, AlignmentPlacesTheInkInsideTheBox) {
         ASSERT_TRUE(l);
         Texture2D* t = l->getTexture();
         ASSERT_TRUE(t);
-        EXPECT_EQ(t->getPixelsWide(), W);
-        EXPECT_EQ(t->getPixelsHigh(), H);
+        // The texture holds the box and a clear pixel around it; ink counted from the box's top left.
+        Rect r = l->getTextureRect();
+        EXPECT_EQ(t->getPixelsWide(), W + 2);
+        EXPECT_EQ(t->getPixelsHigh(), H + 2);
         Ink ink = inkOf(t);
         ASSERT_TRUE(ink.any());
+        const int dx = static_cast<int>(-r.getMinX()), dy = static_cast<int>(r.getMaxY() - H);
+        ink.left -= dx;
+        ink.right -= dx;
+        ink.top -= dy;
+        ink.bottom -= dy;
         int inkW = ink.right - ink.left;
         switch (c.h) {
         case TextHAlignment::LEFT: EXPECT_LE(ink.left, 4); break;
@@ -149,28 +156,92 @@ TEST_F(LabelTest, DrawsAsOneTexturedQuadTintedByTheNodeColour) {
     EXPECT_EQ(q.tl.colors.r, 128); // premultiplied
     EXPECT_EQ(q.tl.colors.g, 0);
     Size s = l->getContentSize();
-    EXPECT_NEAR(q.bl.vertices.x, 100 - s.width / 2, 1e-3);
-    EXPECT_NEAR(q.bl.vertices.y, 100 - s.height / 2, 1e-3);
+    Rect r = l->getTextureRect();
+    EXPECT_NEAR(q.bl.vertices.x, 100 - s.width / 2 + r.getMinX(), 1e-3);
+    EXPECT_NEAR(q.bl.vertices.y, 100 - s.height / 2 + r.getMinY(), 1e-3);
+    EXPECT_NEAR(q.tr.vertices.x - q.bl.vertices.x, r.size.width, 1e-3);
 }
 
 TEST_F(LabelTest, LargeWindowsGetSharperTexturesOfTheSameSize) {
     Label* l = Label::createWithSystemFont("Coins", "Arial", 20, Size(120, 45));
     scene()->addChild(l);
     Texture2D* t1 = l->getTexture();
-    EXPECT_EQ(t1->getPixelsWide(), 120);
+    EXPECT_EQ(t1->getPixelsWide(), 122); // the box and a clear pixel each side
     Size before = l->getContentSize();
     Director::getInstance()->setFrameSize(1920, 1080); // two pixels per design unit
     renderer()->setRecording(true, true);
     frame();
     EXPECT_EQ(l->getContentSize(), before);
     Texture2D* t2 = l->getTexture();
-    EXPECT_EQ(t2->getPixelsWide(), 240);
-    EXPECT_EQ(t2->getPixelsHigh(), 90);
+    EXPECT_EQ(t2->getPixelsWide(), 242);
+    EXPECT_EQ(t2->getPixelsHigh(), 92);
     auto ops = renderer()->opsOfKind(NullRenderer::OpKind::QUADS);
     ASSERT_EQ(ops.size(), 1u);
     const auto& q = ops[0]->quads[0];
-    EXPECT_NEAR(q.br.vertices.x - q.bl.vertices.x, 120, 1e-3);
+    EXPECT_NEAR(q.br.vertices.x - q.bl.vertices.x, 121, 1e-3); // 242 pixels at two a unit
     EXPECT_FLOAT_EQ(q.br.texCoords.u, 1.0f);
+    Director::getInstance()->setFrameSize(960, 540);
+}
+
+// Glyphs rasterised at a window's rounded pixel size run wider than the
+// design measure times the scale; the texture must still hold every glyph.
+TEST_F(LabelTest, TheTextureHoldsAllTheInkAtEveryWindowScale) {
+    struct Case {
+        const char* text;
+        float size;
+        Size dims;
+        TextHAlignment h;
+    };
+    const Case cases[] = {
+        {"Catch fish, win coins!", 18, Size::ZERO, TextHAlignment::LEFT},
+        {"Wig!", 14, Size::ZERO, TextHAlignment::LEFT},
+        {"MMMMMMMMMMMMMMMMMM!", 25, Size::ZERO, TextHAlignment::LEFT},
+        {"jWj\nfly away, Wally!", 20, Size::ZERO, TextHAlignment::CENTER},
+        {"Offline 999.99zz!", 16, Size::ZERO, TextHAlignment::RIGHT},
+        {"Boxed, centred!", 18, Size(150, 30), TextHAlignment::CENTER},
+        {"Boxed, right!", 18, Size(150, 30), TextHAlignment::RIGHT},
+    };
+    const float widths[] = {960, 1200, 1320, 1920}; // 1, 1.25, 1.375 and 2 pixels per unit
+    for (float fw : widths) {
+        Director::getInstance()->setFrameSize(fw, fw * 9 / 16);
+        const float scale = fw / 960;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << " \"" << c.text << "\"");
+            Label* l = Label::createWithSystemFont(c.text, "Arial", c.size, c.dims, c.h);
+            // The same text without its last glyph ("!"): the full text's ink must reach further.
+            std::string cut(c.text);
+            cut.pop_back();
+            Label* shorter = Label::createWithSystemFont(cut, "Arial", c.size, c.dims, c.h);
+            ASSERT_TRUE(l && shorter);
+            Texture2D* t = l->getTexture();
+            ASSERT_TRUE(t);
+            const int w = t->getPixelsWide(), h = t->getPixelsHigh();
+            const auto& px = t->getPixels();
+            int edgeInk = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && px[(static_cast<size_t>(y) * w + x) * 4 + 3])
+                        ++edgeInk;
+            EXPECT_EQ(edgeInk, 0) << "ink on the texture's edge: a glyph is cut";
+            // The texture's place in the label covers the content box at one pixel per window pixel.
+            Rect r = l->getTextureRect();
+            EXPECT_NEAR(r.size.width * scale, w, 1e-3);
+            EXPECT_NEAR(r.size.height * scale, h, 1e-3);
+            EXPECT_LE(r.getMinX(), 0.0f);
+            EXPECT_LE(r.getMinY(), 0.0f);
+            EXPECT_GE(r.getMaxX(), l->getContentSize().width);
+            EXPECT_GE(r.getMaxY(), l->getContentSize().height);
+            // Where the ink ends in the label's space, in design units.
+            auto inkRight = [](Label* label) {
+                Ink ink = inkOf(label->getTexture());
+                Rect tr = label->getTextureRect();
+                return tr.getMinX() + (ink.right + 1) * tr.size.width / label->getTexture()->getPixelsWide();
+            };
+            if (c.h == TextHAlignment::LEFT) EXPECT_GT(inkRight(l), inkRight(shorter) + 1.0f);
+            Ink ink = inkOf(t);
+            EXPECT_GT(ink.right - ink.left, inkOf(shorter->getTexture()).right - inkOf(shorter->getTexture()).left);
+        }
+    }
     Director::getInstance()->setFrameSize(960, 540);
 }
 

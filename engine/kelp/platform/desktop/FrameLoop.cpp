@@ -9,6 +9,8 @@ namespace kelp::platform {
 
 void prepareRun(GLContextAttrs&) {}
 
+bool keepsWindowPlacement() { return true; }
+
 int runFrameLoop(Application& app) {
     using Clock = std::chrono::steady_clock;
     while (true) {

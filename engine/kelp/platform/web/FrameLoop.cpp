@@ -52,6 +52,8 @@ void prepareRun(GLContextAttrs& attrs) {
     UserDefault::setWriteObserver(persistSaves);
 }
 
+bool keepsWindowPlacement() { return false; }
+
 int runFrameLoop(Application& app) {
     g_app = &app;
     // Registered after the window's own handler, so its event is queued by then.
