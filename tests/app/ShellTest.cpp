@@ -272,13 +272,22 @@ TEST_F(ShellTest, TheLogoIsCentredAndOnlyACompletedWalkCounts) {
     EXPECT_TRUE(layer->isWalkFinished());
 }
 
-TEST_F(ShellTest, TheRealWalkFinishesAndTheGameIsEntered) {
+// A walk of 2 s or more would enter the game the moment it ends, and a
+// player on a fast device would never see the hint.
+TEST_F(ShellTest, TheRealWalkEndsEarlySoTheHintPulsesBeforeTheGame) {
     if (!haveContent()) GTEST_SKIP() << "no generated content in " << DEEPSHOT_RESOURCES_DIR;
     useResources(std::string(DEEPSHOT_RESOURCES_DIR) + "/");
     StartLogoScene* layer = startLoading();
-    for (int frame = 0; frame < 200 && !layer->hasEnteredGame(); ++frame) director()->drawScene(kDt);
+    float hintFrom = -1.0f;
+    for (int frame = 0; frame < 200 && !layer->hasEnteredGame(); ++frame) {
+        director()->drawScene(kDt);
+        if (hintFrom < 0 && layer->getHintLabel()->isVisible()) hintFrom = layer->getElapsedTime();
+    }
     EXPECT_TRUE(layer->isWalkFinished());
     EXPECT_TRUE(layer->hasEnteredGame());
+    ASSERT_GE(hintFrom, 0.0f) << "the hint never showed";
+    // At least one whole pulse (0.3 s down, 0.3 s back) before the game.
+    EXPECT_LE(hintFrom, StartLogoScene::kFastLoadSeconds - 0.6f);
 }
 
 // ---- launch sequence ----------------------------------------------------------

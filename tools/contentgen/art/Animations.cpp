@@ -94,22 +94,25 @@ void addLogo(Catalog& c) {
         d.bones.push_back(bone("bubble" + std::to_string(i), 1, {"logoAnim_bubble.png"}, -150 + i * 150, -60));
     ArmMovement walk;
     walk.name = "walk";
-    walk.duration = 60;
+    // 40 frames at the loading scene's speed scale 0.5: 1.33 s, so on a fast
+    // device the "tap to start" hint pulses for a moment before the game is
+    // entered at 2 s.
+    walk.duration = 40;
     walk.loop = false;
     // The title drops in with a bounce; the fish swims under it from right to left.
     walk.bones.push_back({"title",
-                          {key(0, 0, 320, 0, 0.6, 0.6, 0), key(18, 0, -12, 0, 1.08, 1.08), key(26, 0, 6, 0, 0.97, 0.97),
-                           key(34, 0, 0, 0, 1, 1), key(60, 0, 0, 0, 1, 1)}});
+                          {key(0, 0, 320, 0, 0.6, 0.6, 0), key(12, 0, -12, 0, 1.08, 1.08), key(17, 0, 6, 0, 0.97, 0.97),
+                           key(23, 0, 0, 0, 1, 1), key(40, 0, 0, 0, 1, 1)}});
     ArmMovementBone fish{"fish", {}};
-    for (int i = 0; i <= 12; ++i)
-        fish.frames.push_back(key(i * 5, 330 - i * 55, 8 * std::sin(i * 0.9), 4 * std::sin(i * 0.9 + 1), 1, 1,
+    for (int i = 0; i <= 10; ++i)
+        fish.frames.push_back(key(i * 4, 330 - i * 66, 8 * std::sin(i * 1.1), 4 * std::sin(i * 1.1 + 1), 1, 1,
                                   i < 1 ? 0 : 255, i % 4, false));
     walk.bones.push_back(fish);
     for (int b = 0; b < 3; ++b) {
         ArmMovementBone mb{"bubble" + std::to_string(b), {}};
         mb.frames.push_back(key(0, 0, 0, 0, 0.4, 0.4, 0));
-        mb.frames.push_back(key(10 + b * 8, 0, 20, 0, 0.8, 0.8, 230));
-        mb.frames.push_back(key(60, 10, 150, 0, 1.1, 1.1, 0));
+        mb.frames.push_back(key(7 + b * 5, 0, 20, 0, 0.8, 0.8, 230));
+        mb.frames.push_back(key(40, 10, 150, 0, 1.1, 1.1, 0));
         walk.bones.push_back(mb);
     }
     d.movements.push_back(walk);
