@@ -5,6 +5,7 @@
 #include "kelp/effects/Armature.h"
 #include "kelp/effects/ArmatureDataManager.h"
 #include "kelp/effects/ParticleSystem.h"
+#include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
 #include "engine/ui/WidgetTestSupport.h"
 #include <cstdlib>
@@ -79,6 +80,47 @@ TEST_F(GeneratedContentTest, EveryArmatureBuildsAndEveryMovementEnds) {
     }
     // Every display frame was found in its atlas.
     EXPECT_EQ(logs.countContaining("is not loaded"), 0u);
+}
+
+// The battle swaps its background when the stage wave completes and removes
+// the wave in the same frame: the wave's water must then cover the whole
+// playfield, on every window shape from 21:9 to a tall 9:16 one.
+TEST_F(GeneratedContentTest, TheStageWaveCoversThePlayfieldWhenItCompletes) {
+    ASSERT_TRUE(ArmatureDataManager::getInstance()->addArmatureFileInfo("Images/Scene/GameLayer/wave0.png",
+                                                                        "Images/Scene/GameLayer/wave0.plist",
+                                                                        "Images/Scene/GameLayer/wave.ExportJson"));
+    const float heights[] = {411, 443, 540, 720, 1707}; // 21:9, 20:9, 16:9, 4:3, 9:16
+    for (float H : heights) {
+        SCOPED_TRACE(::testing::Message() << "visible height " << H);
+        Armature* wave = Armature::create("wave");
+        ASSERT_TRUE(wave);
+        wave->setAnchorPoint(Vec2(0.5f, 0.5f));
+        wave->setPosition(480, H / 2); // as the battle places it
+        scene()->addChild(wave);
+        Rect water; // the body's box when the movement completes
+        int opacity = 0;
+        bool completed = false;
+        wave->getAnimation()->setMovementEventCallFunc([&](Armature* a, MovementEventType t, const std::string&) {
+            if (t != MovementEventType::COMPLETE || completed) return;
+            completed = true;
+            Bone* back = a->getBone("back");
+            Sprite* s = back ? back->getDisplaySprite() : nullptr;
+            if (!s) return;
+            Vec2 lo = s->convertToWorldSpace(Vec2::ZERO);
+            Vec2 hi = s->convertToWorldSpace(Vec2(s->getContentSize().width, s->getContentSize().height));
+            water = Rect(std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::abs(hi.x - lo.x), std::abs(hi.y - lo.y));
+            opacity = s->getDisplayedOpacity();
+        });
+        wave->getAnimation()->playWithIndex(0);
+        for (int i = 0; i < 60 * 10 && !completed; ++i) frame(1.0f / 60);
+        ASSERT_TRUE(completed);
+        EXPECT_LE(water.getMinX(), 0.0f);
+        EXPECT_GE(water.getMaxX(), 960.0f);
+        EXPECT_LE(water.getMinY(), 0.0f);
+        EXPECT_GE(water.getMaxY(), H);
+        EXPECT_EQ(opacity, 255);
+        wave->removeFromParent();
+    }
 }
 
 TEST_F(GeneratedContentTest, EveryParticleFileBuildsAndEmits) {

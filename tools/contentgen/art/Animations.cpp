@@ -173,57 +173,117 @@ void addShot(Catalog& c) {
 
 // ---- stage-change wave ----------------------------------------------------------------
 
-Image paintWave(bool back) {
-    const int W = 420, H = 600;
+// The wave is the curtain behind which the battle swaps its background: the
+// game changes the picture when the movement completes and removes the
+// armature in the same frame. So the crest sweeps in from the right and the
+// water behind it covers the whole playfield from frame 70 to the end, with
+// the caption on it, on any window from 21:9 to a tall 9:16 one (visible
+// height up to 1707).
+
+// The water behind the crest: opaque, smooth (it is drawn scaled up), light
+// towards the surface, with soft light rays.
+Image paintWaveBody() {
+    const int W = 480, H = 512;
     Image img(W, H);
     Pen cr(img);
-    // A wall of water with a curling crest, travelling left.
+    cairo_rectangle(cr, 0, 0, W, H);
+    setLinear(cr, 0, 0, 0, H,
+              {{0, Rgba::hex("#7fdcff")},
+               {0.35, Rgba::hex("#2f9fe0")},
+               {0.7, Rgba::hex("#1668b8")},
+               {1, Rgba::hex("#0b3f86")}});
+    cairo_fill(cr);
+    for (int i = 0; i < 6; ++i) {
+        double x = 40 + i * 80;
+        cairo_move_to(cr, x, 0);
+        cairo_line_to(cr, x + 34, 0);
+        cairo_line_to(cr, x - 40, H);
+        cairo_line_to(cr, x - 90, H);
+        cairo_close_path(cr);
+        setLinear(cr, 0, 0, 0, H, {{0, Rgba::hex("#ffffff", 0.16)}, {1, Rgba::hex("#ffffff", 0)}});
+        cairo_fill(cr);
+    }
+    return img;
+}
+
+// The leading edge: a curling, foaming front whose right part fades into
+// the body's colours, so the two join without a seam.
+Image paintWaveCrest() {
+    const int W = 260, H = 900;
+    Image img(W, H);
+    Pen cr(img);
+    auto edge = [&](double y) { return 46 + 30 * std::sin(y * 0.011) + 16 * std::sin(y * 0.037 + 1); };
     cairo_move_to(cr, W, 0);
-    cairo_curve_to(cr, W * 0.55, 20, W * 0.25, 60, W * 0.12, 140);
-    cairo_curve_to(cr, 0, 220, W * 0.1, 330, 0, 420);
-    cairo_curve_to(cr, W * 0.08, 500, 0, 560, W * 0.05, H);
+    for (int y = 0; y <= H; y += 10) cairo_line_to(cr, edge(y), y);
     cairo_line_to(cr, W, H);
     cairo_close_path(cr);
-    Rgba a = back ? Rgba::hex("#2f8fd6", 0.55) : Rgba::hex("#5fd0ff", 0.85);
-    setLinear(cr, 0, 0, W, 0, {{0, a.lighter(0.5)}, {0.3, a}, {1, a.darker(0.3).alpha(back ? 0.2 : 0.5)}});
+    setLinear(cr, 0, 0, W, 0,
+              {{0, Rgba::hex("#e9fbff")},
+               {0.25, Rgba::hex("#8fe4ff")},
+               {0.7, Rgba::hex("#3aa8e6")},
+               {1, Rgba::hex("#2f9fe0")}});
     cairo_fill(cr);
-    if (!back) {
-        // Foam along the leading edge.
-        Rng rng(5);
-        for (int i = 0; i < 40; ++i) {
-            double y = rng.uniform(0, H), x = 10 + 30 * std::sin(y * 0.02) + rng.uniform(0, 30);
-            bubble(cr, x, y, rng.uniform(4, 14), 1.0);
-        }
-        cairo_move_to(cr, W * 0.12, 140);
-        cairo_curve_to(cr, 0, 220, W * 0.1, 330, 0, 420);
-        setColor(cr, {1, 1, 1, 0.9});
-        cairo_set_line_width(cr, 10);
-        cairo_stroke(cr);
+    // The body's vertical shading over the crest's right part.
+    cairo_rectangle(cr, W * 0.45, 0, W * 0.55 + 1, H);
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, H);
+    cairo_pattern_add_color_stop_rgba(shade, 0, 0.5, 0.86, 1, 0);
+    cairo_pattern_add_color_stop_rgba(shade, 0.7, 0.09, 0.41, 0.72, 0.45);
+    cairo_pattern_add_color_stop_rgba(shade, 1, 0.04, 0.25, 0.53, 0.8);
+    cairo_pattern_t* fade = cairo_pattern_create_linear(W * 0.45, 0, W, 0);
+    cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 1);
+    cairo_set_source(cr, shade);
+    cairo_mask(cr, fade);
+    cairo_pattern_destroy(shade);
+    cairo_pattern_destroy(fade);
+    cairo_new_path(cr);
+    // Foam along the edge.
+    Rng rng(5);
+    for (int i = 0; i < 90; ++i) {
+        double y = rng.uniform(0, H), x = edge(y) + rng.uniform(-6, 40);
+        bubble(cr, x, y, rng.uniform(4, 13), 1.0);
     }
+    cairo_move_to(cr, edge(0), 0);
+    for (int y = 0; y <= H; y += 10) cairo_line_to(cr, edge(y), y);
+    setColor(cr, {1, 1, 1, 0.95});
+    cairo_set_line_width(cr, 9);
+    cairo_stroke(cr);
     return img;
 }
 
 void addWave(Catalog& c) {
     AtlasDef& a = c.atlas("Images/Scene/GameLayer/wave0");
-    a.add("wave_front.png", [] { return paintWave(false); });
-    a.add("wave_back.png", [] { return paintWave(true); });
+    a.add("wave_front.png", paintWaveCrest);
+    a.add("wave_back.png", paintWaveBody);
     a.add("wave_text.png", [] {
         return caption(420, 110, "NEXT STAGE!", 64, Rgba::hex("#fff7c2"), Rgba::hex("#ffb300"), Rgba::hex("#06305e"));
     });
+    // Sizes on screen: the body 1536 x 1843 (3.2 x 3.6 its frame), the crest
+    // 260 x 1843; both sit on the origin in the set-up pose (the box stays
+    // centred) and travel by their keys.
+    const double bodyW = 480 * 3.2, crestW = 260, tall = 1843;
     ArmatureDoc d;
     d.name = "wave";
-    d.bones.push_back(bone("back", 0, {"wave_back.png"}));
-    d.bones.push_back(bone("front", 1, {"wave_front.png"}));
+    d.bones.push_back(bone("back", 0, {"wave_back.png"}, 0, 0, 3.2, tall / 512));
+    d.bones.push_back(bone("front", 1, {"wave_front.png"}, 0, 0, 1, tall / 900));
     d.bones.push_back(bone("text", 2, {"wave_text.png"}));
     ArmMovement play;
     play.name = "play";
     play.duration = 150;
     play.loop = false;
-    play.bones.push_back({"back", {key(0, 760, 0), key(150, -900, 0)}});
-    play.bones.push_back({"front", {key(0, 700, 0), key(150, -980, 0)}});
-    play.bones.push_back({"text",
-                          {key(0, 0, 0, 0, 0.3, 0.3, 0), key(40, 0, 0, 0, 1.15, 1.15, 255), key(55, 0, 0, 0, 1, 1, 255),
-                           key(120, 0, 0, 0, 1, 1, 255), key(150, 0, 20, 0, 1, 1, 0)}});
+    // The crest's centre from just past the right edge (480 + 130) to where
+    // its right end has passed the left edge (-480 - 140); the body rides
+    // 20 units under the crest's right end, so from frame 70 on it spans
+    // -510 to 1026 and covers the playfield.
+    const double crestFrom = 480 + crestW / 2 + 10, crestTo = -480 - crestW / 2 - 10;
+    const double bodyOffset = crestW / 2 - 20 + bodyW / 2;
+    play.bones.push_back({"front", {key(0, crestFrom), key(70, crestTo), key(150, crestTo)}});
+    play.bones.push_back(
+        {"back", {key(0, crestFrom + bodyOffset), key(70, crestTo + bodyOffset), key(150, crestTo + bodyOffset)}});
+    play.bones.push_back(
+        {"text",
+         {key(0, 0, 0, 0, 0.3, 0.3, 0), key(50, 0, 0, 0, 0.3, 0.3, 0), key(75, 0, 0, 0, 1.15, 1.15, 255),
+          key(88, 0, 0, 0, 1, 1, 255), key(150, 0, 0, 0, 1, 1, 255)}});
     d.movements.push_back(play);
     c.text("Images/Scene/GameLayer/wave.ExportJson", [d] { return armatureJson(d); });
 }
