@@ -7,6 +7,7 @@
 // table and the physics shapes agree with the frames, armatures reference
 // frames their atlas has. Property lists are parsed with pugixml directly.
 #include "defs/FishKinds.h"
+#include "kelp/textures/Image.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -354,6 +355,38 @@ TEST(ArtFishTable, EveryKindTheGameSpawnsIsThereWithSaneNumbers) {
         EXPECT_GE(a.num("count"), 3);
         EXPECT_GT(a.num("delay"), 0.03);
         EXPECT_LT(a.num("delay"), 0.3);
+    }
+}
+
+// The game scales bosses up (17 and 19 by 1.5, 21 and 22 by 2.25): their
+// frames are drawn at that size, so they are not soft, and with room for
+// every limb, so no fin or leg ends in a straight edge at the frame border.
+TEST(ArtBosses, FramesAreDrawnAtTheirGameSizeWithRoomForEveryLimb) {
+    std::map<int, double> scale;
+    for (const FishKind& row : fishkinds::all())
+        if (row.isBoss()) scale[row.id] = row.drawScale;
+    ASSERT_EQ(scale.size(), 5u);
+    PNode atlas = readPlist("Images/Game/Fish04.plist");
+    const PNode* frames = atlas.get("frames");
+    ASSERT_NE(frames, nullptr);
+    kelp::Image page;
+    ASSERT_TRUE(page.initWithImageFile(kRes + "/Images/Game/Fish04.png", false));
+    const auto& px = page.getData();
+    auto alpha = [&](int x, int y) { return px[(size_t(y) * size_t(page.getWidth()) + size_t(x)) * 4 + 3]; };
+    for (auto [kind, s] : scale) {
+        for (auto& [name, f] : frames->dict) {
+            if (name.rfind(std::to_string(kind) + "_", 0) != 0) continue;
+            SCOPED_TRACE(name);
+            const double density = f.get("density") ? std::atof(f.str("density").c_str()) : 1.0;
+            EXPECT_DOUBLE_EQ(density, s) << "not drawn at the size the game shows it";
+            auto r = numbers(f.str("frame"));
+            ASSERT_EQ(r.size(), 4u);
+            const int x0 = int(r[0]), y0 = int(r[1]), w = int(r[2]), h = int(r[3]);
+            int edgeInk = 0;
+            for (int x = x0; x < x0 + w; ++x) edgeInk += (alpha(x, y0) > 0) + (alpha(x, y0 + h - 1) > 0);
+            for (int y = y0; y < y0 + h; ++y) edgeInk += (alpha(x0, y) > 0) + (alpha(x0 + w - 1, y) > 0);
+            EXPECT_EQ(edgeInk, 0) << "ink on the frame's edge: a limb is cut";
+        }
     }
 }
 

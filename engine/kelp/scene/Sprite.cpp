@@ -101,6 +101,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     flippedX_ = flippedY_ = false;
     unflippedOffset_ = Vec2::ZERO;
+    density_ = 1.0f;
     setTexture(texture);
     setTextureRect(rect, rotated, rect.size);
     return true;
@@ -134,6 +135,7 @@ void Sprite::setTexture(const std::string& filename) {
     setTexture(tex);
     Size s = tex->getContentSize();
     unflippedOffset_ = Vec2::ZERO;
+    density_ = 1.0f;
     setTextureRect(Rect(0, 0, s.width, s.height));
 }
 
@@ -142,20 +144,21 @@ void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     rect_ = rect;
     rectRotated_ = rotated;
-    setContentSize(untrimmedSize);
+    setContentSize(Size(untrimmedSize.width / density_, untrimmedSize.height / density_));
     updateQuadGeometry();
     updateTexCoords();
     updateColor();
 }
 
 void Sprite::updateQuadGeometry() {
-    Vec2 rel = unflippedOffset_;
+    Vec2 rel(unflippedOffset_.x / density_, unflippedOffset_.y / density_);
     if (flippedX_) rel.x = -rel.x;
     if (flippedY_) rel.y = -rel.y;
-    offsetPosition_.x = rel.x + (contentSize_.width - rect_.size.width) / 2;
-    offsetPosition_.y = rel.y + (contentSize_.height - rect_.size.height) / 2;
+    const float w = rect_.size.width / density_, h = rect_.size.height / density_;
+    offsetPosition_.x = rel.x + (contentSize_.width - w) / 2;
+    offsetPosition_.y = rel.y + (contentSize_.height - h) / 2;
     const float x1 = offsetPosition_.x, y1 = offsetPosition_.y;
-    const float x2 = x1 + rect_.size.width, y2 = y1 + rect_.size.height;
+    const float x2 = x1 + w, y2 = y1 + h;
     quad_.bl.vertices = Vec3(x1, y1, 0);
     quad_.br.vertices = Vec3(x2, y1, 0);
     quad_.tl.vertices = Vec3(x1, y2, 0);
@@ -211,6 +214,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
         frame_ = frame;
     }
     unflippedOffset_ = frame->getOffset();
+    density_ = frame->getDensity();
     if (frame->getTexture() != texture_) setTexture(frame->getTexture());
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
 }
@@ -226,13 +230,17 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 
 SpriteFrame* Sprite::getSpriteFrame() const {
     if (frame_ && isFrameDisplayed(frame_)) return frame_;
-    return SpriteFrame::createWithTexture(texture_, rect_, rectRotated_, unflippedOffset_, contentSize_);
+    SpriteFrame* f =
+        SpriteFrame::createWithTexture(texture_, rect_, rectRotated_, unflippedOffset_,
+                                       Size(contentSize_.width * density_, contentSize_.height * density_));
+    f->setDensity(density_);
+    return f;
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     if (!frame) return false;
     return frame->getTexture() == texture_ && frame->getRect() == rect_ && frame->isRotated() == rectRotated_ &&
-           frame->getOffset() == unflippedOffset_;
+           frame->getOffset() == unflippedOffset_ && frame->getDensity() == density_;
 }
 
 void Sprite::setFlippedX(bool flipped) {

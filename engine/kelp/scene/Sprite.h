@@ -1,6 +1,7 @@
 #pragma once
 // A textured rectangle. Content size is the frame's untrimmed size; a trimmed
-// frame's pixels sit inside it at the frame's offset. Flipping mirrors the
+// frame's pixels sit inside it at the frame's offset. A frame of density d
+// (pixels per design unit, SpriteFrame) gives sizes and offsets / d. Flipping mirrors the
 // texture inside the content box and never changes the node's transform.
 // Rotated atlas frames are unrotated through their texture coordinates.
 //
@@ -51,6 +52,8 @@ public:
     bool isTextureRectRotated() const { return rectRotated_; }
     /// Where the trimmed image's bottom-left corner sits in the content box.
     const Vec2& getOffsetPosition() const { return offsetPosition_; }
+    /// Texture pixels per design unit of the displayed frame (1 without one).
+    float getDensity() const { return density_; }
 
     virtual void setSpriteFrame(SpriteFrame* frame);
     /// A missing name logs and leaves the sprite unchanged.
@@ -115,6 +118,7 @@ protected:
     bool rectRotated_ = false;
     Vec2 unflippedOffset_; ///< the frame's offset, y up
     Vec2 offsetPosition_;
+    float density_ = 1.0f;
     bool flippedX_ = false, flippedY_ = false;
     bool opacityModifyRGB_ = true;
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;

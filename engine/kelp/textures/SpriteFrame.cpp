@@ -41,6 +41,7 @@ bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect, bool rot
 SpriteFrame* SpriteFrame::clone() const {
     SpriteFrame* f = createWithTexture(texture_, rect_, rotated_, offset_, originalSize_);
     f->name_ = name_;
+    f->density_ = density_;
     return f;
 }
 

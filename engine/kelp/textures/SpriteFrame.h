@@ -5,6 +5,10 @@
 // `rect` is in page pixels from the top-left corner; its size is the upright
 // (unrotated) size of the trimmed image, so a rotated frame covers
 // rect.size.height x rect.size.width pixels on the page.
+//
+// Density: page pixels per design unit (default 1). A frame drawn at the
+// size the game shows it (a boss at twice its size) keeps its sprite's
+// content size in design units, pixels / density, and stays sharp.
 #include "kelp/base/Ref.h"
 #include "kelp/math/MathUtil.h"
 #include <string>
@@ -36,6 +40,9 @@ public:
     void setOffset(const Vec2& o) { offset_ = o; }
     const Size& getOriginalSize() const { return originalSize_; }
     void setOriginalSize(const Size& s) { originalSize_ = s; }
+    float getDensity() const { return density_; }
+    /// Values that are not finite and above 0 leave it at 1.
+    void setDensity(float d) { density_ = (d > 0 && d < 1e6f) ? d : 1.0f; }
     /// Name it was registered under in the SpriteFrameCache ("" otherwise).
     const std::string& getName() const { return name_; }
     void setName(const std::string& n) { name_ = n; }
@@ -46,6 +53,7 @@ private:
     bool rotated_ = false;
     Vec2 offset_;
     Size originalSize_;
+    float density_ = 1.0f;
     std::string name_;
 };
 

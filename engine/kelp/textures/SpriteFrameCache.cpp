@@ -153,6 +153,14 @@ int SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Textur
         }
         auto* frame = new SpriteFrame();
         frame->initWithTexture(texture, rect, rotated, offset, source);
+        if (f.count("density")) {
+            const float density = get(f, "density").asFloat();
+            if (density >= 0.25f && density <= 8.0f)
+                frame->setDensity(density);
+            else
+                log("SpriteFrameCache: frame '%s' of '%s' has density %g; using 1", name.c_str(), key.c_str(),
+                    static_cast<double>(density));
+        }
         frame->setName(name);
         frames_[name] = frame;
         mine.insert(name);

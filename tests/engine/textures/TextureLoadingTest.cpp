@@ -289,6 +289,53 @@ TEST_F(AtlasTest, TrimmedFrameSitsAtItsOffset) {
     EXPECT_FALSE(s->isFrameDisplayed(SpriteFrameCache::getInstance()->getSpriteFrameByName("trim.png")));
 }
 
+// Frames drawn at more pixels than the design units they are shown at (the
+// bosses): sizes and offsets in design units are the pixels / density.
+TEST_F(AtlasTest, DenseFramesKeepTheirDesignSize) {
+    std::string plist = atlasPlist("page.png", "plain2.png", "rot2.png", "dense.png");
+    auto addDensity = [&](const std::string& frame, const std::string& value) {
+        size_t at = plist.find("</dict>", plist.find("<key>" + frame + "</key>"));
+        plist.insert(at, "<key>density</key><string>" + value + "</string>");
+    };
+    addDensity("dense.png", "2");
+    addDensity("plain2.png", "-3"); // refused: 1, logged
+    addDensity("rot2.png", "1000"); // refused too
+    writeText("dense.plist", plist);
+    logged.clear();
+    SpriteFrameCache* sfc = SpriteFrameCache::getInstance();
+    ASSERT_EQ(sfc->addSpriteFramesWithFile(path("dense.plist")), 3);
+    EXPECT_EQ(logsMentioning("density"), 2);
+    EXPECT_FLOAT_EQ(sfc->getSpriteFrameByName("plain2.png")->getDensity(), 1);
+    EXPECT_FLOAT_EQ(sfc->getSpriteFrameByName("rot2.png")->getDensity(), 1);
+    SpriteFrame* frame = sfc->getSpriteFrameByName("dense.png");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FLOAT_EQ(frame->getDensity(), 2);
+    EXPECT_FLOAT_EQ(frame->clone()->getDensity(), 2);
+
+    Sprite* s = Sprite::createWithSpriteFrame(frame);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(s->getDensity(), 2);
+    EXPECT_EQ(s->getContentSize(), Size(5, 4)); // 10 x 8 pixels
+    // The 4 x 3 pixels are 2 x 1.5 units, centred in the box and moved by the offset (1, -1) / 2.
+    EXPECT_FLOAT_EQ(s->getQuad().bl.vertices.x, 2);
+    EXPECT_FLOAT_EQ(s->getQuad().bl.vertices.y, 0.75f);
+    EXPECT_FLOAT_EQ(s->getQuad().tr.vertices.x, 4);
+    EXPECT_FLOAT_EQ(s->getQuad().tr.vertices.y, 2.25f);
+    // The same pixels are sampled as at density 1.
+    sfc->addSpriteFramesWithFile(path("atlas.plist"));
+    Sprite* plain = Sprite::createWithSpriteFrameName("trim.png");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FLOAT_EQ(s->getQuad().tl.texCoords.u, plain->getQuad().tl.texCoords.u);
+    EXPECT_FLOAT_EQ(s->getQuad().br.texCoords.v, plain->getQuad().br.texCoords.v);
+    EXPECT_TRUE(s->isFrameDisplayed(frame));
+    EXPECT_FALSE(s->isFrameDisplayed(sfc->getSpriteFrameByName("trim.png")));
+    EXPECT_FLOAT_EQ(s->getSpriteFrame()->getDensity(), 2);
+    // Back to a plain frame: plain sizes again.
+    s->setSpriteFrame(sfc->getSpriteFrameByName("plain2.png"));
+    EXPECT_FLOAT_EQ(s->getDensity(), 1);
+    EXPECT_EQ(s->getContentSize(), Size(3, 2));
+}
+
 TEST_F(AtlasTest, MissingPageMissingAtlasAndMalformedPlist) {
     SpriteFrameCache* sfc = SpriteFrameCache::getInstance();
     writeText("nopage.plist", atlasPlist("nope.png", "n1.png", "n2.png", "n3.png"));

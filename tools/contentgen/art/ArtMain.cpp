@@ -55,8 +55,10 @@ bool generateArt(const Context& ctx) {
     }
     parallelFor(ctx.threads, jobs.size(), [&](size_t j) {
         auto [a, f] = jobs[j];
-        frames[a][f].name = cat.atlases[a].frames[f].first;
-        frames[a][f].img = cat.atlases[a].frames[f].second();
+        const auto& def = cat.atlases[a].frames[f];
+        frames[a][f].name = def.name;
+        frames[a][f].img = def.paint();
+        frames[a][f].density = def.density;
     });
 
     std::atomic<bool> ok{true};

@@ -109,7 +109,7 @@ bool packAtlas(const std::string& plist, const std::string& page, std::vector<Fr
                 ok = false;
                 break;
             }
-            placed[i] = {frames[i].name, x, y, frames[i].img.width(), frames[i].img.height()};
+            placed[i] = {frames[i].name, x, y, frames[i].img.width(), frames[i].img.height(), frames[i].density};
         }
         if (!ok) continue;
         out.plist = plist;
@@ -147,6 +147,8 @@ std::string atlasPlist(const Atlas& a) {
         d.set("rotated", PValue::boolean(false));
         d.set("sourceColorRect", PValue::str(rect(0, 0, f.w, f.h)));
         d.set("sourceSize", PValue::str("{" + std::to_string(f.w) + "," + std::to_string(f.h) + "}"));
+        // Drawn at the size it is shown: the engine divides the pixels by it.
+        if (f.density != 1) d.set("density", PValue::str(num(f.density)));
         framesDict.set(f.name, std::move(d));
     }
     std::string tex = a.page.substr(a.page.find_last_of('/') + 1);

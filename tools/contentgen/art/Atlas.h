@@ -17,11 +17,13 @@ namespace contentgen::art {
 struct Frame {
     std::string name;
     Image img;
+    double density = 1; ///< pixels per design unit (the game shows it at its size / density)
 };
 
 struct PackedFrame {
     std::string name;
     int x = 0, y = 0, w = 0, h = 0;
+    double density = 1;
 };
 
 enum class PageFormat { Png, PvrCcz };

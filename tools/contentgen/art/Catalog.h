@@ -17,8 +17,15 @@ struct AtlasDef {
     std::string plist, page;
     int maxSide = 2048;
     PageFormat format = PageFormat::Png;
-    std::vector<std::pair<std::string, Painter>> frames;
-    void add(const std::string& name, Painter p) { frames.emplace_back(name, std::move(p)); }
+    struct FrameDef {
+        std::string name;
+        Painter paint;
+        double density = 1; ///< pixels per design unit of what `paint` draws
+    };
+    std::vector<FrameDef> frames;
+    void add(const std::string& name, Painter p, double density = 1) {
+        frames.push_back({name, std::move(p), density});
+    }
 };
 
 struct FileDef {

@@ -430,8 +430,9 @@ void turtle(cairo_t* cr, const FishSpec& f, double ph, double W, double H) {
 } // namespace
 
 Image paintCreature(const FishSpec& f, int frame, bool bellyUp) {
-    Image img(f.width, f.height);
+    Image img = f.canvas();
     Pen cr(img);
+    f.enterFrame(cr);
     cairo_translate(cr, f.width / 2.0, f.height / 2.0);
     if (bellyUp) cairo_scale(cr, 1, -1);
     double ph = 2 * kPi * frame / std::max(1, f.frames);

@@ -659,9 +659,20 @@ void drawPectoral(cairo_t* cr, const Spine& s, const FishSpec& f, double ow, dou
 
 } // namespace
 
+Image FishSpec::canvas() const {
+    return Image(int(std::ceil((width + 2 * padX) * density - 1e-9)),
+                 int(std::ceil((height + 2 * padY) * density - 1e-9)));
+}
+
+void FishSpec::enterFrame(cairo_t* cr) const {
+    cairo_scale(cr, density, density);
+    cairo_translate(cr, padX, padY);
+}
+
 static Image paintGenericFish(const FishSpec& f, int frame, bool bellyUp, bool bodyOnly, double mouthOpen = 0) {
-    Image img(f.width, f.height);
+    Image img = f.canvas();
     Pen cr(img);
+    f.enterFrame(cr);
     if (bellyUp) {
         cairo_translate(cr, 0, f.height);
         cairo_scale(cr, 1, -1);
@@ -770,6 +781,7 @@ Image paintCry(const FishSpec& f, int frame) {
     g.swim = f.swim * 0.4;
     Image img = paintGenericFish(g, frame, false, false, k);
     Pen cr(img);
+    f.enterFrame(cr);
     // A water spout from the blowhole, growing with the cry.
     double L = f.bodyLength();
     double x = f.noseX() + L * 0.3, y = f.height / 2.0 - f.top * f.height * 0.95;

@@ -45,6 +45,17 @@ struct FishSpec {
     double sword = 0;                ///< sword length as a body-length fraction
     int cryFrames = 0;               ///< frames of its cry (from the game's fish-kind table)
     double scale = 1;                ///< the scale the game draws the kind at (from the table)
+    // How the atlas frames are drawn (not read from the book): a margin of
+    // canvas on each side for limbs that reach past the frame, in design
+    // units, and the pixels per design unit (bosses: their game scale).
+    int padX = 0, padY = 0;
+    double density = 1;
+
+    /// An empty frame picture: (width + 2 padX, height + 2 padY) x density.
+    Image canvas() const;
+    /// Makes the painter's units the frame's: origin at the frame's top
+    /// left inside the margins, one unit per design unit.
+    void enterFrame(cairo_t* cr) const;
 
     bool has(const std::string& e) const;
     /// Body length from the nose to the peduncle, in pixels.

@@ -10,6 +10,8 @@
 #include "art/Output.h"
 #include "defs/FishKinds.h"
 #include <algorithm>
+#include <memory>
+#include <tuple>
 #include <cmath>
 #include <cstdio>
 
@@ -59,6 +61,32 @@ Image paintGoldRing() {
     return img;
 }
 
+// How far past its frame a kind's pictures reach, on each side, in design
+// units: every swim and cry frame is painted on a canvas twice the frame's
+// size and the ink's extent from the centre is measured.
+std::pair<int, int> overhang(const FishSpec& spec) {
+    FishSpec wide = spec;
+    wide.padX = spec.width / 2;
+    wide.padY = spec.height / 2;
+    wide.density = 1;
+    double cx = wide.padX + spec.width / 2.0, cy = wide.padY + spec.height / 2.0, reachX = 0, reachY = 0;
+    auto measure = [&](const Image& img) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.alphaAt(x, y) > 0) {
+                    reachX = std::max({reachX, cx - x, x + 1 - cx});
+                    reachY = std::max({reachY, cy - y, y + 1 - cy});
+                }
+    };
+    for (int i = 0; i < spec.frames; ++i) measure(paintFish(wide, i, bellyUpFor(spec.kind)));
+    for (int i = 0; i < spec.cryFrames; ++i) measure(paintCry(wide, i));
+    // Two units of clear margin, so neither the edge nor filtering cuts a limb.
+    auto pad = [](double reach, int size) { return std::max(0, int(std::ceil(reach - size / 2.0)) + 2); };
+    return {pad(reachX, spec.width), pad(reachY, spec.height)};
+}
+
+// Bosses are drawn at the size the game shows them (their scale, up to
+// 2.25) and with room for every limb, so they are neither soft nor cut.
 void addKinds(Catalog& c, AtlasDef& atlas, int number) {
     for (const FishKind& row : fishkinds::all()) {
         if (row.atlas != number) continue;
@@ -68,11 +96,18 @@ void addKinds(Catalog& c, AtlasDef& atlas, int number) {
             std::fprintf(stderr, "contentgen: fish kind %d missing from fish.txt\n", k);
             continue;
         }
-        const FishSpec* spec = &it->second;
+        auto spec = std::make_shared<FishSpec>(it->second);
+        if (row.isBoss()) {
+            std::tie(spec->padX, spec->padY) = overhang(*spec);
+            spec->density = spec->scale;
+        }
         for (int i = 0; i < spec->frames; ++i)
-            atlas.add(frameName(k, "_N_S_", i + 1), [spec, i] { return paintFish(*spec, i, bellyUpFor(spec->kind)); });
+            atlas.add(
+                frameName(k, "_N_S_", i + 1), [spec, i] { return paintFish(*spec, i, bellyUpFor(spec->kind)); },
+                spec->density);
         for (int i = 0; i < spec->cryFrames; ++i)
-            atlas.add(frameName(k, "_W_N_S_", i + 1), [spec, i] { return paintCry(*spec, i); });
+            atlas.add(
+                frameName(k, "_W_N_S_", i + 1), [spec, i] { return paintCry(*spec, i); }, spec->density);
     }
 }
 
@@ -80,7 +115,8 @@ void addKinds(Catalog& c, AtlasDef& atlas, int number) {
 
 void addFishArt(Catalog& c) {
     for (int n = 1; n <= kFishAtlases; ++n) {
-        AtlasDef& atlas = c.atlas("Images/Game/Fish0" + std::to_string(n));
+        // Drawn at up to 2.25 pixels a unit, the bosses need a larger page.
+        AtlasDef& atlas = c.atlas("Images/Game/Fish0" + std::to_string(n), n == kFishAtlases ? 4096 : 2048);
         addKinds(c, atlas, n);
         // The gold-coin ring draws under every fish.
         if (n == 1) atlas.add("jinbifish.png", paintGoldRing);
