@@ -7,7 +7,7 @@
 // The run uses --no-render (the null renderer): the game logic is the same,
 // and software GL would make fifteen minutes of game time take about as long
 // in wall time. One process, a few seconds on two cores.
-#include "e2e/GameRun.h"
+#include "support/GameRun.h"
 
 #include <gtest/gtest.h>
 

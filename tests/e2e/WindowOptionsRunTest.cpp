@@ -3,14 +3,14 @@
 // one, and headless runs neither read nor write it. The "window" is SDL's
 // offscreen driver chosen through the environment, so no display is needed
 // while the game still runs in its windowed mode.
-#include "e2e/GameRun.h"
+#include "support/GameRun.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -34,13 +34,7 @@ class WindowOptionsRun : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(std::string(DEEPSHOT_BINARY_DIR) + "/deepshot")) GTEST_SKIP() << "the game is not built";
-        char tmpl[] = "/tmp/deepshot-window-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
+        dir_ = dirHolder_.path();
     }
     // A few frames in the windowed mode (or headless with `extra`), a shot at exit.
     std::pair<int, int> run(const std::string& extra, const std::string& shot) {
@@ -51,6 +45,7 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << extra;
         return pngSize(png);
     }
+    testsupport::TempDir dirHolder_;
     fs::path dir_;
 };
 
