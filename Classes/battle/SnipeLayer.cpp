@@ -11,12 +11,13 @@
 #include "kelp/scene/Sprite.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
 constexpr float kVertexStep = 0.06283186f; ///< radians between the circle's vertices
-constexpr GLubyte kShadeOpacity = 250;
+constexpr uint8_t kShadeOpacity = 250;
 constexpr float kCrosshairStartScale = 1.6f;
 constexpr float kSettleSeconds = 1.0f;
 constexpr float kShiftSeconds = 0.3f;

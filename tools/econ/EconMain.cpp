@@ -3,11 +3,14 @@
 // code on a throw-away save store, so what it prints is what the game computes.
 #include "EconOptions.h"
 
+#include "progress/BattleProgress.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/GodData.h"
 #include "progress/ProgressStore.h"
 #include "progress/StageData.h"
+
+#include "core/TextUtil.h"
 
 #include "defs/ViceCannonSkillInfoCache.h"
 
@@ -28,6 +31,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kViceSkillTable = "TrackPlist/ViceCannonSkillInfo.plist";
+/// The tutorial step a prepared save starts at: every tutorial step is behind it.
+constexpr int kPastTutorial = 10;
 
 std::string big(BigNumInfo n) {
     char buf[64];
@@ -145,20 +150,108 @@ void cmdSkills() {
                 num(cd->GetSkill0TotalCDTime()).c_str(), cd->getMainCannonSkillAttackMul());
 }
 
-int run(const econ::Options& opt) {
-    TempDir temp;
-    if (temp.path.empty()) {
-        std::fprintf(stderr, "deepshot-econ: cannot create a temporary folder\n");
-        return 1;
+// prepare: the folder the save is written in. A save already there is
+// changed only when asked (--force); --data-dir starts from a copy of another.
+bool prepareFolder(const econ::Options& opt, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(opt.outDir, ec);
+    if (!fs::is_directory(opt.outDir, ec)) {
+        error = "cannot create the folder " + opt.outDir;
+        return false;
     }
+    const fs::path save = fs::path(opt.outDir) / "save.sqlite";
+    if (fs::exists(save, ec) && !opt.force) {
+        error = opt.outDir + " already holds a save; --force changes it";
+        return false;
+    }
+    if (opt.dataDir.empty() || fs::equivalent(opt.dataDir, opt.outDir, ec)) return true;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(fs::path(save.string() + suffix), ec);
+    return copySave(opt.dataDir, opt.outDir, error);
+}
+
+// The options that describe progress, in the order play would reach it:
+// the main cannon's level grants the skills before they are raised further.
+bool applyProgress(const econ::Options& opt, std::string& error) {
+    GameData* data = GameData::sharedGameData();
+    CannonData* cd = CannonData::getInstance();
+    if (opt.stage > 0) data->SetStageId(opt.stage);
+    for (const econ::GodSetting& g : opt.gods) GodData::sharedCache()->SetGodLevel(g.id, g.level);
+    for (const econ::ViceSetting& v : opt.vices) cd->SetViceCannonRecord(v.slot, v.level, v.skills);
+    if (opt.mainLevel > 0) {
+        if (opt.mainLevel < cd->getMainCannonLevel()) {
+            error = "--main: the save's main cannon is at level " + std::to_string(cd->getMainCannonLevel()) +
+                    " already; levels only grow";
+            return false;
+        }
+        cd->addMainCannonLevel(opt.mainLevel - cd->getMainCannonLevel());
+    }
+    for (const econ::SkillSetting& s : opt.skills) {
+        const int now = s.id == 0 ? cd->GetMainCannonPurchaseSkillLevel() : cd->GetMainSkillLevel(s.id);
+        if (s.level < now) {
+            error = "--skill: skill " + std::to_string(s.id) + " is at level " + std::to_string(now) +
+                    " already; levels only grow";
+            return false;
+        }
+        if (s.level == now) continue;
+        if (s.id == 0) {
+            cd->AddMainCannonPurchaseSkillLevel(s.level - now);
+        } else {
+            cd->AddMainSkillLevel(s.id, s.level - now);
+        }
+    }
+    for (const econ::SkillUse& u : opt.used) {
+        const int start = getcurrTime() - u.secondsAgo;
+        if (u.id == 0) {
+            cd->SetMainCannonPurchasedSkillClickTime(start);
+        } else {
+            cd->SetMainCannonSkillClickTime(u.id, start);
+        }
+    }
+    if (opt.setCoins) {
+        data->DelCoin(data->GetMyCoin());
+        data->AddMyCoin(opt.coinValue, opt.coinBase);
+    }
+    if (opt.crystals >= 0) data->AddCrystalNum(opt.crystals - data->GetCrystalNum());
+    const int guide = opt.guide >= 0 ? opt.guide : (opt.command == "prepare" ? kPastTutorial : -1);
+    if (guide >= 0) data->SetGuideId(guide);
+    // Stamped now, the first battle opens without an offline award.
+    if (opt.command == "prepare") BattleProgress::setTimeStamp(getcurrTime());
+    return true;
+}
+
+void cmdPrepare(const econ::Options& opt) {
+    GameData* data = GameData::sharedGameData();
+    CannonData* cd = CannonData::getInstance();
+    std::printf("prepared %s: stage=%d main=%d skills=0:%d,1:%d,2:%d,3:%d coins=%s crystals=%d guide=%d\n",
+                opt.outDir.c_str(), data->GetStageId(), cd->getMainCannonLevel(), cd->GetMainCannonPurchaseSkillLevel(),
+                cd->GetMainSkillLevel(1), cd->GetMainSkillLevel(2), cd->GetMainSkillLevel(3),
+                big(data->GetMyCoin()).c_str(), data->GetCrystalNum(), data->getGuideId());
+}
+
+int run(const econ::Options& opt) {
+    const bool prepare = opt.command == "prepare";
+    TempDir temp;
     std::string error;
-    if (!opt.dataDir.empty() && !copySave(opt.dataDir, temp.path, error)) {
-        std::fprintf(stderr, "deepshot-econ: %s\n", error.c_str());
-        return 1;
+    std::string folder = temp.path;
+    if (prepare) {
+        if (!prepareFolder(opt, error)) {
+            std::fprintf(stderr, "deepshot-econ: %s\n", error.c_str());
+            return 1;
+        }
+        folder = opt.outDir;
+    } else {
+        if (temp.path.empty()) {
+            std::fprintf(stderr, "deepshot-econ: cannot create a temporary folder\n");
+            return 1;
+        }
+        if (!opt.dataDir.empty() && !copySave(opt.dataDir, temp.path, error)) {
+            std::fprintf(stderr, "deepshot-econ: %s\n", error.c_str());
+            return 1;
+        }
     }
     kelp::FileUtils& files = kelp::FileUtils::getInstance();
-    files.setWritablePath(temp.path);
-    auto store = std::make_unique<kelp::UserDefault>(temp.path + "/save.sqlite");
+    files.setWritablePath(folder);
+    auto store = std::make_unique<kelp::UserDefault>(folder + "/save.sqlite");
     ProgressStore::use(store.get());
 
     const bool haveTable = files.isFileExist(kViceSkillTable);
@@ -171,10 +264,12 @@ int run(const econ::Options& opt) {
                      kViceSkillTable, files.getResourceRoot().c_str());
     }
 
-    if (opt.stage > 0) GameData::sharedGameData()->SetStageId(opt.stage);
-    for (const econ::GodSetting& g : opt.gods) GodData::sharedCache()->SetGodLevel(g.id, g.level);
-    for (const econ::ViceSetting& v : opt.vices)
-        CannonData::getInstance()->SetViceCannonRecord(v.slot, v.level, v.skills);
+    if (!applyProgress(opt, error)) {
+        std::fprintf(stderr, "deepshot-econ: %s\n", error.c_str());
+        ProgressStore::releaseAll();
+        ProgressStore::use(nullptr);
+        return 1;
+    }
 
     // Without the table, learnt skills would silently count as nothing and
     // every attack figure would be wrong: refuse rather than mislead.
@@ -200,6 +295,8 @@ int run(const econ::Options& opt) {
         cmdGods();
     else if (opt.command == "skills")
         cmdSkills();
+    else if (prepare)
+        cmdPrepare(opt);
     std::fflush(stdout);
 
     ProgressStore::releaseAll();

@@ -19,9 +19,14 @@ bool parseInt(const std::string& text, int& out) {
     return true;
 }
 
-bool parseGod(const std::string& text, GodSetting& g, std::string& error) {
+// "A=B" with two whole numbers.
+bool parsePair(const std::string& text, int& a, int& b) {
     const size_t eq = text.find('=');
-    if (eq == std::string::npos || !parseInt(text.substr(0, eq), g.id) || !parseInt(text.substr(eq + 1), g.level)) {
+    return eq != std::string::npos && parseInt(text.substr(0, eq), a) && parseInt(text.substr(eq + 1), b);
+}
+
+bool parseGod(const std::string& text, GodSetting& g, std::string& error) {
+    if (!parsePair(text, g.id, g.level)) {
         error = "--god wants ID=LEVEL, got \"" + text + "\"";
         return false;
     }
@@ -29,6 +34,50 @@ bool parseGod(const std::string& text, GodSetting& g, std::string& error) {
         error = "--god: the id is 1 to 20 and the level 0 to 1000, got \"" + text + "\"";
         return false;
     }
+    return true;
+}
+
+bool parseSkill(const std::string& text, SkillSetting& s, std::string& error) {
+    if (!parsePair(text, s.id, s.level)) {
+        error = "--skill wants ID=LEVEL, got \"" + text + "\"";
+        return false;
+    }
+    if (s.id < 0 || s.id > 3 || s.level < 0 || s.level > 100000) {
+        error = "--skill: the id is 0 (snipe strike) to 3 and the level 0 to 100000, got \"" + text + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool parseUse(const std::string& text, SkillUse& u, std::string& error) {
+    if (!parsePair(text, u.id, u.secondsAgo)) {
+        error = "--used wants ID=SECONDS, got \"" + text + "\"";
+        return false;
+    }
+    if (u.id < 0 || u.id > 3 || u.secondsAgo < 0 || u.secondsAgo > 86400 * 365) {
+        error = "--used: the id is 0 to 3 and the seconds 0 to a year, got \"" + text + "\"";
+        return false;
+    }
+    return true;
+}
+
+// VALUE[:BASE], the wallet as the save holds it (value x 1000^base).
+bool parseCoins(const std::string& text, Options& out, std::string& error) {
+    const size_t colon = text.find(':');
+    const std::string value = text.substr(0, colon);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(value.c_str(), &end);
+    bool ok = !value.empty() && errno == 0 && *end == '\0' && v >= 0.0 && v < 1e30;
+    int base = 0;
+    if (ok && colon != std::string::npos) ok = parseInt(text.substr(colon + 1), base) && base >= 0 && base <= 10000;
+    if (!ok) {
+        error = "--coins wants VALUE[:BASE] (VALUE >= 0, BASE 0 to 10000), got \"" + text + "\"";
+        return false;
+    }
+    out.setCoins = true;
+    out.coinValue = static_cast<float>(v);
+    out.coinBase = base;
     return true;
 }
 
@@ -56,7 +105,8 @@ struct CommandShape {
     const char* name;
     int numbers;
 };
-constexpr CommandShape kCommands[] = {{"stages", 2}, {"main", 2}, {"vice", 3}, {"gods", 0}, {"skills", 0}};
+constexpr CommandShape kCommands[] = {{"stages", 2}, {"main", 2},   {"vice", 3},
+                                      {"gods", 0},   {"skills", 0}, {"prepare", 0}};
 
 // Rows a single run may print; far more than any balancing session needs.
 constexpr int kMaxRows = 100000;
@@ -74,12 +124,22 @@ const char* usage() {
            "  vice SLOT FROM TO    vice cannon SLOT (1-10) at each level (0 = not built)\n"
            "  gods                 the twenty gods at their levels, then the summed attack bonus\n"
            "  skills               the three main skills and the snipe strike\n"
+           "  prepare --out DIR    write the save these options describe into DIR (past the\n"
+           "                       tutorial unless --guide says otherwise), for trying a stage\n"
            "\n"
            "options (applied before computing):\n"
            "  --data-dir DIR               start from the save in DIR (read from a copy; DIR is never written)\n"
            "  --stage N                    current stage (N >= 1)\n"
            "  --god ID=LEVEL               god ID (1-20) at LEVEL; repeatable\n"
            "  --vice SLOT=LEVEL[:SKILLS]   vice cannon at LEVEL with SKILLS learnt (default -1); repeatable\n"
+           "  --main LEVEL                 main cannon level (raised as by play: skills 1-3 come at 50, 300, 400)\n"
+           "  --skill ID=LEVEL             main skill ID (1-3) or the snipe strike (0) at LEVEL; levels only grow\n"
+           "  --used ID=SECONDS            skill ID (0-3) started SECONDS ago (0 = just now); repeatable\n"
+           "  --coins VALUE[:BASE]         the wallet, VALUE x 1000^BASE\n"
+           "  --crystals N                 the crystal count\n"
+           "  --guide N                    the tutorial step (prepare sets 10, past the tutorial)\n"
+           "  --out DIR                    prepare: the save folder to write (created if missing)\n"
+           "  --force                      prepare: change the save already in DIR\n"
            "  --verbose                    show the game's log lines on stderr\n"
            "  --help                       this text\n"
            "\n"
@@ -125,6 +185,43 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
             ViceSetting s;
             if (!value("--vice", v) || !parseVice(v, s, error)) return false;
             out.vices.push_back(s);
+        } else if (a == "--main") {
+            if (!value("--main", v)) return false;
+            if (!parseInt(v, out.mainLevel) || out.mainLevel < 1 || out.mainLevel > 100000) {
+                error = "--main wants a level of 1 to 100000, got \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--skill") {
+            SkillSetting s;
+            if (!value("--skill", v) || !parseSkill(v, s, error)) return false;
+            out.skills.push_back(s);
+        } else if (a == "--used") {
+            SkillUse u;
+            if (!value("--used", v) || !parseUse(v, u, error)) return false;
+            out.used.push_back(u);
+        } else if (a == "--coins") {
+            if (!value("--coins", v) || !parseCoins(v, out, error)) return false;
+        } else if (a == "--crystals") {
+            if (!value("--crystals", v)) return false;
+            if (!parseInt(v, out.crystals) || out.crystals < 0) {
+                error = "--crystals wants a count of 0 or more, got \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--guide") {
+            if (!value("--guide", v)) return false;
+            if (!parseInt(v, out.guide) || out.guide < 0) {
+                error = "--guide wants a step of 0 or more, got \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--out") {
+            if (!value("--out", v)) return false;
+            if (v.empty()) {
+                error = "--out needs a folder";
+                return false;
+            }
+            out.outDir = v;
+        } else if (a == "--force") {
+            out.force = true;
         } else if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) {
             error = "unknown option \"" + a + "\"";
             return false;
@@ -170,6 +267,10 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
             error = out.command + ": at most " + std::to_string(kMaxRows) + " rows at a time";
             return false;
         }
+    }
+    if ((out.command == "prepare") != !out.outDir.empty()) {
+        error = out.command == "prepare" ? "prepare needs --out DIR" : "--out belongs to prepare";
+        return false;
     }
     if (out.command == "vice" && (out.args[0] < 1 || out.args[0] > 10)) {
         error = "vice: SLOT is 1 to 10";

@@ -7,7 +7,7 @@
 #include "kelp/effects/Armature.h"
 #include "kelp/effects/ArmatureDataManager.h"
 #include "kelp/scene/Sprite.h"
-#include "media/GB2ShapeCache.h"
+#include "battle/objects/PhysicsBody.h"
 #include "media/SoundManager.h"
 
 #include <box2d/box2d.h>
@@ -30,11 +30,6 @@ constexpr int kBeamFrames = 4;
 constexpr float kBeamFrameSeconds = 0.1f;
 constexpr float kBeamScaleY = 1.5f;
 const kelp::Vec2 kChargeAnchor(0.5f, 0.36f);
-
-float ptmRatio() {
-    const float r = GB2ShapeCache::sharedShapeCache()->ptmRatio();
-    return r > 0.0f ? r : 1.0f;
-}
 
 } // namespace
 
@@ -94,7 +89,7 @@ void Laser::ShowLaser(const kelp::Vec2& target) {
     if (cannonSprite) cannonSprite->setRotation(r);
 
     if (m_world && !m_body && !m_world->IsLocked()) {
-        const float ratio = ptmRatio();
+        const float ratio = PhysicsBody::ptmRatio();
         b2BodyDef def;
         def.type = b2_staticBody;
         // On the beam's axis, so what the player sees struck is what is hit.
