@@ -17,6 +17,7 @@
 #include "battle/BattleHooks.h"
 #include "battle/objects/BaseBoss.h"
 #include "battle/objects/BaseFish.h"
+#include "battle/objects/BaseSkill.h"
 #include "battle/objects/Bullet.h"
 #include "battle/objects/Cannon.h"
 #include "battle/objects/Coin.h"
@@ -248,6 +249,7 @@ void GameLayer::initPhysicsWorld() {
 // ---- tear-down ---------------------------------------------------------------
 
 GameLayer::~GameLayer() {
+    endSkills();
     kelp::SpriteFrameCache* frames = kelp::SpriteFrameCache::getInstance();
     frames->removeSpriteFramesFromFile("Images/Game/Common.plist");
     frames->removeSpriteFramesFromFile("Images/Game/commonHigh.plist");
@@ -351,6 +353,7 @@ void GameLayer::updateShoals(ShoalList& list, float dt) {
 void GameLayer::gameObjectsUpdate(float dt) {
     // 1. Physics: every contact of this frame is handled inside the step.
     netHits.clear();
+    noteLaserContacts();
     if (world) world->Step(dt, 7, 7);
 
     // 2-3. Battle clock and the first-frame rule.
@@ -448,15 +451,8 @@ void GameLayer::gameObjectsUpdate(float dt) {
     }
     if (coinSum.value > kCoinEpsilon) GameData::sharedGameData()->AddMyCoinInMemory(coinSum.value, coinSum.base);
 
-    // 12. The laser skill object.
-    if (laser) {
-        if (laser->needDestory()) {
-            deleteSkill(laser);
-            laser = nullptr;
-        } else {
-            laser->gameObjectUpdate(dt);
-        }
-    }
+    // 12. The skill slot's object.
+    updateSkillSlot(dt);
 
     // 13. The boss: a caught one advances the stage before it goes.
     if (boss) {

@@ -36,6 +36,7 @@
 #include "battle/HudWidgets.h"
 #include "battle/RewardState.h"
 #include "battle/SkillState.h"
+#include "battle/SnipeLayer.h"
 #include "battle/StageFlowState.h"
 #include "battle/objects/BaseFish.h"
 #include "battle/objects/BattleContext.h"
@@ -55,6 +56,7 @@ class b2Body;
 class b2Contact;
 
 class BaseGameObject;
+class BaseSkill;
 class BaseFish;
 class BaseBoss;
 class BaseCannon;
@@ -87,7 +89,11 @@ class Touch;
 class Event;
 } // namespace kelp
 
-class GameLayer : public BaseLayer, public b2ContactListener, public BattleContext, public BattleUi {
+class GameLayer : public BaseLayer,
+                  public b2ContactListener,
+                  public BattleContext,
+                  public BattleUi,
+                  public SnipeLayer::Battle {
 public:
     /// A shoal: the fish that swim one path together; owned by its list.
     using Shoal = FishShoal;
@@ -197,7 +203,7 @@ public:
     /// A tutorial step added to the game scene with tag 1; true when shown.
     bool openGuide(const GuideStep& step);
 
-    // ---- battle skills (GameLayerSkills.cpp; inert until the skills exist) --
+    // ---- battle skills (GameLayerSkills.cpp) ---------------------------------
     void createSkillList();
     void ClickSkill0(kelp::Ref* sender);
     void ClickSkill1(kelp::Ref* sender);
@@ -220,7 +226,8 @@ public:
     void onLaserAnmationEnd();
     void onSkill0AnmationEnd();
     void ShowMagic3();
-    void ShowSnipeEffect(const kelp::Vec2& point);
+    bool getSnipeTarget(kelp::Vec2* at) const override;
+    void ShowSnipeEffect(const kelp::Vec2& point) override;
     void magic3End();
     /// Frame-loop step 17: the upgrade panels' own frame updates.
     void updateUpgradePanels(float dt);
@@ -230,6 +237,11 @@ public:
     void laserTouch(const kelp::Vec2& point);
     /// The coin a main-cannon shot pays while skill 3 runs.
     void releaseSkillCoin();
+    /// Button `index` (the skill id 0 to 3); null before the HUD is built.
+    kelp::MenuItem* getSkillButton(int index) const {
+        return index >= 0 && index < SkillState::kSlots ? skills.skillButtons[index] : nullptr;
+    }
+    SnipeLayer* getSnipeLayer() const { return skills.snipeLayer; }
 
     // ---- battle HUD and notices (GameLayerHud.cpp) ---------------------------
     void initBattleGUI();
@@ -279,7 +291,7 @@ public:
     Cannon* getMainCannon() const { return mainCannon; }
     const std::vector<BaseCannon*>& getViceCannons() const { return viceCannons; }
     BaseBoss* getBoss() const { return boss; }
-    BaseGameObject* getLaser() const { return laser; }
+    BaseSkill* getLaser() const { return laser; }
     const ShoalList& getShoals() const { return shoals; }
     const ShoalList& getGroupShoals() const { return groupShoals; }
     ShoalList& getGroupShoalsRef() { return groupShoals; }
@@ -323,6 +335,7 @@ public:
         int fishCaught = 0; ///< fish that reached dyingFish
         int bossesCaught = 0;
         int bossesEscaped = 0;
+        int skillUses[4] = {0, 0, 0, 0}; ///< per skill id: scopes opened, lasers charged, boosts started
     };
     static RunCounts& runCounts();
     /// The exit hook: writes the caught coins when the game may end.
@@ -345,6 +358,23 @@ private:
     void addShoal(Shoal* shoal);
     void createFishInShoal(Shoal* shoal, BaseFish* fish);
 
+    // The skills' own steps (GameLayerSkills.cpp).
+    void startBoost(int id);
+    void showSkillTime(int index, float remaining, float total, const kelp::Vec2& position, bool running);
+    void skillCooled(int index);
+    void stopCoinBoostLoop();
+    /// No laser waits for its aim and none is queued: a new one may come.
+    bool laserRequestWelcome() const;
+    /// Frame-loop step 12: the skill slot's object, and a queued laser.
+    void updateSkillSlot(float dt);
+    /// Before the world step: what touches the beam already.
+    void noteLaserContacts();
+    /// In the step: whether `other` enters the beam now (and is to be hit).
+    bool laserEnters(const b2Body* other);
+    void forgetSnipeLayer();
+    /// Tear-down: the coin rush's loop stops, an open scope is let go.
+    void endSkills();
+
     // ---- the layer's own fields: the world and the battle objects ------------
     kelp::Size winSize;
     b2World* world = nullptr;
@@ -359,8 +389,8 @@ private:
     std::list<Crit*> crits;
     std::list<FishGroup*> fishGroups;
     BaseBoss* boss = nullptr;
-    /// The skill slot: the live laser skill object (a Laser), or none.
-    BaseGameObject* laser = nullptr;
+    /// The skill slot: the live skill object (a Laser), or none.
+    BaseSkill* laser = nullptr;
     Cannon* mainCannon = nullptr;
     std::vector<BaseCannon*> viceCannons;
     float battleTime = 0.0f;

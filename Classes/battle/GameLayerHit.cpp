@@ -164,9 +164,9 @@ void GameLayer::BeginContact(b2Contact* contact) {
     } else if (tb == OBJECT_NET) {
         processCatchFish(static_cast<FishingNet*>(b), a);
     } else if (ta == OBJECT_LASER) {
-        processLaserCatchFish(b);
+        if (laserEnters(bodyB)) processLaserCatchFish(b);
     } else if (tb == OBJECT_LASER) {
-        processLaserCatchFish(a);
+        if (laserEnters(bodyA)) processLaserCatchFish(a);
     }
 }
 

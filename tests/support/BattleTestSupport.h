@@ -68,7 +68,7 @@ struct GameLayerTestAccess {
     std::list<Crit*>& crits;
     std::list<FishGroup*>& fishGroups;
     BaseBoss*& boss;
-    BaseGameObject*& laser;
+    BaseSkill*& laser;
     Cannon*& mainCannon;
     std::vector<BaseCannon*>& viceCannons;
     float& battleTime;

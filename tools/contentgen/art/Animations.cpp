@@ -357,27 +357,54 @@ void addInstantKill(Catalog& c) {
 
 // ---- laser charge ------------------------------------------------------------------------
 
+// The charge sits under the cannon's barrel and the bottom bar, so only the
+// ring's upper half shows: it must read at a glance over the blue water,
+// hence a dark edge under every bright stroke.
 Image paintChargeRing(int k) {
-    const int S = 200;
+    const int S = 240;
     Image img(S, S);
     Pen cr(img);
-    double c = S / 2.0;
+    const double c = S / 2.0;
     if (k == 0) {
-        cairo_arc(cr, c, c, 95, 0, 2 * kPi);
-        setRadial(cr, c, c, 0, 95,
-                  {{0, Rgba::hex("#e6fbff", 0.9)}, {0.3, Rgba::hex("#6fd3ff", 0.5)}, {1, Rgba::hex("#1f6fff", 0)}});
+        cairo_arc(cr, c, c, 118, 0, 2 * kPi);
+        setRadial(cr, c, c, 0, 118,
+                  {{0, Rgba::hex("#ffffff", 1.0)},
+                   {0.22, Rgba::hex("#bff6ff", 0.95)},
+                   {0.5, Rgba::hex("#38b6ff", 0.55)},
+                   {1, Rgba::hex("#1f4fff", 0)}});
         cairo_fill(cr);
-    } else {
-        setColor(cr, Rgba::hex("#9fe8ff", 0.9));
-        cairo_set_line_width(cr, 3);
-        for (int i = 0; i < 6; ++i) {
-            cairo_arc(cr, c, c, 70, i * kPi / 3, i * kPi / 3 + kPi / 5);
-            cairo_stroke(cr);
+    } else if (k == 1) {
+        for (int pass = 0; pass < 2; ++pass) {
+            setColor(cr, pass == 0 ? Rgba::hex("#0b2a6b", 0.7) : Rgba::hex("#aef4ff", 1.0));
+            cairo_set_line_width(cr, pass == 0 ? 7 : 3.5);
+            for (int i = 0; i < 6; ++i) {
+                cairo_arc(cr, c, c, 78, i * kPi / 3, i * kPi / 3 + kPi / 4.5);
+                cairo_stroke(cr);
+            }
+            cairo_set_line_width(cr, pass == 0 ? 5 : 2);
+            for (int i = 0; i < 8; ++i) {
+                cairo_arc(cr, c, c, 58, i * kPi / 4 + kPi / 8, i * kPi / 4 + kPi / 4);
+                cairo_stroke(cr);
+            }
+            for (int i = 0; i < 6; ++i) {
+                const double a = i * kPi / 3 + kPi / 6;
+                cairo_arc(cr, c + 94 * std::cos(a), c + 94 * std::sin(a), pass == 0 ? 8 : 5.5, 0, 2 * kPi);
+                cairo_fill(cr);
+            }
         }
-        for (int i = 0; i < 6; ++i) {
-            double a = i * kPi / 3 + kPi / 6;
-            cairo_arc(cr, c + 84 * std::cos(a), c + 84 * std::sin(a), 5, 0, 2 * kPi);
-            cairo_fill(cr);
+    } else {
+        // Sparks pointing inwards: scaled down towards the centre they rush in.
+        for (int i = 0; i < 12; ++i) {
+            const double a = i * kPi / 6 + (i % 2) * 0.2;
+            const double r0 = 100 + (i % 3) * 8, r1 = r0 - 22;
+            for (int pass = 0; pass < 2; ++pass) {
+                setColor(cr, pass == 0 ? Rgba::hex("#0b2a6b", 0.55) : Rgba::hex("#ffffff", 1.0));
+                cairo_set_line_width(cr, pass == 0 ? 6 : 3);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo_move_to(cr, c + r0 * std::cos(a), c + r0 * std::sin(a));
+                cairo_line_to(cr, c + r1 * std::cos(a), c + r1 * std::sin(a));
+                cairo_stroke(cr);
+            }
         }
     }
     return img;
@@ -387,20 +414,29 @@ void addCharge(Catalog& c) {
     AtlasDef& a = c.atlas("Images/Scene/GameLayer/middle-10");
     a.add("middle_glow.png", [] { return paintChargeRing(0); });
     a.add("middle_ring.png", [] { return paintChargeRing(1); });
+    a.add("middle_spark.png", [] { return paintChargeRing(2); });
     ArmatureDoc d;
     d.name = "middle-1";
     ArmBone glow = bone("glow", 0, {"middle_glow.png"});
     ArmBone ring = bone("ring", 1, {"middle_ring.png"});
-    glow.anchorY = ring.anchorY = 0.36; // the origin on the barrel's pivot
+    ArmBone spark = bone("spark", 2, {"middle_spark.png"});
+    glow.anchorY = ring.anchorY = spark.anchorY = 0.36; // the origin on the barrel's pivot
     d.bones.push_back(glow);
     d.bones.push_back(ring);
+    d.bones.push_back(spark);
     ArmMovement m;
     m.name = "charge";
     m.duration = 40;
     m.loop = true;
     m.bones.push_back(
-        {"glow", {key(0, 0, 0, 0, 0.8, 0.8, 200), key(20, 0, 0, 0, 1.05, 1.05, 255), key(40, 0, 0, 0, 0.8, 0.8, 200)}});
-    m.bones.push_back({"ring", {key(0, 0, 0, 0), key(20, 0, 0, 180, 0.9, 0.9), key(40, 0, 0, 360)}});
+        {"glow", {key(0, 0, 0, 0, 0.8, 0.8, 210), key(20, 0, 0, 0, 1.08, 1.08, 255), key(40, 0, 0, 0, 0.8, 0.8, 210)}});
+    m.bones.push_back({"ring", {key(0, 0, 0, 0), key(20, 0, 0, 180, 0.92, 0.92), key(40, 0, 0, 360)}});
+    // Two rushes of sparks per loop, each fading in far out and out near the core.
+    m.bones.push_back(
+        {"spark",
+         {key(0, 0, 0, 0, 1.3, 1.3, 0), key(6, 0, 0, 10, 1.15, 1.15, 255), key(19, 0, 0, 25, 0.5, 0.5, 0, 0, false),
+          key(20, 0, 0, 30, 1.3, 1.3, 0), key(26, 0, 0, 40, 1.15, 1.15, 255), key(39, 0, 0, 55, 0.5, 0.5, 0, 0, false),
+          key(40, 0, 0, 0, 1.3, 1.3, 0)}});
     d.movements.push_back(m);
     c.text("Images/Scene/GameLayer/middle-1.ExportJson", [d] { return armatureJson(d); });
 }
