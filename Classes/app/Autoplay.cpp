@@ -1,7 +1,8 @@
 // The bot chooses one action per frame at most, in this order: lift its
 // touch from the last frame; a pop-up over the battle gets its first button
-// tapped; the title gets its start button tapped; a purchase it can pay for;
-// a shot. Purchases go before shots so coins are spent as soon as they are
+// tapped; the title gets its start button tapped; a skill worth using (or
+// the aim of a charged laser); a purchase it can pay for; a shot. Purchases
+// go before shots so coins are spent as soon as they are
 // there, as an attentive player would, and shots are spaced so that the
 // main cannon (which refuses shots while busy) is not drowned in taps.
 #include "app/Autoplay.h"
@@ -150,6 +151,7 @@ void Autoplay::tick(float dt) {
     shotCooldown -= dt;
     purchaseCooldown -= dt;
     menuCooldown -= dt;
+    skillCooldown -= dt;
     if (holding) {
         // Lifted one frame after it went down, like a quick click.
         holding = false;
@@ -166,6 +168,10 @@ void Autoplay::tick(float dt) {
     }
     if (!layer->isJustGameLayer()) {
         if (menuCooldown <= 0.0f && tapPopup(layer)) menuCooldown = kMenuInterval;
+        return;
+    }
+    if (skillCooldown <= 0.0f && tapSkill(layer)) {
+        skillCooldown = kSkillInterval;
         return;
     }
     if (purchaseCooldown <= 0.0f && tapPurchase(layer)) {
@@ -292,6 +298,12 @@ bool Autoplay::isOverControl(kelp::Node* root, const kelp::Vec2& point) {
     return false;
 }
 
+kelp::Vec2 Autoplay::centreOf(const kelp::Node* node) { return worldCentre(node); }
+
+bool Autoplay::canTap(const kelp::MenuItem* item) { return tappable(item); }
+
+bool Autoplay::isOnWater(const kelp::Vec2& point, const kelp::Size& window) { return onWater(point, window); }
+
 // ---- the summary line ----------------------------------------------------------
 
 std::string Autoplay::summaryLine() {
@@ -314,6 +326,10 @@ std::string Autoplay::summaryLine() {
     line += " fish=" + std::to_string(counts.fishCaught);
     line += " bosses_caught=" + std::to_string(counts.bossesCaught);
     line += " bosses_escaped=" + std::to_string(counts.bossesEscaped);
+    line += " skills=";
+    for (int id = 0; id < 4; ++id) {
+        line += (id ? "," : "") + std::to_string(id) + ":" + std::to_string(counts.skillUses[id]);
+    }
     // Rendered runs also tell how long their frames took (median/99th percentile).
     if (const kelp::Application* app = kelp::Application::getInstance()) {
         const kelp::Application::FrameTimes t = app->getFrameTimes();

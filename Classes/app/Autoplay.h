@@ -18,7 +18,9 @@
 namespace kelp {
 class Application;
 class InputRouter;
+class MenuItem;
 class Node;
+struct Size;
 } // namespace kelp
 class GameLayer;
 
@@ -30,6 +32,8 @@ public:
     static constexpr float kPurchaseInterval = 0.15f;
     /// Seconds between taps on the title and on pop-ups.
     static constexpr float kMenuInterval = 0.5f;
+    /// Seconds between the bot's taps on skill buttons and laser aims.
+    static constexpr float kSkillInterval = 0.3f;
 
     /// Registers `--autoplay` with the application (before run()).
     static void registerOption(kelp::Application& app);
@@ -50,11 +54,13 @@ public:
     int getShotTaps() const { return shotTaps; }
     int getPurchaseTaps() const { return purchaseTaps; }
     int getPopupTaps() const { return popupTaps; }
+    int getSkillTaps() const { return skillTaps; }
 
     /// "summary: stage=.. coins=.. crystals=.. main=.. vice=slot:level,.. fish=..
-    /// bosses_caught=.. bosses_escaped=.." for the current progress and the
-    /// counts of this process's battle; a rendered run adds " frame_ms=M/P",
-    /// the median and 99th percentile of its frames' wall time.
+    /// bosses_caught=.. bosses_escaped=.. skills=0:n,1:n,2:n,3:n" for the
+    /// current progress and the counts of this process's battle (skills: the
+    /// uses of each skill id, gifts included); a rendered run adds
+    /// " frame_ms=M/P", the median and 99th percentile of its frames' wall time.
     static std::string summaryLine();
     /// Writes the summary line to stdout (and flushes it).
     static void printSummary();
@@ -62,6 +68,12 @@ public:
     /// Whether a world point lies on a visible, enabled item of a running
     /// menu under `root`.
     static bool isOverControl(kelp::Node* root, const kelp::Vec2& point);
+    /// The centre of a node's content box in world space: where a tap lands on it.
+    static kelp::Vec2 centreOf(const kelp::Node* node);
+    /// Shown, enabled and on the running screen: a tap on it would act.
+    static bool canTap(const kelp::MenuItem* item);
+    /// A point on open water, clear of the edges and of the bottom strip.
+    static bool isOnWater(const kelp::Vec2& point, const kelp::Size& window);
 
 private:
     explicit Autoplay(kelp::InputRouter& input) : input(input) {}
@@ -70,6 +82,9 @@ private:
     bool tapPopup(GameLayer* layer);
     bool tapPurchase(GameLayer* layer);
     bool tapTarget(GameLayer* layer);
+    /// A skill button worth pressing, or the aim of a charged laser
+    /// (AutoplaySkills.cpp).
+    bool tapSkill(GameLayer* layer);
 
     kelp::InputRouter& input;
     bool holding = false; ///< the bot's touch is down
@@ -77,9 +92,11 @@ private:
     float shotCooldown = 0.0f;
     float purchaseCooldown = 0.0f;
     float menuCooldown = 0.0f;
+    float skillCooldown = 0.0f;
     int panelTurn = 0; ///< alternates the panels' purchases
     int startTaps = 0;
     int shotTaps = 0;
     int purchaseTaps = 0;
     int popupTaps = 0;
+    int skillTaps = 0;
 };

@@ -116,18 +116,18 @@ void GameLayer::createSkillList() {
     }
 
     // What was cooling or running when the last battle ended goes on.
-    if (const int left = whole(cd->GetSkill0CDTime()); left > 0)
-        ShowSkillCDTime(0, static_cast<float>(left), cd->GetSkill0TotalCDTime(), buttonPosition(0, w));
-    if (const int left = whole(cd->GetSkill1CDTime()); left > 0)
-        ShowSkillCDTime(1, static_cast<float>(left), cd->GetSkill1TotalCDTime(), buttonPosition(1, w));
-    for (int id = 2; id <= 3; ++id) {
+    const float cdLeft[4] = {cd->GetSkill0CDTime(), cd->GetSkill1CDTime(), cd->GetSkill3CDTime(),
+                             cd->GetSkill4CDTime()};
+    const float cdTotal[4] = {cd->GetSkill0TotalCDTime(), cd->GetSkill1TotalCDTime(), cd->GetSkill3TotalCDTime(),
+                              cd->GetSkill4TotalCDTime()};
+    for (int id = 0; id < SkillState::kSlots; ++id) {
         const kelp::Vec2 p = buttonPosition(id, w);
-        const float cdLeft = id == 2 ? cd->GetSkill3CDTime() : cd->GetSkill4CDTime();
-        const float cdTotal = id == 2 ? cd->GetSkill3TotalCDTime() : cd->GetSkill4TotalCDTime();
-        if (const int running = whole(cd->GetSkillContinueTime(id)); running > 0) {
+        if (const int running = id >= 2 ? whole(cd->GetSkillContinueTime(id)) : 0; running > 0) {
+            kelp::log("skill %d running, %d s left", id, running);
             ShowSkillContinueTime(id, static_cast<float>(running), cd->GetSkillTotalContinueTime(id), p);
-        } else if (const int left = whole(cdLeft); left > 0) {
-            ShowSkillCDTime(id, static_cast<float>(left), cdTotal, p);
+        } else if (const int left = whole(cdLeft[id]); left > 0) {
+            kelp::log("skill %d cooling, %d s left", id, left);
+            ShowSkillCDTime(id, static_cast<float>(left), cdTotal[id], p);
         }
     }
 }

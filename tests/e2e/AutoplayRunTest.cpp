@@ -86,8 +86,8 @@ TEST_F(AutoplayRun, FifteenMinutesOfAutoplayEndWithProgressAndAWellFormedSave) {
     std::string line = run.out;
     while (!line.empty() && line.back() == '\n') line.pop_back();
     ASSERT_EQ(line.find('\n'), std::string::npos) << run.out;
-    const std::regex form(
-        R"(summary: stage=\d+ coins=\S+ crystals=\d+ main=\d+ vice=(\d+:\d+(,\d+:\d+)*)? fish=\d+ bosses_caught=\d+ bosses_escaped=\d+)");
+    const std::regex form(R"(summary: stage=\d+ coins=\S+ crystals=\d+ main=\d+ vice=(\d+:\d+(,\d+:\d+)*)? fish=\d+ )"
+                          R"(bosses_caught=\d+ bosses_escaped=\d+ skills=0:\d+,1:\d+,2:\d+,3:\d+)");
     ASSERT_TRUE(std::regex_match(line, form)) << line;
     std::map<std::string, std::string> f = summaryFields(line);
     EXPECT_GT(std::stoi(f["fish"]), 100) << line;
@@ -96,12 +96,14 @@ TEST_F(AutoplayRun, FifteenMinutesOfAutoplayEndWithProgressAndAWellFormedSave) {
     EXPECT_GT(std::stoi(f["vice"].substr(f["vice"].find(':') + 1)), 1) << "vice levels bought: " << line;
     EXPECT_GE(std::stoi(f["bosses_caught"]), 3) << line;
     EXPECT_GE(std::stoi(f["stage"]), 4) << line;
+    EXPECT_GE(std::stoi(f["skills"].substr(2)), 1) << "the snipe strike at a boss: " << line;
 
     bool ok = false;
     const std::map<std::string, std::string> save = readSave(dir_ + "/save.sqlite", ok);
     ASSERT_TRUE(ok);
-    for (const char* key : {"Coin", "CoinBase", "StageId", "guideId", "CrystalNum", "MainCannonInfoLevel",
-                            "ViceCannonSkillInfo", "Time", "sound", "music", "firstrun", "guide8"}) {
+    for (const char* key :
+         {"Coin", "CoinBase", "StageId", "guideId", "CrystalNum", "MainCannonInfoLevel", "ViceCannonSkillInfo", "Time",
+          "sound", "music", "firstrun", "guide8", "MainCannonSkillClickTime"}) {
         EXPECT_EQ(save.count(key), 1u) << key;
     }
     // The summary and the save agree: nothing caught was lost at the end.
@@ -145,3 +147,31 @@ TEST_F(AutoplayRun, ARenderedRunEndsItsSummaryWithItsFrameTimes) {
 }
 
 } // namespace
+
+// A player's snipe strike keeps cooling across a restart of the game: the
+// first run taps it, the second opens the battle with its cooldown going on
+// and leaves the stored start time alone.
+TEST_F(AutoplayRun, SkillStartTimesSurviveARestart) {
+    const std::string taps = " --tap 480,152@3 --tap " + std::string("891,55@4.5");
+    RunResult first = runGame("--headless --no-render --fixed-dt --seed 2 --seconds 6 --data-dir " + dir_ + taps +
+                              " 2>" + dir_ + "/first.txt");
+    ASSERT_EQ(first.exitCode, 0);
+    bool ok = false;
+    std::map<std::string, std::string> save = readSave(dir_ + "/save.sqlite", ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(save.count("MainCannonSkillClickTime"), 1u) << "the snipe strike was tapped";
+    const long long started = std::stoll(save.at("MainCannonSkillClickTime"));
+    EXPECT_GT(started, 1600000000LL);
+
+    RunResult second =
+        runGame("--headless --no-render --fixed-dt --seed 2 --seconds 4 --data-dir " + dir_ + " --tap 480,152@3 2>&1");
+    ASSERT_EQ(second.exitCode, 0);
+    const std::regex cooling(R"(skill 0 cooling, (\d+) s left)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(second.out, m, cooling)) << second.out.substr(0, 2000);
+    EXPECT_GT(std::stoi(m[1]), 500);
+    EXPECT_LE(std::stoi(m[1]), 600);
+    save = readSave(dir_ + "/save.sqlite", ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(std::stoll(save.at("MainCannonSkillClickTime")), started);
+}

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -222,6 +223,50 @@ TEST_F(EconTool, DataDirIsReadButNeverWritten) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(EconTool, PrepareWritesASaveThatTheGameReads) {
+    const std::string dir = ::testing::TempDir() + "/econ-prepared";
+    std::filesystem::remove_all(dir);
+    const Result r = run("prepare --out '" + dir +
+                         "' --stage 12 --main 420 --skill 1=3 --skill 0=2 --used 2=10 --coins 5:4 --crystals 7 "
+                         "--vice 1=30 --god 2=1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_NE(r.lines[0].find("stage=12 main=420 skills=0:2,1:3,2:1,3:1 coins=5:4 crystals=7 guide=10"),
+              std::string::npos)
+        << r.lines[0];
+    {
+        kelp::UserDefault save(dir + "/save.sqlite");
+        EXPECT_EQ(save.getIntegerForKey("StageId"), 12);
+        EXPECT_EQ(save.getIntegerForKey("MainCannonInfoLevel"), 420);
+        EXPECT_EQ(save.getIntegerForKey("MainCannonSkillLevel"), 2);
+        EXPECT_NE(save.getStringForKey("MainCannonSkillInfo").find(R"({"skillId":1,"level":3,)"), std::string::npos)
+            << save.getStringForKey("MainCannonSkillInfo");
+        const int used = save.getIntegerForKey("MainCannonSkillClickTime2");
+        EXPECT_NEAR(static_cast<double>(std::time(nullptr) - 10), used, 5.0);
+        EXPECT_NEAR(static_cast<double>(std::time(nullptr)), save.getIntegerForKey("Time"), 5.0);
+        EXPECT_EQ(save.getIntegerForKey("CrystalNum"), 7);
+        EXPECT_EQ(save.getIntegerForKey("God2"), 1);
+        EXPECT_EQ(save.getIntegerForKey("guideId"), 10);
+        EXPECT_EQ(save.getIntegerForKey("CoinBase"), 4);
+    }
+    // A save already there is changed only when asked, and levels only grow.
+    const Result again = run("prepare --out '" + dir + "' --stage 3");
+    EXPECT_NE(again.status, 0);
+    EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+    const Result lower = run("prepare --force --out '" + dir + "' --skill 1=2");
+    EXPECT_NE(lower.status, 0);
+    EXPECT_NE(lower.err.find("levels only grow"), std::string::npos) << lower.err;
+    const Result more = run("prepare --force --out '" + dir + "' --skill 3=4 --guide 0");
+    ASSERT_EQ(more.status, 0) << more.err;
+    {
+        kelp::UserDefault save(dir + "/save.sqlite");
+        EXPECT_EQ(save.getIntegerForKey("StageId"), 12);
+        EXPECT_EQ(save.getIntegerForKey("guideId"), 0);
+        EXPECT_NE(save.getStringForKey("MainCannonSkillInfo").find(R"({"skillId":3,"level":4,)"), std::string::npos);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(EconTool, BadArgumentsFail) {
     const char* bad[] = {
         "",                // no command
@@ -242,6 +287,12 @@ TEST_F(EconTool, BadArgumentsFail) {
         "--stage 0 stages 1 1",
         "--frobnicate gods",
         "--data-dir",
+        "prepare",            // no --out
+        "--out /tmp/x gods",  // --out without prepare
+        "--skill 4=1 skills", // no skill 4
+        "--used 1=-5 skills", // started in the future
+        "--coins 1:x skills", // base not a number
+        "--main 0 skills",    // no level 0
     };
     for (const char* args : bad) {
         SCOPED_TRACE(args);

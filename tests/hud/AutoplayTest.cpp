@@ -5,6 +5,7 @@
 #include "app/Autoplay.h"
 #include "app/GameScene.h"
 #include "app/StartLayer.h"
+#include "battle/objects/Laser.h"
 
 #include "kelp/ui/Menu.h"
 
@@ -97,12 +98,87 @@ TEST_F(AutoplayTest, SummaryLineNamesProgressAndTheRun) {
     GameLayer::runCounts().fishCaught = 812;
     GameLayer::runCounts().bossesCaught = 5;
     GameLayer::runCounts().bossesEscaped = 1;
+    GameLayer::runCounts().skillUses[0] = 3;
+    GameLayer::runCounts().skillUses[1] = 2;
+    GameLayer::runCounts().skillUses[3] = 1;
     const std::string line = Autoplay::summaryLine();
     EXPECT_EQ(line, "summary: stage=7 coins=" + GetBigNumInfoExp(data->GetMyCoin()) +
-                        " crystals=1 main=45 vice=1:12,2:3 fish=812 bosses_caught=5 bosses_escaped=1");
-    const std::regex form(
-        R"(summary: stage=\d+ coins=\S+ crystals=\d+ main=\d+ vice=(\d+:\d+(,\d+:\d+)*)? fish=\d+ bosses_caught=\d+ bosses_escaped=\d+)");
+                        " crystals=1 main=45 vice=1:12,2:3 fish=812 bosses_caught=5 bosses_escaped=1"
+                        " skills=0:3,1:2,2:0,3:1");
+    const std::regex form(R"(summary: stage=\d+ coins=\S+ crystals=\d+ main=\d+ vice=(\d+:\d+(,\d+:\d+)*)? fish=\d+ )"
+                          R"(bosses_caught=\d+ bosses_escaped=\d+ skills=0:\d+,1:\d+,2:\d+,3:\d+)");
     EXPECT_TRUE(std::regex_match(line, form)) << line;
+}
+
+TEST_F(AutoplayTest, UsesTheSnipeStrikeAndTheLaserAtABossOnly) {
+    pastTutorial();
+    CannonData* cd = CannonData::getInstance();
+    cd->addMainCannonLevel(50 - cd->getMainCannonLevel()); // skill 1 learnt
+    GameData::sharedGameData()->SetStageId(100);           // nothing dies of a few shots
+    ASSERT_NE(quietBattle(), nullptr);
+    Autoplay* bot = Autoplay::start(input_);
+    ASSERT_NE(placeFish(1, kelp::Vec2(600, 300)), nullptr);
+    run(1.0f);
+    EXPECT_EQ(bot->getSkillTaps(), 0) << "no boss, a quiet sea";
+
+    layer_->createBoss(17, 51);
+    BaseBoss* boss = fields().boss;
+    ASSERT_NE(boss, nullptr);
+    boss->getSprite()->stopAllActions();
+    boss->getSprite()->setPosition(kelp::Vec2(650, 330));
+    ASSERT_TRUE(runUntil([this] { return layer_->getSnipeLayer() != nullptr; }, 1.0f));
+    EXPECT_GT(cd->GetMainCannonPurchasedSkillClickTime(), 0);
+    ASSERT_TRUE(runUntil([this] { return layer_->getSnipeLayer() == nullptr; }, 2.5f));
+    // Then the laser, aimed at the boss.
+    ASSERT_TRUE(runUntil([cd] { return cd->GetMainCannonSkillClickTime(1) > 0; }, 1.0f));
+    ASSERT_TRUE(runUntil(
+        [this] {
+            auto* l = dynamic_cast<Laser*>(layer_->getLaser());
+            return l && l->getShotsLeft() == 0;
+        },
+        1.0f));
+    const float toBoss = Laser::beamRotation(kelp::Vec2(480, 10), boss->getSprite()->getPosition());
+    EXPECT_NEAR(layer_->getMainCannon()->getSprite()->getRotation(), toBoss, 3.0f);
+    EXPECT_EQ(GameLayer::runCounts().skillUses[0], 1);
+    EXPECT_EQ(GameLayer::runCounts().skillUses[1], 1);
+}
+
+TEST_F(AutoplayTest, AimsAChargedLaserAlongTheLineWithMostFish) {
+    pastTutorial();
+    ASSERT_NE(quietBattle(), nullptr);
+    // Three fish on one line from the cannon, two scattered nearer it.
+    const kelp::Vec2 base(480, 10);
+    for (float k : {250.0f, 330.0f, 410.0f}) ASSERT_NE(placeFish(1, base + kelp::Vec2(0.5f, 0.866f) * k), nullptr);
+    ASSERT_NE(placeFish(1, kelp::Vec2(260, 200)), nullptr);
+    ASSERT_NE(placeFish(1, kelp::Vec2(400, 160)), nullptr);
+    layer_->useSkill(1);
+    run(0.1f);
+    Autoplay* bot = Autoplay::start(input_);
+    ASSERT_TRUE(runUntil(
+        [this] {
+            auto* l = dynamic_cast<Laser*>(layer_->getLaser());
+            return l && l->getShotsLeft() == 0;
+        },
+        1.0f));
+    EXPECT_EQ(bot->getSkillTaps(), 1);
+    EXPECT_NEAR(layer_->getMainCannon()->getSprite()->getRotation(), 30.0f, 0.5f);
+}
+
+TEST_F(AutoplayTest, StartsTheBoostsWhenTheSeaIsFull) {
+    pastTutorial();
+    CannonData* cd = CannonData::getInstance();
+    cd->addMainCannonLevel(400 - cd->getMainCannonLevel()); // skills 2 and 3 learnt
+    GameData::sharedGameData()->SetStageId(100);
+    ASSERT_NE(quietBattle(), nullptr);
+    for (int i = 0; i < 11; ++i) ASSERT_NE(placeFish(1, kelp::Vec2(150 + 60 * i, 250 + 10 * (i % 3))), nullptr);
+    Autoplay* bot = Autoplay::start(input_);
+    run(1.0f);
+    EXPECT_EQ(cd->GetMainCannonSkillClickTime(2), 0) << "eleven fish are not worth a boost";
+    ASSERT_NE(placeFish(1, kelp::Vec2(480, 420)), nullptr);
+    run(1.0f);
+    EXPECT_GT(cd->GetMainCannonSkillClickTime(2), 0);
+    EXPECT_GT(cd->GetMainCannonSkillClickTime(3), 0);
+    EXPECT_EQ(bot->getSkillTaps(), 2);
 }
 
 TEST_F(AutoplayTest, SummaryWithoutViceCannons) {
