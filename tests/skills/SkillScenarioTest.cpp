@@ -185,6 +185,7 @@ TEST_F(SkillScenarioTest, ABattleOpenedWhileSkill2RunsShowsItsTimeAndRingThenIts
     EXPECT_EQ(skills().timeBackgrounds[2]->getLocalZOrder(), 1038);
     kelp::Sprite* ring = skills().skill2Ring;
     ASSERT_NE(ring, nullptr);
+    ring->retain(); // to see it go
     EXPECT_EQ(ring->getParent(), layer_);
     EXPECT_EQ(ring->getLocalZOrder(), 1038);
     EXPECT_NEAR(ring->getPositionX(), layer_->getWinSize().width / 2, 1e-3f);
@@ -210,6 +211,7 @@ TEST_F(SkillScenarioTest, ABattleOpenedWhileSkill2RunsShowsItsTimeAndRingThenIts
     EXPECT_EQ(cooling->getLocalZOrder(), 1040);
     EXPECT_EQ(skills().skill2Ring, nullptr);
     EXPECT_EQ(ring->getParent(), nullptr);
+    ring->release();
     EXPECT_EQ(skills().timeLabels[2]->getString(), "29:30");
     EXPECT_FLOAT_EQ(cannon()->getMainCannonCritRate(), 2.5f);
 }
