@@ -1,10 +1,11 @@
 // The skill objects on a plain layer: the laser's states, its charge effect,
 // beam, body and clean-up, and the snipe scope's circle, crosshair and strike.
-#include "arms/ArmsTestSupport.h"
+#include "support/ArmsTestSupport.h"
 
 #include "battle/SnipeLayer.h"
 #include "battle/objects/Cannon.h"
 #include "battle/objects/Laser.h"
+#include "battle/objects/PhysicsBody.h"
 
 #include "kelp/base/Random.h"
 #include "kelp/effects/Armature.h"
@@ -139,8 +140,10 @@ TEST_F(LaserTest, TheBeamSpriteAndItsBodyLieOnOneAxis) {
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetType(), b2_staticBody);
     EXPECT_EQ(reinterpret_cast<BaseGameObject*>(body->GetUserData().pointer), laser);
-    EXPECT_NEAR(body->GetPosition().x, 480.0f, 1e-4f);
-    EXPECT_NEAR(body->GetPosition().y, 10.0f, 1e-4f);
+    // World units are design points over the shapes' points-per-metre ratio.
+    const float ratio = PhysicsBody::ptmRatio();
+    EXPECT_NEAR(body->GetPosition().x * ratio, 480.0f, 1e-3f);
+    EXPECT_NEAR(body->GetPosition().y * ratio, 10.0f, 1e-3f);
     const b2Fixture* f = body->GetFixtureList();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->GetNext(), nullptr);
@@ -158,9 +161,9 @@ TEST_F(LaserTest, TheBeamSpriteAndItsBodyLieOnOneAxis) {
         box.upperBound = b2Max(box.upperBound, poly->m_vertices[i]);
     }
     // 80 wide and centred on the beam, as far along it as the screen reaches.
-    EXPECT_NEAR(box.lowerBound.x, -40.0f, 1e-3f);
-    EXPECT_NEAR(box.upperBound.x, 40.0f, 1e-3f);
-    EXPECT_NEAR(box.upperBound.y, 800.0f, 1e-3f);
+    EXPECT_NEAR(box.lowerBound.x * ratio, -40.0f, 1e-3f);
+    EXPECT_NEAR(box.upperBound.x * ratio, 40.0f, 1e-3f);
+    EXPECT_NEAR(box.upperBound.y * ratio, 800.0f, 1e-3f);
 }
 
 TEST_F(LaserTest, OnlyATouchAboveTheButtonsFiresAndOnlyOnce) {

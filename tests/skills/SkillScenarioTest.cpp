@@ -3,7 +3,7 @@
 // a battle restores, the laser from tap to clean-up, the snipe scope and
 // strike, the boosts, the gifts and the faults mended (the coin rush's loop,
 // a second laser request).
-#include "hud/HudTestSupport.h"
+#include "support/HudTestSupport.h"
 
 #include "battle/SnipeLayer.h"
 #include "battle/objects/Laser.h"
