@@ -139,7 +139,7 @@ TEST_F(AutoplayRun, ARenderedRunEndsItsSummaryWithItsFrameTimes) {
         runGame("--headless --autoplay --fixed-dt --seed 1 --seconds 3 --data-dir " + dir_ + " 2>" + dir_ + "/log.txt");
     ASSERT_EQ(run.exitCode, 0) << "log in " << dir_ << "/log.txt";
     std::smatch m;
-    const std::regex form(R"(summary: stage=\d+ .* bosses_escaped=\d+ frame_ms=(\d+\.\d\d)/(\d+\.\d\d)\n?)");
+    const std::regex form(R"(summary: stage=\d+ .* bosses_escaped=\d+ skills=\S+ frame_ms=(\d+\.\d\d)/(\d+\.\d\d)\n?)");
     ASSERT_TRUE(std::regex_match(run.out, m, form)) << run.out;
     const double median = std::stod(m[1]), p99 = std::stod(m[2]);
     EXPECT_GT(median, 0.0);
