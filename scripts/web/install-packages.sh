@@ -7,6 +7,7 @@ set -euo pipefail
 
 PACKAGES=(emscripten chromium dpkg-dev python3 tcl xz-utils ca-certificates)
 SRC_LIST=/etc/apt/sources.list.d/deepshot-web-src.sources
+SRC_LINES=/etc/apt/sources.list.d/deepshot-web-src.list
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
@@ -26,6 +27,7 @@ debian_src_entries() {
   local f
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$f" ] || continue
+    [ "$f" = "$SRC_LINES" ] && continue
     grep -E '^[[:space:]]*deb[[:space:]]' "$f" | grep -E '[./]debian\.org' |
       sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' || true
   done
@@ -64,15 +66,16 @@ if ! has_debian_src; then
     echo "web: no Debian archive among the apt sources; cannot fetch the libraries' source packages" >&2
     exit 1
   fi
-  echo "web: adding deb-src entries for Debian's archive ($SRC_LIST)"
+  echo "web: adding deb-src entries for Debian's archive (/etc/apt/sources.list.d/deepshot-web-src.*)"
   tmp=$(mktemp)
-  [ -n "$stanzas" ] && printf '%s\n' "$stanzas" >>"$tmp"
-  if [ -n "$entries" ]; then
-    while read -r _type uri suite comps; do
-      printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n\n' "$uri" "$suite" "$comps" >>"$tmp"
-    done <<<"$entries"
+  if [ -n "$stanzas" ]; then
+    printf '%s\n' "$stanzas" >"$tmp"
+    as_root install -m 0644 "$tmp" "$SRC_LIST"
   fi
-  as_root install -m 0644 "$tmp" "$SRC_LIST"
+  if [ -n "$entries" ]; then
+    printf '%s\n' "$entries" >"$tmp"
+    as_root install -m 0644 "$tmp" "$SRC_LINES"
+  fi
   rm -f "$tmp"
   need_update=1
 fi
