@@ -115,6 +115,7 @@ class Run:
             page.navigate(self.game_url())
             title = self.wait_line(page, TITLE_LINE, 120)
             self.figures["time_to_title_ms"] = round(title["t"])
+            assert page.evaluate("document.getElementById('loading').hidden"), "the loading bar stays over the title"
             time.sleep(1.5)
             _, rows, ch = self.shot(page, "title-960x540")
             assert_not_blank(rows, ch, "the title")
@@ -127,10 +128,20 @@ class Run:
             assert_not_blank(battle, ch, "the battle")
             assert difference(rows, battle) > 0.2, "the screen after the click looks like the title"
             assert_in_order(self.log_lines(page), LAUNCH_LINES)
+            # The battle runs in the page's frames: a timer still fires at once.
+            lag = page.evaluate("new Promise(r => { const t = performance.now(); "
+                                "setTimeout(() => r(performance.now() - t), 0); })")
+            assert lag < 250, f"a timer waited {lag:.0f} ms during the battle"
             state = self.audio_state(page)
             assert state == "running", f"audio context {state} after the first click (before it: {before})"
             rate = page.evaluate("Module.SDL2.audioContext.sampleRate")
             self.figures["audio"] = f"{before} before the first click, {state} after, {rate} Hz"
+
+            # The full-screen button (top right) takes the page full screen and back.
+            page.click(960 - 28, 28)
+            page.wait_for("document.fullscreenElement !== null", 10, "full screen after its button")
+            page.click(960 - 28, 28)
+            page.wait_for("document.fullscreenElement === null", 10, "leaving full screen by its button")
 
             # The window's shape is the game's to handle: the canvas always fills it.
             for name, w, h in (("4x3", 800, 600), ("16x9", 1280, 720), ("20x9", 1200, 540),
