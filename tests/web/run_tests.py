@@ -143,12 +143,25 @@ class Run:
             page.click(960 - 28, 28)
             page.wait_for("document.fullscreenElement === null", 10, "leaving full screen by its button")
 
-            # The window's shape is the game's to handle: the canvas always fills it.
+        finally:
+            b.stop()
+
+    def test_window_shapes(self):
+        """The canvas fills windows of every shape, opened at that shape; the game decides what shows."""
+        b = self.browser(self.profile("shapes"))
+        try:
+            page = b.new_page(800, 600)
             for name, w, h in (("4x3", 800, 600), ("16x9", 1280, 720), ("20x9", 1200, 540),
                                ("21x9", 1260, 540), ("tall", 540, 960)):
                 page.resize(w, h)
-                time.sleep(1.2)
+                # The bot taps start wherever the shape puts it.
+                page.navigate(self.game_url("--autoplay", "--fixed-dt", "--seed", "1"))
+                self.wait_line(page, TITLE_LINE, 120)
                 self.canvas_fills(page, 1)
+                _, rows, ch = self.shot(page, f"title-{name}")
+                assert_not_blank(rows, ch, f"the title at {name}")
+                self.wait_line(page, BATTLE_LINE, 60)
+                time.sleep(1.5)
                 _, rows, ch = self.shot(page, f"battle-{name}")
                 assert_not_blank(rows, ch, f"the battle at {name}")
         finally:
@@ -190,11 +203,12 @@ class Run:
             a = frames()
             time.sleep(0.5)
             assert frames() > a, "the battle draws no frames"
+            page.wait_for("!Module.saveSyncBusy()", 10, "the battle's saves to settle")
+            saved_before = saves()
             # Another tab in front hides this one, as a player switching tabs does.
             other = b.send("Target.createTarget", {"url": "about:blank", "newWindow": False})["targetId"]
             b.send("Target.activateTarget", {"targetId": other})
             page.wait_for("document.visibilityState === 'hidden'", 10, "the tab to be hidden")
-            saved_before = saves()
             time.sleep(0.5)
             paused = frames()
             time.sleep(1.5)
