@@ -50,7 +50,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/deepshot-web-deps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 rm -rf "$prefix"
 mkdir -p "$prefix/include" "$prefix/lib" "$work/src" "$work/build"
-log=$work/build.log
+log=$work/fetch.log
 
 # apt-get source into src/<package>; a version listed without its files (the
 # security suite sometimes is) falls back to the next older one.
@@ -72,13 +72,12 @@ fetch() {
   die "cannot fetch the source package '$s'"
 }
 
-# step NAME COMMAND...: runs one library's build, its output in the log.
+# step NAME COMMAND...: runs one library's build, its output in its own log.
 step() {
-  local name=$1 t=$SECONDS
+  local name=$1 t=$SECONDS steplog=$work/log-$1.txt
   shift
-  echo "=== $name" >>"$log"
-  if ! "$@" >>"$log" 2>&1; then
-    tail -n 40 "$log" >&2
+  if ! "$@" >"$steplog" 2>&1; then
+    tail -n 40 "$steplog" >&2
     die "$name failed (log above)"
   fi
   say "$name: $((SECONDS - t)) s"
@@ -129,12 +128,21 @@ build_nettle() {
 
 build_rapidjson() { cp -r "$work/src/rapidjson/include/rapidjson" "$prefix/include/"; }
 
+# SDL2's configuration is minutes of serial compiler checks: the libraries
+# that do not need it build meanwhile on the other core.
+step SDL2 cmake_lib "$work/src/libsdl2" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON &
+sdl_pid=$!
 step zlib build_zlib
 step libpng cmake_lib "$work/src/libpng1.6" libpng -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF "${ZLIB_ARGS[@]}"
-step SDL2 cmake_lib "$work/src/libsdl2" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
 step FreeType cmake_lib "$work/src/freetype" freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON "${ZLIB_ARGS[@]}"
+step Box2D cmake_lib "$work/src/box2d" box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF
+step pugixml cmake_lib "$work/src/pugixml" pugixml -DPUGIXML_BUILD_TESTS=OFF
+step SQLite build_sqlite
+step nettle build_nettle
+step RapidJSON build_rapidjson
+wait "$sdl_pid" || die "SDL2 failed (log above)"
 step SDL2_ttf cmake_lib "$work/src/libsdl2-ttf" sdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
   -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_INSTALL=ON -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" \
   -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2"
@@ -144,11 +152,6 @@ step SDL2_image cmake_lib "$work/src/libsdl2-image" sdl2-image -DSDL2IMAGE_BACKE
 step SDL2_mixer cmake_lib "$work/src/libsdl2-mixer" sdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF \
   -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_DEPS_SHARED=OFF
-step Box2D cmake_lib "$work/src/box2d" box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF
-step pugixml cmake_lib "$work/src/pugixml" pugixml -DPUGIXML_BUILD_TESTS=OFF
-step SQLite build_sqlite
-step nettle build_nettle
-step RapidJSON build_rapidjson
 
 touch "$prefix/.complete"
 say "done in $((SECONDS - start)) s: $prefix"

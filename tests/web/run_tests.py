@@ -241,16 +241,23 @@ class Run:
         self.figures["web_frame_interval_ms"] = round((f["last"] - f["first"]) / max(1, f["count"] - 1), 2)
         self.figures["web_autoplay_wall_s"] = round(wall, 1)
 
-        # The same run natively headless (fixed dt never sleeps: wall time is work).
         if self.native and os.path.exists(self.native):
-            data = os.path.join(self.tmp, "native-save")
-            t = time.monotonic()
-            out = subprocess.run([self.native, "--headless", *args, "--data-dir", data], capture_output=True,
-                                 text=True, timeout=600)
-            native_wall = time.monotonic() - t
+            # The same game natively (no rendering: the logic is the same, and quick)...
+            out = subprocess.run([self.native, "--headless", "--no-render", *args, "--data-dir",
+                                  os.path.join(self.tmp, "native-logic")], capture_output=True, text=True, timeout=600)
             assert out.returncode == 0, out.stderr[-2000:]
             native = summary(out.stdout.splitlines())
-            self.figures["native_frame_ms"] = round(1000 * native_wall / 3600, 2)
+            # ...and its rendered frame headless over 1200 frames (fixed dt never sleeps: wall time is work).
+            # One frame's run gives the start-up and exit, which the difference leaves out.
+            walls = []
+            for frames in (1, 1200):
+                t = time.monotonic()
+                out = subprocess.run([self.native, "--headless", "--autoplay", "--fixed-dt", "--seed", "1", "--frames",
+                                      str(frames), "--data-dir", os.path.join(self.tmp, f"native-{frames}")],
+                                     capture_output=True, text=True, timeout=600)
+                walls.append(time.monotonic() - t)
+                assert out.returncode == 0, out.stderr[-2000:]
+            self.figures["native_frame_ms"] = round(1000 * (walls[1] - walls[0]) / 1199, 2)
             self.figures["native_summary"] = native["line"]
             # Same seed, same fixed frame time: the browser plays the desktop's game.
             assert web["line"] == native["line"], f"the browser's run differs:\n  {web['line']}\n  {native['line']}"
