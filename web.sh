@@ -30,7 +30,7 @@ done
 
 fail() {
   echo "web.sh: FAILED: $*" >&2
-  echo "web.sh: the browser version is not built; the desktop game is unaffected (./play.sh)" >&2
+  echo "web.sh: the desktop game is unaffected (./play.sh)" >&2
   exit 1
 }
 

@@ -259,8 +259,10 @@ class Run:
                 assert out.returncode == 0, out.stderr[-2000:]
             self.figures["native_frame_ms"] = round(1000 * (walls[1] - walls[0]) / 1199, 2)
             self.figures["native_summary"] = native["line"]
-            # Same seed, same fixed frame time: the browser plays the desktop's game.
-            assert web["line"] == native["line"], f"the browser's run differs:\n  {web['line']}\n  {native['line']}"
+            # Same seed, same fixed frame time: the browser plays the desktop's game
+            # (timings aside, which the line may carry).
+            game = lambda f: {k: v for k, v in f.items() if k != "line" and not k.endswith("_ms")}  # noqa: E731
+            assert game(web) == game(native), f"the browser's run differs:\n  {web['line']}\n  {native['line']}"
 
     def test_saves_survive_restart(self):
         """Progress survives a full browser restart with the same profile, and not with a fresh one."""
