@@ -10,6 +10,7 @@
 #include "kelp/platform/FrameLoop.h"
 #include "kelp/renderer/Renderer.h"
 #include "kelp/renderer/gl/GLRenderer.h"
+#include "kelp/textures/TextureCache.h"
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <chrono>
@@ -140,6 +141,7 @@ bool Application::startRun(int argc, char** argv, int& code) {
     Director* director = Director::getInstance();
     // Nothing is shown without rendering: no frame needs its scene visited.
     director->setNullDrawing(options_.rendering());
+    director->getTextureCache()->setDecodeOnDemand(!options_.rendering());
     initGLContextAttrs();
     platform::prepareRun(g_contextAttrs);
     if (options_.rendering()) {

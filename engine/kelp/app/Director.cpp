@@ -116,7 +116,10 @@ void Director::reset() {
     SpriteFrameCache::destroyInstance();
     AnimationCache::destroyInstance();
     AutoreleasePool::current().drain();
-    if (textureCache_) textureCache_->removeAllTextures();
+    if (textureCache_) {
+        textureCache_->removeAllTextures();
+        textureCache_->setDecodeOnDemand(false);
+    }
     nullRenderer_->reset();
     nullRenderer_->setRecording(false);
     renderer_ = nullRenderer_.get();

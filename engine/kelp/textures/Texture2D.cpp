@@ -51,7 +51,40 @@ bool Texture2D::initWithData(const uint8_t* rgba, int width, int height, bool pr
     return true;
 }
 
+bool Texture2D::initDeferred(const std::string& fullPath, int width, int height) {
+    if (width <= 0 || height <= 0 || fullPath.empty()) {
+        log("Texture2D: bad size %dx%d", width, height);
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    premultiplied_ = true;
+    pixels_.clear();
+    deferredPath_ = fullPath;
+    ++version_;
+    return true;
+}
+
+const std::vector<uint8_t>& Texture2D::getPixels() const {
+    if (!deferredPath_.empty()) decodeDeferred();
+    return pixels_;
+}
+
+void Texture2D::decodeDeferred() const {
+    const std::string path = std::move(deferredPath_);
+    deferredPath_.clear();
+    Image image;
+    if (!image.initWithImageFile(path)) return; // Image logged why; no pixels, as for a dropped copy
+    if (image.getWidth() != width_ || image.getHeight() != height_) {
+        log("Texture2D: '%s' declares %dx%d but decodes as %dx%d; no pixels", path.c_str(), width_, height_,
+            image.getWidth(), image.getHeight());
+        return;
+    }
+    pixels_ = std::move(image.getData());
+}
+
 void Texture2D::updateWithData(const uint8_t* rgba, int width, int height, bool premultiplied) {
+    deferredPath_.clear();
     width_ = width;
     height_ = height;
     premultiplied_ = premultiplied;

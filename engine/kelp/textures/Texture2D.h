@@ -23,6 +23,11 @@ public:
 
     bool initWithImage(const Image* image);
     bool initWithData(const uint8_t* rgba, int width, int height, bool premultiplied);
+    /// Size only: the image file at `fullPath` is decoded (premultiplied)
+    /// when its pixels are first read. For runs that never draw, where
+    /// decoding every picture was most of the loading work.
+    bool initDeferred(const std::string& fullPath, int width, int height);
+    bool isDecodeDeferred() const { return !deferredPath_.empty(); }
     /// Replaces the pixels (any size); bumps the version.
     void updateWithData(const uint8_t* rgba, int width, int height, bool premultiplied);
 
@@ -31,7 +36,8 @@ public:
     /// Size in design units (one pixel per unit).
     Size getContentSize() const { return Size(float(width_), float(height_)); }
     bool hasPremultipliedAlpha() const { return premultiplied_; }
-    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    /// Decodes a deferred image file first (see initDeferred).
+    const std::vector<uint8_t>& getPixels() const;
     uint32_t getVersion() const { return version_; }
 
     /// Linear filtering (default) or nearest (setAliasTexParameters).
@@ -61,8 +67,11 @@ public:
     uint32_t uploadedVersion = 0;
 
 private:
+    void decodeDeferred() const;
+
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::string deferredPath_;
     bool premultiplied_ = true;
     bool antiAlias_ = true;
     bool keepPixels_ = true;

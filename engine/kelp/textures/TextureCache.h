@@ -19,6 +19,12 @@ public:
     /// line when the file is missing or cannot be decoded. Not autoreleased:
     /// the cache owns it.
     Texture2D* addImage(const std::string& path);
+    /// On: addImage(path) reads a PNG's or JPEG's size from its header and
+    /// decodes the pixels only when something reads them (nothing does on
+    /// the null renderer). Off by default: a drawing run decodes while
+    /// loading, not in its first frames.
+    void setDecodeOnDemand(bool on) { decodeOnDemand_ = on; }
+    bool isDecodeOnDemand() const { return decodeOnDemand_; }
     /// Registers an already decoded image under `key`.
     Texture2D* addImage(Image* image, const std::string& key);
     /// Null when no texture is cached under that name (resolved like addImage).
@@ -34,7 +40,9 @@ public:
 
 private:
     std::string keyFor(const std::string& path) const;
+    Texture2D* loadDeferred(const std::string& full);
     std::map<std::string, Texture2D*> textures_;
+    bool decodeOnDemand_ = false;
 };
 
 } // namespace kelp

@@ -163,6 +163,55 @@ TEST_F(TextureLoading, CacheKeysByPathAndDropsUnused) {
     EXPECT_EQ(logsMentioning("missing.png"), 2);
 }
 
+// Runs that never draw take sizes from the headers and decode on the first
+// pixel read: same pixels as a decode at load, a file whose data is broken
+// behind a good header logs then and has no pixels, a .pvr.ccz (no size
+// before its zlib stream) still decodes at once.
+TEST_F(TextureLoading, DecodeOnDemandKeepsSizesAndPixels) {
+    writePng("half.png", 2, 1, {{200, 100, 50, 128}, {10, 20, 30, 255}});
+    std::vector<uint8_t> png = *FileUtils::getInstance().getDataFromFile(path("half.png"));
+    {
+        std::ofstream out(path("broken.png"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), 40); // IHDR kept, image data cut off
+    }
+    std::vector<Rgba> ccz = {RED, BLUE};
+    std::vector<uint8_t> file = Image::encodePvrCcz(reinterpret_cast<const uint8_t*>(ccz.data()), 2, 1);
+    {
+        std::ofstream out(path("tex.pvr.ccz"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    TextureCache* cache = director->getTextureCache();
+    const std::vector<uint8_t> eager = cache->addImage(path("half.png"))->getPixels();
+    cache->removeAllTextures();
+    cache->setDecodeOnDemand(true);
+
+    Texture2D* t = cache->addImage(path("half.png"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->isDecodeDeferred());
+    EXPECT_EQ(t->getPixelsWide(), 2);
+    EXPECT_EQ(t->getPixelsHigh(), 1);
+    EXPECT_TRUE(t->hasPremultipliedAlpha());
+    EXPECT_EQ(t->getPixels(), eager);
+    EXPECT_FALSE(t->isDecodeDeferred());
+
+    Texture2D* c = cache->addImage(path("tex.pvr.ccz"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->isDecodeDeferred());
+    EXPECT_EQ(c->getPixelsWide(), 2);
+
+    logged.clear();
+    Texture2D* b = cache->addImage(path("broken.png"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getPixelsWide(), 2);
+    EXPECT_EQ(logsMentioning("broken.png"), 0);
+    EXPECT_TRUE(b->getPixels().empty());
+    EXPECT_EQ(logsMentioning("broken.png"), 1);
+    EXPECT_TRUE(b->getPixels().empty()); // tried once
+
+    director->reset(); // the next test's engine decodes at load again
+    EXPECT_FALSE(cache->isDecodeOnDemand());
+}
+
 // Bilinear texture coordinate of an upright point (fx from the left, fy from
 // the top, both 0-1) on a sprite quad, turned into the page pixel sampled.
 Rgba sample(const Texture2D* t, const V3F_C4B_T2F_Quad& q, float fx, float fy) {
