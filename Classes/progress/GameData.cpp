@@ -126,7 +126,17 @@ void GameData::DelCoin(BigNumInfo cost) {
 void GameData::SaveCoin() {
     if (coin.value == savedCoin.value && coin.base == savedCoin.base) return;
     savedCoin = coin;
-    writeCoin();
+    // Every 1.5 s of play, and hundreds of times a second in a fast-forward
+    // run: the commit skips its fsync (a killed game still keeps it) and a
+    // worker thread syncs at most every 1.5 s of real time, so the frame
+    // never waits on the disk.
+    {
+        kelp::UserDefault::Unsynced relaxed(store());
+        writeCoin();
+    }
+    constexpr std::chrono::milliseconds kSyncInterval{1500};
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastCoinSync >= kSyncInterval && store().syncInBackground()) lastCoinSync = now;
 }
 
 // ---- crystals and stage -----------------------------------------------------

@@ -10,6 +10,7 @@
 #include "core/BigNumInfo.h"
 #include "progress/ObserverList.h"
 
+#include <chrono>
 #include <cstdint>
 
 class GameData {
@@ -89,20 +90,21 @@ private:
     float loadCoinMantissa();
     void writeCoin();
 
-    BigNumInfo coin{0.0f, 0};             ///< valid once coinLoaded
-    bool coinLoaded = false;              ///< coin was read from the store
-    BigNumInfo savedCoin{0.0f, 0};        ///< the total as last written
-    int crystalNum = -1;                  ///< -1 = not loaded
-    int stageId = 0;                      ///< 0 = not loaded
-    int guideId = -1;                     ///< -1 = not loaded
-    int lastAwardStageId = -1;            ///< -1 = not loaded
-    int freeSecKill = -1;                 ///< -1 = not loaded, else 0 or 1
-    int coinFishFreeTime = 0;             ///< times the coin-fish gift was shown
-    bool haveDiamondGuide = true;         ///< the crystal (god) hint is still to come
-    bool showMainCannonSmallGuide = true; ///< the main-cannon panel hint is still to come
-    bool secKillGuided = false;           ///< the phone-credit fish hint was shown
-    bool speedState = false;              ///< a speed-up is running
-    bool isGoodMac = false;               ///< loading took under 2 s: stage entry 1 may play
+    BigNumInfo coin{0.0f, 0};                             ///< valid once coinLoaded
+    bool coinLoaded = false;                              ///< coin was read from the store
+    BigNumInfo savedCoin{0.0f, 0};                        ///< the total as last written
+    std::chrono::steady_clock::time_point lastCoinSync{}; ///< last background sync SaveCoin started
+    int crystalNum = -1;                                  ///< -1 = not loaded
+    int stageId = 0;                                      ///< 0 = not loaded
+    int guideId = -1;                                     ///< -1 = not loaded
+    int lastAwardStageId = -1;                            ///< -1 = not loaded
+    int freeSecKill = -1;                                 ///< -1 = not loaded, else 0 or 1
+    int coinFishFreeTime = 0;                             ///< times the coin-fish gift was shown
+    bool haveDiamondGuide = true;                         ///< the crystal (god) hint is still to come
+    bool showMainCannonSmallGuide = true;                 ///< the main-cannon panel hint is still to come
+    bool secKillGuided = false;                           ///< the phone-credit fish hint was shown
+    bool speedState = false;                              ///< a speed-up is running
+    bool isGoodMac = false;                               ///< loading took under 2 s: stage entry 1 may play
     ObserverList<CoinNotify> coinNotifies;
     ObserverList<CrystalNotify> crystalNotifies;
 

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,7 +208,40 @@ UserDefault::UserDefault(const std::string& filePath, int busyTimeoutMs) : path_
 }
 
 UserDefault::~UserDefault() {
+    if (syncer_.joinable()) syncer_.join();
     if (db_) sqlite3_close_v2(db_);
+}
+
+// WAL commits with synchronous=NORMAL are written but not fsynced; the file
+// stays consistent either way, only the last commits' durability waits.
+UserDefault::Unsynced::Unsynced(UserDefault& store) : store_(store) {
+    if (store_.unsyncedDepth_++ == 0 && store_.db_) exec(store_.db_, "PRAGMA synchronous=NORMAL");
+}
+
+UserDefault::Unsynced::~Unsynced() {
+    if (--store_.unsyncedDepth_ == 0 && store_.db_) exec(store_.db_, "PRAGMA synchronous=FULL");
+}
+
+bool UserDefault::syncInBackground() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    if (!db_ || syncing_.load()) return false;
+    if (syncer_.joinable()) syncer_.join();
+    syncing_ = true;
+    // The commits are in the -wal file (checkpoints sync what they copy to
+    // the main file themselves); an fsync through any descriptor of it
+    // writes them out. A file gone meanwhile was checkpointed and synced.
+    syncer_ = std::thread([this, wal = path_ + "-wal"] {
+        const int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+        syncing_ = false;
+    });
+    return true;
+#endif
 }
 
 namespace {

@@ -4,8 +4,10 @@
 // folder ("save.sqlite"). A store that cannot be opened or is corrupt is moved
 // aside with a log line and a fresh one starts.
 #include "kelp/base/Value.h"
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 struct sqlite3;
 
@@ -50,9 +52,32 @@ public:
     static void setWriteObserver(std::function<void()> observer);
     const std::string& getFilePath() const { return path_; }
 
+    /// Commits inside one of these skip their own fsync: a killed process
+    /// still keeps them (they are in the kernel already), a power cut keeps
+    /// them once syncInBackground() or a later ordinary commit has synced.
+    /// For writes repeated often, like the battle's coin save. Scopes nest.
+    class Unsynced {
+    public:
+        explicit Unsynced(UserDefault& store);
+        ~Unsynced();
+        Unsynced(const Unsynced&) = delete;
+        Unsynced& operator=(const Unsynced&) = delete;
+
+    private:
+        UserDefault& store_;
+    };
+    /// Makes every commit so far durable on a worker thread; the caller does
+    /// not wait. False (nothing started) while the last one still runs, or
+    /// where there are no threads (the browser, whose copy to storage is the
+    /// write observer's).
+    bool syncInBackground();
+
 private:
     std::string path_;
     sqlite3* db_ = nullptr;
+    int unsyncedDepth_ = 0;
+    std::thread syncer_;
+    std::atomic<bool> syncing_{false};
 };
 
 } // namespace kelp

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -304,6 +305,32 @@ TEST(UserDefault, UnopenablePathFallsBackToMemoryWithLogLine) {
     EXPECT_TRUE(capture.has({"not be saved"})) << capture.dump();
 }
 
+TEST(UserDefault, UnsyncedCommitsAreWrittenAndSyncedInTheBackground) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    {
+        UserDefault ud(path);
+        {
+            UserDefault::Unsynced outer(ud);
+            {
+                UserDefault::Unsynced inner(ud);
+                ud.setIntegerForKey("coin", 5);
+            }
+            ud.setIntegerForKey("base", 2);
+        }
+        // Committed, not merely held: another reader of the file sees them.
+        EXPECT_EQ(queryOne(path, "SELECT value FROM kv WHERE key = ?1", "coin"), "5");
+        EXPECT_EQ(queryOne(path, "SELECT value FROM kv WHERE key = ?1", "base"), "2");
+        EXPECT_TRUE(ud.syncInBackground());
+        ud.setIntegerForKey("after", 1);
+    } // the store waits for its worker before closing
+    UserDefault ud(path);
+    EXPECT_EQ(ud.getIntegerForKey("coin"), 5);
+    EXPECT_EQ(ud.getIntegerForKey("after"), 1);
+    EXPECT_TRUE(ud.syncInBackground());
+    EXPECT_EQ(queryOne(path, "PRAGMA integrity_check"), "ok");
+}
+
 // The writer: counters committed one write at a time, each acknowledged on a
 // pipe only after the set call returned. It runs in a fresh exec of this test
 // binary, so no lock held by another thread of the parent at fork time can
@@ -318,6 +345,12 @@ int runKillChildIfAsked() {
     UserDefault ud(path);
     int start = ud.getIntegerForKey("counter", 0);
     for (int i = start + 1; i < start + 1000000; ++i) {
+        // Every other round without its own fsync, as the coin save writes,
+        // and now and then a sync on the worker thread: a killed writer
+        // keeps those commits as well.
+        std::optional<UserDefault::Unsynced> unsynced;
+        if (i % 2) unsynced.emplace(ud);
+        if (i % 50 == 0) ud.syncInBackground();
         ud.setIntegerForKey("counter", i);
         ud.setStringForKey("text", "v" + std::to_string(i));
         ud.setDoubleForKey("half", i + 0.5);
