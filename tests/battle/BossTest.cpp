@@ -3,9 +3,11 @@
 #include "support/BattleTestSupport.h"
 
 #include "kelp/actions/Action.h"
+#include "kelp/scene/ProgressTimer.h"
 #include "kelp/ui/Label.h"
 #include "ui/VoLableTTF.h"
 
+#include <functional>
 #include <string>
 
 namespace battletest {
@@ -53,6 +55,48 @@ TEST_F(BossTest, HitPointsComeFromTheStageAndAnExactHitKills) {
     boss->CatchSkill(2);
     run(1.1f);
     EXPECT_EQ(fields().boss, nullptr) << "gone 2 s after the killing hit";
+}
+
+// While a caught boss plays its 2 s catch, its bar would read 0 and its
+// countdown run on: both go the moment it is caught, however it was caught.
+TEST_F(BossTest, ACaughtBossHidesItsBarTextAndCountdown) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    struct Case {
+        const char* name;
+        std::function<void(Boss13*)> catchIt;
+    };
+    const Case cases[] = {
+        {"a net's exact hit", [](Boss13* b) { b->cannonCatch(b->getHp()); }},
+        {"the instant catch", [](Boss13* b) { b->CatchSkill(100); }},
+        {"a net at zero hit points",
+         [](Boss13* b) {
+             b->CatchSkill(100);
+             b->cannonCatch(BigNumInfo{1.0f, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete fields().boss;
+        fields().boss = nullptr;
+        Boss13* boss = makeBoss(19);
+        ASSERT_NE(boss, nullptr);
+        ASSERT_TRUE(boss->getHpBarBg() && boss->getHpBar() && boss->getHpLabel() && boss->getCountdownLabel());
+        run(1.0f);
+        EXPECT_TRUE(boss->getHpBarBg()->isVisibleInTree());
+        EXPECT_TRUE(boss->getHpLabel()->isVisibleInTree());
+        EXPECT_TRUE(boss->getCountdownLabel()->isVisibleInTree());
+        c.catchIt(boss);
+        ASSERT_TRUE(boss->isCatched());
+        for (int frameNo = 0; frameNo < 60; ++frameNo) {
+            frame();
+            ASSERT_EQ(fields().boss, boss);
+            EXPECT_FALSE(boss->getHpBar()->isVisibleInTree());
+            EXPECT_FALSE(boss->getHpLabel()->isVisibleInTree());
+            EXPECT_FALSE(boss->getCountdownLabel()->isVisibleInTree());
+        }
+    }
 }
 
 TEST_F(BossTest, OverkillAndSkillModes) {

@@ -282,6 +282,10 @@ void Boss13::onCryEnd() {
 
 void Boss13::playDeadAnimation() {
     m_dead = true;
+    // A caught boss has nothing left to count down or to take: its bar, its
+    // hit points and its countdown go while it plays its catch.
+    if (m_hpBarBg) m_hpBarBg->setVisible(false); // with the bar and the text on it
+    if (m_countdownLabel) m_countdownLabel->setVisible(false);
     const std::string sound = formatText("Sound/ogg/qpby_%d.ogg", kelp::Random::randomInt(1, 4));
     SoundManager::sharedSoundManager()->playEffect(sound.c_str(), false);
     if (!m_sprite) {
