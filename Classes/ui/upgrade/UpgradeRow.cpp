@@ -50,6 +50,19 @@ void UpgradeRow::buildRow(const RowLayout& layout, const std::string& iconFrame,
         gainLabel->setPosition(kelp::Vec2(137, 20));
         contentNode->addChild(gainLabel, kZCaption);
     }
+    fitTexts();
+}
+
+// The panel is 180 wide. Left: the name from 38 and the attack from 57, up
+// to the x1 price's coin (99); right: the x1 button from 103 to 171 with the
+// price on its upper half (from 111) and the gain on its lower half.
+void UpgradeRow::fitTexts() {
+    fitWidth(nameLabel, 60.0f, 1.0f);
+    fitWidth(attackLabel, 41.0f, 0.35f);
+    fitWidth(costLabel, 58.0f, 0.5f);
+    fitWidth(gainLabel, 64.0f, 1.0f);
+    tenGroup.fitTexts(kTenLayout);
+    hundredGroup.fitTexts(kHundredLayout);
 }
 
 void UpgradeRow::refreshRow() {
@@ -62,6 +75,7 @@ void UpgradeRow::refreshRow() {
     // A row hidden for the tutorial appears once it has something to sell.
     if (canAfford(one.price)) setVisible(true);
     ShowMoreUpgrade(true);
+    fitTexts();
 }
 
 void UpgradeRow::ShowMoreUpgrade(bool refreshOnly) {

@@ -65,6 +65,10 @@ public:
     kelp::Label* getAttackLabel() const { return attackLabel; }
     kelp::Label* getCostLabel() const { return costLabel; }
     VoLableTTF* getGainLabel() const { return gainLabel; }
+    VoLableTTF* getRowNameLabel() const { return nameLabel; }
+    /// Fits every text into its place (after any text changed): the name,
+    /// the attack, the x1 price and gain, the x10 and x100 groups.
+    virtual void fitTexts();
 
 protected:
     /// `hideMoreSeconds`: the period after which the more-groups hide.

@@ -12,13 +12,16 @@
 
 namespace upgradeparts {
 
-const MoreGroupLayout kTenLayout{kelp::Vec2(213, 25), 1029, kelp::Vec2(213, 18), kelp::Vec2(184, 36),
-                                 kelp::Vec2(191, 38)};
-const MoreGroupLayout kHundredLayout{kelp::Vec2(289, 25), 1028, kelp::Vec2(289, 18), kelp::Vec2(260, 36),
-                                     kelp::Vec2(267, 36)};
+// The buttons are 68 wide: x10 spans 179 to 247, x100 255 to 323.
+const MoreGroupLayout kTenLayout{
+    kelp::Vec2(213, 25), 1029, kelp::Vec2(213, 18), kelp::Vec2(184, 36), kelp::Vec2(191, 38), 0.4f, 54.0f};
+const MoreGroupLayout kHundredLayout{
+    kelp::Vec2(289, 25), 1028, kelp::Vec2(289, 18), kelp::Vec2(260, 36), kelp::Vec2(267, 36), 0.4f, 54.0f};
 
 namespace {
 constexpr float kMoreCostScale = 0.4f;
+/// A caption on a 68-wide button keeps 2 units from each edge.
+constexpr float kButtonTextWidth = 64.0f;
 constexpr float kMoreGainFont = 12.0f;
 constexpr float kCoinIconScale = 0.5f;
 } // namespace
@@ -52,6 +55,12 @@ kelp::Sprite* createFrameSprite(const char* name, const kelp::Vec2& position, co
     return s;
 }
 
+void fitWidth(kelp::Node* label, float maxWidth, float scale) {
+    if (!label) return;
+    const float w = label->getContentSize().width * scale;
+    label->setScale(w > maxWidth && w > 0 ? scale * maxWidth / w : scale);
+}
+
 void addIf(kelp::Node* parent, kelp::Node* child, int z) {
     if (parent && child) parent->addChild(child, z);
 }
@@ -83,6 +92,11 @@ void MoreGroup::create(kelp::Node* content, const MoreGroupLayout& layout, const
     addIf(content, cost, kZNumber);
 }
 
+void MoreGroup::fitTexts(const MoreGroupLayout& layout) {
+    fitWidth(gain, kButtonTextWidth, 1.0f);
+    fitWidth(cost, layout.costWidth, layout.costScale);
+}
+
 void MoreGroup::refresh(const BigNumInfo& price, const BigNumInfo& gainValue) {
     updateSprite(item, buttonImageFor(price));
     if (gain) gain->setString(gainCaption(gainValue));
@@ -104,6 +118,7 @@ void showMoreGroup(MoreGroup& group, bool refreshOnly, kelp::Node* content, cons
     } else if (!refreshOnly && content) {
         group.create(content, layout, price, gainValue, callback);
     }
+    group.fitTexts(layout);
 }
 
 } // namespace upgradeparts

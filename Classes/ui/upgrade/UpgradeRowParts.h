@@ -51,6 +51,10 @@ std::string gainCaption(const BigNumInfo& gain);
 kelp::Sprite* createFrameSprite(const char* name, const kelp::Vec2& position, const kelp::Vec2& anchor, float scale);
 /// Adds `child` to `parent` at z when both exist.
 void addIf(kelp::Node* parent, kelp::Node* child, int z);
+/// Gives a label its `scale`, or less when it would then be wider than
+/// `maxWidth` (design units): the longest name and the largest amount keep
+/// to their place instead of running into the next one.
+void fitWidth(kelp::Node* label, float maxWidth, float scale);
 void showIf(kelp::Node* node, bool visible);
 
 /// Where one more-group sits and how it looks.
@@ -60,6 +64,8 @@ struct MoreGroupLayout {
     kelp::Vec2 gain; ///< caption centre
     kelp::Vec2 coinIcon;
     kelp::Vec2 cost; ///< cost label, anchor (0, 0.5)
+    float costScale; ///< the cost's own scale, at most
+    float costWidth; ///< room for the cost, to the button's right edge
 };
 
 extern const MoreGroupLayout kTenLayout;
@@ -76,6 +82,8 @@ struct MoreGroup {
 
     bool exists() const { return item != nullptr; }
     bool isShown() const;
+    /// Keeps the caption on the button and the cost beside its coin.
+    void fitTexts(const MoreGroupLayout& layout);
     /// Builds the group into `content` at `layout`.
     void create(kelp::Node* content, const MoreGroupLayout& layout, const BigNumInfo& price,
                 const BigNumInfo& gainValue, const kelp::MenuItem::Callback& callback);

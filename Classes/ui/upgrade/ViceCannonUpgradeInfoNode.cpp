@@ -118,10 +118,18 @@ void ViceCannonUpgradeInfoNode::ShowUI() {
     offlineAwardLabel = createNumberLabel(StageData::getInstance()->getOfflineTimeAward(kAwardSeconds),
                                           kelp::Vec2(0, 0), kelp::Vec2(132, -17), 0.5f);
     addIf(contentNode, offlineAwardLabel, kZNumber);
+    fitTexts();
+}
+
+void ViceCannonUpgradeInfoNode::fitTexts() {
+    UpgradeRow::fitTexts();
+    // After the picture's "1 day away:", up to the panel's right edge (178).
+    fitWidth(offlineAwardLabel, 46.0f, 0.5f);
 }
 
 void ViceCannonUpgradeInfoNode::I_ViceCannonChange() {
     if (offlineAwardLabel) setNumber(offlineAwardLabel, StageData::getInstance()->getOfflineTimeAward(kAwardSeconds));
+    fitTexts();
 }
 
 void ViceCannonUpgradeInfoNode::upgradeInfo() {

@@ -49,6 +49,8 @@ public:
     int getShownIndex() const { return shownIndex; }
     kelp::Label* getOfflineAwardLabel() const { return offlineAwardLabel; }
     VoLableTTF* getNameLabel() const { return nameLabel; }
+    /// Also keeps the one-day award inside the panel.
+    void fitTexts() override;
     kelp::Sprite* getIcon() const { return icon; }
 
 private:
