@@ -162,6 +162,7 @@ bool GameLayer::init() {
     schedule(&GameLayer::gameObjectsUpdate, 0.0f);
     schedule(&GameLayer::checkOfflineTime, 0.0f);
     schedule(&GameLayer::SaveCoin, kSaveCoinInterval);
+    schedule([this](float dt) { updateBanners(dt); }, "banners");
 
     stageDamage() = BigNumInfo{};
     stageBudget() = StageData::getInstance()->getCurrentStageHp();
@@ -265,6 +266,7 @@ GameLayer::~GameLayer() {
     ProgressHooks::setOpenSkillBtn(nullptr);
 
     StageChange::destroy();
+    screen.banners.abandon(); // their nodes go with the children below
     destroyAllThings();
     kelp::log("GameLayer dealloc begin");
     SpriteCache::sharedSpriteCache()->removeLayerBatchByTag(static_cast<int>(getID()));

@@ -34,6 +34,7 @@
 #include "kelp/math/Vec2.h"
 
 #include "battle/HudWidgets.h"
+#include "battle/ScreenLayoutState.h"
 #include "battle/RewardState.h"
 #include "battle/SkillState.h"
 #include "battle/SnipeLayer.h"
@@ -45,6 +46,7 @@
 
 #include <box2d/b2_world_callbacks.h>
 
+#include <functional>
 #include <list>
 #include <set>
 #include <utility>
@@ -257,6 +259,8 @@ public:
     void I_GodChange(int godId);
     void ShowCoin(BigNumInfo coins);
     void ShowTip(int kind, float share);
+    /// The tip's nodes, once the banner board lets it show.
+    void buildTip(int kind, float share);
     void onHideTip();
     void ShowHp(bool show);
     void HideHp();
@@ -343,6 +347,24 @@ public:
     /// The gold time-award button was made in this process (tests reset it).
     static bool& timeAwardButtonShown();
 
+    // ---- window shapes, banners and value labels (GameLayerScreen.cpp) -------
+    /// A height of the 16:9 design, kept at the same distance below the visible top.
+    float fromTop(float designY) const;
+    /// The upgrade-screen button's centre: the left edge's middle, lowered
+    /// when a short window would put it under the vice panel.
+    kelp::Vec2 upgradeButtonPosition() const;
+    /// A banner's centre height: `wanted` (where it belongs), lowered clear of
+    /// the top HUD for a banner `halfHeight` high.
+    float bannerY(float wanted, float halfHeight) const;
+    /// One banner at a time: see BannerBoard.
+    BannerBoard::Posted postBanner(BannerBoard::Kind kind, float seconds, std::function<void()> show,
+                                   std::function<void()> hide);
+    void updateBanners(float dt);
+    /// Moves a rising value label to a free place clear of the HUD (or hides it).
+    void placeValueLabel(kelp::Node* label, float rise);
+    /// What value labels must not cover: the panels, the upgrade button, the bars.
+    std::vector<kelp::Rect> hudKeepOut() const;
+
 protected:
     GameLayer() = default;
 
@@ -404,8 +426,9 @@ private:
     kelp::Armature* secKillArmature = nullptr;
 
     // ---- the topics' state, each declared beside its sources -----------------
-    StageFlowState flow; ///< GameLayerStageFlow/Stage/Boss/HuaFei.cpp
-    HudWidgets hud;      ///< GameLayerHud.cpp
-    SkillState skills;   ///< GameLayerSkills.cpp
-    RewardState rewards; ///< GameLayerRewards.cpp
+    StageFlowState flow;      ///< GameLayerStageFlow/Stage/Boss/HuaFei.cpp
+    HudWidgets hud;           ///< GameLayerHud.cpp
+    SkillState skills;        ///< GameLayerSkills.cpp
+    RewardState rewards;      ///< GameLayerRewards.cpp
+    ScreenLayoutState screen; ///< GameLayerScreen.cpp
 };

@@ -67,11 +67,16 @@ void GameLayer::OnBossCome() {
 
 void GameLayer::ShowBossCome() {
     if (getChildByTag(TAG_BOSS_COME)) return;
-    kelp::Sprite* notice = kelp::Sprite::createWithSpriteFrameName("bossCome.png");
-    if (!notice) return;
-    notice->setPosition(winSize.width / 2, winSize.height * 0.75f);
-    addChild(notice, StageFlowState::kNoticeZ, TAG_BOSS_COME);
-    scheduleOnce([this](float) { onHideBossCome(); }, 2.0f, "onHideBossCome");
+    postBanner(
+        BannerBoard::Kind::BossCome, 2.0f,
+        [this] {
+            kelp::Sprite* notice = kelp::Sprite::createWithSpriteFrameName("bossCome.png");
+            if (!notice) return;
+            const float half = notice->getContentSize().height / 2;
+            notice->setPosition(winSize.width / 2, bannerY(winSize.height * 0.75f, half));
+            addChild(notice, StageFlowState::kNoticeZ, TAG_BOSS_COME);
+        },
+        [this] { onHideBossCome(); });
 }
 
 void GameLayer::onHideBossCome() { removeChildByTag(TAG_BOSS_COME, true); }
@@ -92,15 +97,19 @@ void GameLayer::bossRunAway() {
     flow.bossPhase = false;
 
     if (flow.runawaySprite) onShowRunawayEnd();
-    flow.runawaySprite = kelp::Sprite::createWithSpriteFrameName("fail.png");
-    if (!flow.runawaySprite) {
-        showStageLabel(stage);
-        return;
-    }
-    flow.runawaySprite->setPosition(winSize.width / 2, winSize.height * 0.75f);
-    addChild(flow.runawaySprite, StageFlowState::kNoticeZ);
-    flow.runawaySprite->runAction(kelp::Sequence::create(
-        kelp::DelayTime::create(1.5f), kelp::CallFunc::create([this] { onShowRunawayEnd(); }), nullptr));
+    postBanner(
+        BannerBoard::Kind::Runaway, 1.5f,
+        [this, stage] {
+            flow.runawaySprite = kelp::Sprite::createWithSpriteFrameName("fail.png");
+            if (!flow.runawaySprite) {
+                showStageLabel(stage);
+                return;
+            }
+            const float half = flow.runawaySprite->getContentSize().height / 2;
+            flow.runawaySprite->setPosition(winSize.width / 2, bannerY(winSize.height * 0.75f, half));
+            addChild(flow.runawaySprite, StageFlowState::kNoticeZ);
+        },
+        [this] { onShowRunawayEnd(); });
 }
 
 void GameLayer::onShowRunawayEnd() {

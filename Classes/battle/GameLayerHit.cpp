@@ -31,6 +31,7 @@
 #include "progress/BattleProgress.h"
 #include "progress/StageData.h"
 #include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
 
 #include <box2d/box2d.h>
 
@@ -240,6 +241,7 @@ void GameLayer::catchFish(BaseFish* fish) { fish->setCatch(true); }
 void GameLayer::addCoin(const kelp::Vec2& from, const BigNumInfo& value) {
     auto* coin = new Coin(this, from, 0, value);
     coins.push_back(coin);
+    placeValueLabel(coin->getValueLabel(), Coin::kLabelRise);
     coin->playCoinAnimation(kelp::Vec2(winSize.width / 2, winSize.height - 15.0f));
 }
 

@@ -59,12 +59,16 @@ void GameLayer::ShowHuaFeiFish() {
 
 void GameLayer::ShowHuaFei() {
     if (flow.creditNotice) onShowHuaFeiEnd();
-    flow.creditNotice = kelp::Sprite::createWithSpriteFrameName("next5stage.png");
-    if (!flow.creditNotice) return;
-    flow.creditNotice->setPosition(winSize.width / 2, winSize.height * 0.75f - 70.0f);
-    addChild(flow.creditNotice, StageFlowState::kNoticeZ);
-    flow.creditNotice->runAction(kelp::Sequence::create(
-        kelp::DelayTime::create(1.5f), kelp::CallFunc::create([this] { onShowHuaFeiEnd(); }), nullptr));
+    postBanner(
+        BannerBoard::Kind::CreditNotice, 1.5f,
+        [this] {
+            flow.creditNotice = kelp::Sprite::createWithSpriteFrameName("next5stage.png");
+            if (!flow.creditNotice) return;
+            const float half = flow.creditNotice->getContentSize().height / 2;
+            flow.creditNotice->setPosition(winSize.width / 2, bannerY(winSize.height * 0.75f - 70.0f, half));
+            addChild(flow.creditNotice, StageFlowState::kNoticeZ);
+        },
+        [this] { onShowHuaFeiEnd(); });
 }
 
 void GameLayer::onShowHuaFeiEnd() {

@@ -59,15 +59,17 @@ constexpr int kTipZ = 1028;
 constexpr int kTipAmountZ = 28;
 constexpr int kFreeCrystalZ = 1083;
 constexpr float kTipSeconds = 1.0f;
+/// Half the height of the larger tip board ("tip2.png", 140 high).
+constexpr float kTipHalfHeight = 70.0f;
 constexpr const char* kClickSound = "Sound/ogg/click.ogg";
 /// Cap insets of the "pt_di.png" plates: the slanted ends stay unstretched.
 const kelp::Rect kPlateInsets(38, 0, 2, 36);
 
-/// The left-edge spotlight around the upgrade-screen button.
-GuideStep leftEdgeGuide(const kelp::Size& win, int stringId, int guideKey) {
+/// The left-edge spotlight around the upgrade-screen button (centred at `button`).
+GuideStep leftEdgeGuide(const kelp::Vec2& button, int stringId, int guideKey) {
     GuideStep step;
     step.modal = true;
-    step.centre = kelp::Vec2(14.0f, win.height / 2 - 10.0f);
+    step.centre = kelp::Vec2(14.0f, button.y);
     step.box = kelp::Size(44.0f, 146.0f);
     step.stringId = stringId;
     step.okButton = false;
@@ -206,7 +208,7 @@ void GameLayer::showUI() {
 
     hud.upgradeMenu =
         addButtonMenu(this, VoButton::create("rightLeft.png", [this](kelp::Ref* s) { ShowUpgradeLayer(s); }),
-                      kelp::Vec2(26, H / 2 - 10), kHudZ);
+                      upgradeButtonPosition(), kHudZ);
     if (hud.upgradeMenu && GameData::sharedGameData()->getGuideId() == 0) hud.upgradeMenu->setVisible(false);
 
     if (!hud.skillPanel) {
@@ -241,13 +243,13 @@ void GameLayer::ShowRightCannonBg() {
 void GameLayer::ShowCannonUpgradeInfo() {
     hud.cannonUpgradeInfo = CannonUpgradeInfoNode::create(this);
     if (hud.cannonUpgradeInfo) {
-        hud.cannonUpgradeInfo->setPosition(0, 436);
+        hud.cannonUpgradeInfo->setPosition(0, fromTop(436));
         addChild(hud.cannonUpgradeInfo, kHudZ);
         if (GameData::sharedGameData()->getGuideId() == 0) hud.cannonUpgradeInfo->setVisible(false);
     }
     hud.viceCannonUpgradeInfo = ViceCannonUpgradeInfoNode::create(this);
     if (hud.viceCannonUpgradeInfo) {
-        hud.viceCannonUpgradeInfo->setPosition(0, 368);
+        hud.viceCannonUpgradeInfo->setPosition(0, fromTop(368));
         addChild(hud.viceCannonUpgradeInfo, kHudZ);
     }
 }
@@ -272,7 +274,7 @@ void GameLayer::CoinChange(BigNumInfo coins) {
         !BattleHooks::isInGuiding() && data->getGuideId() == 1 && layer->isJustGameLayer()) {
         HostBridge::LogEvent("GUIDE_ID_UPGRADE_MAIN_CANNON");
         layer->ShowRightLeftBtn();
-        if (layer->openGuide(leftEdgeGuide(win, 267, 0))) return;
+        if (layer->openGuide(leftEdgeGuide(layer->upgradeButtonPosition(), 267, 0))) return;
         // No tutorial layer to wait for: the cannons still need their refresh.
     } else if (data->getGuideId() <= 5 && layer->isJustGameLayer() && cannons->getViceCannonLevel(1) == 0 &&
                isBigger(coins, cannons->getViceCannonCost(1))) {
@@ -280,7 +282,7 @@ void GameLayer::CoinChange(BigNumInfo coins) {
         // player who is past it back to step 5.
         HostBridge::LogEvent("GUIDE_ID_UPGRADE_VICE_CANNON");
         data->SetGuideId(5);
-        if (layer->openGuide(leftEdgeGuide(win, 269, 0))) return;
+        if (layer->openGuide(leftEdgeGuide(layer->upgradeButtonPosition(), 269, 0))) return;
     }
     layer->I_CoinChange(coins);
 }
@@ -325,11 +327,18 @@ void GameLayer::ShowCoin(BigNumInfo coins) {
 
 void GameLayer::ShowTip(int kind, float share) {
     if (getChildByTag(TAG_TIP)) return;
+    postBanner(
+        BannerBoard::Kind::Tip, kTipSeconds, [this, kind, share] { buildTip(kind, share); }, [this] { onHideTip(); });
+}
+
+void GameLayer::buildTip(int kind, float share) {
     const float W = winSize.width;
+    // Centred at 270 on 16:9; lowered on a short window so the top HUD stays clear.
+    const float dy = bannerY(270.0f, kTipHalfHeight) - 270.0f;
 
     const char* particles = "ParticleEffect/Coin_03.plist";
     if (kind != 1 && GameData::sharedGameData()->getIsGoodMac()) particles = "ParticleEffect/Coin_BOSS.plist";
-    addParticles(this, particles, kelp::Vec2(W / 2, 270), kTipParticleZ);
+    addParticles(this, particles, kelp::Vec2(W / 2, 270 + dy), kTipParticleZ);
 
     if (!isBossCatched()) {
         SoundManager::sharedSoundManager()->playEffect(
@@ -363,8 +372,8 @@ void GameLayer::ShowTip(int kind, float share) {
         label->setPosition(480, kind == 1 ? 220 : 213);
         tip->addChild(label, kTipAmountZ);
     }
+    tip->setPosition(0, dy);
     addChild(tip, kTipZ, TAG_TIP);
-    scheduleOnce([this](float) { onHideTip(); }, kTipSeconds, "onHideTip");
 }
 
 void GameLayer::onHideTip() { removeChildByTag(TAG_TIP, true); }
@@ -536,7 +545,7 @@ void GameLayer::ShowDiamondGuide() {
         return;
     }
     data->setHaveDiamondGuide(false);
-    openGuide(leftEdgeGuide(winSize, 309, 10002));
+    openGuide(leftEdgeGuide(upgradeButtonPosition(), 309, 10002));
     data->SetGuideId(10002);
 }
 

@@ -40,6 +40,8 @@ constexpr float kBoxFishInterval = 60.0f;
 constexpr float kCoinFishInterval = 120.0f;
 constexpr int kWarningZ = 1026;
 constexpr int kWaveZ = 14;
+/// The wave's caption appears 1 s in (its content), after the stage's last tip.
+constexpr float kStageCaptionDelay = 1.0f;
 constexpr int kStageCrystalZ = 1083;
 
 int bossKindForStage(int stage) {
@@ -221,6 +223,13 @@ void GameLayer::ChangeStage(int oldStageId, int newStageId) {
             }
         });
     flow.waveArmature->getAnimation()->playWithIndex(0);
+    // The wave shows its caption from 1 s on, after the tip of the catch
+    // that ended the stage; nothing else shows over it until the wave ends.
+    scheduleOnce(
+        [this](float) {
+            if (flow.stageChanging) postBanner(BannerBoard::Kind::StageCaption, 10.0f, nullptr, nullptr);
+        },
+        kStageCaptionDelay, "stageCaption");
     flow.waveArmature->setPosition(winSize.width / 2, winSize.height / 2);
     flow.waveArmature->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
     addChild(flow.waveArmature, kWaveZ);
@@ -228,6 +237,7 @@ void GameLayer::ChangeStage(int oldStageId, int newStageId) {
 
 void GameLayer::onWaveMovementEnd() {
     if (!flow.stageChanging) return; // a looping wave reports each loop; one change is enough
+    screen.banners.end(BannerBoard::Kind::StageCaption);
     const int s = flow.waveNewStageId;
     GameData* data = GameData::sharedGameData();
     data->SetStageId(s);

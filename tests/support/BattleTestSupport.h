@@ -53,7 +53,7 @@ struct GameLayerTestAccess {
           crits(l->crits), fishGroups(l->fishGroups), boss(l->boss), laser(l->laser), mainCannon(l->mainCannon),
           viceCannons(l->viceCannons), battleTime(l->battleTime), fireTimer(l->fireTimer), netHits(l->netHits),
           frameCatchShare(l->frameCatchShare), secKillArmature(l->secKillArmature), flow(l->flow), hud(l->hud),
-          skills(l->skills), rewards(l->rewards) {}
+          skills(l->skills), rewards(l->rewards), screen(l->screen) {}
 
     kelp::Size& winSize;
     b2World*& world;
@@ -80,6 +80,7 @@ struct GameLayerTestAccess {
     HudWidgets& hud;
     SkillState& skills;
     RewardState& rewards;
+    ScreenLayoutState& screen;
 };
 
 namespace battletest {

@@ -76,7 +76,7 @@ void Coin::playCoinAnimation(const kelp::Vec2& target) {
                                                kelp::DelayTime::create(0.5f), kelp::MoveTo::create(0.7f, target),
                                                kelp::CallFunc::create([this] { onCoinAnimatonEnd(); }), nullptr));
     if (m_label) {
-        const kelp::Vec2 up(m_label->getPosition().x, m_label->getPosition().y + 50.0f);
+        const kelp::Vec2 up(m_label->getPosition().x, m_label->getPosition().y + kLabelRise);
         m_label->runAction(kelp::Sequence::create(kelp::MoveTo::create(0.8f, up), kelp::Hide::create(), nullptr));
     }
 }

@@ -20,6 +20,9 @@ public:
     Coin(const Coin&) = delete;
     Coin& operator=(const Coin&) = delete;
 
+    /// How far the value label rises while the coin flies.
+    static constexpr float kLabelRise = 50.0f;
+
     /// Starts the spin and the flight to `target` (the coin counter).
     void playCoinAnimation(const kelp::Vec2& target);
     void onCoinAnimatonEnd();

@@ -347,10 +347,12 @@ void addInstantKill(Catalog& c) {
     play.bones.push_back({"trident",
                           {key(0, 0, -420, 0, 1, 1, 255), key(14, 0, 20, 0, 1, 1), key(18, 0, 0, 0, 1.05, 1.05),
                            key(30, 0, 0, 0, 1, 1), key(40, 0, 10, 0, 1.1, 1.1, 160)}});
-    play.bones.push_back({"text",
-                          {key(0, 0, 0, 0, 0.3, 0.3, 0), key(16, 0, 0, 0, 0.3, 0.3, 0), key(22, 0, 0, 0, 1.2, 1.2, 255),
-                           key(26, 0, 0, 0, 1, 1, 255), key(40, 0, 0, 0, 1, 1, 255)}});
-    play.bones.push_back({"spacer", {key(0, 0, 0, 0, 1, 1, 0), key(40, 0, 0, 0, 1, 1, 0)}});
+    // The caption from 1.03 s on: the tip of the catch that ended the stage
+    // (1 s) has gone by then.
+    play.bones.push_back(
+        {"text",
+         {key(0, 0, 0, 0, 0.3, 0.3, 0), key(62, 0, 0, 0, 0.3, 0.3, 0), key(82, 0, 0, 0, 1.15, 1.15, 255),
+          key(94, 0, 0, 0, 1, 1, 255), key(150, 0, 0, 0, 1, 1, 255)}});
     d.movements.push_back(play);
     c.text("Images/Scene/GameLayer/zhansha1.xml", [d] { return armatureXml(d); });
 }

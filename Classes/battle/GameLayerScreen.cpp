@@ -1,0 +1,90 @@
+// The battle on every window shape. The design is 960 wide and 540 high at
+// 16:9; other shapes keep the width and change the visible height (411 at
+// 21:9, 720 at 4:3, more on a tall window). Pieces that belong to the top
+// edge keep their 16:9 distance from the visible top; the upgrade-screen
+// button keeps the left edge's middle unless a short window would put it
+// under the vice panel. Banners show one at a time (BannerBoard), below the
+// top HUD, and the value labels of caught fish keep clear of each other and
+// of the HUD (LabelSpacer).
+#include "battle/GameLayer.h"
+
+#include "ui/upgrade/CannonUpgradeInfoNode.h"
+#include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
+
+#include "kelp/scene/NodeBounds.h"
+#include "kelp/ui/Menu.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kDesignHeight = 540.0f;
+/// The upgrade button's frame ("rightLeft.png") is 146 high.
+constexpr float kUpgradeButtonHalfHeight = 73.0f;
+/// Its lowest centre: clear of the sound and phone-credit buttons (62 high at y 31).
+constexpr float kUpgradeButtonLowest = 62.0f + 4.0f + kUpgradeButtonHalfHeight;
+/// The vice panel's lowest part lies this far below its position (the 9-slice
+/// background in its menu at (0, -27) inside the content node at (0, 13)).
+constexpr float kVicePanelDrop = 14.0f;
+constexpr float kGap = 6.0f;
+/// The stage plate's bottom lies 111 below the top (at H - 90, 42 high).
+constexpr float kTopHudDepth = 111.0f;
+
+} // namespace
+
+float GameLayer::fromTop(float designY) const { return winSize.height - (kDesignHeight - designY); }
+
+kelp::Vec2 GameLayer::upgradeButtonPosition() const {
+    float y = winSize.height / 2 - 10.0f;
+    const float viceBottom = fromTop(368.0f) - kVicePanelDrop;
+    y = std::min(y, viceBottom - kGap - kUpgradeButtonHalfHeight);
+    return kelp::Vec2(26.0f, std::max(y, kUpgradeButtonLowest));
+}
+
+float GameLayer::bannerY(float wanted, float halfHeight) const {
+    return std::min(wanted, winSize.height - kTopHudDepth - kGap - halfHeight);
+}
+
+BannerBoard::Posted GameLayer::postBanner(BannerBoard::Kind kind, float seconds, std::function<void()> show,
+                                          std::function<void()> hide) {
+    BannerBoard::Banner b;
+    b.kind = kind;
+    b.seconds = seconds;
+    b.show = std::move(show);
+    b.hide = std::move(hide);
+    return screen.banners.post(std::move(b));
+}
+
+void GameLayer::updateBanners(float dt) { screen.banners.update(dt); }
+
+std::vector<kelp::Rect> GameLayer::hudKeepOut() const {
+    std::vector<kelp::Rect> out;
+    auto add = [&](const kelp::Node* n) {
+        if (!n || !n->isVisibleInTree()) return;
+        const kelp::Rect r = kelp::visibleSubtreeBox(*n);
+        if (r.size.width > 0 && r.size.height > 0) out.push_back(r);
+    };
+    add(hud.cannonUpgradeInfo);
+    add(hud.viceCannonUpgradeInfo);
+    add(hud.upgradeMenu);
+    // The top bar with its counters, plates and slots, and the bottom bar with the cannons.
+    out.emplace_back(0.0f, winSize.height - 60.0f, winSize.width, 60.0f);
+    out.emplace_back(0.0f, 0.0f, winSize.width, 64.0f);
+    return out;
+}
+
+void GameLayer::placeValueLabel(kelp::Node* label, float rise) {
+    if (!label) return;
+    const kelp::Rect box = kelp::worldBoundingBox(*label);
+    const kelp::Vec2 wanted(box.getMidX(), box.getMidY());
+    const kelp::Rect bounds(0.0f, 0.0f, winSize.width, winSize.height);
+    const auto at = screen.valueLabels.place(wanted, box.size, rise, bounds, hudKeepOut());
+    if (!at) {
+        // No free place near the catch: the coin tells it by flying.
+        label->setVisible(false);
+        return;
+    }
+    const kelp::Vec2 shift = *at - wanted;
+    label->setPosition(label->getPosition() + shift);
+    screen.valueLabels.track(label, rise);
+}
