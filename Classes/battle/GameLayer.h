@@ -354,8 +354,9 @@ public:
     /// when a short window would put it under the vice panel.
     kelp::Vec2 upgradeButtonPosition() const;
     /// A banner's centre height: `wanted` (where it belongs), lowered clear of
-    /// the top HUD for a banner `halfHeight` high.
-    float bannerY(float wanted, float halfHeight) const;
+    /// the top HUD and of the panels for a banner of that half size, centred
+    /// across the screen.
+    float bannerY(float wanted, float halfHeight, float halfWidth) const;
     /// One banner at a time: see BannerBoard.
     BannerBoard::Posted postBanner(BannerBoard::Kind kind, float seconds, std::function<void()> show,
                                    std::function<void()> hide);

@@ -72,8 +72,8 @@ void GameLayer::ShowBossCome() {
         [this] {
             kelp::Sprite* notice = kelp::Sprite::createWithSpriteFrameName("bossCome.png");
             if (!notice) return;
-            const float half = notice->getContentSize().height / 2;
-            notice->setPosition(winSize.width / 2, bannerY(winSize.height * 0.75f, half));
+            const kelp::Size half = notice->getContentSize() / 2;
+            notice->setPosition(winSize.width / 2, bannerY(winSize.height * 0.75f, half.height, half.width));
             addChild(notice, StageFlowState::kNoticeZ, TAG_BOSS_COME);
         },
         [this] { onHideBossCome(); });
@@ -105,8 +105,9 @@ void GameLayer::bossRunAway() {
                 showStageLabel(stage);
                 return;
             }
-            const float half = flow.runawaySprite->getContentSize().height / 2;
-            flow.runawaySprite->setPosition(winSize.width / 2, bannerY(winSize.height * 0.75f, half));
+            const kelp::Size half = flow.runawaySprite->getContentSize() / 2;
+            flow.runawaySprite->setPosition(winSize.width / 2,
+                                            bannerY(winSize.height * 0.75f, half.height, half.width));
             addChild(flow.runawaySprite, StageFlowState::kNoticeZ);
         },
         [this] { onShowRunawayEnd(); });

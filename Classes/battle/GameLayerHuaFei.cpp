@@ -64,8 +64,9 @@ void GameLayer::ShowHuaFei() {
         [this] {
             flow.creditNotice = kelp::Sprite::createWithSpriteFrameName("next5stage.png");
             if (!flow.creditNotice) return;
-            const float half = flow.creditNotice->getContentSize().height / 2;
-            flow.creditNotice->setPosition(winSize.width / 2, bannerY(winSize.height * 0.75f - 70.0f, half));
+            const kelp::Size half = flow.creditNotice->getContentSize() / 2;
+            flow.creditNotice->setPosition(winSize.width / 2,
+                                           bannerY(winSize.height * 0.75f - 70.0f, half.height, half.width));
             addChild(flow.creditNotice, StageFlowState::kNoticeZ);
         },
         [this] { onShowHuaFeiEnd(); });

@@ -61,6 +61,7 @@ constexpr int kFreeCrystalZ = 1083;
 constexpr float kTipSeconds = 1.0f;
 /// Half the height of the larger tip board ("tip2.png", 140 high).
 constexpr float kTipHalfHeight = 70.0f;
+constexpr float kTipHalfWidth = 200.0f;
 constexpr const char* kClickSound = "Sound/ogg/click.ogg";
 /// Cap insets of the "pt_di.png" plates: the slanted ends stay unstretched.
 const kelp::Rect kPlateInsets(38, 0, 2, 36);
@@ -334,7 +335,7 @@ void GameLayer::ShowTip(int kind, float share) {
 void GameLayer::buildTip(int kind, float share) {
     const float W = winSize.width;
     // Centred at 270 on 16:9; lowered on a short window so the top HUD stays clear.
-    const float dy = bannerY(270.0f, kTipHalfHeight) - 270.0f;
+    const float dy = bannerY(270.0f, kTipHalfHeight, kTipHalfWidth) - 270.0f;
 
     const char* particles = "ParticleEffect/Coin_03.plist";
     if (kind != 1 && GameData::sharedGameData()->getIsGoodMac()) particles = "ParticleEffect/Coin_BOSS.plist";

@@ -29,6 +29,8 @@ constexpr float kVicePanelDrop = 14.0f;
 constexpr float kGap = 6.0f;
 /// The stage plate's bottom lies 111 below the top (at H - 90, 42 high).
 constexpr float kTopHudDepth = 111.0f;
+/// The bottom bar and the cannons reach up to here.
+constexpr float kBottomBarTop = 64.0f;
 
 } // namespace
 
@@ -41,8 +43,18 @@ kelp::Vec2 GameLayer::upgradeButtonPosition() const {
     return kelp::Vec2(26.0f, std::max(y, kUpgradeButtonLowest));
 }
 
-float GameLayer::bannerY(float wanted, float halfHeight) const {
-    return std::min(wanted, winSize.height - kTopHudDepth - kGap - halfHeight);
+float GameLayer::bannerY(float wanted, float halfHeight, float halfWidth) const {
+    float top = winSize.height - kTopHudDepth; // the stage plate's bottom
+    // Panels reaching over the banner's width (the x10 and x100 buttons) count too.
+    const float left = winSize.width / 2 - halfWidth, right = winSize.width / 2 + halfWidth;
+    for (const kelp::Node* panel : {static_cast<const kelp::Node*>(hud.cannonUpgradeInfo),
+                                    static_cast<const kelp::Node*>(hud.viceCannonUpgradeInfo)}) {
+        if (!panel || !panel->isVisibleInTree()) continue;
+        const kelp::Rect r = kelp::visibleSubtreeBox(*panel);
+        if (r.getMaxX() > left && r.getMinX() < right) top = std::min(top, r.getMinY());
+    }
+    // Never below the bottom bar: a window too short for both keeps the banner there.
+    return std::max(std::min(wanted, top - kGap - halfHeight), kBottomBarTop + halfHeight);
 }
 
 BannerBoard::Posted GameLayer::postBanner(BannerBoard::Kind kind, float seconds, std::function<void()> show,
@@ -69,7 +81,7 @@ std::vector<kelp::Rect> GameLayer::hudKeepOut() const {
     add(hud.upgradeMenu);
     // The top bar with its counters, plates and slots, and the bottom bar with the cannons.
     out.emplace_back(0.0f, winSize.height - 60.0f, winSize.width, 60.0f);
-    out.emplace_back(0.0f, 0.0f, winSize.width, 64.0f);
+    out.emplace_back(0.0f, 0.0f, winSize.width, kBottomBarTop);
     return out;
 }
 

@@ -73,8 +73,11 @@ protected:
             // The tip's board, not its turning light.
             kelp::Node* body =
                 tag == GameLayer::TAG_TIP && banner->getChildrenCount() > 1 ? banner->getChildren().at(1) : banner;
-            EXPECT_LE(kelp::worldBoundingBox(*body).getMaxY(), hudBottom + 0.5f)
-                << shape.name << ": a banner covers the top HUD";
+            const kelp::Rect box = kelp::worldBoundingBox(*body);
+            EXPECT_LE(box.getMaxY(), hudBottom + 0.5f) << shape.name << ": a banner covers the top HUD";
+            for (kelp::Node* panel : {static_cast<kelp::Node*>(mainPanel()), static_cast<kelp::Node*>(vicePanel())})
+                EXPECT_FALSE(overlap(box, kelp::visibleSubtreeBox(*panel)))
+                    << shape.name << ": a banner covers a panel";
         }
         const std::vector<Boxed> all = testsupport::labelBoxes(layer_);
         for (size_t i = 0; i < all.size(); ++i)
