@@ -6,6 +6,7 @@
 #include "media/SoundManager.h"
 #include "ui/VoButton.h"
 
+#include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
 #include "kelp/input/EventDispatcher.h"
 #include "kelp/input/EventListener.h"
@@ -39,13 +40,19 @@ bool StartLayer::init() {
     return true;
 }
 
+float StartLayer::titleBandOffset() {
+    // The logo and the start button belong together in the middle of the
+    // 540-high design band; a taller or shorter window centres that band.
+    return (kelp::Director::getInstance()->getVisibleSize().height - 540.0f) / 2;
+}
+
 void StartLayer::initUI() {
     SoundManager::sharedSoundManager()->playBackground("Sound/ogg/CommonBg.mp3");
     kelp::log("init StartLayer finish");
     addTitleDecorations();
 
     if (VoButton* button = VoButton::create("start.png", [this](kelp::Ref* sender) { start(sender); })) {
-        button->setPosition(kelp::Vec2(480, 152));
+        button->setPosition(kelp::Vec2(480, 152 + titleBandOffset()));
         startMenu = kelp::Menu::create(button, nullptr);
         startMenu->setPosition(kelp::Vec2(0, 0));
         addChild(startMenu, kStartMenuZ);

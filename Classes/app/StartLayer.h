@@ -29,6 +29,8 @@ class Touch;
 
 class StartLayer : public kelp::Layer, public b2ContactListener {
 public:
+    /// How far the title's logo and start button sit from their 16:9 heights.
+    static float titleBandOffset();
     /// z-order of the start button's menu.
     static constexpr int kStartMenuZ = 5;
 

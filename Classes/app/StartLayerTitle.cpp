@@ -82,7 +82,7 @@ void StartLayer::addTitleDecorations() {
     }
 
     if (kelp::Sprite* logo = kelp::Sprite::createWithSpriteFrameName("logo.png")) {
-        logo->setPosition(kelp::Vec2(480, 360));
+        logo->setPosition(kelp::Vec2(480, 360 + titleBandOffset()));
         addChild(logo, 3);
         kelp::ActionInterval* bob = kelp::MoveBy::create(1.0f, kelp::Vec2(0, 10));
         logo->runAction(kelp::RepeatForever::create(kelp::Sequence::create(bob, bob->reverse(), nullptr)));
