@@ -142,6 +142,8 @@ bool Application::startRun(int argc, char** argv, int& code) {
     // Nothing is shown without rendering: no frame needs its scene visited.
     director->setNullDrawing(options_.rendering());
     director->getTextureCache()->setDecodeOnDemand(!options_.rendering());
+    // Nor heard: no sound is decoded or mixed.
+    if (!options_.rendering()) AudioEngine::useSilentBackend();
     initGLContextAttrs();
     platform::prepareRun(g_contextAttrs);
     if (options_.rendering()) {
