@@ -139,8 +139,7 @@ void StartLayer::createShoal(int fishId, int pathId, int count) {
     // The battle's formation: the first fish in the centre of a 3 x 3 grid,
     // the others in distinct cells around it.
     auto* shoal = new FishShoal();
-    for (int cell : BaseFish::drawShoalCells(count)) {
-        const kelp::Vec2 offset = BaseFish::shoalCellOffset(cell, info);
+    for (const kelp::Vec2& offset : BaseFish::shoalOffsets(count, info)) {
         auto* fish = new Fish(this, info, path, offset.x, offset.y);
         fish->addCollider(world);
         fish->setShoalRef(shoal);

@@ -5,6 +5,7 @@
 
 #include "battle/objects/Boss13.h"
 #include "defs/FishInfoCache.h"
+#include "defs/FishKinds.h"
 #include "defs/FishPathCache.h"
 #include "host/HostBridge.h"
 #include "progress/GameData.h"
@@ -14,12 +15,6 @@
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
 #include "kelp/scene/Sprite.h"
-
-namespace {
-
-bool isBossKind(int kind) { return kind == 17 || kind == 18 || kind == 19 || kind == 21 || kind == 22; }
-
-} // namespace
 
 // ---- the boss ------------------------------------------------------------------
 
@@ -36,7 +31,7 @@ void GameLayer::createBoss(int kind, int pathId) {
         kelp::log("Boss %d with path %d not exists", kind, pathId);
         return;
     }
-    if (!isBossKind(kind)) return;
+    if (!fishkinds::isBoss(kind)) return;
     if (boss) {
         // The last boss escaped in this frame and is still waiting for the
         // frame loop; it is finished, so it goes now (we are outside the step).

@@ -110,19 +110,19 @@ void GameLayer::CreateViceCannonBullet(BaseCannon* cannon) {
             return;
         }
     }
-    // 2-3. A near fish, then any fish on screen; treasure boxes never, credit
-    // fish only when near.
+    // 2-3. A near fish, then any fish on screen; each kind's row says whether
+    // it may be aimed at (treasure boxes never, credit fish only when near).
     for (int pass = 0; pass < 2; ++pass) {
         for (const ShoalList* list : {&groupShoals, &shoals}) {
             for (const Shoal* shoal : *list) {
                 for (BaseFish* fish : *shoal) {
                     if (!isAvailable(fish)) continue;
-                    const int kind = fish->getFishKind();
-                    if (kind == BaseFish::KIND_TREASURE) continue;
+                    const ViceAim aim = fish->getKindRules().viceAim;
+                    if (aim == ViceAim::Never) continue;
                     const kelp::Vec2 p = fish->getPosition();
                     if (!IsInScreen(p)) continue;
                     if (pass == 0 && p.distance(s) >= kNearTarget) continue;
-                    if (pass == 1 && kind == BaseFish::KIND_CREDIT) continue;
+                    if (pass == 1 && aim == ViceAim::NearOnly) continue;
                     viceCannonSendBullet(p, cannon);
                     return;
                 }
@@ -226,8 +226,7 @@ void GameLayer::processCatchFish(FishingNet* net, BaseGameObject* other) {
     if (!netHits.insert({net, other}).second) return;
     if (other->getGameObjectType() == OBJECT_FISH) {
         auto* fish = static_cast<BaseFish*>(other);
-        const int kind = fish->getFishKind();
-        if ((kind == BaseFish::KIND_TREASURE || kind == BaseFish::KIND_CREDIT) && !net->isFromPlayer()) return;
+        if (!fish->getKindRules().viceNetsCatch && !net->isFromPlayer()) return;
         if (fish->tryCatch(net->getAttackInfo())) catchFish(fish);
     } else if (other->getGameObjectType() == OBJECT_BOSS) {
         static_cast<BaseBoss*>(other)->cannonCatch(net->getAttackInfo());
@@ -250,7 +249,7 @@ float GameLayer::payoutFish(BaseFish* fish) {
     const int kind = fish->getFishKind();
     const float share = StageData::getInstance()->getFishPercent(kind);
 
-    if (kind == BaseFish::KIND_TREASURE) {
+    if (fish->getKindRules().role == FishRole::Treasure) {
         const int step = BattleProgress::getTreasureStep();
         const std::string coinText =
             formatText(LoadString(294), GetBigNumInfoExp(StageData::getInstance()->getStageBoxCoin()));

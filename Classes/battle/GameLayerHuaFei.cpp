@@ -6,6 +6,7 @@
 
 #include "battle/BattleHooks.h"
 #include "core/TextUtil.h"
+#include "defs/FishKinds.h"
 #include "host/HostBridge.h"
 #include "media/SoundManager.h"
 #include "progress/GameData.h"
@@ -16,13 +17,6 @@
 #include "kelp/base/Random.h"
 #include "kelp/scene/Sprite.h"
 
-namespace {
-
-constexpr float kCreditInterval = 5.0f;
-constexpr float kFirstCreditInterval = 10.0f;
-
-} // namespace
-
 // ---- phone-credit fish ---------------------------------------------------------
 
 void GameLayer::ShowHuaFeiFish() {
@@ -31,12 +25,13 @@ void GameLayer::ShowHuaFeiFish() {
     lastCreditPath() = r;
 
     GameData* data = GameData::sharedGameData();
-    if (flow.creditFishTimer < kCreditInterval || data->getGuideId() <= StageFlowState::kGuideGate) return;
+    const FishKind& creditKind = fishkinds::get(fishkinds::kCredit);
+    if (flow.creditFishTimer < creditKind.spawnSeconds || data->getGuideId() <= StageFlowState::kGuideGate) return;
 
     HuaFeiData* credit = HuaFeiData::getInstance();
     const int l = credit->getLastStageId();
     const int s = data->GetStageId();
-    if (l == 0 && flow.creditFishTimer < kFirstCreditInterval) return;
+    if (l == 0 && flow.creditFishTimer < creditKind.firstSpawnSeconds) return;
     if (!((l == 0 && s == 3) || (s % 5 == 0 && l < s))) return;
 
     credit->setLastStageId(s);
@@ -48,12 +43,12 @@ void GameLayer::ShowHuaFeiFish() {
             int low, high, value;
         };
         static constexpr Band kBands[] = {{1, 7, 1}, {8, 14, 2}, {15, 22, 5}, {23, 30, 10}, {31, 35, 20}, {36, 41, 50}};
-        createShoal(BaseFish::KIND_CREDIT, r, 1, 1, s);
+        createShoal(creditKind.id, r, 1, 1, s);
         for (const Band& b : kBands) {
-            createShoal(BaseFish::KIND_CREDIT, kelp::Random::randomInt(b.low, b.high), 1, b.value, s);
+            createShoal(creditKind.id, kelp::Random::randomInt(b.low, b.high), 1, b.value, s);
         }
     } else {
-        createShoal(BaseFish::KIND_CREDIT, r, 1, 1, s);
+        createShoal(creditKind.id, r, 1, 1, s);
     }
 }
 

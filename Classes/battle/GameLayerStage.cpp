@@ -1,4 +1,5 @@
-// Spawning: random shoals in their 3 x 3 formation, the count of fish of a
+// Spawning: random shoals in their 3 x 3 formation (BaseFish::shoalOffsets,
+// the title's too), the count of fish of a
 // kind on screen, driving every shoal off before a wave, and the scripted
 // fish groups of the special stages. What spawns when is the stage flow's
 // (GameLayerStageFlow.cpp).
@@ -8,6 +9,7 @@
 #include "battle/objects/FishGroup.h"
 #include "battle/objects/HuaFeiFish.h"
 #include "defs/FishInfoCache.h"
+#include "defs/FishKinds.h"
 #include "defs/FishPathCache.h"
 #include "defs/StageInfoCache.h"
 #include "progress/GameData.h"
@@ -15,44 +17,14 @@
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
 
-#include <cstdlib>
-#include <vector>
-
-namespace {
-
-/// The 3 x 3 formation: offsets of a fish in cell 0..8 (4 is the centre).
-kelp::Vec2 cellOffset(int cell, const FishInfo* info) {
-    const int col = cell % 3;
-    const int row = cell / 3;
-    const float x = col == 2 ? info->offsetx : col == 0 ? -info->offsetx : 0.0f;
-    const float y = row == 0 ? info->offsety : row == 2 ? -info->offsety : 0.0f;
-    return kelp::Vec2(x, y);
-}
-
-/// Cells for `count` fish: the first in the centre, each further one drawn
-/// from the cells still free.
-std::vector<int> formationCells(int count) {
-    std::vector<int> free = {1, 2, 3, 5, 6, 7, 8};
-    std::vector<int> cells;
-    for (int i = 0; i < count; ++i) {
-        if (i == 0) {
-            cells.push_back(4);
-            continue;
-        }
-        if (free.empty()) break;
-        const size_t pick = static_cast<size_t>(lrand48()) % free.size();
-        cells.push_back(free[pick]);
-        free.erase(free.begin() + static_cast<long>(pick));
-    }
-    return cells;
-}
-
-} // namespace
-
 void GameLayer::initSpecialFishLists() {
     flow.bossPathsA = {51, 52, 53, 54, 55, 57, 58, 59};
     flow.bossPathsB = {51, 52, 53, 54, 56, 60, 61, 62};
-    flow.spawnKinds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15};
+    // The random shoals draw from the table's shoal kinds, in its order.
+    flow.spawnKinds.clear();
+    for (const FishKind& k : fishkinds::all()) {
+        if (k.inRandomShoals()) flow.spawnKinds.push_back(k.id);
+    }
 }
 
 // ---- spawning ----------------------------------------------------------------
@@ -74,20 +46,21 @@ void GameLayer::addShoal(Shoal* shoal) {
 
 void GameLayer::createShoal(int kind, int pathId, int count) {
     FishPath* path = FishPathCache::sharedFishPathCache()->getFishPathById(pathId);
-    if (kind == BaseFish::KIND_GOLD_COIN) {
+    const FishKind& row = fishkinds::get(kind);
+    if (row.role == FishRole::GoldCoin) {
         if (!path) {
             kelp::log("fish %d with path %d not exists", kind, pathId);
             return;
         }
         // The gold-coin fish wears the body of one of two kinds, with its ring.
-        const int body = kelp::Random::randomInt(1, 2) == 1 ? 15 : 6;
+        const int body = kelp::Random::randomInt(1, 2) == 1 ? row.wears[0] : row.wears[1];
         FishInfo* info = FishInfoCache::sharedFishInfoCache()->getFishInfoById(body);
         if (!Fish::canCreate(info)) {
             kelp::log("fish %d with path %d not exists", body, pathId);
             return;
         }
         auto* shoal = new Shoal;
-        createFishInShoal(shoal, new Fish(this, info, path, 0.0f, 0.0f, 0, BaseFish::KIND_GOLD_COIN));
+        createFishInShoal(shoal, new Fish(this, info, path, 0.0f, 0.0f, 0, row.id));
         addShoal(shoal);
         return;
     }
@@ -98,8 +71,7 @@ void GameLayer::createShoal(int kind, int pathId, int count) {
         return;
     }
     auto* shoal = new Shoal;
-    for (int cell : formationCells(count)) {
-        const kelp::Vec2 off = cellOffset(cell, info);
+    for (const kelp::Vec2& off : BaseFish::shoalOffsets(count, info)) {
         createFishInShoal(shoal, new Fish(this, info, path, off.x, off.y, 0));
     }
     addShoal(shoal);
@@ -108,14 +80,14 @@ void GameLayer::createShoal(int kind, int pathId, int count) {
 void GameLayer::createShoal(int kind, int pathId, int count, int creditValue, int stageId) {
     FishPath* path = FishPathCache::sharedFishPathCache()->getFishPathById(pathId);
     FishInfo* info = FishInfoCache::sharedFishInfoCache()->getFishInfoById(kind);
-    const bool creditFish = kind == BaseFish::KIND_CREDIT && GameData::sharedGameData()->GetStageId() == 3;
+    const bool creditFish =
+        fishkinds::get(kind).role == FishRole::PhoneCredit && GameData::sharedGameData()->GetStageId() == 3;
     if (!path || !info || (!creditFish && !Fish::canCreate(info))) {
         kelp::log("fish %d with path %d not exists", kind, pathId);
         return;
     }
     auto* shoal = new Shoal;
-    for (int cell : formationCells(count)) {
-        const kelp::Vec2 off = cellOffset(cell, info);
+    for (const kelp::Vec2& off : BaseFish::shoalOffsets(count, info)) {
         BaseFish* fish =
             creditFish ? static_cast<BaseFish*>(new HuaFeiFish(this, info, path, off.x, off.y, 0, stageId, creditValue))
                        : static_cast<BaseFish*>(new Fish(this, info, path, off.x, off.y, 0));
@@ -144,11 +116,8 @@ void GameLayer::drivingAllShoal() {
                 const kelp::Vec2 p = fish->getPosition();
                 if (p.x <= 0.0f || p.x >= winSize.width || p.y <= 0.0f || p.y >= winSize.height) {
                     fish->setDestory();
-                } else {
-                    const int kind = fish->getFishKind();
-                    if (kind != BaseFish::KIND_TREASURE && kind != BaseFish::KIND_CREDIT) {
-                        fish->setFishStatus(FISH_LEAVING);
-                    }
+                } else if (fish->getKindRules().leavesWhenCleared) {
+                    fish->setFishStatus(FISH_LEAVING);
                 }
             }
         }

@@ -12,6 +12,7 @@
 #include "battle/objects/Boss13.h"
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"
+#include "defs/FishKinds.h"
 #include "host/HostBridge.h"
 #include "media/ResourceCache.h"
 #include "media/SoundManager.h"
@@ -36,23 +37,14 @@ namespace {
 
 constexpr int kMaxShoals = 10;
 constexpr float kSpawnInterval = 0.5f;
-constexpr float kBoxFishInterval = 60.0f;
-constexpr float kCoinFishInterval = 120.0f;
 constexpr int kWarningZ = 1026;
 constexpr int kWaveZ = 14;
 /// The wave's caption appears 1 s in (its content), after the stage's last tip.
 constexpr float kStageCaptionDelay = 1.0f;
 constexpr int kStageCrystalZ = 1083;
 
-int bossKindForStage(int stage) {
-    switch (stage % 5) {
-    case 1: return 17;
-    case 2: return 19;
-    case 3: return 18;
-    case 4: return 22;
-    default: return 21;
-    }
-}
+/// A spawn of the kind is refused while more than its cap swim.
+bool overCap(const FishKind& kind, int present) { return kind.cap >= 0 && present > kind.cap; }
 
 } // namespace
 
@@ -96,9 +88,9 @@ void GameLayer::stageUpdate(float dt) {
                     data->SetGuideId(9);
                 }
             }
-            const int kind = bossKindForStage(data->GetStageId());
+            const int kind = fishkinds::bossForStage(data->GetStageId());
             const int i = kelp::Random::randomInt(0, 7);
-            const int path = (kind == 19 || kind == 21) ? flow.bossPathsB[i] : flow.bossPathsA[i];
+            const int path = fishkinds::get(kind).bossPathsB ? flow.bossPathsB[i] : flow.bossPathsA[i];
             createBoss(kind, path);
             SoundManager::sharedSoundManager()->playBackground("Sound/ogg/BossWarning.mp3");
 
@@ -150,18 +142,18 @@ void GameLayer::stageUpdate(float dt) {
     if (k == lastSpawnKind()) return;
     lastSpawnKind() = k;
 
-    if ((k == 8 || k == 9) && GetCurrentFishNum(k) > 4) return;
-    if (k == 10 && GetCurrentFishNum(k) > 2) return;
-    if (k == 6 && GetCurrentFishNum(k) > 5) return;
+    const FishKind& kind = fishkinds::get(k);
+    if (overCap(kind, GetCurrentFishNum(k))) return;
 
     flow.spawnTimer = 0.0f;
     const int p = kelp::Random::randomInt(1, 41);
     ShowHuaFeiFish();
 
-    if (flow.boxFishTimer >= kBoxFishInterval && GetCurrentFishNum(BaseFish::KIND_TREASURE) == 0 &&
+    const FishKind& box = fishkinds::get(fishkinds::kTreasure);
+    if (flow.boxFishTimer >= box.spawnSeconds && !overCap(box, GetCurrentFishNum(box.id)) &&
         data->getGuideId() > StageFlowState::kGuideGate) {
         flow.boxFishTimer = 0.0f;
-        createShoal(BaseFish::KIND_TREASURE, p, 1);
+        createShoal(box.id, p, 1);
         if (!BattleProgress::isGuideIdFlagSet(100) && !BattleHooks::isInGuiding() && isJustGameLayer()) {
             HostBridge::LogEvent("GUIDE_ID_BOX");
             GuideStep step;
@@ -173,14 +165,17 @@ void GameLayer::stageUpdate(float dt) {
         return;
     }
 
-    if (flow.coinFishTimer >= kCoinFishInterval && GetCurrentFishNum(BaseFish::KIND_GOLD_COIN) < 3) {
+    const FishKind& gold = fishkinds::get(fishkinds::kGoldCoin);
+    if (flow.coinFishTimer >= gold.spawnSeconds && !overCap(gold, GetCurrentFishNum(gold.id))) {
         flow.coinFishTimer = 0.0f;
-        createShoal(BaseFish::KIND_GOLD_COIN, p, 1);
+        createShoal(gold.id, p, 1);
         return;
     }
 
-    const bool smallFish = (k >= 1 && k <= 5) || k == 14;
-    createShoal(k, p, smallFish ? kelp::Random::randomInt(3, 4) : 1);
+    // A size is drawn only where the kind's shoals vary.
+    const int count =
+        kind.shoalMin == kind.shoalMax ? kind.shoalMin : kelp::Random::randomInt(kind.shoalMin, kind.shoalMax);
+    createShoal(k, p, count);
 }
 
 // ---- the stage change ----------------------------------------------------------

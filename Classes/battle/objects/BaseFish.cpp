@@ -155,6 +155,12 @@ kelp::Vec2 BaseFish::shoalCellOffset(int cell, const FishInfo* info) {
     return kelp::Vec2(x, y);
 }
 
+std::vector<kelp::Vec2> BaseFish::shoalOffsets(int count, const FishInfo* info) {
+    std::vector<kelp::Vec2> offsets;
+    for (int cell : drawShoalCells(count)) offsets.push_back(shoalCellOffset(cell, info));
+    return offsets;
+}
+
 // ---- damage -------------------------------------------------------------------
 
 bool BaseFish::tryCatch(BigNumInfo a) {

@@ -150,7 +150,7 @@ public:
     /// fish that did not move gets 90.
     static float headingFor(float dx, float dy);
 
-    // ---- shoal formation (the title screen and the battle share it) ------------
+    // ---- shoal formation (the title screen's and the battle's shoals) ----------
     /// Most fish a shoal can hold: the centre and the seven cells the draw
     /// takes from (cell 0 is never drawn).
     static constexpr int MAX_SHOAL = 8;
@@ -162,6 +162,9 @@ public:
     /// A cell's offset from the path in the kind's spacing: right of the
     /// path for cells 2, 5, 8, above it for cells 0, 1, 2.
     static kelp::Vec2 shoalCellOffset(int cell, const FishInfo* info);
+    /// The offsets of the `count` fish of a shoal of the kind, in spawn order:
+    /// drawShoalCells placed by shoalCellOffset.
+    static std::vector<kelp::Vec2> shoalOffsets(int count, const FishInfo* info);
 
 protected:
     void placeHpBar();
