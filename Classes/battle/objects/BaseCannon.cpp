@@ -1,6 +1,7 @@
 #include "battle/objects/BaseCannon.h"
 
 #include "SpriteCache/SpriteCache.h"
+#include "media/SoundManager.h"
 #include "kelp/actions/Actions.h"
 #include "kelp/scene/Sprite.h"
 
@@ -41,6 +42,10 @@ void BaseCannon::dropSprite(kelp::Sprite*& sprite) {
 }
 
 bool BaseCannon::rotationAndShoot(float) { return !baseRefuses(); }
+
+void BaseCannon::playShotSound(const std::string& file) const {
+    if (!shotSoundMuted()) SoundManager::sharedSoundManager()->playEffect(file.c_str(), false);
+}
 
 BigNumInfo BaseCannon::GetAttack() { return BigNumInfo{}; }
 

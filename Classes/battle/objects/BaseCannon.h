@@ -14,6 +14,8 @@
 #include "core/BigNumInfo.h"
 #include "kelp/math/Vec2.h"
 
+#include <string>
+
 namespace kelp {
 class Sprite;
 }
@@ -56,6 +58,8 @@ protected:
     bool baseRefuses() const { return m_busy || !m_enabled; }
     /// The shot sounds stay quiet over the boss catch and the stage-change wave.
     bool shotSoundMuted() const { return m_battle && (m_battle->isBossCatched() || m_battle->isStageChange()); }
+    /// The shot's sound, unless shots are quiet now.
+    void playShotSound(const std::string& file) const;
     void onUpgradeFlashEnd();
     /// A free sprite of an atlas frame added to the layer, retained by the
     /// caller (released by dropSprite); null when the frame is missing.

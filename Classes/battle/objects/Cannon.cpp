@@ -3,7 +3,6 @@
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
 #include "kelp/effects/Armature.h"
-#include "media/SoundManager.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "kelp/scene/Sprite.h"
@@ -42,7 +41,7 @@ Cannon* Cannon::getInstance() { return s_mainCannon; }
 bool Cannon::rotationAndShoot(float angle) {
     if (baseRefuses()) return false;
     if (m_sprite) m_sprite->setRotation(angle);
-    if (!shotSoundMuted()) SoundManager::sharedSoundManager()->playEffect("Sound/ogg/mainCannon2.ogg", false);
+    playShotSound("Sound/ogg/mainCannon2.ogg");
 
     bool armatureShown = false;
     if (GameData::sharedGameData()->getIsGoodMac() && m_layer) {

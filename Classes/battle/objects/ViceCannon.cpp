@@ -101,9 +101,7 @@ void ViceCannon::gameObjectUpdate(float dt) {
 bool ViceCannon::rotationAndShoot(float angle) {
     if (baseRefuses()) return false;
     if (CannonData::getInstance()->isViceCannonInRepair(m_cannonId)) return false;
-    if (!shotSoundMuted()) {
-        SoundManager::sharedSoundManager()->playEffect(formatText("Sound/ogg/cannon%d.ogg", m_cannonId).c_str(), false);
-    }
+    playShotSound(formatText("Sound/ogg/cannon%d.ogg", m_cannonId));
     if (m_sprite) {
         m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(kShotFeedbackSeconds),
                                                    kelp::CallFunc::create([this] { onShootEnd(); }), nullptr));
