@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+namespace kelp {
+class Sprite;
+}
+
 /// The kind tag contact resolution switches on.
 enum GameObjectType : int32_t {
     OBJECT_OTHER = 0, ///< cannons, coins, crits: no physics body
@@ -45,6 +49,13 @@ public:
     virtual void gameObjectUpdate(float dt);
 
 protected:
+    /// A sprite of an atlas frame in the layer's batch at `position`, held by
+    /// the object (retained, its user data the object); null when the layer
+    /// has no such frame, or without a layer.
+    kelp::Sprite* holdBatchSprite(const char* frame, const kelp::Vec2& position, int zOrder);
+    /// Stops, unhooks, removes and releases a sprite got from holdBatchSprite.
+    static void releaseBatchSprite(kelp::Sprite*& sprite);
+
     kelp::Layer* m_layer;
     GameObjectType m_type;
     bool m_destory = false;

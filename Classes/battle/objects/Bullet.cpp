@@ -1,6 +1,5 @@
 #include "battle/objects/Bullet.h"
 
-#include "SpriteCache/SpriteCache.h"
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
 #include "core/TextFormat.h"
@@ -32,14 +31,11 @@ Bullet::Bullet(kelp::Layer* layer, int cannonId, int sequence, float angle, cons
 
     if (!layer) return;
     const std::string frame = formatText("Bullet_%02d.png", cannonId);
-    m_sprite = SpriteCache::sharedSpriteCache()->getSpriteByTagAndName(static_cast<int>(layer->getID()), frame.c_str(),
-                                                                       start, zOrder);
+    m_sprite = holdBatchSprite(frame.c_str(), start, zOrder);
     if (!m_sprite) {
         kelp::log("bullet of cannon %d has no sprite %s", cannonId, frame.c_str());
         return;
     }
-    m_sprite->retain();
-    m_sprite->setUserData(this);
     m_sprite->setRotation(angle);
     // The target lies far off screen: the bullet leaves the screen (and is
     // destroyed there) long before the move ends.
@@ -51,13 +47,7 @@ Bullet::Bullet(kelp::Layer* layer, int cannonId, int sequence, float angle, cons
 
 Bullet::~Bullet() {
     removeCollider();
-    if (m_sprite) {
-        m_sprite->stopAllActions();
-        m_sprite->setUserData(nullptr);
-        m_sprite->removeFromParent();
-        m_sprite->release();
-        m_sprite = nullptr;
-    }
+    releaseBatchSprite(m_sprite);
     m_move = nullptr;
 }
 

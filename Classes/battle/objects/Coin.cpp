@@ -23,14 +23,7 @@ Coin::Coin(kelp::Layer* layer, const kelp::Vec2& position, int, BigNumInfo value
     : BaseGameObject(layer, OBJECT_OTHER), m_value(value), m_position(position) {
     // Scatter the coins of one catch a little, equally in x and y.
     const float c = static_cast<float>(kelp::Random::randomInt(20, 30));
-    if (layer) {
-        m_sprite = SpriteCache::sharedSpriteCache()->getSpriteByTagAndName(
-            static_cast<int>(layer->getID()), "gold_coin_01.png", kelp::Vec2(position.x - c, position.y - c), kCoinZ);
-        if (m_sprite) {
-            m_sprite->retain();
-            m_sprite->setUserData(this);
-        }
-    }
+    m_sprite = holdBatchSprite("gold_coin_01.png", kelp::Vec2(position.x - c, position.y - c), kCoinZ);
     SoundManager::sharedSoundManager()->playEffectWithInterval("Sound/ogg/coin.ogg", kSoundInterval);
     if (layer) {
         m_label = kelp::LabelAtlas::create(GetBigNumInfoExp(value), kValueFont, 24, 31, ' ');
@@ -45,13 +38,7 @@ Coin::Coin(kelp::Layer* layer, const kelp::Vec2& position, int, BigNumInfo value
 }
 
 Coin::~Coin() {
-    if (m_sprite) {
-        m_sprite->stopAllActions();
-        m_sprite->setUserData(nullptr);
-        m_sprite->removeFromParent();
-        m_sprite->release();
-        m_sprite = nullptr;
-    }
+    releaseBatchSprite(m_sprite);
     if (m_label) {
         m_label->stopAllActions();
         m_label->removeFromParent();

@@ -19,25 +19,13 @@ FishingNet::FishingNet(kelp::Layer* layer, int cannonId, int sequence, const kel
       m_attack(attack), m_position(position) {
     if (!layer) return;
     const std::string frame = formatText("Bullet_%02d1.png", cannonId);
-    m_sprite = SpriteCache::sharedSpriteCache()->getSpriteByTagAndName(static_cast<int>(layer->getID()), frame.c_str(),
-                                                                       position, zOrder);
-    if (!m_sprite) {
-        kelp::log("net of cannon %d has no sprite %s", cannonId, frame.c_str());
-        return;
-    }
-    m_sprite->retain();
-    m_sprite->setUserData(this);
+    m_sprite = holdBatchSprite(frame.c_str(), position, zOrder);
+    if (!m_sprite) kelp::log("net of cannon %d has no sprite %s", cannonId, frame.c_str());
 }
 
 FishingNet::~FishingNet() {
     removeCollider();
-    if (m_sprite) {
-        m_sprite->stopAllActions();
-        m_sprite->setUserData(nullptr);
-        m_sprite->removeFromParent();
-        m_sprite->release();
-        m_sprite = nullptr;
-    }
+    releaseBatchSprite(m_sprite);
 }
 
 void FishingNet::playAnimation() {

@@ -24,14 +24,7 @@ constexpr int kGuideHintGate = 10003;
 } // namespace
 
 CannonUpgradeInfoNode* CannonUpgradeInfoNode::create(BattleUi* battle) {
-    auto* node = new CannonUpgradeInfoNode();
-    node->battleUi = battle;
-    if (!node->init() || !node->CannonInit()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initRow(new CannonUpgradeInfoNode(), battle);
 }
 
 CannonUpgradeInfoNode* CannonUpgradeInfoNode::getCurrent() { return s_current; }

@@ -71,6 +71,19 @@ public:
     virtual void fitTexts();
 
 protected:
+    /// The create() of a row class: `row` told `battle`, initialised by its
+    /// CannonInit and autoreleased; null (the row deleted) when that fails.
+    template <class Row>
+    static Row* initRow(Row* row, BattleUi* battle) {
+        row->battleUi = battle;
+        if (!row->init() || !row->CannonInit()) {
+            delete row;
+            return nullptr;
+        }
+        row->autorelease();
+        return row;
+    }
+
     /// `hideMoreSeconds`: the period after which the more-groups hide.
     explicit UpgradeRow(float hideMoreSeconds) : hideMoreSeconds(hideMoreSeconds) {}
 

@@ -25,14 +25,7 @@ constexpr int kSlotCount = 10;
 } // namespace
 
 ViceCannonUpgradeInfoNode* ViceCannonUpgradeInfoNode::create(BattleUi* battle) {
-    auto* node = new ViceCannonUpgradeInfoNode();
-    node->battleUi = battle;
-    if (!node->init() || !node->CannonInit()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initRow(new ViceCannonUpgradeInfoNode(), battle);
 }
 
 ViceCannonUpgradeInfoNode* ViceCannonUpgradeInfoNode::getCurrent() { return s_current; }
