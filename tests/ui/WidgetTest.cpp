@@ -102,24 +102,43 @@ TEST_F(WidgetTest, ATapOnTheButtonInAMenuPressesAndActivatesIt) {
     EXPECT_EQ(taps, 1);
 }
 
-TEST_F(WidgetTest, ButtonHelpersForwardToTheirNodes) {
-    VoButton* b = VoButton::create("btn.png", "a", nullptr);
-    b->setText("b");
-    EXPECT_EQ(b->getTextLabel()->getString(), "b");
-    b->setTextColor(kelp::Color3B(1, 2, 3));
-    EXPECT_EQ(b->getTextLabel()->getColor(), kelp::Color3B(1, 2, 3));
-    b->setFontSize(20);
-    EXPECT_FLOAT_EQ(b->getTextLabel()->getSystemFontSize(), 20);
-
-    b->addTextSprite("other.png", kelp::Vec2(5, 5));
-    ASSERT_NE(b->getTextSprite(), nullptr);
-    EXPECT_EQ(b->getChildByTag(VoButton::kTextSpriteTag), b->getTextSprite());
-    b->setTextImage("btn.png");
-    EXPECT_EQ(b->getTextSprite()->getContentSize(), kelp::Size(120, 45));
+// The sound switch of the battle HUD swaps its button's image on every tap:
+// the new image is what every state shows, the tap area follows it, and the
+// button keeps working.
+TEST_F(WidgetTest, ASwappedImageServesEveryStateAndTheTapArea) {
+    int taps = 0;
+    VoButton* b = VoButton::create("btn.png", [&](kelp::Ref*) { ++taps; });
+    ASSERT_NE(b, nullptr);
+    b->setPosition(kelp::Vec2(480, 270));
+    kelp::Menu* menu = kelp::Menu::create(b, nullptr);
+    menu->setPosition(kelp::Vec2(0, 0));
+    scene_->addChild(menu);
+    frame();
+    auto tap = [&](float x, float y) {
+        director()->getEventDispatcher()->dispatchTouchBegan(0, kelp::Vec2(x, y));
+        director()->getEventDispatcher()->dispatchTouchEnded(0, kelp::Vec2(x, y));
+    };
+    tap(530, 270); // inside the 120-wide image
+    EXPECT_EQ(taps, 1);
 
     b->setImage("other.png", false, kelp::Size());
+    kelp::Node* image = b->getNormalImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(b->getSelectedImage(), image);
+    EXPECT_EQ(b->getDisabledImage(), image);
     EXPECT_EQ(b->getContentSize(), kelp::Size(20, 10));
-    EXPECT_EQ(b->getNormalImage(), b->getDisabledImage());
+    tap(530, 270); // where the old image was, outside the new one
+    EXPECT_EQ(taps, 1);
+    tap(482, 271);
+    EXPECT_EQ(taps, 2);
+    b->selected();
+    EXPECT_TRUE(image->isVisible()) << "pressing shows the same image";
+    b->unselected();
+
+    // A frame that is missing leaves the button as it was.
+    b->setImage("absent.png", false, kelp::Size());
+    EXPECT_EQ(b->getNormalImage(), image);
+    EXPECT_TRUE(logged("VoButton::setImage: image absent.png missing"));
 }
 
 TEST_F(WidgetTest, LabelsAreLeftTopWithoutDimensionsAndAnchoredInTheMiddle) {
