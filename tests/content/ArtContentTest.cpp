@@ -8,6 +8,7 @@
 // frames their atlas has. Property lists are parsed with pugixml directly.
 #include "defs/FishKinds.h"
 #include "kelp/textures/Image.h"
+#include "support/ContentFiles.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -25,78 +26,12 @@
 #include <string>
 #include <vector>
 
+using namespace contentfiles;
+
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kRes = DEEPSHOT_RESOURCES_DIR;
-const std::string kSrc = DEEPSHOT_SOURCE_DIR;
-
-std::string readAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> section(const std::string& name) {
-    std::istringstream in(readAll(kSrc + "/content/resource-names.txt"));
-    std::vector<std::string> names;
-    bool inside = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("# [", 0) == 0) {
-            inside = line.rfind("# [" + name + "]", 0) == 0;
-            continue;
-        }
-        if (line.empty() || line[0] == '#' || !inside) continue;
-        names.push_back(line);
-    }
-    return names;
-}
-
-// ---- property lists ---------------------------------------------------------------
-
-struct PNode {
-    std::string type, text;
-    std::vector<std::pair<std::string, PNode>> dict;
-    std::vector<PNode> array;
-    const PNode* get(const std::string& k) const {
-        for (auto& [key, v] : dict)
-            if (key == k) return &v;
-        return nullptr;
-    }
-    std::string str(const std::string& k) const {
-        auto* n = get(k);
-        return n ? n->text : "";
-    }
-    double num(const std::string& k) const { return std::strtod(str(k).c_str(), nullptr); }
-};
-
-PNode convert(const pugi::xml_node& n) {
-    PNode p;
-    p.type = n.name();
-    if (p.type == "dict") {
-        std::string key;
-        for (auto c : n.children()) {
-            if (std::string(c.name()) == "key")
-                key = c.text().get();
-            else
-                p.dict.emplace_back(key, convert(c));
-        }
-    } else if (p.type == "array") {
-        for (auto c : n.children()) p.array.push_back(convert(c));
-    } else if (p.type == "true" || p.type == "false") {
-        p.text = p.type;
-    } else {
-        p.text = n.text().get();
-    }
-    return p;
-}
-
-PNode readPlist(const std::string& rel) {
-    pugi::xml_document doc;
-    if (!doc.load_file((kRes + "/" + rel).c_str())) return {};
-    return convert(doc.child("plist").first_child());
-}
+std::vector<std::string> section(const std::string& name) { return resourceNames(name); }
 
 // "{{x,y},{w,h}}" or "{x,y}" or "{ x, y }": the numbers in order.
 std::vector<double> numbers(const std::string& s) {

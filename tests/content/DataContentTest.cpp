@@ -3,6 +3,8 @@
 // exists, the sounds decode, the music loops are long and seamless, the string
 // file is well formed with the placeholders each text's callers pass, and the
 // tables have the layout the loaders read (parsed here with pugixml directly).
+#include "support/ContentFiles.h"
+
 #include <gtest/gtest.h>
 #include <mpg123.h>
 #include <pugixml.hpp>
@@ -18,78 +20,14 @@
 #include <string>
 #include <vector>
 
+using namespace contentfiles;
+
 namespace {
 
-const std::string kRes = DEEPSHOT_RESOURCES_DIR;
-const std::string kSrc = DEEPSHOT_SOURCE_DIR;
-
-std::string readAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> dataSection() {
-    std::istringstream in(readAll(kSrc + "/content/resource-names.txt"));
-    std::vector<std::string> names;
-    bool inData = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("# [", 0) == 0) {
-            inData = line.rfind("# [data]", 0) == 0;
-            continue;
-        }
-        if (line.empty() || line[0] == '#' || !inData) continue;
-        names.push_back(line);
-    }
-    return names;
-}
+std::vector<std::string> dataSection() { return resourceNames("data"); }
 
 bool endsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// ---- plist reading ---------------------------------------------------------
-
-struct PNode {
-    std::string type; // dict, array, string, integer, real, true, false
-    std::string text;
-    std::vector<std::pair<std::string, PNode>> dict;
-    std::vector<PNode> array;
-    const PNode* get(const std::string& key) const {
-        for (const auto& [k, v] : dict)
-            if (k == key) return &v;
-        return nullptr;
-    }
-    double num(const std::string& key) const {
-        const PNode* n = get(key);
-        return n ? std::strtod(n->text.c_str(), nullptr) : std::nan("");
-    }
-};
-
-PNode convert(const pugi::xml_node& n) {
-    PNode p;
-    p.type = n.name();
-    if (p.type == "dict") {
-        for (auto c = n.first_child(); c; c = c.next_sibling()) {
-            if (std::string(c.name()) != "key") continue;
-            auto v = c.next_sibling();
-            p.dict.emplace_back(c.text().get(), convert(v));
-            c = v;
-        }
-    } else if (p.type == "array") {
-        for (auto c = n.first_child(); c; c = c.next_sibling()) p.array.push_back(convert(c));
-    } else {
-        p.text = n.text().get();
-    }
-    return p;
-}
-
-PNode loadPlist(const std::string& rel) {
-    pugi::xml_document doc;
-    auto r = doc.load_file((kRes + "/" + rel).c_str());
-    EXPECT_TRUE(r) << rel << ": " << r.description();
-    return convert(doc.child("plist").first_child());
 }
 
 // ---- decoding ----------------------------------------------------------------
