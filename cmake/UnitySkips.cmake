@@ -1,26 +1,9 @@
 set(UNITY_SKIP_FILES
-  ${CMAKE_SOURCE_DIR}/Classes/app/GameScene.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/battle/GameLayer.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/battle/GameLayerRewards.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/battle/objects/BaseFish.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/battle/objects/Boss13.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/battle/objects/Bullet.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/battle/objects/HuaFeiFish.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/battle/objects/ViceCannon.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/media/SoundManager.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/media/SoundPoolManager.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/progress/CannonDataSkills.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/progress/CannonDataVice.cpp
-  ${CMAKE_SOURCE_DIR}/Classes/ui/upgrade/ViceCannonUpgradeInfoNode.cpp
   ${CMAKE_SOURCE_DIR}/engine/kelp/actions/ActionInstant.cpp
   ${CMAKE_SOURCE_DIR}/engine/kelp/actions/ActionInterval.cpp
   ${CMAKE_SOURCE_DIR}/engine/kelp/base/Value.cpp
   ${CMAKE_SOURCE_DIR}/engine/kelp/ui/BMFontConfiguration.cpp
-  ${CMAKE_SOURCE_DIR}/tests/arms/BulletTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/arms/CannonTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/content/DataContentTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/engine/app/ApplicationTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/media/ResourceCacheTest.cpp
   ${CMAKE_SOURCE_DIR}/tools/contentgen/art/Hud.cpp
   ${CMAKE_SOURCE_DIR}/tools/contentgen/art/Icons.cpp
   ${CMAKE_SOURCE_DIR}/tools/contentgen/art/Panels.cpp

@@ -15,7 +15,6 @@ namespace {
 
 SpriteCache* s_instance = nullptr;
 
-constexpr int kPathBufferSize = 200;
 constexpr const char* kAssertTag = "kelp assert";
 // The source path and line numbers are part of the log's contract: tools that
 // read device logs match these exact lines.
@@ -98,15 +97,15 @@ void SpriteCache::clearParticleCache() { m_particles.clear(); }
 void SpriteCache::cachePaticle(const char* file) {
     if (!file || m_particles.count(file)) return;
     ResourceCache* resources = ResourceCache::sharedReourceCache();
-    char path[kPathBufferSize];
-    resources->getResFilePath(file, path, kPathBufferSize);
+    char path[ResourceCache::kPathBufferSize];
+    resources->getResFilePath(file, path, ResourceCache::kPathBufferSize);
     if (!path[0]) return;
 
     kelp::ValueMap dict = kelp::FileUtils::getInstance().getValueMapFromFile(path);
     auto texture = dict.find("textureFileName");
     const std::string textureName = texture == dict.end() ? std::string() : texture->second.asString();
-    char texturePath[kPathBufferSize];
-    resources->getResFilePath(textureName.c_str(), texturePath, kPathBufferSize);
+    char texturePath[ResourceCache::kPathBufferSize];
+    resources->getResFilePath(textureName.c_str(), texturePath, ResourceCache::kPathBufferSize);
     if (!texturePath[0]) {
         kelp::log("cachePaticle %s: texture not found", file);
         return;

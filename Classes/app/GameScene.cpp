@@ -7,14 +7,14 @@
 
 namespace {
 
-kelp::Scene* s_instance = nullptr;
+kelp::Scene* s_gameScene = nullptr;
 
 // The scene forgets itself when it dies, so nobody reaches a freed scene
 // through getInstance() while the process tears down.
 class GameSceneNode : public kelp::Scene {
 public:
     ~GameSceneNode() override {
-        if (s_instance == this) s_instance = nullptr;
+        if (s_gameScene == this) s_gameScene = nullptr;
     }
 };
 
@@ -28,9 +28,9 @@ kelp::Scene* GameScene::scene() {
         return nullptr;
     }
     scene->autorelease();
-    s_instance = scene;
+    s_gameScene = scene;
     if (StartLayer* layer = StartLayer::create()) scene->addChild(layer, 0);
     return scene;
 }
 
-kelp::Scene* GameScene::getInstance() { return s_instance; }
+kelp::Scene* GameScene::getInstance() { return s_gameScene; }

@@ -62,7 +62,6 @@ constexpr float kTipSeconds = 1.0f;
 /// Half the height of the larger tip board ("tip2.png", 140 high).
 constexpr float kTipHalfHeight = 70.0f;
 constexpr float kTipHalfWidth = 200.0f;
-constexpr const char* kClickSound = "Sound/ogg/click.ogg";
 /// Cap insets of the "pt_di.png" plates: the slanted ends stay unstretched.
 const kelp::Rect kPlateInsets(38, 0, 2, 36);
 

@@ -34,7 +34,6 @@ constexpr float kStampInterval = 3.0f;
 constexpr int kUnknownAwaySeconds = 100;
 constexpr int kTimeAwardZ = 1038;
 constexpr int kStarZ = 1178;
-constexpr const char* kClickSound = "Sound/ogg/click.ogg";
 
 } // namespace
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kPathBufferSize = 200;
-
 int copyName(const char* caller, const char* name, char* buffer, int size) {
     if (!buffer || size <= 0) {
         kelp::log("%s: no buffer", caller);

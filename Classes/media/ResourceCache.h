@@ -18,6 +18,9 @@ public:
     static ResourceCache* sharedReourceCache();
     virtual ~ResourceCache() = default;
 
+    /// The buffer the callers of getResFilePath hand it (any path the game uses fits).
+    static constexpr int kPathBufferSize = 200;
+
     /// Zeroes all `size` bytes of buffer, then copies name into it; 1 on success.
     int getResFilePath(const char* name, char* buffer, int size);
     /// Copies name into buffer like getResFilePath; every name that fits counts as present.

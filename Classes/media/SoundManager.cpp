@@ -12,7 +12,6 @@
 namespace {
 
 SoundManager* s_manager = nullptr;
-constexpr int kPathBufferSize = 200;
 
 } // namespace
 
@@ -52,8 +51,8 @@ void SoundManager::playBackground(const char* file) {
     kelp::AudioEngine& audio = kelp::AudioEngine::getInstance();
     if (audio.isBackgroundMusicPlaying()) audio.stopBackgroundMusic(false);
     if (!music || !file) return;
-    char path[kPathBufferSize];
-    if (!ResourceCache::sharedReourceCache()->getResFilePath(file, path, kPathBufferSize)) return;
+    char path[ResourceCache::kPathBufferSize];
+    if (!ResourceCache::sharedReourceCache()->getResFilePath(file, path, ResourceCache::kPathBufferSize)) return;
     bgPath = path;
     audio.playBackgroundMusic(bgPath, true);
 }

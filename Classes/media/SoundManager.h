@@ -10,6 +10,9 @@
 #include <map>
 #include <string>
 
+/// The tap sound of every button.
+inline constexpr const char* kClickSound = "Sound/ogg/click.ogg";
+
 class SoundManager {
 public:
     /// The manager, a SoundPoolManager made on first use with the switches

@@ -7,9 +7,7 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int kPathBufferSize = 200;
-}
+namespace {}
 
 SoundPoolManager::~SoundPoolManager() {
     kelp::AudioEngine& audio = kelp::AudioEngine::getInstance();
@@ -39,8 +37,8 @@ void SoundPoolManager::stopEffect(int soundId) {
 void SoundPoolManager::buffEffect(const char* file) {
     if (!file) return;
     if (std::find(bufferedEffects.begin(), bufferedEffects.end(), file) != bufferedEffects.end()) return;
-    char path[kPathBufferSize];
-    if (!ResourceCache::sharedReourceCache()->getResFilePath(file, path, kPathBufferSize)) return;
+    char path[ResourceCache::kPathBufferSize];
+    if (!ResourceCache::sharedReourceCache()->getResFilePath(file, path, ResourceCache::kPathBufferSize)) return;
     kelp::AudioEngine::getInstance().preloadEffect(path);
     bufferedEffects.emplace_back(file);
 }
@@ -53,8 +51,8 @@ void SoundPoolManager::clearByFilename(const char* file) {
         return;
     }
     kelp::log("buff clear effect sound %s", file);
-    char path[kPathBufferSize];
-    if (ResourceCache::sharedReourceCache()->getResFilePath(file, path, kPathBufferSize))
+    char path[ResourceCache::kPathBufferSize];
+    if (ResourceCache::sharedReourceCache()->getResFilePath(file, path, ResourceCache::kPathBufferSize))
         kelp::AudioEngine::getInstance().unloadEffect(path);
     bufferedEffects.erase(it);
 }

@@ -15,7 +15,6 @@ namespace {
 CannonData* g_cannonData = nullptr;
 constexpr const char* kMainCannonLevel = "MainCannonInfoLevel";
 
-float god(int id) { return GodData::sharedCache()->getSkillTimeByIdx(id); }
 } // namespace
 
 CannonData* CannonData::getInstance() {
@@ -47,7 +46,7 @@ MainCannonInfo CannonData::getMainCannonInfo() const {
 }
 
 BigNumInfo CannonData::getMainCannonBaseAttack(int level) {
-    const float g17 = god(17);
+    const float g17 = godBonus(17);
     const float gsum = GodData::sharedCache()->getTotalAttackAdded();
     const float factor = static_cast<float>(level) * (g17 / 100.0f + 1.0f) * (gsum + 1.0f) *
                          (static_cast<float>(getAllAttack()) / 100.0f + 1.0f) *
@@ -78,7 +77,7 @@ BigNumInfo CannonData::getMainCannonAttack(bool noCrit) {
 BigNumInfo CannonData::getMainCannonCritAttack() {
     const int m = kelp::Random::randomInt(4, 10);
     BigNumInfo r = getMainCannonBaseAttack(mainCannonLevel);
-    const float g19 = god(19);
+    const float g19 = godBonus(19);
     r.value = r.value * ((g19 / 100.0f + 1.0f) * (static_cast<float>(getMainCritAttack()) / 100.0f + 1.0f) *
                          static_cast<float>(m));
     return r;
@@ -99,7 +98,7 @@ BigNumInfo CannonData::getMainCannonNextHundredAttackAdded() {
 BigNumInfo CannonData::getMainUpgradeBaseCost(int level) {
     BigNumInfo r = getCommonBigNumInfo(level + 1, 0.1f, 30, 1.8363f, static_cast<float>(level + 5));
     // God 13 lowers every upgrade price; not normalised again.
-    r.value = r.value * (1.0f - god(13) / 100.0f);
+    r.value = r.value * (1.0f - godBonus(13) / 100.0f);
     return r;
 }
 

@@ -30,8 +30,6 @@ constexpr const char* kSkillRecord = "MainCannonSkillInfo";
 constexpr const char* kSnipeLevel = "MainCannonSkillLevel";
 constexpr const char* kSnipeClickTime = "MainCannonSkillClickTime";
 
-float god(int id) { return GodData::sharedCache()->getSkillTimeByIdx(id); }
-
 struct SkillRow {
     int id;
     int nameText;
@@ -194,7 +192,7 @@ BigNumInfo CannonData::getMainSkillCostByIdx(int id) {
     case 3: r = getCommonBigNumInfo(L, 1.0f, 1, 2850.0f, 69624560.0f); break;
     default: return BigNumInfo{0.0f, 0};
     }
-    r.value = r.value * (1.0f - god(13) / 100.0f);
+    r.value = r.value * (1.0f - godBonus(13) / 100.0f);
     // Lowered only while above one thousand: {0.9, 1} stays as it is.
     while (r.value < 1.0f && r.base > 1) {
         r.value = r.value * 1000.0f;
@@ -234,19 +232,19 @@ float CannonData::skillCooldownLeft(int id, float godPercent) {
     return std::max(left, 0.0f);
 }
 
-float CannonData::GetSkill1CDTime() { return skillCooldownLeft(1, god(2)); }
-float CannonData::GetSkill3CDTime() { return skillCooldownLeft(2, god(6)); }
-float CannonData::GetSkill4CDTime() { return skillCooldownLeft(3, god(8)); }
+float CannonData::GetSkill1CDTime() { return skillCooldownLeft(1, godBonus(2)); }
+float CannonData::GetSkill3CDTime() { return skillCooldownLeft(2, godBonus(6)); }
+float CannonData::GetSkill4CDTime() { return skillCooldownLeft(3, godBonus(8)); }
 
-float CannonData::GetSkill1TotalCDTime() { return (1.0f - god(2) / 100.0f) * 600.0f; }
-float CannonData::GetSkill3TotalCDTime() { return (1.0f - god(6) / 100.0f) * 1800.0f; }
-float CannonData::GetSkill4TotalCDTime() { return (1.0f - god(8) / 100.0f) * 3600.0f; }
+float CannonData::GetSkill1TotalCDTime() { return (1.0f - godBonus(2) / 100.0f) * 600.0f; }
+float CannonData::GetSkill3TotalCDTime() { return (1.0f - godBonus(6) / 100.0f) * 1800.0f; }
+float CannonData::GetSkill4TotalCDTime() { return (1.0f - godBonus(8) / 100.0f) * 3600.0f; }
 
 float CannonData::GetSkillContinueTime(int id) {
     const MainCannonSkillInfo* def = findSkillInfo(id);
     if (!def) return 600.0f;
     const long long elapsed = static_cast<long long>(getcurrTime()) - GetMainCannonSkillClickTime(id);
-    const float left = def->continueTime * (god(7) / 100.0f + 1.0f) - static_cast<float>(elapsed);
+    const float left = def->continueTime * (godBonus(7) / 100.0f + 1.0f) - static_cast<float>(elapsed);
     return std::max(left, 0.0f);
 }
 
@@ -282,7 +280,7 @@ void CannonData::AddMainCannonPurchaseSkillLevel(int n) {
 BigNumInfo CannonData::getMainCannonSKill1Cost() {
     const int S = GetMainCannonPurchaseSkillLevel();
     BigNumInfo r = getCommonBigNumInfo(S + 1, 1.0f, 1, 130000.0f, 2434.0f);
-    r.value = r.value * (1.0f - god(13) / 100.0f); // no lowering follows
+    r.value = r.value * (1.0f - godBonus(13) / 100.0f); // no lowering follows
     return r;
 }
 
@@ -307,10 +305,10 @@ int CannonData::GetMainCannonPurchasedSkillClickTime() {
     return purchasedSkillClickTime;
 }
 
-float CannonData::GetSkill0TotalCDTime() { return (1.0f - god(1) / 100.0f) * 600.0f; }
+float CannonData::GetSkill0TotalCDTime() { return (1.0f - godBonus(1) / 100.0f) * 600.0f; }
 
 float CannonData::GetSkill0CDTime() {
     const long long elapsed = static_cast<long long>(getcurrTime()) - GetMainCannonPurchasedSkillClickTime();
-    const float left = (1.0f - god(1) / 100.0f) * 600.0f - static_cast<float>(elapsed);
+    const float left = (1.0f - godBonus(1) / 100.0f) * 600.0f - static_cast<float>(elapsed);
     return std::max(left, 0.0f);
 }

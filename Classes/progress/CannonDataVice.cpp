@@ -24,8 +24,6 @@ namespace {
 
 constexpr const char* kViceRecord = "ViceCannonSkillInfo";
 
-float god(int id) { return GodData::sharedCache()->getSkillTimeByIdx(id); }
-
 // Per slot 1..10. Slot 10's cost is 14200002 and the result is then x10.
 constexpr int kCostMultiplier[10] = {1, 4, 18, 90, 496, 3224, 29021, 348262, 5920111, 14200002};
 constexpr int kAttackMultiplier[10] = {1, 4, 16, 64, 275, 1376, 9632, 86688, 1040256, 18724608};
@@ -149,7 +147,7 @@ int CannonData::GetViceCannonRecastTime(int slot) const {
 
 BigNumInfo CannonData::getBaseViceCannonCost(int level, int multiplier) {
     BigNumInfo r = getCommonBigNumInfo(level, 0.0721f, 10, 2.718f, 46.81f);
-    r.value = (static_cast<float>(multiplier) * (1.0f - god(13) / 100.0f)) * r.value;
+    r.value = (static_cast<float>(multiplier) * (1.0f - godBonus(13) / 100.0f)) * r.value;
     raiseBigNum(r);
     return r;
 }
@@ -209,7 +207,7 @@ BigNumInfo CannonData::getViceCannonSkillCost(int slot) {
 
 BigNumInfo CannonData::getBaseViceCannonAttack(int level, int multiplier, int recast) {
     const double n = static_cast<double>(level) + 1.0;
-    const float g18Factor = god(18) / 100.0f + 1.0f;
+    const float g18Factor = godBonus(18) / 100.0f + 1.0f;
     const float gsumFactor = GodData::sharedCache()->getTotalAttackAdded() + 1.0f;
     // The polynomial in double, rounded to float after each term; the three
     // terms are summed before the first normalisation.
@@ -379,7 +377,7 @@ float CannonData::GetBuildViceCannonTime() {
 
 float CannonData::ReGetBuildViceCannonTime() {
     // Twelve hours, shortened by god 15.
-    buildViceCannonTime = 43200.0f * (1.0f - god(15) / 100.0f);
+    buildViceCannonTime = 43200.0f * (1.0f - godBonus(15) / 100.0f);
     return buildViceCannonTime;
 }
 

@@ -74,3 +74,6 @@ private:
     std::vector<GodInfo*> ownedGods; ///< shares pointers with gods
     ObserverList<GodNotify> godNotifies;
 };
+
+/// gN of the formulas: the bonus percentage of god `n` (0 while not owned).
+inline float godBonus(int n) { return GodData::sharedCache()->getSkillTimeByIdx(n); }

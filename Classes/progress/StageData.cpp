@@ -13,7 +13,6 @@ namespace {
 
 StageData* g_stageData = nullptr;
 
-float god(int id) { return GodData::sharedCache()->getSkillTimeByIdx(id); }
 int stage() { return GameData::sharedGameData()->GetStageId(); }
 
 BigNumInfo raised(BigNumInfo n) {
@@ -72,7 +71,7 @@ BigNumInfo StageData::getCurrentStageMonsterHp(int fishKind) const {
 
 BigNumInfo StageData::getCurrentBossHp() const {
     const int s = stage();
-    const float lowered = 1.0f - god(20) / 100.0f; // god 20 lowers boss hit points
+    const float lowered = 1.0f - godBonus(20) / 100.0f; // god 20 lowers boss hit points
     const float factor = static_cast<float>(static_cast<double>(lowered) * 185.0 / getDiv());
     return getCommonBigNumInfo(s, 1.0f, 40, getBase(s), factor);
 }
@@ -84,8 +83,8 @@ BigNumInfo StageData::getFishCoin(int fishKind) const {
     if (fishkinds::get(fishKind).role == FishRole::GoldCoin) return getCoinFishCoin();
     const int s = stage();
     const float p = getFishPercent(fishKind);
-    const float g11 = god(11);
-    const float g9 = god(9);
+    const float g11 = godBonus(11);
+    const float g9 = godBonus(9);
     if (s >= 1 && s <= 10) {
         const float v = static_cast<float>(2 * s) * p * (1.0f + g11 / 100.0f) * (1.0f + g9 / 100.0f) + 18.0f;
         return raised({v, 0});
@@ -97,8 +96,8 @@ BigNumInfo StageData::getFishCoin(int fishKind) const {
 BigNumInfo StageData::getCoinFishCoin() const {
     const int n = kelp::Random::randomInt(2, 5);
     const int s = stage();
-    const float g12 = god(12);
-    const float g11 = god(11);
+    const float g12 = godBonus(12);
+    const float g11 = godBonus(11);
     if (s >= 1 && s <= 10) {
         BigNumInfo r{static_cast<float>(n * 2 * (s + 9)) * (1.0f + g12 / 100.0f) * (1.0f + g11 / 100.0f), 0};
         // This one amount has always moved up at 1000 itself.
@@ -114,8 +113,8 @@ BigNumInfo StageData::getCoinFishCoin() const {
 
 BigNumInfo StageData::getStageBoxCoin() const {
     const int s = stage();
-    const float g12 = god(12);
-    const float g11 = god(11);
+    const float g12 = godBonus(12);
+    const float g11 = godBonus(11);
     if (s >= 1 && s <= 10) {
         const float v = static_cast<float>(18 * (s + 9)) * (1.0f + g12 / 100.0f) * (1.0f + g11 / 100.0f);
         return raised({v, 0});
@@ -125,8 +124,8 @@ BigNumInfo StageData::getStageBoxCoin() const {
 
 BigNumInfo StageData::getBossCoin() const {
     const int s = stage();
-    const float g11 = god(11);
-    const float g10 = god(10);
+    const float g11 = godBonus(11);
+    const float g10 = godBonus(10);
     if (s >= 1 && s <= 10) {
         const float v = static_cast<float>(20 * (s + 9)) * (1.0f + g11 / 100.0f) * (1.0f + g10 / 100.0f);
         return raised({v, 0});
@@ -150,8 +149,8 @@ BigNumInfo StageData::getOfflineTimeAward(float seconds) const {
     // Coins per average fish times the average fish the vice cannons sink per second.
     BigNumInfo r = GetDivResult2(GetMulResult(c, v), h);
     raiseBigNum(r);
-    const float g11 = god(11);
-    const float g9 = god(9);
+    const float g11 = godBonus(11);
+    const float g9 = godBonus(9);
     r.value = r.value * (t * (1.0f + g11 / 100.0f) * (1.0f + g9 / 100.0f));
     raiseBigNum(r);
     // A quotient below one thousandth (weak vice cannons on a high stage)

@@ -1,5 +1,7 @@
 #include "battle/objects/BaseFish.h"
 
+#include "battle/objects/PathAction.h"
+
 #include "SpriteCache/SpriteCache.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
@@ -10,18 +12,23 @@
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/StageData.h"
+#include "kelp/actions/Actions.h"
 #include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 constexpr float kHpBarSeconds = 2.0f;
 constexpr float kEnteringSeconds = 0.5f;
 /// A phone-credit award may not take the balance to this.
 constexpr float kCreditCeiling = 89.5f;
+constexpr int kCreditPopupZ = 1037;
+constexpr int kCreditPopupLabelZ = 1048;
+/// Where the credit counter sits: the pop-up flies there.
+const kelp::Vec2 kCreditCounter(143.0f, 31.0f);
 
 BaseFish::NewFishHook s_newFishHook = nullptr;
 kelp::Vec2 s_treasurePos;
@@ -65,6 +72,8 @@ BaseFish::BaseFish(kelp::Layer* layer, FishInfo* info, FishPath* path, float off
 }
 
 BaseFish::~BaseFish() {
+    if (m_popup) m_popup->removeFromParent();
+    m_popup = nullptr;
     if (m_hpBar) m_hpBar->removeFromParent();
     if (m_hpBarBg) m_hpBarBg->removeFromParent();
     m_hpBar = nullptr;
@@ -84,12 +93,7 @@ void BaseFish::playCatchAnimation() {}
 kelp::Vec2 BaseFish::getPosition() const { return kelp::Vec2(); }
 float BaseFish::getHeight() const { return 0.0f; }
 
-float BaseFish::headingFor(float dx, float dy) {
-    if (dx == 0.0f) return dy < 0.0f ? -90.0f : 90.0f;
-    const float a = std::atan(dy / dx) * 180.0f / kPi;
-    if (dx > 0.0f) return (dy < 0.0f ? -180.0f : 180.0f) - a;
-    return -a;
-}
+float BaseFish::headingFor(float dx, float dy) { return headingOfMove(dx, dy); }
 
 void BaseFish::gameObjectUpdate(float dt) {
     BaseGameObject::gameObjectUpdate(dt);
@@ -275,6 +279,29 @@ void BaseFish::ShowHpShowTimer() {
 void BaseFish::HideHpShowTimer() {
     if (m_hpBar && m_hpBar->isVisible()) m_hpBar->setVisible(false);
     if (m_hpBarBg && m_hpBarBg->isVisible()) m_hpBarBg->setVisible(false);
+}
+
+// ---- the credit pop-up --------------------------------------------------------------
+
+kelp::LabelAtlas* BaseFish::createCreditLabel(int value) {
+    return kelp::LabelAtlas::create(formatText("%d", value), "num3.png", 33, 35, ' ');
+}
+
+void BaseFish::flyCreditPopup(const char* frame, const kelp::Vec2& at) {
+    m_popup = m_layer ? kelp::Sprite::createWithSpriteFrameName(frame) : nullptr;
+    if (!m_popup) {
+        onCatchAnimationEnd();
+        return;
+    }
+    m_popup->setPosition(at);
+    m_layer->addChild(m_popup, kCreditPopupZ);
+    const int v = getFishInfo();
+    if (kelp::LabelAtlas* label = createCreditLabel(v)) {
+        label->setPosition(v > 9 ? kelp::Vec2(102.0f, 30.0f) : kelp::Vec2(127.0f, 30.0f));
+        m_popup->addChild(label, kCreditPopupLabelZ);
+    }
+    m_popup->runAction(kelp::Sequence::create(kelp::DelayTime::create(1.5f), kelp::MoveTo::create(0.7f, kCreditCounter),
+                                              kelp::CallFunc::create([this] { onCatchAnimationEnd(); }), nullptr));
 }
 
 // ---- physics ---------------------------------------------------------------------

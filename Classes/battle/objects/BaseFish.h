@@ -26,8 +26,9 @@ class b2Body;
 class b2World;
 
 namespace kelp {
+class LabelAtlas;
 class Sprite;
-}
+} // namespace kelp
 
 enum FishStatus : int32_t {
     FISH_ENTERING = 0, ///< just spawned off screen: hurries in
@@ -135,6 +136,8 @@ public:
     void ShowHpShowTimer();
     void HideHpShowTimer();
     kelp::Sprite* getHpBar() const { return m_hpBar; }
+    /// The credit won, flying to the credit counter (once caught).
+    kelp::Sprite* getPopup() const { return m_popup; }
     kelp::Sprite* getHpBarBg() const { return m_hpBarBg; }
 
     // ---- physics ------------------------------------------------------------
@@ -168,6 +171,12 @@ public:
 
 protected:
     void placeHpBar();
+    /// The credit value in the credit font ("%d", "num3.png"), autoreleased.
+    static kelp::LabelAtlas* createCreditLabel(int value);
+    /// The catch of a credit fish: `frame` at `at` with the credit value waits
+    /// 1.5 s, flies to the credit counter in 0.7 s, then onCatchAnimationEnd
+    /// (at once without the frame or a layer).
+    void flyCreditPopup(const char* frame, const kelp::Vec2& at);
     /// The z-order counter shared by every fish sprite: the next z, wrapping
     /// to 0 after 500.
     static int takeZOrder();
@@ -183,6 +192,7 @@ protected:
     float m_hpTimer = 0.0f;
     kelp::Sprite* m_hpBar = nullptr;   ///< owned by its batch
     kelp::Sprite* m_hpBarBg = nullptr; ///< owned by its batch
+    kelp::Sprite* m_popup = nullptr;   ///< child of the layer
     BigNumInfo m_coin;
     int32_t m_displayType = 0;
     float m_heading = 0.0f;

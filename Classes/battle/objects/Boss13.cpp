@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr int kBossZ = 501;
 constexpr int kBarBgZ = 1038;
 constexpr int kBarZ = 5;
@@ -37,15 +36,6 @@ constexpr int kFreeSecKillDialog = 15;
 constexpr int kFreeSecKillMinStage = 5;
 
 kelp::Vec2 s_bossLastPos;
-
-/// The boss's heading from its last move: the fish heading rule with the
-/// signs the boss art (drawn facing left) needs.
-float headingFor(float dx, float dy) {
-    if (dx == 0.0f) return dy < 0.0f ? -90.0f : 90.0f;
-    const float a = std::atan(dy / dx) * 180.0f / kPi;
-    if (dx > 0.0f) return (dy < 0.0f ? -180.0f : 180.0f) - a;
-    return -a;
-}
 
 } // namespace
 
@@ -165,7 +155,7 @@ void Boss13::gameObjectUpdate(float dt) {
         const kelp::Vec2 p = m_sprite->getPosition();
         const float dx = p.x - m_lastPos.x;
         const float dy = p.y - m_lastPos.y;
-        const float angle = headingFor(dx, dy);
+        const float angle = headingOfMove(dx, dy);
         // A boss drawn side-on flips while heading right.
         if (m_kind->sideOn && dx != 0.0f) m_sprite->setFlippedY(dx > 0.0f);
         m_lastPos = p;

@@ -6,10 +6,10 @@
 #include "kelp/scene/Sprite.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 constexpr float kFirstFlightSeconds = 1.5f;
 constexpr float kFirstFlightReach = 1960.0f;
 constexpr float kBounceFlightSeconds = 3.0f;
@@ -21,7 +21,7 @@ Bullet::Bullet(kelp::Layer* layer, int cannonId, int sequence, float angle, cons
                BigNumInfo attack, bool bouncing, bool fromPlayer)
     : BaseGameObject(layer, OBJECT_BULLET), m_fromPlayer(fromPlayer), m_sequence(sequence), m_cannonId(cannonId),
       m_bouncing(bouncing), m_attack(attack), m_angle(angle) {
-    const float r = angle * kPi / 180.0f;
+    const float r = angle * std::numbers::pi_v<float> / 180.0f;
     m_dirX = std::sin(r);
     m_dirY = std::cos(r);
     // The main cannon's barrel is long: its bullets appear 2 x origin.y out
@@ -58,7 +58,7 @@ void Bullet::gameObjectUpdate(float dt) {
 
 float Bullet::headingFor(float dx, float dy) {
     if (std::fabs(dx) <= 0.00001f) return dy >= 0.0f ? 0.0f : -180.0f;
-    const float l = std::atan(dy / dx) * 180.0f / kPi;
+    const float l = std::atan(dy / dx) * 180.0f / std::numbers::pi_v<float>;
     if (dy < 0.0f) return l < 0.0f ? 90.0f - l : -90.0f - l;
     return l >= 0.0f ? 90.0f - l : -90.0f - l;
 }

@@ -16,10 +16,6 @@
 namespace {
 
 constexpr int kGoldCoinDisplay = 11;
-constexpr int kPopupZ = 1037;
-constexpr int kPopupLabelZ = 1048;
-/// Where the credit counter sits: the pop-up flies there.
-const kelp::Vec2 kCreditCounter(143.0f, 31.0f);
 
 } // namespace
 
@@ -45,8 +41,6 @@ Fish::Fish(kelp::Layer* layer, FishInfo* info, FishPath* path, float offsetX, fl
 }
 
 Fish::~Fish() {
-    if (m_popup) m_popup->removeFromParent();
-    m_popup = nullptr;
     if (m_sprite) {
         m_sprite->stopAllActions();
         if (m_sprite->getParent()) m_sprite->removeFromParent();
@@ -188,32 +182,13 @@ void Fish::playCatchAnimation() {
     if (role == FishRole::PhoneCredit) {
         m_sprite->stopAllActions();
         m_sprite->setVisible(false);
-        showCreditPopup();
+        flyCreditPopup("Open_20.png", m_sprite->getPosition());
         return;
     }
     m_sprite->stopActionByTag(TAG_PATH);
     if (m_swimSpeed && m_sprite->getActionByTag(TAG_SWIM)) m_swimSpeed->setSpeed(5.0f);
     m_sprite->runAction(kelp::Sequence::create(kelp::DelayTime::create(m_kind->catchSeconds),
                                                kelp::CallFunc::create([this] { onCatchAnimationEnd(); }), nullptr));
-}
-
-void Fish::showCreditPopup() {
-    m_popup = kelp::Sprite::createWithSpriteFrameName("Open_20.png");
-    if (!m_popup || !m_layer) {
-        m_popup = nullptr;
-        onCatchAnimationEnd();
-        return;
-    }
-    m_popup->setPosition(m_sprite->getPosition());
-    m_layer->addChild(m_popup, kPopupZ);
-    const int v = getFishInfo();
-    kelp::LabelAtlas* label = kelp::LabelAtlas::create(formatText("%d", v), "num3.png", 33, 35, ' ');
-    if (label) {
-        label->setPosition(v > 9 ? kelp::Vec2(102.0f, 30.0f) : kelp::Vec2(127.0f, 30.0f));
-        m_popup->addChild(label, kPopupLabelZ);
-    }
-    m_popup->runAction(kelp::Sequence::create(kelp::DelayTime::create(1.5f), kelp::MoveTo::create(0.7f, kCreditCounter),
-                                              kelp::CallFunc::create([this] { onCatchAnimationEnd(); }), nullptr));
 }
 
 void Fish::onCatchAnimationEnd() {

@@ -45,7 +45,6 @@ public:
 
     kelp::Sprite* getSprite() const { return m_sprite.get(); }
     kelp::Sprite* getRing() const { return m_ring.get(); }
-    kelp::Sprite* getPopup() const { return m_popup; }
     kelp::Speed* getSwimSpeedAction() const { return m_swimSpeed.get(); }
     kelp::Speed* getPathSpeedAction() const { return m_pathSpeed.get(); }
     bool isTitleFish() const { return m_titleFish; }
@@ -60,8 +59,6 @@ private:
     void build(int displayType, bool groupFish, bool titleFish);
     /// The flip and rotation rule of the heading.
     void applyHeading();
-    /// Credit pop-up of a caught kind-20 fish, flying to the credit counter.
-    void showCreditPopup();
 
     kelp::RefPtr<kelp::Sprite> m_sprite;
     kelp::RefPtr<kelp::Sprite> m_ring;
@@ -69,7 +66,6 @@ private:
     kelp::RefPtr<kelp::Speed> m_pathSpeed;
     kelp::RefPtr<kelp::Speed> m_pathSpeed2; ///< always none for an ordinary fish
     bool m_titleFish = false;
-    kelp::Sprite* m_popup = nullptr; ///< child of the layer
     float m_baseAnimSpeed = 0.9f;
     float m_speedFactor = 2.0f;
 };

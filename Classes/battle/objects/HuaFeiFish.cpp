@@ -12,12 +12,7 @@
 namespace {
 
 constexpr int kContainerZ = 1027;
-constexpr int kLabelZ = 1050;
-constexpr int kPopupZ = 1037;
-constexpr int kPopupLabelZ = 1048;
-const kelp::Vec2 kCreditCounter(143.0f, 31.0f);
-
-kelp::LabelAtlas* valueLabel(int v) { return kelp::LabelAtlas::create(formatText("%d", v), "num3.png", 33, 35, ' '); }
+constexpr int kNoteLabelZ = 1050;
 
 } // namespace
 
@@ -29,8 +24,6 @@ HuaFeiFish::HuaFeiFish(kelp::Layer* layer, FishInfo* info, FishPath* path, float
 }
 
 HuaFeiFish::~HuaFeiFish() {
-    if (m_popup) m_popup->removeFromParent();
-    m_popup = nullptr;
     if (m_container) {
         m_container->stopAllActions();
         if (m_container->getParent()) m_container->removeFromParent();
@@ -55,12 +48,12 @@ void HuaFeiFish::build() {
     const int v = getFishInfo();
     m_image = kelp::Sprite::createWithSpriteFrameName(v < 10 ? "huaFei1.png" : "huaFei2.png");
     if (m_image) m_container->addChild(m_image);
-    m_label = valueLabel(v);
+    m_label = createCreditLabel(v);
     if (m_label) {
         m_label->setPosition(v <= 9 ? kelp::Vec2(6.0f, -31.0f) : kelp::Vec2(0.0f, -27.0f));
         m_label->setScale(0.4f);
         m_label->setRotation(30.0f);
-        m_container->addChild(m_label, kLabelZ);
+        m_container->addChild(m_label, kNoteLabelZ);
     }
 
     m_pathSpeed = createPathAction(m_path, offset, TAG_PATH);
@@ -101,20 +94,7 @@ void HuaFeiFish::playCatchAnimation() {
     m_container->stopAllActions();
     m_container->setVisible(false);
 
-    const int v = getFishInfo();
-    m_popup = kelp::Sprite::createWithSpriteFrameName(v <= 9 ? "Open_20.png" : "Open_21.png");
-    if (!m_popup) {
-        onCatchAnimationEnd();
-        return;
-    }
-    m_popup->setPosition(m_container->getPosition());
-    m_layer->addChild(m_popup, kPopupZ);
-    if (kelp::LabelAtlas* label = valueLabel(v)) {
-        label->setPosition(v > 9 ? kelp::Vec2(102.0f, 30.0f) : kelp::Vec2(127.0f, 30.0f));
-        m_popup->addChild(label, kPopupLabelZ);
-    }
-    m_popup->runAction(kelp::Sequence::create(kelp::DelayTime::create(1.5f), kelp::MoveTo::create(0.7f, kCreditCounter),
-                                              kelp::CallFunc::create([this] { onCatchAnimationEnd(); }), nullptr));
+    flyCreditPopup(getFishInfo() <= 9 ? "Open_20.png" : "Open_21.png", m_container->getPosition());
 }
 
 void HuaFeiFish::onCatchAnimationEnd() {

@@ -31,7 +31,6 @@ public:
     kelp::Node* getContainer() const { return m_container.get(); }
     kelp::Sprite* getImage() const { return m_image; }
     kelp::LabelAtlas* getValueLabel() const { return m_label; }
-    kelp::Sprite* getPopup() const { return m_popup; }
     kelp::Speed* getPathSpeedAction() const { return m_pathSpeed.get(); }
     float pathSpeedFor(FishStatus status) const;
 
@@ -42,5 +41,4 @@ private:
     kelp::RefPtr<kelp::Speed> m_pathSpeed;
     kelp::LabelAtlas* m_label = nullptr;  ///< child of the container
     kelp::RefPtr<kelp::Node> m_container; ///< child of the layer; the path runs on it
-    kelp::Sprite* m_popup = nullptr;      ///< child of the layer
 };

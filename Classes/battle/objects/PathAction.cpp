@@ -4,7 +4,16 @@
 
 #include "kelp/actions/Actions.h"
 
+#include <cmath>
+#include <numbers>
 #include <vector>
+
+float headingOfMove(float dx, float dy) {
+    if (dx == 0.0f) return dy < 0.0f ? -90.0f : 90.0f;
+    const float a = std::atan(dy / dx) * 180.0f / std::numbers::pi_v<float>;
+    if (dx > 0.0f) return (dy < 0.0f ? -180.0f : 180.0f) - a;
+    return -a;
+}
 
 kelp::Speed* createPathAction(const FishPath* path, const kelp::Vec2& offset, int tag) {
     if (!path || path->getBezierSectionCount() == 0) return nullptr;

@@ -11,6 +11,11 @@ namespace kelp {
 class Speed;
 }
 
+/// The heading, in clockwise sprite degrees, of a move of (dx, dy) along a
+/// path: 180 swimming right, 0 swimming left, 90 without a move. The art of
+/// fish and bosses is drawn facing left for it.
+float headingOfMove(float dx, float dy);
+
 /// The path action at speed 1 with `tag`, autoreleased; null for a path
 /// without sections. The caller runs it and keeps it (retained) to change
 /// its speed later.

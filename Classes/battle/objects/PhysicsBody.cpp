@@ -9,12 +9,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-
-float radiansOf(float rotation) { return -rotation * kPi / 180.0f; }
+float radiansOf(float rotation) { return -rotation * std::numbers::pi_v<float> / 180.0f; }
 
 // The turn from a to b, the short way round.
 float turnBetween(float a, float b) { return std::remainder(b - a, 2.0f * kPi); }

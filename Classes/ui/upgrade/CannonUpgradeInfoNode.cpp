@@ -14,9 +14,9 @@ using namespace upgradeparts;
 
 namespace {
 
-CannonUpgradeInfoNode* s_current = nullptr;
+CannonUpgradeInfoNode* s_mainPanel = nullptr;
 
-constexpr int kUpgradeMenuZ = 1030;
+constexpr int kMainUpgradeMenuZ = 1030;
 constexpr int kGuideArrowZ = 1035;
 /// The tutorial steps up to this one never show the panel hint.
 constexpr int kGuideHintGate = 10003;
@@ -27,13 +27,13 @@ CannonUpgradeInfoNode* CannonUpgradeInfoNode::create(BattleUi* battle) {
     return initRow(new CannonUpgradeInfoNode(), battle);
 }
 
-CannonUpgradeInfoNode* CannonUpgradeInfoNode::getCurrent() { return s_current; }
+CannonUpgradeInfoNode* CannonUpgradeInfoNode::getCurrent() { return s_mainPanel; }
 
 CannonUpgradeInfoNode::~CannonUpgradeInfoNode() {
     GameData::sharedGameData()->DelCoinNotify(&CannonUpgradeInfoNode::CoinChange);
     if (guideArrow) guideArrow->stopAllActions();
     // The observer forwards through this pointer: never leave it dangling.
-    if (s_current == this) s_current = nullptr;
+    if (s_mainPanel == this) s_mainPanel = nullptr;
 }
 
 bool CannonUpgradeInfoNode::CannonInit() {
@@ -41,7 +41,7 @@ bool CannonUpgradeInfoNode::CannonInit() {
     contentNode = kelp::Node::create();
     addChild(contentNode);
     isExpanded = true;
-    s_current = this;
+    s_mainPanel = this;
     GameData::sharedGameData()->AddCoinNotify(&CannonUpgradeInfoNode::CoinChange);
 
     info.name = LoadString(28);
@@ -60,14 +60,14 @@ bool CannonUpgradeInfoNode::CannonInit() {
         menu->setPosition(kelp::Vec2(0, 0));
         contentNode->addChild(menu, kZBackground);
     }
-    buildRow(RowLayout{kelp::Vec2(17, 24), 0.4f, kUpgradeMenuZ}, info.iconFrame, info.name);
+    buildRow(RowLayout{kelp::Vec2(17, 24), 0.4f, kMainUpgradeMenuZ}, info.iconFrame, info.name);
     return true;
 }
 
 void CannonUpgradeInfoNode::CoinChange(BigNumInfo /*coins*/) {
-    if (!s_current) return;
-    s_current->upgradeInfo();
-    s_current->updateData();
+    if (!s_mainPanel) return;
+    s_mainPanel->upgradeInfo();
+    s_mainPanel->updateData();
 }
 
 void CannonUpgradeInfoNode::upgradeInfo() {

@@ -33,7 +33,6 @@ constexpr const char* kAffordableImage = "upgradeH.png";
 constexpr const char* kTooDearImage = "upgradeG.png";
 constexpr const char* kCoinIcon = "main_q_jb.png";
 constexpr const char* kAttackIcon = "main_q_sh.png";
-constexpr const char* kClickSound = "Sound/ogg/click.ogg";
 
 /// The button image for a price the wallet does or does not cover.
 const char* buttonImageFor(const BigNumInfo& price);

@@ -17,9 +17,9 @@ using namespace upgradeparts;
 
 namespace {
 
-ViceCannonUpgradeInfoNode* s_current = nullptr;
+ViceCannonUpgradeInfoNode* s_vicePanel = nullptr;
 
-constexpr int kUpgradeMenuZ = 1028;
+constexpr int kViceUpgradeMenuZ = 1028;
 constexpr int kSlotCount = 10;
 
 } // namespace
@@ -28,12 +28,12 @@ ViceCannonUpgradeInfoNode* ViceCannonUpgradeInfoNode::create(BattleUi* battle) {
     return initRow(new ViceCannonUpgradeInfoNode(), battle);
 }
 
-ViceCannonUpgradeInfoNode* ViceCannonUpgradeInfoNode::getCurrent() { return s_current; }
+ViceCannonUpgradeInfoNode* ViceCannonUpgradeInfoNode::getCurrent() { return s_vicePanel; }
 
 ViceCannonUpgradeInfoNode::~ViceCannonUpgradeInfoNode() {
     GameData::sharedGameData()->DelCoinNotify(&ViceCannonUpgradeInfoNode::CoinChange);
     CannonData::getInstance()->DelViceChangeNotify(&ViceCannonUpgradeInfoNode::ViceInfo_ViceCannonChange);
-    if (s_current == this) s_current = nullptr;
+    if (s_vicePanel == this) s_vicePanel = nullptr;
 }
 
 bool ViceCannonUpgradeInfoNode::CannonInit() {
@@ -47,20 +47,20 @@ bool ViceCannonUpgradeInfoNode::CannonInit() {
     hundredGroup = MoreGroup();
     GetViceCannonUpgrade();
     isExpanded = true;
-    s_current = this;
+    s_vicePanel = this;
     GameData::sharedGameData()->AddCoinNotify(&ViceCannonUpgradeInfoNode::CoinChange);
     CannonData::getInstance()->AddViceChangeNotify(&ViceCannonUpgradeInfoNode::ViceInfo_ViceCannonChange);
     return true;
 }
 
 void ViceCannonUpgradeInfoNode::CoinChange(BigNumInfo /*coins*/) {
-    if (!s_current || !s_current->contentNode) return;
-    s_current->upgradeInfo();
-    s_current->updateData();
+    if (!s_vicePanel || !s_vicePanel->contentNode) return;
+    s_vicePanel->upgradeInfo();
+    s_vicePanel->updateData();
 }
 
 void ViceCannonUpgradeInfoNode::ViceInfo_ViceCannonChange(int /*viceCannonId*/) {
-    if (s_current) s_current->I_ViceCannonChange();
+    if (s_vicePanel) s_vicePanel->I_ViceCannonChange();
 }
 
 void ViceCannonUpgradeInfoNode::GetViceCannonUpgrade() {
@@ -105,7 +105,7 @@ void ViceCannonUpgradeInfoNode::ShowUI() {
         menu->setPosition(kelp::Vec2(0, -27));
         contentNode->addChild(menu, kZBackground);
     }
-    buildRow(RowLayout{kelp::Vec2(17, 38), 0.6f, kUpgradeMenuZ}, info->iconFrame, info->name);
+    buildRow(RowLayout{kelp::Vec2(17, 38), 0.6f, kViceUpgradeMenuZ}, info->iconFrame, info->name);
 
     addIf(contentNode, createFrameSprite("offlineAward.png", kelp::Vec2(2, -19), kelp::Vec2(0, 0), 1.0f), kZIcon);
     offlineAwardLabel = createNumberLabel(StageData::getInstance()->getOfflineTimeAward(kAwardSeconds),
