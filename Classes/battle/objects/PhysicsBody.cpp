@@ -16,7 +16,7 @@ namespace {
 float radiansOf(float rotation) { return -rotation * std::numbers::pi_v<float> / 180.0f; }
 
 // The turn from a to b, the short way round.
-float turnBetween(float a, float b) { return std::remainder(b - a, 2.0f * kPi); }
+float turnBetween(float a, float b) { return std::remainder(b - a, 2.0f * std::numbers::pi_v<float>); }
 
 } // namespace
 
