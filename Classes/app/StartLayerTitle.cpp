@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kTitlePathSize = 200;
 constexpr int kTitleFishKind = 1;
-constexpr int kScreenShape = 100;
 constexpr float kShoalInterval = 10.0f;
 
 BaseGameObject* objectOf(b2Fixture* fixture) {

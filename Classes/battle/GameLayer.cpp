@@ -48,8 +48,6 @@ namespace {
 GameLayer* s_instance = nullptr;
 
 constexpr int kHpContainerZ = 1028;
-constexpr int kScreenShape = 100;
-constexpr int kEdgeShapeBase = 1000;
 constexpr float kSaveCoinInterval = 1.5f;
 constexpr float kStageUpdateInterval = 0.5f;
 constexpr float kGuideStartSeconds = 3.0f;

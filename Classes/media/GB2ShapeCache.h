@@ -46,6 +46,12 @@ public:
     int fixtureCount() const;
 };
 
+/// The screen's own bodies in the shapes: the outline fish and bullets meet
+/// entering and leaving, and the four edges (this + 0 bottom, 1 right, 2 top,
+/// 3 left) bouncing bullets turn at.
+constexpr int kScreenShape = 100;
+constexpr int kEdgeShapeBase = 1000;
+
 class GB2ShapeCache {
 public:
     /// The process-wide cache, created on first use.
