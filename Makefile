@@ -61,7 +61,7 @@ web:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(UNITY) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target content deepshot
 	@command -v em-config >/dev/null || { echo "web: emscripten is missing (./web.sh installs it)"; exit 1; }
-	prefix=$$(bash scripts/web/build-deps.sh | tail -n 1) && \
+	prefix=$$(bash scripts/web/build-deps.sh) && [ -n "$$prefix" ] && \
 	  export NODE_PATH=$${NODE_PATH:-/usr/share/nodejs} && \
 	  $(MAKE) --no-print-directory web-tree WEB_PREFIX="$$prefix"
 

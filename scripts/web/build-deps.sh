@@ -29,7 +29,8 @@ versions_of() {
 }
 
 declare -A VERSION
-key_text="$(sha256sum "$0" | cut -c1-16) $(emcc --version | head -n1)"
+# (sed, not head: emcc fails on a pipe closed before it has written all.)
+key_text="$(sha256sum "$0" | cut -c1-16) $(emcc --version 2>/dev/null | sed -n 1p)"
 for s in "${SOURCES[@]}"; do
   mapfile -t vs < <(versions_of "$s")
   [ ${#vs[@]} -gt 0 ] || die "no source package '$s' known to apt (deb-src entries missing? run scripts/web/install-packages.sh)"
@@ -60,7 +61,7 @@ fetch() {
     rm -rf "$work/dl/$s"
     mkdir -p "$work/dl/$s"
     if (cd "$work/dl/$s" && apt-get source -qq "$s=$v") >>"$log" 2>&1; then
-      dir=$(find "$work/dl/$s" -mindepth 1 -maxdepth 1 -type d | head -n1)
+      dir=$(find "$work/dl/$s" -mindepth 1 -maxdepth 1 -type d -print -quit)
       [ -n "$dir" ] || continue
       mv "$dir" "$work/src/$s"
       echo "$s=$v" >>"$prefix/VERSIONS"
