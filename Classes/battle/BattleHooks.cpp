@@ -25,11 +25,6 @@ BattleHooks::NodeFactory& BattleHooks::chargeLayer() {
     return f;
 }
 
-BattleHooks::UpgradeLayerFactory& BattleHooks::upgradeLayer() {
-    static UpgradeLayerFactory f;
-    return f;
-}
-
 std::function<bool()>& BattleHooks::awardTakeExists() {
     static std::function<bool()> f;
     return f;
@@ -46,7 +41,6 @@ void BattleHooks::reset() {
     guideHide() = nullptr;
     guideShowing() = nullptr;
     chargeLayer() = nullptr;
-    upgradeLayer() = nullptr;
     awardTakeExists() = nullptr;
     awardTakeCreate() = nullptr;
 }
@@ -64,8 +58,6 @@ void BattleHooks::hideGuide() {
 bool BattleHooks::isInGuiding() { return guideShowing() ? guideShowing()() : false; }
 
 kelp::Node* BattleHooks::createChargeLayer() { return chargeLayer() ? chargeLayer()() : nullptr; }
-
-kelp::Node* BattleHooks::createUpgradeLayer(int tab) { return upgradeLayer() ? upgradeLayer()(tab) : nullptr; }
 
 bool BattleHooks::awardTakeNodeExists() { return awardTakeExists() ? awardTakeExists()() : false; }
 

@@ -39,15 +39,12 @@ public:
     /// The phone-credit exchange dialog.
     using NodeFactory = std::function<kelp::Node*()>;
     using AwardTakeFactory = std::function<void(GameLayer* layer)>;
-    /// The upgrade screen opened on a tab (0 battle, 1 assist, 2 gods).
-    using UpgradeLayerFactory = std::function<kelp::Node*(int tab)>;
 
     static void setGiftDialogFactory(GiftDialogFactory f) { giftDialog() = std::move(f); }
     static void setGuideFactory(GuideFactory f) { guide() = std::move(f); }
     static void setGuideHide(std::function<void()> f) { guideHide() = std::move(f); }
     static void setGuideShowing(std::function<bool()> f) { guideShowing() = std::move(f); }
     static void setChargeLayerFactory(NodeFactory f) { chargeLayer() = std::move(f); }
-    static void setUpgradeLayerFactory(UpgradeLayerFactory f) { upgradeLayer() = std::move(f); }
     static void setAwardTakeNode(std::function<bool()> exists, AwardTakeFactory create) {
         awardTakeExists() = std::move(exists);
         awardTakeCreate() = std::move(create);
@@ -63,8 +60,6 @@ public:
     /// GuideLayer::isInGuiding().
     static bool isInGuiding();
     static kelp::Node* createChargeLayer();
-    /// UpgradeLayer::create(tab); null while the upgrade screen is not installed.
-    static kelp::Node* createUpgradeLayer(int tab);
     /// AwardTakeNode::getInstance() exists.
     static bool awardTakeNodeExists();
     static void createAwardTakeNode(GameLayer* layer);
@@ -75,7 +70,6 @@ private:
     static std::function<void()>& guideHide();
     static std::function<bool()>& guideShowing();
     static NodeFactory& chargeLayer();
-    static UpgradeLayerFactory& upgradeLayer();
     static std::function<bool()>& awardTakeExists();
     static AwardTakeFactory& awardTakeCreate();
 };

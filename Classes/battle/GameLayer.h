@@ -270,6 +270,8 @@ public:
     void ShowRightLeftBtn() override;
     void ShowUpgradeLayer(kelp::Ref* sender);
     void HideUpgradeLayerNotify() override;
+    void ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) override;
+    void HideGuide() override;
     void onSettingTalk(kelp::Ref* sender);
     void ShowMainCannonUpgradeEffect() override;
     void ShowViceCannonUpgradeEffectById(int viceCannonId) override;

@@ -29,6 +29,7 @@
 #include "ui/VoButton.h"
 #include "ui/VoLableTTF.h"
 #include "ui/upgrade/CannonUpgradeInfoNode.h"
+#include "ui/upgrade/UpgradeLayer.h"
 #include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
 
 #include "kelp/actions/Actions.h"
@@ -455,7 +456,7 @@ void GameLayer::ShowUpgradeLayer(kelp::Ref* /*sender*/) {
         break;
     default: break;
     }
-    kelp::Node* screen = BattleHooks::createUpgradeLayer(tab);
+    kelp::Node* screen = UpgradeLayer::create(tab, this);
     kelp::Node* scene = getGameScene();
     if (!screen || !scene) {
         // Without the screen the button must stay, or the player loses it.
@@ -470,6 +471,19 @@ void GameLayer::HideUpgradeLayerNotify() {
     GameData* data = GameData::sharedGameData();
     if (data->getGuideId() == 7) data->SetGuideId(9);
 }
+
+void GameLayer::ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) {
+    GuideStep step;
+    step.modal = true;
+    step.centre = centre;
+    step.box = box;
+    step.stringId = stringId;
+    step.okButton = false;
+    step.guideKey = guideKey;
+    openGuide(step);
+}
+
+void GameLayer::HideGuide() { BattleHooks::hideGuide(); }
 
 void GameLayer::onSettingTalk(kelp::Ref* /*sender*/) {
     SoundManager::sharedSoundManager()->playEffect(kClickSound, false);

@@ -10,6 +10,7 @@
 // queued, so the frame order is what it would be without the interface.
 // Screens still to come add what they need here (docs/howto.md, "Add a
 // dialog and wire it"); keep each method one thing the battle does.
+#include "kelp/math/Geometry.h"
 #include "kelp/math/Vec2.h"
 
 class BattleUi {
@@ -37,6 +38,12 @@ public:
     virtual void ShowStageIdx() = 0;
     /// A tutorial step with key `id` was confirmed.
     virtual void GuideEnd(int id) = 0;
+    /// A modal tutorial step over a screen: spotlight centred at `centre`
+    /// (design units of a full-screen dialog) with hit box `box`, text
+    /// `stringId` (0: none), no OK button, for guide key `guideKey`.
+    virtual void ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) = 0;
+    /// Closes the tutorial step on screen, if any (GuideLayer::hide()).
+    virtual void HideGuide() = 0;
     /// The free-crystal fly-in after the crystal gift was taken.
     virtual void ShowDiamondFreeAnimation() = 0;
     /// The god tutorial step, when its conditions hold.

@@ -10,6 +10,7 @@
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 #include "ui/VoButton.h"
+#include "ui/upgrade/UpgradeLayer.h"
 
 namespace hudtest {
 namespace {
@@ -254,30 +255,23 @@ TEST_F(BattleHudTest, UpgradeButtonOpensTheTabTheTutorialNeeds) {
     struct Case {
         int guideBefore, guideAfter, tab;
     };
-    for (const Case c : {Case{1, 2, 0}, Case{5, 6, 1}, Case{10002, 10003, 2}, Case{10, 10, 0}}) {
+    // At 10002 the battle moves to 10003 and the god tab's own step, one
+    // frame later, to 10004.
+    for (const Case c : {Case{1, 2, 0}, Case{5, 6, 1}, Case{10002, 10004, 2}, Case{10, 10, 0}}) {
         SCOPED_TRACE(c.guideBefore);
         GameData::sharedGameData()->SetGuideId(c.guideBefore);
         ASSERT_NE(quietBattle(), nullptr);
         audio_->clear();
         tapNode(fields().hud.upgradeMenu->getChildren().front());
         EXPECT_EQ(GameData::sharedGameData()->getGuideId(), c.guideAfter);
-        ASSERT_EQ(upgradeTabs_.size(), 1u);
-        EXPECT_EQ(upgradeTabs_[0], c.tab);
-        EXPECT_TRUE(layer_->hasSceneChild(GameLayer::TAG_UPGRADE));
+        auto* screen = dynamic_cast<UpgradeLayer*>(layer_->getGameScene()->getChildByTag(GameLayer::TAG_UPGRADE));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->getCurrentTab(), c.tab);
         EXPECT_FALSE(fields().hud.upgradeMenu->isVisible());
         EXPECT_EQ(soundsOf("Sound/ogg/click.ogg"), 1u);
         TearDown();
         SetUp();
     }
-}
-
-TEST_F(BattleHudTest, WithoutTheUpgradeScreenTheButtonStays) {
-    pastTutorial();
-    BattleHooks::setUpgradeLayerFactory(nullptr);
-    ASSERT_NE(quietBattle(), nullptr);
-    layer_->ShowUpgradeLayer(nullptr);
-    EXPECT_TRUE(fields().hud.upgradeMenu->isVisible());
-    EXPECT_FALSE(layer_->hasSceneChild(GameLayer::TAG_UPGRADE));
 }
 
 TEST_F(BattleHudTest, ClosingTheUpgradeScreenAtStepSevenSkipsToNine) {

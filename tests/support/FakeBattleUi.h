@@ -13,6 +13,7 @@ struct FakeBattleUi : BattleUi {
     bool justGameLayer = true;
     bool justGameLayerAndGift = true;
     std::vector<std::string> calls;
+    std::vector<kelp::Vec2> guideCentres; ///< of every ShowScreenGuide
 
     void ShowMainCannonUpgradeEffect() override { calls.push_back("ShowMainCannonUpgradeEffect"); }
     void ShowViceCannonUpgradeEffectById(int id) override {
@@ -25,6 +26,12 @@ struct FakeBattleUi : BattleUi {
     bool isJustGameLayerAndGiftLayer() const override { return justGameLayerAndGift; }
     void ShowStageIdx() override { calls.push_back("ShowStageIdx"); }
     void GuideEnd(int id) override { calls.push_back("GuideEnd:" + std::to_string(id)); }
+    void ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) override {
+        (void)box;
+        guideCentres.push_back(centre);
+        calls.push_back("ShowScreenGuide:" + std::to_string(stringId) + ":" + std::to_string(guideKey));
+    }
+    void HideGuide() override { calls.push_back("HideGuide"); }
     void ShowDiamondFreeAnimation() override { calls.push_back("ShowDiamondFreeAnimation"); }
     void ShowDiamondGuide() override { calls.push_back("ShowDiamondGuide"); }
     void ShowSecKillEffect() override { calls.push_back("ShowSecKillEffect"); }

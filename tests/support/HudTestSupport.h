@@ -57,7 +57,6 @@ protected:
         if (!ready_) return;
         gifts_.clear();
         guides_.clear();
-        upgradeTabs_.clear();
         audio_ = kelp::AudioEngine::useRecordingBackend();
         SoundManager::destory();
         Config::reset();
@@ -66,10 +65,6 @@ protected:
         ExitHooks::clear();
         GameLayer::timeAwardButtonShown() = false;
         GameLayer::runCounts() = GameLayer::RunCounts{};
-        BattleHooks::setUpgradeLayerFactory([this](int tab) {
-            upgradeTabs_.push_back(tab);
-            return kelp::Node::create();
-        });
     }
 
     void TearDown() override {
@@ -128,7 +123,6 @@ protected:
 
     std::shared_ptr<kelp::AudioRecord> audio_;
     std::shared_ptr<std::vector<std::string>> host_;
-    std::vector<int> upgradeTabs_;
     kelp::InputRouter input_;
 };
 

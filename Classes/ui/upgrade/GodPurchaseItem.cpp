@@ -1,0 +1,85 @@
+#include "ui/upgrade/GodPurchaseItem.h"
+
+#include "core/TextUtil.h"
+#include "media/SoundManager.h"
+#include "progress/GameData.h"
+#include "progress/GodData.h"
+#include "ui/MenuHelper.h"
+#include "ui/VoButton.h"
+#include "ui/upgrade/TabRowParts.h"
+#include "ui/upgrade/UpgradeLayer.h"
+
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
+
+#include <string>
+
+using namespace tabrow;
+
+namespace {
+const kelp::Size kGodBuyButtonSize(300, 66);
+} // namespace
+
+void GodPurchaseInfo::read() {
+    GodData* gods = GodData::sharedCache();
+    price = gods->getPurchaseGodCost(gods->getGodNum() + 1);
+}
+
+GodPurchaseItem* GodPurchaseItem::create(GodPurchaseInfo* info, int index) {
+    auto* row = new GodPurchaseItem();
+    if (!row->init(info, index)) {
+        delete row;
+        return nullptr;
+    }
+    row->autorelease();
+    return row;
+}
+
+bool GodPurchaseItem::init(GodPurchaseInfo* rowInfo, int /*index*/) {
+    info = rowInfo;
+    if (!info || !kelp::Node::init()) return false;
+    if (kelp::Scale9Sprite* plate = createScale9SpriteByImageName("ls_di.png")) {
+        plate->setPreferredSize(kelp::Size(398, 77));
+        plate->setAnchorPoint(kelp::Vec2(0, 0));
+        addChild(plate, 0);
+    }
+    addSprite(this, info->iconFrame.c_str(), kelp::Vec2(42, 37), 1.0f, 2);
+    addText(this, info->text, 16, kelp::Vec2(203, 20), 20, kelp::Vec2(0, 0));
+    if (VoButton* button = VoButton::create(
+            isBuyable() ? kBuyImage : kDearImage, "", [this](kelp::Ref* s) { Click(s); }, true, kGodBuyButtonSize)) {
+        button->setAnchorPoint(kelp::Vec2(0, 0));
+        button->setPosition(kelp::Vec2(86, 6));
+        button->setEnabled(isBuyable());
+        kelp::Menu* menu = kelp::Menu::create(button, nullptr);
+        menu->setPosition(kelp::Vec2(0, 0));
+        addChild(menu, 1);
+        buyItem = button;
+    }
+    addSprite(this, kCrystalIcon, kelp::Vec2(224, 57), 0.5f, 2);
+    priceLabel = addNumber(this, std::to_string(info->price), kelp::Vec2(250, 59), 0.5f, 11);
+    return true;
+}
+
+bool GodPurchaseItem::isBuyable() const {
+    return !GodData::sharedCache()->isPurchaseAllGod() && GameData::sharedGameData()->GetCrystalNum() >= info->price;
+}
+
+void GodPurchaseItem::updateData() {
+    setText(priceLabel, std::to_string(info->price));
+    if (!buyItem) return;
+    updateScale9Sprite(buyItem, isBuyable() ? kBuyImage : kDearImage, kGodBuyButtonSize);
+    buyItem->setEnabled(isBuyable());
+}
+
+void GodPurchaseItem::Click(kelp::Ref* /*sender*/) {
+    GameData* data = GameData::sharedGameData();
+    if (!isBuyable()) return;
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    data->AddCrystalNum(-info->price);
+    GodData* gods = GodData::sharedCache();
+    const int god = gods->purchaseGod();
+    gods->AddGodLevel(god);
+    info->read();
+    if (UpgradeLayer* screen = UpgradeLayer::getInstance()) screen->ReloadData();
+}

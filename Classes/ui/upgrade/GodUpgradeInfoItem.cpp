@@ -1,0 +1,99 @@
+#include "ui/upgrade/GodUpgradeInfoItem.h"
+
+#include "core/TextFormat.h"
+#include "core/TextUtil.h"
+#include "media/SoundManager.h"
+#include "progress/GameData.h"
+#include "progress/GodData.h"
+#include "ui/MenuHelper.h"
+#include "ui/Qel_toast.h"
+#include "ui/VoButton.h"
+#include "ui/VoLableTTF.h"
+#include "ui/upgrade/TabRowParts.h"
+
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
+
+using namespace tabrow;
+
+namespace {
+/// The god's description format `n` (1: the bonus, 2: the attack).
+std::string godText(int god, int n, float value) {
+    return formatText(LoadString(n == 1 ? 42 + 2 * god : 43 + 2 * god), static_cast<double>(value));
+}
+} // namespace
+
+void GodUpgradeInfo::read(int id) {
+    GodData* gods = GodData::sharedCache();
+    godId = id;
+    cost = gods->getUpgradeCost(id);
+    name = LoadString(id + 7);
+    skillText = godText(id, 1, gods->getSkillTimeByIdx(id));
+    attackText = godText(id, 2, gods->getAttackAdded(id));
+    level = gods->getGodLevel(id);
+    iconFrame = formatText("god%d.jpg", id);
+}
+
+GodUpgradeInfoItem* GodUpgradeInfoItem::create(GodUpgradeInfo* info) {
+    auto* row = new GodUpgradeInfoItem();
+    if (!row->init(info)) {
+        delete row;
+        return nullptr;
+    }
+    row->autorelease();
+    return row;
+}
+
+GodUpgradeInfoItem::~GodUpgradeInfoItem() { delete info; }
+
+bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
+    info = rowInfo;
+    if (!info || !kelp::Node::init()) return false;
+    addRowFrame(this, info->iconFrame, info->name);
+    skillLabel = addText(this, info->skillText, 14, kelp::Vec2(89, 25), 2, kelp::Vec2(0, 0));
+    attackLabel = addText(this, info->attackText, 14, kelp::Vec2(89, 6), 2, kelp::Vec2(0, 0));
+    setDescColour(skillLabel);
+    setDescColour(attackLabel);
+    levelLabel = addLevel(this, info->level, kelp::Vec2(200, 48));
+    if (VoButton* button =
+            VoButton::create(isUpgradable() ? kBuyImage : kDearImage, [this](kelp::Ref* s) { Click(s); })) {
+        button->setPosition(kelp::Vec2(324, 40));
+        button->setTag(10);
+        kelp::Menu* menu = kelp::Menu::create(button, nullptr);
+        menu->setPosition(kelp::Vec2(0, 0));
+        addChild(menu, 0);
+        upgradeItem = button;
+    }
+    addSprite(this, kCrystalIcon, kelp::Vec2(308, 57), 0.5f, 10);
+    costLabel = addNumber(this, std::to_string(info->cost), kelp::Vec2(316, 59), 0.5f, 10);
+    return true;
+}
+
+bool GodUpgradeInfoItem::isUpgradable() const {
+    return GameData::sharedGameData()->GetCrystalNum() >= info->cost &&
+           info->level < GodData::sharedCache()->getGodMaxLevel(info->godId);
+}
+
+void GodUpgradeInfoItem::updateData() {
+    if (skillLabel) skillLabel->setString(info->skillText);
+    if (attackLabel) attackLabel->setString(info->attackText);
+    setLevel(levelLabel, info->level);
+    if (auto* button = dynamic_cast<VoButton*>(upgradeItem))
+        button->setImage(isUpgradable() ? kBuyImage : kDearImage, false, kelp::Size(0, 0));
+    setText(costLabel, std::to_string(info->cost));
+}
+
+void GodUpgradeInfoItem::Click(kelp::Ref* /*sender*/) {
+    GodData* gods = GodData::sharedCache();
+    if (gods->getGodLevel(info->godId) >= gods->getGodMaxLevel(info->godId)) {
+        Qel_toast::show(LoadString(279));
+        return;
+    }
+    GameData* data = GameData::sharedGameData();
+    if (data->GetCrystalNum() < info->cost) return;
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    const int price = info->cost;
+    gods->AddGodLevel(info->godId);
+    info->read(info->godId);
+    data->AddCrystalNum(-price);
+}

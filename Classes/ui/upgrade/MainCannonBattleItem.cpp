@@ -1,0 +1,93 @@
+#include "ui/upgrade/MainCannonBattleItem.h"
+
+#include "core/TextUtil.h"
+#include "media/SoundManager.h"
+#include "progress/CannonData.h"
+#include "progress/GameData.h"
+#include "ui/BattleUi.h"
+#include "ui/VoLableTTF.h"
+#include "ui/upgrade/UpgradeRowParts.h"
+
+#include "kelp/ui/Label.h"
+
+using namespace tabrow;
+
+namespace {
+constexpr int kMainRowButtonTag = 10;
+/// The tutorial step that waits for the first main cannon level.
+constexpr int kGuideBuyMain = 2;
+} // namespace
+
+MainCannonBattleItem* MainCannonBattleItem::create(MainBattleInfo* info, BattleUi* battle) {
+    auto* row = new MainCannonBattleItem();
+    row->battleUi = battle;
+    if (!row->init(info)) {
+        delete row;
+        return nullptr;
+    }
+    row->autorelease();
+    return row;
+}
+
+bool MainCannonBattleItem::init(MainBattleInfo* rowInfo) {
+    if (!rowInfo || !kelp::Node::init()) return false;
+    info = rowInfo;
+    CannonData* data = CannonData::getInstance();
+    info->tenUpgradeCost = data->getMainTenUpgradeCost();
+    info->hundredUpgradeCost = data->getMainHundredUpgradeCost();
+    hideMoreTimer = sinceLastClick = 0.0f;
+
+    addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = addLevel(this, info->level);
+    addSprite(this, kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
+    attackLabel = addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
+    const bool buyable = upgradeparts::canAfford(info->upgradeCost);
+    upgradeItem =
+        addButton(this, buyable, kelp::Vec2(324, 40), 2, kMainRowButtonTag, [this](kelp::Ref* s) { BattleClick(s); });
+    setButton(upgradeItem, buyable, true);
+    addSprite(this, kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    costLabel = addNumber(this, GetBigNumInfoExp(info->upgradeCost), kelp::Vec2(316, 59), 0.5f, 10);
+    captionLabel = addText(this, LoadString(277), 16, kelp::Vec2(332, 34), 10);
+    gainLabel = addText(this, upgradeparts::gainCaption(info->nextAttackAdded), 14, kelp::Vec2(332, 18), 10);
+    return true;
+}
+
+void MainCannonBattleItem::updateData() {
+    if (gainLabel) gainLabel->setString(upgradeparts::gainCaption(info->nextAttackAdded));
+    setText(costLabel, GetBigNumInfoExp(info->upgradeCost));
+    setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), true);
+    if (captionLabel) captionLabel->setString(LoadString(277));
+    setText(attackLabel, GetBigNumInfoExp(info->attack));
+    setLevel(levelLabel, info->level);
+    ShowMoreUpgrade(true);
+}
+
+BigNumInfo MainCannonBattleItem::morePrice(int levels) const {
+    return levels == 10 ? info->tenUpgradeCost : info->hundredUpgradeCost;
+}
+
+BigNumInfo MainCannonBattleItem::moreGain(int levels) const {
+    return levels == 10 ? info->nextTenAttackAdded : info->nextHundredAttackAdded;
+}
+
+void MainCannonBattleItem::BattleClick(kelp::Ref* /*sender*/) {
+    buy(1, info->upgradeCost);
+    GameData* data = GameData::sharedGameData();
+    if (data->getGuideId() == kGuideBuyMain) data->SetGuideId(kGuideBuyMain + 1);
+    if (battleUi) battleUi->HideGuide();
+}
+
+void MainCannonBattleItem::BattleTenClick(kelp::Ref* /*sender*/) { buy(10, info->tenUpgradeCost); }
+void MainCannonBattleItem::BattleHundredClick(kelp::Ref* /*sender*/) { buy(100, info->hundredUpgradeCost); }
+
+void MainCannonBattleItem::buy(int levels, BigNumInfo price) {
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    noteOneLevelClick();
+    // A tap that got through while the wallet changed still pays nothing it lacks.
+    if (!upgradeparts::canAfford(price)) return;
+    CannonData::getInstance()->addMainCannonLevel(levels);
+    if (battleUi) battleUi->ShowMainCannonUpgradeEffect();
+    info->readAll();
+    // The price shown before the raise is the price paid.
+    GameData::sharedGameData()->DelCoin(price);
+}

@@ -1,0 +1,97 @@
+#include "ui/upgrade/MainSkillBattleItem.h"
+
+#include "core/TextFormat.h"
+#include "core/TextUtil.h"
+#include "media/SoundManager.h"
+#include "progress/CannonData.h"
+#include "progress/GameData.h"
+#include "ui/VoLableTTF.h"
+#include "ui/upgrade/TabRowParts.h"
+#include "ui/upgrade/UpgradeRowParts.h"
+
+#include "kelp/ui/Label.h"
+
+using namespace tabrow;
+
+void MainSkillBattleInfo::readAll(const MainCannonSkillInfo& record, int index) {
+    skillId = record.id;
+    name = record.name;
+    desc = record.desc;
+    needLevel = record.needLevel;
+    level = record.level;
+    skillIndex = index;
+    iconFrame = formatText("SkillItem%d.png", index + 1);
+    cost = CannonData::getInstance()->getMainSkillCostByIdx(index + 1);
+}
+
+void MainSkillBattleInfo::readFigures() {
+    CannonData* data = CannonData::getInstance();
+    cost = data->getMainSkillCostByIdx(skillId);
+    level = data->GetMainSkillLevel(skillId);
+    switch (skillId) {
+    case 1: desc = formatText(LoadString(0), data->getSkill2Mul()); break;
+    case 2: desc = formatText(LoadString(4), data->getMainSkill4CritRate()); break;
+    case 3: desc = formatText(LoadString(6), data->getMainSkill5CoinRate()); break;
+    default: break;
+    }
+}
+
+MainSkillBattleItem* MainSkillBattleItem::create(MainSkillBattleInfo* info) {
+    auto* row = new MainSkillBattleItem();
+    if (!row->init(info)) {
+        delete row;
+        return nullptr;
+    }
+    row->autorelease();
+    return row;
+}
+
+MainSkillBattleItem::~MainSkillBattleItem() { delete info; }
+
+bool MainSkillBattleItem::init(MainSkillBattleInfo* rowInfo) {
+    info = rowInfo;
+    if (!info || !kelp::Node::init()) return false;
+    addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = addLevel(this, info->level);
+    descLabel = addText(this, info->desc, 14, kelp::Vec2(80, 14), 2, kelp::Vec2(0, 0.5f));
+    setDescColour(descLabel);
+    buyItem = addButton(this, isBuyable(), kelp::Vec2(324, 40), 2, 10 + info->skillIndex,
+                        [this](kelp::Ref* s) { BattleClick(s); });
+    setButton(buyItem, isBuyable(), true);
+    addSprite(this, kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    costLabel = addNumber(this, GetBigNumInfoExp(info->cost), kelp::Vec2(316, 59), 0.5f, 20);
+    statusLabel = addText(this, statusText(), 16, kelp::Vec2(332, 34), 20);
+    effectLabel = addText(this, "", 14, kelp::Vec2(332, 18), 10);
+    updateData();
+    return true;
+}
+
+bool MainSkillBattleItem::isBuyable() const {
+    return upgradeparts::canAfford(info->cost) && CannonData::getInstance()->getMainCannonLevel() >= info->needLevel;
+}
+
+std::string MainSkillBattleItem::statusText() const {
+    if (CannonData::getInstance()->getMainCannonLevel() < info->needLevel)
+        return formatText(LoadString(275), info->needLevel);
+    return LoadString(info->level == 0 ? 276 : 277);
+}
+
+void MainSkillBattleItem::updateData() {
+    setLevel(levelLabel, info->level);
+    if (descLabel) descLabel->setString(info->desc);
+    setButton(buyItem, isBuyable(), true);
+    setText(costLabel, GetBigNumInfoExp(info->cost));
+    if (statusLabel) statusLabel->setString(statusText());
+    if (effectLabel) effectLabel->setString(info->level > 0 ? LoadString(281 + info->skillIndex) : "");
+}
+
+void MainSkillBattleItem::updateDataAndNode() { info->readFigures(); }
+
+void MainSkillBattleItem::BattleClick(kelp::Ref* /*sender*/) {
+    const BigNumInfo price = info->cost;
+    if (!isBuyable()) return;
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    CannonData::getInstance()->AddMainSkillLevel(info->skillId, 1);
+    info->readFigures();
+    GameData::sharedGameData()->DelCoin(price);
+}

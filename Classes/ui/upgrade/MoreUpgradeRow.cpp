@@ -1,0 +1,49 @@
+#include "ui/upgrade/MoreUpgradeRow.h"
+
+void MoreUpgradeRow::ShowMoreUpgrade(bool refreshOnly) {
+    struct Step {
+        tabrow::MoreGroup& group;
+        const tabrow::MoreLayout& layout;
+        int levels;
+    };
+    for (const Step& s : {Step{tenGroup, tabrow::kTenLayout, 10}, Step{hundredGroup, tabrow::kHundredLayout, 100}}) {
+        const BigNumInfo price = morePrice(s.levels);
+        const BigNumInfo gain = moreGain(s.levels);
+        if (s.group.exists()) {
+            s.group.refresh(price, gain, disablesDearButtons());
+            if (!refreshOnly && !s.group.isShown()) s.group.setShown(true);
+        } else if (!refreshOnly) {
+            const int levels = s.levels;
+            s.group.create(this, s.layout, price, gain, disablesDearButtons(), [this, levels](kelp::Ref* sender) {
+                if (levels == 10)
+                    BattleTenClick(sender);
+                else
+                    BattleHundredClick(sender);
+            });
+        }
+    }
+}
+
+void MoreUpgradeRow::HideMoreClick() {
+    for (tabrow::MoreGroup* g : {&tenGroup, &hundredGroup}) {
+        if (g->isShown()) g->setShown(false);
+    }
+}
+
+void MoreUpgradeRow::gameObjectsUpdate(float dt) {
+    hideMoreTimer += dt;
+    sinceLastClick += dt;
+    if (hideMoreTimer > kHideMoreSeconds) {
+        HideMoreClick();
+        hideMoreTimer = 0.0f;
+    }
+}
+
+void MoreUpgradeRow::noteOneLevelClick() {
+    if (hundredGroup.isShown()) {
+        hideMoreTimer = 0.0f;
+        return;
+    }
+    if (sinceLastClick > 0.0f && sinceLastClick < kDoubleTapSeconds) ShowMoreUpgrade(false);
+    sinceLastClick = 0.0f;
+}

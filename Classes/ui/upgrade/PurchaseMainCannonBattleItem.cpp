@@ -1,0 +1,61 @@
+#include "ui/upgrade/PurchaseMainCannonBattleItem.h"
+
+#include "core/TextUtil.h"
+#include "media/SoundManager.h"
+#include "progress/CannonData.h"
+#include "progress/GameData.h"
+#include "ui/upgrade/TabRowParts.h"
+#include "ui/upgrade/UpgradeRowParts.h"
+
+#include "kelp/ui/Label.h"
+
+using namespace tabrow;
+
+void PurchaseMainBattleInfo::read() {
+    CannonData* data = CannonData::getInstance();
+    level = data->GetMainCannonPurchaseSkillLevel();
+    attackMul = data->getMainCannonSkillAttackMul();
+    cost = data->getMainCannonSKill1Cost();
+}
+
+PurchaseMainCannonBattleItem* PurchaseMainCannonBattleItem::create(PurchaseMainBattleInfo* info) {
+    auto* row = new PurchaseMainCannonBattleItem();
+    if (!row->init(info)) {
+        delete row;
+        return nullptr;
+    }
+    row->autorelease();
+    return row;
+}
+
+bool PurchaseMainCannonBattleItem::init(PurchaseMainBattleInfo* rowInfo) {
+    if (!rowInfo || !kelp::Node::init()) return false;
+    info = rowInfo;
+    addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = addLevel(this, info->level);
+    setDescColour(addText(this, LoadString(30), 14, kelp::Vec2(87, 12), 2, kelp::Vec2(0, 0.5f)));
+    const bool buyable = upgradeparts::canAfford(info->cost);
+    buyItem = addButton(this, buyable, kelp::Vec2(324, 40), 2, 11, [this](kelp::Ref* s) { BattleClick(s); });
+    setButton(buyItem, buyable, true);
+    addSprite(this, kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    costLabel = addNumber(this, GetBigNumInfoExp(info->cost), kelp::Vec2(316, 59), 0.5f, 10);
+    addText(this, LoadString(277), 16, kelp::Vec2(332, 34), 10);
+    addText(this, LoadString(280), 14, kelp::Vec2(332, 18), 10);
+    return true;
+}
+
+void PurchaseMainCannonBattleItem::updateData() {
+    setLevel(levelLabel, info->level);
+    setButton(buyItem, upgradeparts::canAfford(info->cost), true);
+    setText(costLabel, GetBigNumInfoExp(info->cost));
+}
+
+void PurchaseMainCannonBattleItem::BattleClick(kelp::Ref* /*sender*/) {
+    const BigNumInfo price = info->cost;
+    if (!upgradeparts::canAfford(price)) return;
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    CannonData::getInstance()->AddMainCannonPurchaseSkillLevel(1);
+    info->read();
+    GameData::sharedGameData()->DelCoin(price);
+    updateData();
+}

@@ -1,0 +1,134 @@
+#include "ui/upgrade/TabRowParts.h"
+
+#include "core/TextFormat.h"
+#include "core/TextUtil.h"
+#include "ui/MenuHelper.h"
+#include "ui/VoLableTTF.h"
+#include "ui/upgrade/UpgradeRowParts.h"
+
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
+
+namespace tabrow {
+
+const MoreLayout kTenLayout{kelp::Vec2(206, 40), 21, kelp::Vec2(214, 24), kelp::Vec2(214, 36), kelp::Vec2(190, 54),
+                            kelp::Vec2(198, 54), 289};
+const MoreLayout kHundredLayout{kelp::Vec2(104, 40), 20, kelp::Vec2(112, 24), kelp::Vec2(112, 36), kelp::Vec2(88, 54),
+                                kelp::Vec2(96, 54),  290};
+
+namespace {
+constexpr float kMoreButtonScale = 0.8f;
+constexpr float kMoreCostScale = 0.4f;
+constexpr int kMoreCaptionZ = 22;
+constexpr int kMoreIconZ = 30;
+constexpr int kMoreCostZ = 31;
+} // namespace
+
+void addRowFrame(kelp::Node* row, const std::string& iconFrame, const std::string& name) {
+    if (kelp::Scale9Sprite* plate = createScale9SpriteByImageName("ls_di.png")) {
+        plate->setPreferredSize(kelp::Size(398, 77));
+        plate->setAnchorPoint(kelp::Vec2(0, 0));
+        plate->setPosition(kelp::Vec2(0, 0));
+        row->addChild(plate, 0);
+    }
+    addSprite(row, iconFrame.c_str(), kelp::Vec2(42, 37), 1.0f, 2);
+    addSprite(row, "di_hui.png", kelp::Vec2(79, 47), 1.0f, 1, kelp::Vec2(0, 0));
+    addText(row, name, 20, kelp::Vec2(89, 48), 2, kelp::Vec2(0, 0));
+}
+
+VoLableTTF* addText(kelp::Node* parent, const std::string& text, float size, const kelp::Vec2& position, int z,
+                    const kelp::Vec2& anchor) {
+    VoLableTTF* label = VoLableTTF::create(text.c_str(), "Arial", size);
+    if (!label) return nullptr;
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    parent->addChild(label, z);
+    return label;
+}
+
+void setDescColour(VoLableTTF* label) {
+    if (label) label->setTextColor(kelp::Color3B(kDescColour[0], kDescColour[1], kDescColour[2]));
+}
+
+kelp::Label* addNumber(kelp::Node* parent, const std::string& text, const kelp::Vec2& position, float scale, int z,
+                       const char* font) {
+    kelp::Label* label = VoLableTTF::createWithBMFont(font, text.c_str());
+    if (!label) return nullptr;
+    label->setAnchorPoint(kelp::Vec2(0.0f, 0.5f));
+    label->setPosition(position);
+    label->setScale(scale);
+    parent->addChild(label, z);
+    return label;
+}
+
+kelp::Label* addLevel(kelp::Node* parent, int level, const kelp::Vec2& position) {
+    return addNumber(parent, formatText("lv.%d", level), position, 1.0f, 2, kLevelFont);
+}
+
+void setLevel(kelp::Label* label, int level) { setText(label, formatText("lv.%d", level)); }
+
+void setText(kelp::Label* label, const std::string& text) {
+    if (label) label->setString(text);
+}
+
+kelp::Sprite* addSprite(kelp::Node* parent, const char* frame, const kelp::Vec2& position, float scale, int z,
+                        const kelp::Vec2& anchor) {
+    kelp::Sprite* s = upgradeparts::createFrameSprite(frame, position, anchor, scale);
+    if (s) parent->addChild(s, z);
+    return s;
+}
+
+kelp::MenuItemSprite* addButton(kelp::Node* parent, bool buyable, const kelp::Vec2& position, int menuZ, int tag,
+                                const kelp::MenuItem::Callback& callback) {
+    kelp::MenuItemSprite* item = createMenuSprite(buyable ? kBuyImage : kDearImage, callback);
+    if (!item) return nullptr;
+    item->setPosition(position);
+    item->setTag(tag);
+    kelp::Menu* menu = kelp::Menu::create(item, nullptr);
+    menu->setPosition(kelp::Vec2(0, 0));
+    parent->addChild(menu, menuZ);
+    return item;
+}
+
+void setButton(kelp::MenuItemSprite* item, bool buyable, bool disableWhenDear) {
+    if (!item) return;
+    updateSprite(item, buyable ? kBuyImage : kDearImage);
+    if (disableWhenDear) item->setEnabled(buyable);
+}
+
+void showIf(kelp::Node* node, bool visible) {
+    if (node) node->setVisible(visible);
+}
+
+bool MoreGroup::isShown() const { return menu && menu->isVisible(); }
+
+void MoreGroup::create(kelp::Node* row, const MoreLayout& layout, const BigNumInfo& price, const BigNumInfo& gainValue,
+                       bool disableWhenDear, const kelp::MenuItem::Callback& callback) {
+    item = addButton(row, upgradeparts::canAfford(price), layout.button, layout.menuZ, 0, callback);
+    if (!item) return;
+    item->setScale(kMoreButtonScale);
+    menu = dynamic_cast<kelp::Menu*>(item->getParent());
+    if (disableWhenDear) item->setEnabled(upgradeparts::canAfford(price));
+    gain = addText(row, upgradeparts::gainCaption(gainValue), 12, layout.gain, kMoreCaptionZ);
+    title = addText(row, LoadString(layout.titleString), 12, layout.title, kMoreCaptionZ);
+    coinIcon = addSprite(row, kCoinIcon, layout.coinIcon, 0.5f, kMoreIconZ);
+    cost = addNumber(row, GetBigNumInfoExp(price), layout.cost, kMoreCostScale, kMoreCostZ);
+}
+
+void MoreGroup::refresh(const BigNumInfo& price, const BigNumInfo& gainValue, bool disableWhenDear) {
+    setButton(item, upgradeparts::canAfford(price), disableWhenDear);
+    if (gain) gain->setString(upgradeparts::gainCaption(gainValue));
+    setText(cost, GetBigNumInfoExp(price));
+}
+
+void MoreGroup::setShown(bool shown) {
+    for (kelp::Node* n :
+         {static_cast<kelp::Node*>(menu), static_cast<kelp::Node*>(gain), static_cast<kelp::Node*>(title),
+          static_cast<kelp::Node*>(coinIcon), static_cast<kelp::Node*>(cost)}) {
+        showIf(n, shown);
+    }
+}
+
+} // namespace tabrow

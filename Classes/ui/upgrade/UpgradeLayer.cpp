@@ -1,0 +1,285 @@
+#include "ui/upgrade/UpgradeLayer.h"
+
+#include "core/TextUtil.h"
+#include "host/HostBridge.h"
+#include "media/SoundManager.h"
+#include "progress/CannonData.h"
+#include "progress/GameData.h"
+#include "ui/BattleUi.h"
+#include "ui/MenuHelper.h"
+#include "ui/VoLableTTF.h"
+#include "ui/upgrade/AssistTabNode.h"
+#include "ui/upgrade/BattleTabNode.h"
+#include "ui/upgrade/GodTabNode.h"
+#include "ui/upgrade/TabRowParts.h"
+
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
+
+#include <string>
+
+namespace {
+
+UpgradeLayer* s_upgradeLayer = nullptr;
+
+constexpr float kHeaderNumberScale = 0.8f;
+const kelp::Size kSpotBox(138, 65);
+
+kelp::Label* headerNumber(kelp::Node* parent, const std::string& text, const kelp::Vec2& position) {
+    return tabrow::addNumber(parent, text, position, kHeaderNumberScale, 11);
+}
+
+void addPanel(kelp::Node* parent, const char* frame, const kelp::Size& size, const kelp::Vec2& position, int z) {
+    kelp::Scale9Sprite* plate = createScale9SpriteByImageName(frame);
+    if (!plate) return;
+    plate->setPreferredSize(size);
+    plate->setAnchorPoint(kelp::Vec2(1, 0));
+    plate->setPosition(position);
+    parent->addChild(plate, z);
+}
+
+} // namespace
+
+UpgradeLayer* UpgradeLayer::create(int tab, BattleUi* battle) {
+    auto* layer = new UpgradeLayer();
+    layer->battleUi = battle;
+    if (!layer->init(tab)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    s_upgradeLayer = layer;
+    return layer;
+}
+
+UpgradeLayer* UpgradeLayer::getInstance() { return s_upgradeLayer; }
+
+UpgradeLayer::~UpgradeLayer() {
+    if (s_upgradeLayer == this) s_upgradeLayer = nullptr;
+    GameData* data = GameData::sharedGameData();
+    data->DelCoinNotify(&UpgradeLayer::CoinChange);
+    data->DelCrystalNotify(&UpgradeLayer::CrystalChange);
+    CannonData* cannons = CannonData::getInstance();
+    cannons->DelViceChangeNotify(&UpgradeLayer::ViceChange);
+    cannons->DelMainChangeNotify(&UpgradeLayer::MainChange);
+    removeAllChildren();
+    kelp::log("UpgradeLayer dealloc begin");
+}
+
+bool UpgradeLayer::init(int tab) {
+    kelp::log("UpgradeLayer init");
+    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+    contentNode = kelp::Node::create();
+    if (!MaskLayer::init()) return false;
+    addChild(contentNode, 1);
+    contentNode->setPosition(kelp::Vec2(win.width - 960.0f, win.height - 540.0f));
+    auto* listener = kelp::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](kelp::Touch*, kelp::Event*) { return true; };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    if (tab < kBattleTab || tab > kGodTab) {
+        kelp::log("UpgradeLayer: no tab %d, showing the battle tab", tab);
+        tab = kBattleTab;
+    }
+    startTab = tab;
+    initUI();
+    return true;
+}
+
+void UpgradeLayer::initUI() {
+    tabButtons.fill(nullptr);
+    tabNodes.fill(nullptr);
+    GameData* data = GameData::sharedGameData();
+    CannonData* cannons = CannonData::getInstance();
+    data->AddCoinNotify(&UpgradeLayer::CoinChange);
+    data->AddCrystalNotify(&UpgradeLayer::CrystalChange);
+    cannons->AddViceChangeNotify(&UpgradeLayer::ViceChange);
+    cannons->AddMainChangeNotify(&UpgradeLayer::MainChange);
+    kelp::log("init UpgradeLayer finish");
+
+    kelp::Node* c = contentNode;
+    addPanel(c, "di_tm.png", kelp::Size(520, 525), kelp::Vec2(485, 5), 1);
+    addPanel(c, "za_a.png", kelp::Size(418, 512), kelp::Vec2(414, 13), 2);
+
+    closeItem = createMenuSprite("rightLeft2.png", [this](kelp::Ref* s) { HideUpgradeLayer(s); });
+    if (closeItem) {
+        kelp::Menu* menu = kelp::Menu::create(closeItem, nullptr);
+        menu->setPosition(kelp::Vec2(511, 282));
+        c->addChild(menu, 20);
+    }
+
+    auto remember = [](std::vector<kelp::Node*>& group, kelp::Node* n) {
+        if (n) group.push_back(n);
+    };
+    kelp::Sprite* coinIcon = tabrow::addSprite(c, "q_jb.png", kelp::Vec2(145, 504), 1.0f, 10);
+    coinLabel = headerNumber(c, GetBigNumInfoExp(data->GetMyCoin()), kelp::Vec2(160, 502));
+    kelp::Sprite* crystalIcon = tabrow::addSprite(c, "q_sw.png", kelp::Vec2(145, 502), 1.0f, 1078);
+    crystalLabel = headerNumber(c, std::to_string(data->GetCrystalNum()), kelp::Vec2(160, 502));
+    kelp::Sprite* attackIcon = tabrow::addSprite(c, "q_sh.png", kelp::Vec2(303, 502), 1.0f, 10);
+    mainAttackLabel = headerNumber(c, GetBigNumInfoExp(cannons->getMainCannonAttack(true)), kelp::Vec2(316, 502));
+    viceAttackLabel = headerNumber(c, GetBigNumInfoExp(cannons->getTotalViceCannonAttack()), kelp::Vec2(316, 502));
+    for (kelp::Node* n : {static_cast<kelp::Node*>(coinIcon), static_cast<kelp::Node*>(coinLabel),
+                          static_cast<kelp::Node*>(attackIcon)}) {
+        remember(headers[kBattleTab], n);
+        remember(headers[kAssistTab], n);
+    }
+    remember(headers[kBattleTab], mainAttackLabel);
+    remember(headers[kAssistTab], viceAttackLabel);
+    remember(headers[kGodTab], crystalIcon);
+    remember(headers[kGodTab], crystalLabel);
+
+    addPanel(c, "za_a.png", kelp::Size(418, 512), kelp::Vec2(414, 13), 2);
+
+    struct TabButton {
+        const char* normal;
+        const char* selected;
+        float y;
+        void (UpgradeLayer::*handler)(kelp::Ref*);
+    };
+    const TabButton buttons[kTabCount] = {{"zk_zd.png", "zkl_zd.png", 424, &UpgradeLayer::showBattle},
+                                          {"zk_fz.png", "zkl_fz.png", 314, &UpgradeLayer::showAssist},
+                                          {"zk_sw.png", "zkl_sw.png", 204, &UpgradeLayer::showGod}};
+    kelp::Menu* tabMenu = kelp::Menu::create();
+    tabMenu->setPosition(kelp::Vec2(0, 0));
+    c->addChild(tabMenu, 20);
+    for (int i = 0; i < kTabCount; ++i) {
+        const TabButton& b = buttons[i];
+        auto handler = b.handler;
+        kelp::MenuItemSprite* item =
+            createMenuSprite(createSpriteByImageName(b.normal), createSpriteByImageName(b.selected),
+                             [this, handler](kelp::Ref* s) { (this->*handler)(s); });
+        if (!item) continue;
+        item->setPosition(kelp::Vec2(432, b.y));
+        tabMenu->addChild(item);
+        tabButtons[static_cast<size_t>(i)] = item;
+    }
+
+    ShowTab(startTab);
+    scheduleOnce([this](float dt) { showGuide(dt); }, 0.0f, "UpgradeLayer.showGuide");
+}
+
+void UpgradeLayer::ShowTab(int index) {
+    if (index < kBattleTab || index > kGodTab) return;
+    currentTab = index;
+    for (int i = 0; i < kTabCount; ++i) {
+        if (kelp::MenuItemSprite* b = tabButtons[static_cast<size_t>(i)]) b->unselected();
+        for (kelp::Node* n : headers[static_cast<size_t>(i)]) n->setVisible(false);
+    }
+    for (kelp::Node* n : headers[static_cast<size_t>(index)]) n->setVisible(true);
+    if (kelp::MenuItemSprite* b = tabButtons[static_cast<size_t>(index)]) b->selected();
+    for (UpgradeTabNode* t : tabNodes) {
+        if (t) t->setVisible(false);
+    }
+    UpgradeTabNode*& tab = tabNodes[static_cast<size_t>(index)];
+    if (tab) {
+        tab->setVisible(true);
+        return;
+    }
+    switch (index) {
+    case kBattleTab: tab = BattleTabNode::create(battleUi); break;
+    case kAssistTab: tab = AssistTabNode::create(battleUi); break;
+    default: tab = GodTabNode::create(battleUi); break;
+    }
+    if (tab) contentNode->addChild(tab, 10);
+}
+
+void UpgradeLayer::showBattle(kelp::Ref* /*sender*/) {
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    ShowTab(kBattleTab);
+}
+
+void UpgradeLayer::showAssist(kelp::Ref* /*sender*/) {
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    ShowTab(kAssistTab);
+}
+
+void UpgradeLayer::showGod(kelp::Ref* /*sender*/) {
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    ShowTab(kGodTab);
+}
+
+void UpgradeLayer::HideUpgradeLayer(kelp::Ref* /*sender*/) {
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    if (battleUi) {
+        battleUi->HideUpgradeLayerNotify();
+        battleUi->ShowRightLeftBtn();
+    }
+    removeFromParent();
+}
+
+void UpgradeLayer::close(kelp::Ref* /*sender*/) {
+    if (battleUi) battleUi->HideUpgradeLayerNotify();
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    removeFromParent();
+}
+
+void UpgradeLayer::ShowCurrentCoin(BigNumInfo coins) { tabrow::setText(coinLabel, GetBigNumInfoExp(coins)); }
+
+void UpgradeLayer::ShowCurrentCrystal(int crystals) { tabrow::setText(crystalLabel, std::to_string(crystals)); }
+
+void UpgradeLayer::ShowMainCannonAttack() {
+    tabrow::setText(mainAttackLabel, GetBigNumInfoExp(CannonData::getInstance()->getMainCannonAttack(true)));
+}
+
+void UpgradeLayer::ShowViceCannonAttack(int /*slot*/) {
+    tabrow::setText(viceAttackLabel, GetBigNumInfoExp(CannonData::getInstance()->getTotalViceCannonAttack()));
+}
+
+void UpgradeLayer::ReloadData() {
+    if (currentTab != kGodTab) return;
+    if (auto* gods = dynamic_cast<GodTabNode*>(tabNodes[kGodTab])) gods->ReloadData();
+}
+
+void UpgradeLayer::showGuide(float /*dt*/) {
+    GameData* data = GameData::sharedGameData();
+    const int g = data->getGuideId();
+    const int mainLevel = CannonData::getInstance()->getMainCannonInfo().level;
+    auto hideLaterTabs = [this] {
+        tabrow::showIf(tabButtons[kAssistTab], false);
+        tabrow::showIf(tabButtons[kGodTab], false);
+    };
+    switch (g) {
+    case 2:
+        if (mainLevel == 1) {
+            HostBridge::LogEvent("GUIDE_ID_UPGRADE_MAIN_CANNON_2");
+            if (battleUi) battleUi->ShowScreenGuide(kelp::Vec2(364, 450), kSpotBox, 268, 0);
+        }
+        hideLaterTabs();
+        break;
+    case 6:
+        if (CannonData::getInstance()->getViceCannonLevel(1) == 0) {
+            HostBridge::LogEvent("GUIDE_ID_UPGRADE_VICE_CANNON_2");
+            if (battleUi) battleUi->ShowScreenGuide(kelp::Vec2(364, 450), kSpotBox, 270, 0);
+        }
+        break;
+    case 10003:
+        data->SetGuideId(10004);
+        if (battleUi) battleUi->ShowScreenGuide(kelp::Vec2(291, 450), kSpotBox, 0, 10002);
+        break;
+    default:
+        if (g <= 4) hideLaterTabs();
+        break;
+    }
+}
+
+void UpgradeLayer::CoinChange(BigNumInfo coins) {
+    if (s_upgradeLayer) s_upgradeLayer->ShowCurrentCoin(coins);
+}
+
+void UpgradeLayer::CrystalChange(int crystals) {
+    if (s_upgradeLayer) s_upgradeLayer->ShowCurrentCrystal(crystals);
+}
+
+void UpgradeLayer::ViceChange(int slot) {
+    if (s_upgradeLayer) s_upgradeLayer->ShowViceCannonAttack(slot);
+}
+
+void UpgradeLayer::MainChange() {
+    if (s_upgradeLayer) s_upgradeLayer->ShowMainCannonAttack();
+}

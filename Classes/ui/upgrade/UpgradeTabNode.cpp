@@ -1,0 +1,44 @@
+#include "ui/upgrade/UpgradeTabNode.h"
+
+#include "kelp/base/Log.h"
+
+namespace {
+constexpr float kViewWidth = 416.0f;
+constexpr float kViewHeight = 460.0f;
+constexpr int kTableZ = 100;
+} // namespace
+
+kelp::Size UpgradeTabNode::cellSizeForTable(kelp::TableView* /*table*/) { return kelp::Size(kCellWidth, kCellHeight); }
+
+ssize_t UpgradeTabNode::numberOfCellsInTableView(kelp::TableView* /*table*/) { return GetNumberOfCells(); }
+
+kelp::TableViewCell* UpgradeTabNode::tableCellAtIndex(kelp::TableView* table, ssize_t idx) {
+    kelp::TableViewCell* cell = table->dequeueCell();
+    if (!cell) cell = kelp::TableViewCell::create();
+    cell->removeAllChildrenWithCleanup(false);
+    if (idx < 0 || static_cast<size_t>(idx) >= rows.size()) return cell;
+    kelp::Node* row = rows[static_cast<size_t>(idx)].get();
+    if (row->getParent()) row->removeFromParentAndCleanup(false);
+    ReflashNode(row, static_cast<int>(idx));
+    cell->addChild(row);
+    return cell;
+}
+
+void UpgradeTabNode::tableCellTouched(kelp::TableView* /*table*/, kelp::TableViewCell* cell) {
+    kelp::log("%s touched at index: %ld", logName, static_cast<long>(cell->getIdx()));
+    onCellTouched(static_cast<int>(cell->getIdx()));
+}
+
+void UpgradeTabNode::ReflashAllNode() {
+    for (size_t i = 0; i < rows.size(); ++i) ReflashNode(rows[i].get(), static_cast<int>(i));
+}
+
+void UpgradeTabNode::createTableView() {
+    tableView = kelp::TableView::create(this, kelp::Size(kViewWidth, kViewHeight));
+    tableView->setDirection(kelp::ScrollView::Direction::VERTICAL);
+    tableView->setPosition(kelp::Vec2(10, 30));
+    tableView->setDelegate(this);
+    tableView->setVerticalFillOrder(kelp::TableView::VerticalFillOrder::TOP_DOWN);
+    addChild(tableView, kTableZ);
+    tableView->reloadData();
+}

@@ -1,0 +1,129 @@
+#include "ui/upgrade/ViceCannonAssistItem.h"
+
+#include "core/TextUtil.h"
+#include "media/SoundManager.h"
+#include "progress/CannonData.h"
+#include "progress/GameData.h"
+#include "ui/BattleUi.h"
+#include "ui/VoLableTTF.h"
+#include "ui/upgrade/UpgradeRowParts.h"
+
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
+
+using namespace tabrow;
+
+namespace {
+/// The tutorial step that waits for the first vice cannon.
+constexpr int kGuideBuildVice = 6;
+constexpr int kSkillTextZ = 6;
+
+int pendingViceSkill(int id) { return CannonData::getInstance()->GetStudySkillId(id); }
+} // namespace
+
+ViceCannonAssistItem* ViceCannonAssistItem::create(ViceCannonAssistInfo* info, BattleUi* battle) {
+    auto* row = new ViceCannonAssistItem();
+    row->battleUi = battle;
+    if (!row->init(info)) {
+        delete row;
+        return nullptr;
+    }
+    row->autorelease();
+    return row;
+}
+
+bool ViceCannonAssistItem::init(ViceCannonAssistInfo* rowInfo) {
+    info.reset(rowInfo);
+    if (!info || !kelp::Node::init()) return false;
+    hideMoreTimer = sinceLastClick = 0.0f;
+    resetInfo(info->id);
+    addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = addLevel(this, info->level);
+    upgradeItem = addButton(this, upgradeparts::canAfford(info->upgradeCost), kelp::Vec2(324, 40), 0, 0,
+                            [this](kelp::Ref* s) { BattleClick(s); });
+    addSprite(this, kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    costLabel = addNumber(this, GetBigNumInfoExp(info->upgradeCost), kelp::Vec2(316, 59), 0.5f, 10);
+    captionLabel = addText(this, "", 16, kelp::Vec2(332, 34), 10);
+    gainLabel = addText(this, "", 14, kelp::Vec2(332, 18), 10);
+    updateData();
+    return true;
+}
+
+void ViceCannonAssistItem::resetInfo(int id) {
+    info->id = id;
+    info->readFigures();
+    if (pendingViceSkill(id) != -1) info->upgradeCost = CannonData::getInstance()->getViceCannonSkillCost(id);
+}
+
+void ViceCannonAssistItem::updateData() {
+    setLevel(levelLabel, info->level);
+    const int s = pendingViceSkill(info->id);
+    const bool showAttack = s == -1 && info->level > 0;
+    if (showAttack && !attackLabel) {
+        attackIcon = addSprite(this, kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
+        attackLabel = addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
+    }
+    showIf(attackIcon, showAttack);
+    showIf(attackLabel, showAttack);
+    if (showAttack) setText(attackLabel, GetBigNumInfoExp(info->attack));
+    if (s != -1) {
+        const std::string text = LoadString(177 + 8 * info->id + s);
+        if (!skillText) {
+            skillText = addText(this, text, 14, kelp::Vec2(80, 14), kSkillTextZ, kelp::Vec2(0, 0.5f));
+            setDescColour(skillText);
+        } else {
+            skillText->setString(text);
+        }
+    }
+    showIf(skillText, s != -1);
+
+    setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), false);
+    setText(costLabel, GetBigNumInfoExp(info->upgradeCost));
+    if (captionLabel) {
+        captionLabel->setString(s != -1 ? LoadString(97 + 8 * info->id + s) : LoadString(info->level > 0 ? 277 : 276));
+    }
+    if (gainLabel) gainLabel->setString(s != -1 ? std::string() : upgradeparts::gainCaption(info->nextAttackAdded));
+    ShowMoreUpgrade(true);
+}
+
+BigNumInfo ViceCannonAssistItem::morePrice(int levels) const {
+    return levels == 10 ? info->tenUpgradeCost : info->hundredUpgradeCost;
+}
+
+BigNumInfo ViceCannonAssistItem::moreGain(int levels) const {
+    return levels == 10 ? info->nextTenAttackAdded : info->nextHundredAttackAdded;
+}
+
+void ViceCannonAssistItem::BattleClick(kelp::Ref* /*sender*/) {
+    if (!upgradeparts::canAfford(info->upgradeCost)) return;
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    noteOneLevelClick();
+    const BigNumInfo price = info->upgradeCost;
+    const int id = info->id;
+    const int s = pendingViceSkill(id);
+    CannonData* data = CannonData::getInstance();
+    if (s == -1) {
+        data->AddViceCannonLevel(id, 1);
+        if (battleUi) battleUi->ShowViceCannonUpgradeEffectById(id);
+    } else {
+        data->AddViceCannonSkill(id, s);
+    }
+    resetInfo(id);
+    GameData* game = GameData::sharedGameData();
+    game->DelCoin(price);
+    if (game->getGuideId() == kGuideBuildVice) game->SetGuideId(kGuideBuildVice + 1);
+    if (battleUi) battleUi->HideGuide();
+}
+
+void ViceCannonAssistItem::BattleTenClick(kelp::Ref* /*sender*/) { buyLevels(10, info->tenUpgradeCost); }
+void ViceCannonAssistItem::BattleHundredClick(kelp::Ref* /*sender*/) { buyLevels(100, info->hundredUpgradeCost); }
+
+void ViceCannonAssistItem::buyLevels(int levels, BigNumInfo price) {
+    if (!upgradeparts::canAfford(price)) return;
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    hideMoreTimer = 0.0f;
+    CannonData::getInstance()->AddViceCannonLevel(info->id, levels);
+    if (battleUi) battleUi->ShowViceCannonUpgradeEffectById(info->id);
+    resetInfo(info->id);
+    GameData::sharedGameData()->DelCoin(price);
+}

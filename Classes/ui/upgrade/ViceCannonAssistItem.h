@@ -1,0 +1,53 @@
+#pragma once
+// An assist tab row for one vice cannon: builds it (level 0 to 1), buys its
+// levels 1, 10 or 100 at a time, and, while the cannon has a skill waiting,
+// offers that skill on its one-level button. Its buttons always take taps;
+// the image tells whether the coins cover the price.
+#include "ui/upgrade/MoreUpgradeRow.h"
+#include "ui/upgrade/ViceCannonAssistInfo.h"
+
+#include <memory>
+
+class BattleUi;
+
+class ViceCannonAssistItem : public MoreUpgradeRow {
+public:
+    /// Takes ownership of `info`.
+    static ViceCannonAssistItem* create(ViceCannonAssistInfo* info, BattleUi* battle = nullptr);
+    bool init(ViceCannonAssistInfo* info);
+
+    void updateData();
+    void resetInfo(int id);
+    void BattleClick(kelp::Ref* sender);
+    void BattleTenClick(kelp::Ref* sender) override;
+    void BattleHundredClick(kelp::Ref* sender) override;
+
+    const ViceCannonAssistInfo& getInfo() const { return *info; }
+    kelp::MenuItemSprite* getUpgradeItem() const { return upgradeItem; }
+    VoLableTTF* getCaptionLabel() const { return captionLabel; }
+    VoLableTTF* getGainLabel() const { return gainLabel; }
+    VoLableTTF* getSkillText() const { return skillText; }
+    kelp::Label* getAttackLabel() const { return attackLabel; }
+    kelp::Label* getLevelLabel() const { return levelLabel; }
+    kelp::Label* getCostLabel() const { return costLabel; }
+
+protected:
+    BigNumInfo morePrice(int levels) const override;
+    BigNumInfo moreGain(int levels) const override;
+    bool disablesDearButtons() const override { return false; }
+
+private:
+    ViceCannonAssistItem() = default;
+    void buyLevels(int levels, BigNumInfo price);
+
+    std::unique_ptr<ViceCannonAssistInfo> info;
+    BattleUi* battleUi = nullptr;
+    kelp::Label* levelLabel = nullptr;
+    kelp::Sprite* attackIcon = nullptr;
+    kelp::Label* attackLabel = nullptr;
+    VoLableTTF* skillText = nullptr;
+    kelp::MenuItemSprite* upgradeItem = nullptr;
+    kelp::Label* costLabel = nullptr;
+    VoLableTTF* captionLabel = nullptr;
+    VoLableTTF* gainLabel = nullptr;
+};
