@@ -158,6 +158,10 @@ void Autoplay::tick(float dt) {
         input.touchUp(heldPoint);
         return;
     }
+    if (dragFrames > 0) {
+        continueDrag();
+        return;
+    }
     // Someone else (the mouse, a scripted tap) holds the touch.
     if (input.isTouchDown()) return;
 
@@ -166,6 +170,7 @@ void Autoplay::tick(float dt) {
         if (menuCooldown <= 0.0f && tapTitle()) menuCooldown = kMenuInterval;
         return;
     }
+    if (tickUpgrade(layer, dt)) return;
     if (!layer->isJustGameLayer()) {
         if (menuCooldown <= 0.0f && tapPopup(layer)) menuCooldown = kMenuInterval;
         return;

@@ -55,6 +55,7 @@ public:
     int getPurchaseTaps() const { return purchaseTaps; }
     int getPopupTaps() const { return popupTaps; }
     int getSkillTaps() const { return skillTaps; }
+    int getUpgradeTaps() const { return upgradeTaps; }
 
     /// "summary: stage=.. coins=.. crystals=.. main=.. vice=slot:level,.. fish=..
     /// bosses_caught=.. bosses_escaped=.. skills=0:n,1:n,2:n,3:n" for the
@@ -85,6 +86,12 @@ private:
     /// A skill button worth pressing, or the aim of a charged laser
     /// (AutoplaySkills.cpp).
     bool tapSkill(GameLayer* layer);
+    // The upgrade screen (AutoplayUpgrade.cpp): true when the frame was used.
+    bool tickUpgrade(GameLayer* layer, float dt);
+    bool openUpgrade(GameLayer* layer);
+    bool shopInUpgrade();
+    void startDrag(const kelp::Vec2& from, float dy);
+    void continueDrag();
 
     kelp::InputRouter& input;
     bool holding = false; ///< the bot's touch is down
@@ -93,7 +100,13 @@ private:
     float purchaseCooldown = 0.0f;
     float menuCooldown = 0.0f;
     float skillCooldown = 0.0f;
-    int panelTurn = 0; ///< alternates the panels' purchases
+    int panelTurn = 0;            ///< alternates the panels' purchases
+    float upgradeCooldown = 0.0f; ///< until the next look into the upgrade screen
+    int dragFrames = 0;           ///< frames of the drag in progress still to move
+    kelp::Vec2 dragPoint;
+    float dragStep = 0.0f;
+    float sinceUpgradeOpened = 0.0f;
+    int upgradeTaps = 0;
     int startTaps = 0;
     int shotTaps = 0;
     int purchaseTaps = 0;

@@ -308,6 +308,7 @@ public:
     const std::list<Crit*>& getCrits() const { return crits; }
     const std::list<FishGroup*>& getFishGroups() const { return fishGroups; }
     CannonUpgradeInfoNode* getCannonUpgradeInfo() const { return hud.cannonUpgradeInfo; }
+    kelp::Menu* getUpgradeMenu() const { return hud.upgradeMenu; }
     ViceCannonUpgradeInfoNode* getViceCannonUpgradeInfo() const { return hud.viceCannonUpgradeInfo; }
     float getBattleTime() const { return battleTime; }
     float getFireTimer() const { return fireTimer; }

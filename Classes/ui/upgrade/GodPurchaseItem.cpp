@@ -47,7 +47,8 @@ bool GodPurchaseItem::init(GodPurchaseInfo* rowInfo, int /*index*/) {
     addSprite(this, info->iconFrame.c_str(), kelp::Vec2(42, 37), 1.0f, 2);
     addText(this, info->text, 16, kelp::Vec2(203, 20), 20, kelp::Vec2(0, 0));
     if (VoButton* button = VoButton::create(
-            isBuyable() ? kBuyImage : kDearImage, "", [this](kelp::Ref* s) { Click(s); }, true, kGodBuyButtonSize)) {
+            isBuyable() ? tabrow::kBuyImage : tabrow::kDearImage, "", [this](kelp::Ref* s) { Click(s); }, true,
+            kGodBuyButtonSize)) {
         button->setAnchorPoint(kelp::Vec2(0, 0));
         button->setPosition(kelp::Vec2(86, 6));
         button->setEnabled(isBuyable());
@@ -56,7 +57,7 @@ bool GodPurchaseItem::init(GodPurchaseInfo* rowInfo, int /*index*/) {
         addChild(menu, 1);
         buyItem = button;
     }
-    addSprite(this, kCrystalIcon, kelp::Vec2(224, 57), 0.5f, 2);
+    addSprite(this, tabrow::kCrystalIcon, kelp::Vec2(224, 57), 0.5f, 2);
     priceLabel = addNumber(this, std::to_string(info->price), kelp::Vec2(250, 59), 0.5f, 11);
     return true;
 }
@@ -68,14 +69,14 @@ bool GodPurchaseItem::isBuyable() const {
 void GodPurchaseItem::updateData() {
     setText(priceLabel, std::to_string(info->price));
     if (!buyItem) return;
-    updateScale9Sprite(buyItem, isBuyable() ? kBuyImage : kDearImage, kGodBuyButtonSize);
+    updateScale9Sprite(buyItem, isBuyable() ? tabrow::kBuyImage : tabrow::kDearImage, kGodBuyButtonSize);
     buyItem->setEnabled(isBuyable());
 }
 
 void GodPurchaseItem::Click(kelp::Ref* /*sender*/) {
     GameData* data = GameData::sharedGameData();
     if (!isBuyable()) return;
-    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     data->AddCrystalNum(-info->price);
     GodData* gods = GodData::sharedCache();
     const int god = gods->purchaseGod();

@@ -55,8 +55,8 @@ bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
     setDescColour(skillLabel);
     setDescColour(attackLabel);
     levelLabel = addLevel(this, info->level, kelp::Vec2(200, 48));
-    if (VoButton* button =
-            VoButton::create(isUpgradable() ? kBuyImage : kDearImage, [this](kelp::Ref* s) { Click(s); })) {
+    if (VoButton* button = VoButton::create(isUpgradable() ? tabrow::kBuyImage : tabrow::kDearImage,
+                                            [this](kelp::Ref* s) { Click(s); })) {
         button->setPosition(kelp::Vec2(324, 40));
         button->setTag(10);
         kelp::Menu* menu = kelp::Menu::create(button, nullptr);
@@ -64,7 +64,7 @@ bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
         addChild(menu, 0);
         upgradeItem = button;
     }
-    addSprite(this, kCrystalIcon, kelp::Vec2(308, 57), 0.5f, 10);
+    addSprite(this, tabrow::kCrystalIcon, kelp::Vec2(308, 57), 0.5f, 10);
     costLabel = addNumber(this, std::to_string(info->cost), kelp::Vec2(316, 59), 0.5f, 10);
     return true;
 }
@@ -79,7 +79,7 @@ void GodUpgradeInfoItem::updateData() {
     if (attackLabel) attackLabel->setString(info->attackText);
     setLevel(levelLabel, info->level);
     if (auto* button = dynamic_cast<VoButton*>(upgradeItem))
-        button->setImage(isUpgradable() ? kBuyImage : kDearImage, false, kelp::Size(0, 0));
+        button->setImage(isUpgradable() ? tabrow::kBuyImage : tabrow::kDearImage, false, kelp::Size(0, 0));
     setText(costLabel, std::to_string(info->cost));
 }
 
@@ -91,7 +91,7 @@ void GodUpgradeInfoItem::Click(kelp::Ref* /*sender*/) {
     }
     GameData* data = GameData::sharedGameData();
     if (data->GetCrystalNum() < info->cost) return;
-    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     const int price = info->cost;
     gods->AddGodLevel(info->godId);
     info->read(info->godId);

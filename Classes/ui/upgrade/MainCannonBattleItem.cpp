@@ -39,13 +39,13 @@ bool MainCannonBattleItem::init(MainBattleInfo* rowInfo) {
 
     addRowFrame(this, info->iconFrame, info->name);
     levelLabel = addLevel(this, info->level);
-    addSprite(this, kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
+    addSprite(this, tabrow::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
     attackLabel = addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
     const bool buyable = upgradeparts::canAfford(info->upgradeCost);
     upgradeItem =
         addButton(this, buyable, kelp::Vec2(324, 40), 2, kMainRowButtonTag, [this](kelp::Ref* s) { BattleClick(s); });
     setButton(upgradeItem, buyable, true);
-    addSprite(this, kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
     costLabel = addNumber(this, GetBigNumInfoExp(info->upgradeCost), kelp::Vec2(316, 59), 0.5f, 10);
     captionLabel = addText(this, LoadString(277), 16, kelp::Vec2(332, 34), 10);
     gainLabel = addText(this, upgradeparts::gainCaption(info->nextAttackAdded), 14, kelp::Vec2(332, 18), 10);
@@ -81,7 +81,7 @@ void MainCannonBattleItem::BattleTenClick(kelp::Ref* /*sender*/) { buy(10, info-
 void MainCannonBattleItem::BattleHundredClick(kelp::Ref* /*sender*/) { buy(100, info->hundredUpgradeCost); }
 
 void MainCannonBattleItem::buy(int levels, BigNumInfo price) {
-    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     noteOneLevelClick();
     // A tap that got through while the wallet changed still pays nothing it lacks.
     if (!upgradeparts::canAfford(price)) return;

@@ -58,7 +58,7 @@ bool MainSkillBattleItem::init(MainSkillBattleInfo* rowInfo) {
     buyItem = addButton(this, isBuyable(), kelp::Vec2(324, 40), 2, 10 + info->skillIndex,
                         [this](kelp::Ref* s) { BattleClick(s); });
     setButton(buyItem, isBuyable(), true);
-    addSprite(this, kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
     costLabel = addNumber(this, GetBigNumInfoExp(info->cost), kelp::Vec2(316, 59), 0.5f, 20);
     statusLabel = addText(this, statusText(), 16, kelp::Vec2(332, 34), 20);
     effectLabel = addText(this, "", 14, kelp::Vec2(332, 18), 10);
@@ -90,7 +90,7 @@ void MainSkillBattleItem::updateDataAndNode() { info->readFigures(); }
 void MainSkillBattleItem::BattleClick(kelp::Ref* /*sender*/) {
     const BigNumInfo price = info->cost;
     if (!isBuyable()) return;
-    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     CannonData::getInstance()->AddMainSkillLevel(info->skillId, 1);
     info->readFigures();
     GameData::sharedGameData()->DelCoin(price);

@@ -37,7 +37,7 @@ bool PurchaseMainCannonBattleItem::init(PurchaseMainBattleInfo* rowInfo) {
     const bool buyable = upgradeparts::canAfford(info->cost);
     buyItem = addButton(this, buyable, kelp::Vec2(324, 40), 2, 11, [this](kelp::Ref* s) { BattleClick(s); });
     setButton(buyItem, buyable, true);
-    addSprite(this, kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
     costLabel = addNumber(this, GetBigNumInfoExp(info->cost), kelp::Vec2(316, 59), 0.5f, 10);
     addText(this, LoadString(277), 16, kelp::Vec2(332, 34), 10);
     addText(this, LoadString(280), 14, kelp::Vec2(332, 18), 10);
@@ -53,7 +53,7 @@ void PurchaseMainCannonBattleItem::updateData() {
 void PurchaseMainCannonBattleItem::BattleClick(kelp::Ref* /*sender*/) {
     const BigNumInfo price = info->cost;
     if (!upgradeparts::canAfford(price)) return;
-    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     CannonData::getInstance()->AddMainCannonPurchaseSkillLevel(1);
     info->read();
     GameData::sharedGameData()->DelCoin(price);

@@ -41,7 +41,7 @@ bool ViceCannonAssistItem::init(ViceCannonAssistInfo* rowInfo) {
     levelLabel = addLevel(this, info->level);
     upgradeItem = addButton(this, upgradeparts::canAfford(info->upgradeCost), kelp::Vec2(324, 40), 0, 0,
                             [this](kelp::Ref* s) { BattleClick(s); });
-    addSprite(this, kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
     costLabel = addNumber(this, GetBigNumInfoExp(info->upgradeCost), kelp::Vec2(316, 59), 0.5f, 10);
     captionLabel = addText(this, "", 16, kelp::Vec2(332, 34), 10);
     gainLabel = addText(this, "", 14, kelp::Vec2(332, 18), 10);
@@ -60,7 +60,7 @@ void ViceCannonAssistItem::updateData() {
     const int s = pendingViceSkill(info->id);
     const bool showAttack = s == -1 && info->level > 0;
     if (showAttack && !attackLabel) {
-        attackIcon = addSprite(this, kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
+        attackIcon = addSprite(this, tabrow::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
         attackLabel = addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
     }
     showIf(attackIcon, showAttack);
@@ -96,7 +96,7 @@ BigNumInfo ViceCannonAssistItem::moreGain(int levels) const {
 
 void ViceCannonAssistItem::BattleClick(kelp::Ref* /*sender*/) {
     if (!upgradeparts::canAfford(info->upgradeCost)) return;
-    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     noteOneLevelClick();
     const BigNumInfo price = info->upgradeCost;
     const int id = info->id;
@@ -120,7 +120,7 @@ void ViceCannonAssistItem::BattleHundredClick(kelp::Ref* /*sender*/) { buyLevels
 
 void ViceCannonAssistItem::buyLevels(int levels, BigNumInfo price) {
     if (!upgradeparts::canAfford(price)) return;
-    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     hideMoreTimer = 0.0f;
     CannonData::getInstance()->AddViceCannonLevel(info->id, levels);
     if (battleUi) battleUi->ShowViceCannonUpgradeEffectById(info->id);
