@@ -63,8 +63,8 @@ void ViceCannonAssistItem::updateData() {
         attackIcon = addSprite(this, tabrow::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
         attackLabel = addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
     }
-    showIf(attackIcon, showAttack);
-    showIf(attackLabel, showAttack);
+    tabrow::showIf(attackIcon, showAttack);
+    tabrow::showIf(attackLabel, showAttack);
     if (showAttack) setText(attackLabel, GetBigNumInfoExp(info->attack));
     if (s != -1) {
         const std::string text = LoadString(177 + 8 * info->id + s);
@@ -75,7 +75,7 @@ void ViceCannonAssistItem::updateData() {
             skillText->setString(text);
         }
     }
-    showIf(skillText, s != -1);
+    tabrow::showIf(skillText, s != -1);
 
     setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), false);
     setText(costLabel, GetBigNumInfoExp(info->upgradeCost));

@@ -348,6 +348,14 @@ void GLView::handleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) input_.touchUp(windowToDesign(float(e.button.x), float(e.button.y)));
         break;
+    case SDL_MOUSEWHEEL: {
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        float lines = static_cast<float>(e.wheel.y);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) lines = -lines;
+        if (lines != 0.0f) input_.wheel(windowToDesign(float(mx), float(my)), lines);
+        break;
+    }
     case SDL_KEYDOWN: {
         SDL_Keycode key = e.key.keysym.sym;
         if (imeOpen_) {

@@ -29,6 +29,11 @@ void InputRouter::touchUp(const Vec2& p) {
     if (auto* d = dispatcher()) d->dispatchTouchEnded(kMouseTouchId, p);
 }
 
+void InputRouter::wheel(const Vec2& p, float lines) {
+    MouseWheel w{p, lines};
+    if (auto* d = dispatcher()) d->dispatchCustomEvent(kMouseWheelEvent, &w);
+}
+
 void InputRouter::touchCancel() {
     if (!down_) return;
     down_ = false;

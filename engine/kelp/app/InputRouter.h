@@ -8,6 +8,13 @@
 
 namespace kelp {
 
+/// The user data of the named event kMouseWheelEvent.
+struct MouseWheel {
+    Vec2 location; ///< design point under the mouse
+    float lines;   ///< positive: turned away from the user (scroll up)
+};
+constexpr const char* kMouseWheelEvent = "kelp.mouse.wheel";
+
 class InputRouter {
 public:
     static constexpr int kMouseTouchId = 0;
@@ -21,6 +28,9 @@ public:
     /// Cancelled at the last known point; ignored while up.
     void touchCancel();
     bool isTouchDown() const { return down_; }
+    /// The mouse wheel turned by `lines` (positive: away from the user) over
+    /// `designPoint`: the named event kMouseWheelEvent with a MouseWheel.
+    void wheel(const Vec2& designPoint, float lines);
     const Vec2& lastPoint() const { return last_; }
 
     void keyDown(KeyCode code);

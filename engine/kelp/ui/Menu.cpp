@@ -93,8 +93,31 @@ bool Menu::onTouchBegan(Touch* touch) {
     return true;
 }
 
+ScrollView* Menu::enclosingScrollView() const {
+    for (Node* n = getParent(); n; n = n->getParent())
+        if (auto* sv = dynamic_cast<ScrollView*>(n)) return sv;
+    return nullptr;
+}
+
 void Menu::onTouchMoved(Touch* touch) {
+    if (handedTo_) {
+        handedTo_->adoptedTouchMoved(touch);
+        return;
+    }
     if (state_ != State::TRACKING) return;
+    // Inside a scrolling window a drag is a scroll, never a press: the item
+    // lets go and the window takes the touch over.
+    if (ScrollView* sv = enclosingScrollView();
+        sv && touch->getLocation().distance(touch->getStartLocation()) > sv->getTouchMoveThreshold()) {
+        RefPtr<Menu> keep(this);
+        state_ = State::WAITING;
+        if (selectedItem_) selectedItem_->unselected();
+        selectedItem_ = nullptr;
+        handedTo_ = sv;
+        sv->adoptTouch(touch);
+        sv->adoptedTouchMoved(touch);
+        return;
+    }
     MenuItem* item = getItemForTouch(touch);
     if (item == selectedItem_) return;
     RefPtr<Menu> keep(this);
@@ -104,7 +127,11 @@ void Menu::onTouchMoved(Touch* touch) {
 }
 
 void Menu::onTouchEnded(Touch* touch) {
-    (void)touch;
+    if (RefPtr<ScrollView> sv = handedTo_) {
+        handedTo_.reset();
+        sv->adoptedTouchEnded(touch);
+        return;
+    }
     if (state_ != State::TRACKING) return;
     state_ = State::WAITING;
     // The item's callback may remove the menu or the item: keep both alive.
@@ -118,7 +145,11 @@ void Menu::onTouchEnded(Touch* touch) {
 }
 
 void Menu::onTouchCancelled(Touch* touch) {
-    (void)touch;
+    if (RefPtr<ScrollView> sv = handedTo_) {
+        handedTo_.reset();
+        sv->adoptedTouchCancelled(touch);
+        return;
+    }
     if (state_ != State::TRACKING) return;
     state_ = State::WAITING;
     RefPtr<Menu> keep(this);
@@ -142,6 +173,7 @@ void Menu::onEnter() {
 
 void Menu::onExit() {
     forget(this);
+    handedTo_.reset();
     if (state_ == State::TRACKING) {
         if (selectedItem_) selectedItem_->unselected();
         selectedItem_ = nullptr;

@@ -12,7 +12,10 @@
 // it is running and visible with all its ancestors, and a node drawn above it
 // gets the touch first. A disabled menu claims nothing, and neither does a
 // menu inside a ScrollView for touches outside the view's window (its
-// items may extend past the clipped edge).
+// items may extend past the clipped edge). Inside a ScrollView a touch that
+// moves past the view's drag threshold lets go of its item (nothing
+// activates) and becomes the view's drag, so a scroll that starts on a
+// button never presses it.
 //
 // Unlike a plain layer, a new menu sits at (0, 0): the game places items in
 // the menu's parent's coordinates.
@@ -21,6 +24,8 @@
 #include <vector>
 
 namespace kelp {
+
+class ScrollView;
 
 class EventListenerTouchOneByOne;
 class Touch;
@@ -62,12 +67,14 @@ protected:
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch);
     void onTouchCancelled(Touch* touch);
+    ScrollView* enclosingScrollView() const;
 
     enum class State { WAITING, TRACKING };
     State state_ = State::WAITING;
     MenuItem* selectedItem_ = nullptr; // a child; cleared when it leaves
     bool enabled_ = true;
     EventListenerTouchOneByOne* listener_ = nullptr;
+    RefPtr<ScrollView> handedTo_; // the window a drag was handed to, until it ends
 };
 
 } // namespace kelp

@@ -1,6 +1,8 @@
 #include "kelp/ui/ScrollView.h"
+#include "kelp/app/InputRouter.h"
 #include "kelp/base/Log.h"
 #include "kelp/input/EventDispatcher.h"
+#include "kelp/input/Event.h"
 #include "kelp/input/EventListener.h"
 #include "kelp/input/Touch.h"
 #include "kelp/scene/DrawNode.h"
@@ -28,7 +30,11 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
 }
 
 ScrollView::ScrollView() = default;
-ScrollView::~ScrollView() = default;
+ScrollView::~ScrollView() {
+    if (wheelListener_) {
+        if (EventDispatcher* ed = getEventDispatcher()) ed->removeEventListener(wheelListener_);
+    }
+}
 
 bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     if (!Node::init()) return false;
@@ -47,6 +53,9 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     listener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
     listener_->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+    wheelListener_ = getEventDispatcher()->addCustomEventListener(kMouseWheelEvent, [this](EventCustom* e) {
+        if (auto* w = static_cast<const MouseWheel*>(e->getUserData())) onMouseWheel(w->location, w->lines);
+    });
     scheduleUpdate();
     return true;
 }
@@ -163,6 +172,28 @@ bool ScrollView::onTouchBegan(Touch* touch) {
     velocity_ = Vec2::ZERO;
     sinceLastMove_ = 0;
     return true;
+}
+
+void ScrollView::adoptTouch(Touch* touch) {
+    if (touch_ || !onTouchBegan(touch)) return;
+    // Measured from where the finger went down on the control, so the drag
+    // the control gave up continues without a second threshold.
+    touchStart_ = touch->getStartLocation();
+}
+
+void ScrollView::onMouseWheel(const Vec2& location, float lines) {
+    if (!touchEnabled_ || touch_ || !isRunning() || !isVisibleInTree() || direction_ == Direction::NONE) return;
+    for (const Node* n = this; n; n = n->getParent())
+        if (auto* sv = dynamic_cast<const ScrollView*>(n); sv && !sv->isWorldPointInView(location)) return;
+    // Turning away from the user shows what lies above (or to the left).
+    const float d = lines * wheelStep_;
+    Vec2 next = getContentOffset();
+    if (direction_ == Direction::HORIZONTAL)
+        next.x += d;
+    else
+        next.y -= d;
+    decelerating_ = animating_ = false;
+    applyOffset(clampOffset(next));
 }
 
 void ScrollView::onTouchMoved(Touch* touch) {

@@ -59,6 +59,19 @@ public:
     ScrollViewDelegate* getDelegate() const { return delegate_; }
     /// Distance in points a touch must move before it drags (default 8).
     void setTouchMoveThreshold(float points) { threshold_ = points; }
+    float getTouchMoveThreshold() const { return threshold_; }
+    /// Points one line of the mouse wheel scrolls (default 40).
+    void setWheelStep(float points) { wheelStep_ = points; }
+    /// Takes over a touch that a control inside the view claimed first and
+    /// that has since moved past the drag threshold: from now on it drags
+    /// the content. The control forwards the touch's further moves and its
+    /// end through the adopted* calls.
+    void adoptTouch(Touch* touch);
+    void adoptedTouchMoved(Touch* touch) { onTouchMoved(touch); }
+    void adoptedTouchEnded(Touch* touch) { onTouchEnded(touch); }
+    void adoptedTouchCancelled(Touch* touch) { onTouchCancelled(touch); }
+    /// The mouse wheel over the view: scrolls by whole steps, within the ends.
+    void onMouseWheel(const Vec2& location, float lines);
 
     /// Moves the content; with `animated` it glides there over 0.15 s.
     /// Without bounce the offset is first clamped to the range.
@@ -104,6 +117,8 @@ protected:
     bool bounceable_ = true;
     bool touchEnabled_ = true;
     float threshold_ = 8.0f;
+    float wheelStep_ = 40.0f;
+    class EventListenerCustom* wheelListener_ = nullptr;
     ScrollViewDelegate* delegate_ = nullptr;
     EventListenerTouchOneByOne* listener_ = nullptr;
 

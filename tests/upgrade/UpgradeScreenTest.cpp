@@ -1,0 +1,350 @@
+// The upgrade screen over a quiet battle, driven by taps and drags on its
+// real buttons and table views through the same input path as the mouse.
+#include "support/HudTestSupport.h"
+#include "support/LogCapture.h"
+
+#include "battle/objects/ViceCannon.h"
+#include "core/TextFormat.h"
+#include "core/TextUtil.h"
+#include "progress/GodData.h"
+#include "ui/Qel_toast.h"
+#include "ui/VoLableTTF.h"
+#include "ui/upgrade/AssistTabNode.h"
+#include "ui/upgrade/BattleTabNode.h"
+#include "ui/upgrade/CannonInfoLayer.h"
+#include "ui/upgrade/GodPurchaseItem.h"
+#include "ui/upgrade/GodTabNode.h"
+#include "ui/upgrade/GodUpgradeInfoItem.h"
+#include "ui/upgrade/MainCannonBattleItem.h"
+#include "ui/upgrade/UpgradeLayer.h"
+#include "ui/upgrade/ViceCannonAssistItem.h"
+
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
+#include "kelp/ui/TableView.h"
+
+namespace {
+
+class UpgradeScreenTest : public hudtest::HudTest {
+protected:
+    /// The screen opened by the battle's own button, one frame old.
+    UpgradeLayer* openScreen() {
+        if (!layer_ && !quietBattle()) return nullptr;
+        tapNode(layer_->getUpgradeMenu()->getChildren().front());
+        frame();
+        return UpgradeLayer::getInstance();
+    }
+    /// A screen on `tab` without the battle's tutorial moves.
+    UpgradeLayer* openOn(int tab) {
+        if (!layer_ && !quietBattle()) return nullptr;
+        UpgradeLayer* screen = UpgradeLayer::create(tab, layer_);
+        layer_->getGameScene()->addChild(screen, 0, GameLayer::TAG_UPGRADE);
+        frame();
+        frame();
+        return screen;
+    }
+    static std::string textOf(kelp::Node* label) {
+        auto* l = dynamic_cast<kelp::Label*>(label);
+        return l ? l->getString() : std::string();
+    }
+    /// A finger drag on the table from `from` by `dy`, in `steps` moves, then lifted.
+    void drag(const kelp::Vec2& from, float dy, int steps = 8) {
+        input_.touchDown(from);
+        frame();
+        for (int i = 1; i <= steps; ++i) {
+            input_.touchMove(from + kelp::Vec2(0, dy * static_cast<float>(i) / static_cast<float>(steps)));
+            frame();
+        }
+        input_.touchUp(from + kelp::Vec2(0, dy));
+        frame();
+    }
+    static kelp::Vec2 tableGrip(kelp::TableView* t) {
+        return t->convertToWorldSpace(kelp::Vec2(40, t->getViewSize().height / 2));
+    }
+};
+
+TEST_F(UpgradeScreenTest, OpeningOnAssistBuildsOnlyThatTabAndSwitchingBackKeepsIt) {
+    GameData::sharedGameData()->SetGuideId(5);
+    UpgradeLayer* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->getCurrentTab(), UpgradeLayer::kAssistTab);
+    UpgradeTabNode* assist = screen->getTabNode(UpgradeLayer::kAssistTab);
+    ASSERT_NE(assist, nullptr);
+    EXPECT_EQ(screen->getTabNode(UpgradeLayer::kBattleTab), nullptr);
+    EXPECT_EQ(screen->getTabNode(UpgradeLayer::kGodTab), nullptr);
+
+    tapNode(screen->getTabButton(UpgradeLayer::kBattleTab));
+    ASSERT_NE(screen->getTabNode(UpgradeLayer::kBattleTab), nullptr);
+    EXPECT_FALSE(assist->isVisible());
+    tapNode(screen->getTabButton(UpgradeLayer::kAssistTab));
+    EXPECT_EQ(screen->getTabNode(UpgradeLayer::kAssistTab), assist);
+    EXPECT_TRUE(assist->isVisible());
+    EXPECT_FALSE(screen->getTabNode(UpgradeLayer::kBattleTab)->isVisible());
+    EXPECT_EQ(screen->getTabNode(UpgradeLayer::kGodTab), nullptr);
+
+    tapNode(screen->getCloseItem());
+    EXPECT_EQ(UpgradeLayer::getInstance(), nullptr);
+    EXPECT_TRUE(layer_->getUpgradeMenu()->isVisible());
+}
+
+TEST_F(UpgradeScreenTest, HeaderFollowsTheTabAndTheHiddenCoinLabelStillCounts) {
+    pastTutorial();
+    UpgradeLayer* screen = openOn(UpgradeLayer::kBattleTab);
+    ASSERT_NE(screen, nullptr);
+    struct Case {
+        int tab;
+        kelp::Node* shown;
+        kelp::Node* hidden;
+    };
+    for (const Case c : {Case{0, screen->getMainAttackLabel(), screen->getCrystalLabel()},
+                         Case{1, screen->getViceAttackLabel(), screen->getMainAttackLabel()},
+                         Case{2, screen->getCrystalLabel(), screen->getCoinLabel()}}) {
+        SCOPED_TRACE(c.tab);
+        tapNode(screen->getTabButton(c.tab));
+        EXPECT_TRUE(c.shown->isVisible());
+        EXPECT_FALSE(c.hidden->isVisible());
+        EXPECT_EQ(screen->getTabButton(c.tab)->isSelected(), true);
+    }
+    setCoins(123, 1);
+    EXPECT_EQ(textOf(screen->getCoinLabel()), GetBigNumInfoExp(GameData::sharedGameData()->GetMyCoin()));
+    GameData::sharedGameData()->AddCrystalNum(7);
+    EXPECT_EQ(textOf(screen->getCrystalLabel()), std::to_string(GameData::sharedGameData()->GetCrystalNum()));
+}
+
+TEST_F(UpgradeScreenTest, TutorialStepsOfTheScreen) {
+    struct Case {
+        int guide;
+        int viceLevel;
+        int stringId; ///< -1: no step
+        float spotX;
+        bool laterTabs; ///< assist and god buttons visible
+        int guideAfter;
+    };
+    for (const Case c :
+         {Case{0, 0, -1, 0, false, 0}, Case{3, 0, -1, 0, false, 3}, Case{2, 0, 268, 364, false, 2},
+          Case{6, 0, 270, 364, true, 6}, Case{6, 1, -1, 0, true, 6}, Case{10003, 0, 0, 291, true, 10004}}) {
+        SCOPED_TRACE(c.guide);
+        GameData::sharedGameData()->SetGuideId(c.guide);
+        if (c.viceLevel) CannonData::getInstance()->SetViceCannonRecord(1, c.viceLevel, -1);
+        UpgradeLayer* screen = openOn(UpgradeLayer::kBattleTab);
+        ASSERT_NE(screen, nullptr);
+        if (c.stringId < 0) {
+            EXPECT_TRUE(guides_.empty());
+        } else {
+            ASSERT_EQ(guides_.size(), 1u);
+            EXPECT_EQ(guides_[0].stringId, c.stringId);
+            EXPECT_FLOAT_EQ(guides_[0].centre.x, c.spotX);
+            EXPECT_FLOAT_EQ(guides_[0].centre.y, 450);
+            EXPECT_TRUE(guides_[0].modal);
+            EXPECT_EQ(guides_[0].guideKey, c.guide == 10003 ? 10002 : 0);
+        }
+        EXPECT_TRUE(screen->getTabButton(UpgradeLayer::kBattleTab)->isVisible());
+        EXPECT_EQ(screen->getTabButton(UpgradeLayer::kAssistTab)->isVisible(), c.laterTabs);
+        EXPECT_EQ(screen->getTabButton(UpgradeLayer::kGodTab)->isVisible(), c.laterTabs);
+        EXPECT_EQ(GameData::sharedGameData()->getGuideId(), c.guideAfter);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(UpgradeScreenTest, MainLevelPaysTheShownPriceAndRefreshesEveryObserver) {
+    GameData::sharedGameData()->SetGuideId(2);
+    UpgradeLayer* screen = openOn(UpgradeLayer::kBattleTab);
+    ASSERT_NE(screen, nullptr);
+    setCoins(500, 2);
+    auto* tab = static_cast<BattleTabNode*>(screen->getTabNode(UpgradeLayer::kBattleTab));
+    MainCannonBattleItem* row = tab->getMainRow();
+    ASSERT_NE(row, nullptr);
+    const BigNumInfo price = row->getInfo().upgradeCost;
+    EXPECT_EQ(textOf(row->getCostLabel()), GetBigNumInfoExp(price));
+    const BigNumInfo before = GameData::sharedGameData()->GetMyCoin();
+    const int level = CannonData::getInstance()->getMainCannonLevel();
+    audio_->clear();
+    tapNode(row->getUpgradeItem());
+
+    EXPECT_EQ(CannonData::getInstance()->getMainCannonLevel(), level + 1);
+    const BigNumInfo after = GameData::sharedGameData()->GetMyCoin();
+    EXPECT_EQ(GetBigNumInfoExp(after), GetBigNumInfoExp(subResult(before, price)));
+    EXPECT_EQ(soundsOf("Sound/ogg/click.ogg"), 1u);
+    EXPECT_EQ(GameData::sharedGameData()->getGuideId(), 3);
+    // The row, the header, the battle's panel and counter all show the new state.
+    EXPECT_EQ(textOf(row->getLevelLabel()), formatText("lv.%d", level + 1));
+    EXPECT_EQ(textOf(row->getCostLabel()), GetBigNumInfoExp(CannonData::getInstance()->getMainUpgradeCost()));
+    EXPECT_EQ(textOf(screen->getCoinLabel()), GetBigNumInfoExp(after));
+    EXPECT_EQ(textOf(screen->getMainAttackLabel()),
+              GetBigNumInfoExp(CannonData::getInstance()->getMainCannonAttack(true)));
+    EXPECT_EQ(mainPanel()->getInfo().level, level + 1);
+    EXPECT_EQ(textOf(fields().hud.coinLabel), GetBigNumInfoExp(after));
+}
+
+TEST_F(UpgradeScreenTest, ViceCannonBuiltOnTheAssistTabTakesItsBattleSlot) {
+    pastTutorial();
+    UpgradeLayer* screen = openOn(UpgradeLayer::kAssistTab);
+    ASSERT_NE(screen, nullptr);
+    setCoins(500, 3);
+    auto* tab = static_cast<AssistTabNode*>(screen->getTabNode(UpgradeLayer::kAssistTab));
+    ViceCannonAssistItem* row = tab->getRow(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getCaptionLabel()->getString(), LoadString(276));
+    tapNode(row->getUpgradeItem());
+    frame();
+    EXPECT_EQ(CannonData::getInstance()->getViceCannonLevel(1), 1);
+    EXPECT_EQ(row->getCaptionLabel()->getString(), LoadString(277));
+    bool inSlot = false;
+    for (BaseCannon* c : layer_->getViceCannons())
+        inSlot |= c->getCannonId() == 1 && static_cast<ViceCannon*>(c)->GetLevel() == 1;
+    EXPECT_TRUE(inSlot);
+    EXPECT_EQ(textOf(screen->getViceAttackLabel()),
+              GetBigNumInfoExp(CannonData::getInstance()->getTotalViceCannonAttack()));
+}
+
+TEST_F(UpgradeScreenTest, ViceSkillLearntShowsOnTheRowAndInTheInfoDialog) {
+    pastTutorial();
+    CannonData::getInstance()->SetViceCannonRecord(1, 10, -1);
+    UpgradeLayer* screen = openOn(UpgradeLayer::kAssistTab);
+    ASSERT_NE(screen, nullptr);
+    setCoins(500, 4);
+    ViceCannonAssistItem* row = static_cast<AssistTabNode*>(screen->getTabNode(1))->getRow(1);
+    ASSERT_EQ(CannonData::getInstance()->GetStudySkillId(1), 1);
+    EXPECT_EQ(row->getCaptionLabel()->getString(), LoadString(97 + 8 + 1));
+    EXPECT_EQ(row->getSkillText()->getString(), LoadString(177 + 8 + 1));
+    EXPECT_EQ(row->getGainLabel()->getString(), "");
+    EXPECT_EQ(textOf(row->getCostLabel()), GetBigNumInfoExp(CannonData::getInstance()->getViceCannonSkillCost(1)));
+    const BigNumInfo attackBefore = CannonData::getInstance()->getViceCannonAttack(1);
+
+    tapNode(row->getUpgradeItem());
+    EXPECT_EQ(CannonData::getInstance()->getViceCannonLevel(1), 10);
+    EXPECT_EQ(CannonData::getInstance()->GetStudySkillId(1), -1);
+    EXPECT_FALSE(row->getSkillText()->isVisible());
+    EXPECT_EQ(row->getCaptionLabel()->getString(), LoadString(277));
+    EXPECT_TRUE(isBigger(CannonData::getInstance()->getViceCannonAttack(1), attackBefore));
+
+    // A tap on the row's picture (no button there) opens its dialog.
+    tapAt(row->convertToWorldSpace(kelp::Vec2(42, 37)));
+    CannonInfoLayer* dialog = CannonInfoLayer::getInstance();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getCannonId(), 1);
+    bool attackShown = false;
+    for (kelp::Node* n : dialog->getChildren())
+        attackShown |= textOf(n) == GetBigNumInfoExp(CannonData::getInstance()->getViceCannonAttack(1));
+    EXPECT_TRUE(attackShown);
+    // Touches beside its close button reach nothing beneath.
+    const int level = CannonData::getInstance()->getViceCannonLevel(1);
+    tapNode(row->getUpgradeItem());
+    EXPECT_EQ(CannonData::getInstance()->getViceCannonLevel(1), level);
+    tapNode(dialog->getCloseItem());
+    EXPECT_EQ(CannonInfoLayer::getInstance(), nullptr);
+}
+
+TEST_F(UpgradeScreenTest, GodsNeedCrystalsAndStopAtTheirMaximum) {
+    pastTutorial();
+    UpgradeLayer* screen = openOn(UpgradeLayer::kGodTab);
+    ASSERT_NE(screen, nullptr);
+    auto* tab = static_cast<GodTabNode*>(screen->getTabNode(UpgradeLayer::kGodTab));
+    GodData* gods = GodData::sharedCache();
+    auto buyRow = [&] { return static_cast<GodPurchaseItem*>(GodTabNode::getShownRows().front().second); };
+    ASSERT_EQ(GodTabNode::getShownRows().size(), 1u);
+    EXPECT_FALSE(buyRow()->getBuyItem()->isEnabled());
+    tapNode(buyRow()->getBuyItem());
+    EXPECT_EQ(gods->getGodNum(), 0);
+
+    const int price = gods->getPurchaseGodCost(1);
+    GameData::sharedGameData()->AddCrystalNum(price + 1000);
+    EXPECT_TRUE(buyRow()->getBuyItem()->isEnabled());
+    tapNode(buyRow()->getBuyItem());
+    ASSERT_EQ(gods->getGodNum(), 1);
+    EXPECT_EQ(GameData::sharedGameData()->GetCrystalNum(), 1000);
+    EXPECT_EQ(tab->getTableView()->getNumberOfCells(), 2);
+    ASSERT_EQ(GodTabNode::getShownRows().size(), 2u);
+
+    const int god = gods->getOwnedGodList().front()->id;
+    gods->SetGodLevel(god, gods->getGodMaxLevel(god));
+    tab->ReloadData();
+    GodUpgradeInfoItem* row = nullptr;
+    for (const auto& r : GodTabNode::getShownRows())
+        if (r.first == 1) row = static_cast<GodUpgradeInfoItem*>(r.second);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isUpgradable());
+    tapNode(row->getUpgradeItem());
+    EXPECT_EQ(GameData::sharedGameData()->GetCrystalNum(), 1000);
+    EXPECT_EQ(gods->getGodLevel(god), gods->getGodMaxLevel(god));
+    ASSERT_FALSE(Qel_toast::getRunningToasts().empty());
+}
+
+TEST_F(UpgradeScreenTest, ReusedCellsShowTheirOwnRowAfterALongScroll) {
+    pastTutorial();
+    UpgradeLayer* screen = openOn(UpgradeLayer::kAssistTab);
+    ASSERT_NE(screen, nullptr);
+    kelp::TableView* table = screen->getTabNode(1)->getTableView();
+    for (float dy : {300.0f, 300.0f, 300.0f, -250.0f, 400.0f, -900.0f, 120.0f}) {
+        drag(tableGrip(table), dy);
+        run(1.0f);
+        for (kelp::TableViewCell* cell : table->getVisibleCells()) {
+            ASSERT_EQ(cell->getChildrenCount(), 1u);
+            auto* row = dynamic_cast<ViceCannonAssistItem*>(cell->getChildren().front());
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->getInfo().id, cell->getIdx() + 1) << "offset " << table->getContentOffset().y;
+        }
+    }
+    // Buttons of rows that came back into view still take taps.
+    setCoins(500, 3);
+    ViceCannonAssistItem* row = static_cast<AssistTabNode*>(screen->getTabNode(1))->getRow(1);
+    if (row->isRunning() && table->isWorldPointInView(row->convertToWorldSpace(kelp::Vec2(324, 40)))) {
+        tapNode(row->getUpgradeItem());
+        EXPECT_EQ(CannonData::getInstance()->getViceCannonLevel(1), 1);
+    }
+}
+
+TEST_F(UpgradeScreenTest, ADragOverAButtonScrollsAndDoesNotPressIt) {
+    pastTutorial();
+    UpgradeLayer* screen = openOn(UpgradeLayer::kAssistTab);
+    ASSERT_NE(screen, nullptr);
+    setCoins(500, 8);
+    kelp::TableView* table = screen->getTabNode(1)->getTableView();
+    ViceCannonAssistItem* row = static_cast<AssistTabNode*>(screen->getTabNode(1))->getRow(2);
+    const kelp::Size s = row->getUpgradeItem()->getContentSize();
+    const kelp::Vec2 onButton = row->getUpgradeItem()->convertToWorldSpace(kelp::Vec2(s.width / 2, s.height / 2));
+    // A small wobble is still a tap.
+    drag(onButton, 3.0f, 2);
+    ASSERT_EQ(CannonData::getInstance()->getViceCannonLevel(2), 1);
+    const float offset = table->getContentOffset().y;
+    drag(onButton, 120.0f);
+    EXPECT_EQ(CannonData::getInstance()->getViceCannonLevel(2), 1);
+    EXPECT_GT(table->getContentOffset().y, offset + 50.0f);
+    run(1.0f);
+    // The wheel scrolls too, within the ends.
+    const float before = table->getContentOffset().y;
+    input_.wheel(tableGrip(table), -2.0f);
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, std::min(before + 80.0f, table->maxContainerOffset().y));
+    input_.wheel(tableGrip(table), 100.0f);
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, table->minContainerOffset().y);
+}
+
+TEST_F(UpgradeScreenTest, DamagedSkillAndGodRecordsStillOpenTheScreen) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    for (const Case c : {Case{"MainCannonSkillInfo", "{\"levelInfos\":[{\"skillId\":1,"},
+                         Case{"MainCannonSkillInfo", "{\"levelInfos\":[{\"skillId\":99,\"level\":3}]}"},
+                         Case{"God3", "-4"}, Case{"ViceCannonSkillInfo", "[{\"idx\":42}"}}) {
+        SCOPED_TRACE(c.key);
+        save().setStringForKey(c.key, c.value);
+        CannonData::destroy();
+        GodData::destroy();
+        GameData::sharedGameData()->AddCrystalNum(5000);
+        testsupport::LogCapture log;
+        for (int tab = 0; tab < UpgradeLayer::kTabCount; ++tab) {
+            UpgradeLayer* screen = openOn(tab);
+            ASSERT_NE(screen, nullptr);
+            ASSERT_NE(screen->getTabNode(tab), nullptr);
+            EXPECT_GT(screen->getTabNode(tab)->getTableView()->getNumberOfCells(), 0);
+            screen->removeFromParent();
+        }
+        EXPECT_GE(log.count(c.key), 1);
+        TearDown();
+        SetUp();
+    }
+}
+
+} // namespace
