@@ -15,8 +15,6 @@
 
 #include <string>
 
-using namespace tabrow;
-
 namespace {
 const kelp::Size kGodBuyButtonSize(300, 66);
 } // namespace
@@ -44,8 +42,8 @@ bool GodPurchaseItem::init(GodPurchaseInfo* rowInfo, int /*index*/) {
         plate->setAnchorPoint(kelp::Vec2(0, 0));
         addChild(plate, 0);
     }
-    addSprite(this, info->iconFrame.c_str(), kelp::Vec2(42, 37), 1.0f, 2);
-    addText(this, info->text, 16, kelp::Vec2(203, 20), 20, kelp::Vec2(0, 0));
+    tabrow::addSprite(this, info->iconFrame.c_str(), kelp::Vec2(42, 37), 1.0f, 2);
+    tabrow::addText(this, info->text, 16, kelp::Vec2(203, 20), 20, kelp::Vec2(0, 0));
     if (VoButton* button = VoButton::create(
             isBuyable() ? tabrow::kBuyImage : tabrow::kDearImage, "", [this](kelp::Ref* s) { Click(s); }, true,
             kGodBuyButtonSize)) {
@@ -57,8 +55,8 @@ bool GodPurchaseItem::init(GodPurchaseInfo* rowInfo, int /*index*/) {
         addChild(menu, 1);
         buyItem = button;
     }
-    addSprite(this, tabrow::kCrystalIcon, kelp::Vec2(224, 57), 0.5f, 2);
-    priceLabel = addNumber(this, std::to_string(info->price), kelp::Vec2(250, 59), 0.5f, 11);
+    tabrow::addSprite(this, tabrow::kCrystalIcon, kelp::Vec2(224, 57), 0.5f, 2);
+    priceLabel = tabrow::addNumber(this, std::to_string(info->price), kelp::Vec2(250, 59), 0.5f, 11);
     return true;
 }
 
@@ -67,7 +65,7 @@ bool GodPurchaseItem::isBuyable() const {
 }
 
 void GodPurchaseItem::updateData() {
-    setText(priceLabel, std::to_string(info->price));
+    tabrow::setText(priceLabel, std::to_string(info->price));
     if (!buyItem) return;
     updateScale9Sprite(buyItem, isBuyable() ? tabrow::kBuyImage : tabrow::kDearImage, kGodBuyButtonSize);
     buyItem->setEnabled(isBuyable());

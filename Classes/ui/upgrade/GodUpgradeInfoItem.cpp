@@ -14,8 +14,6 @@
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 
-using namespace tabrow;
-
 namespace {
 /// The god's description format `n` (1: the bonus, 2: the attack).
 std::string godText(int god, int n, float value) {
@@ -49,12 +47,12 @@ GodUpgradeInfoItem::~GodUpgradeInfoItem() { delete info; }
 bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
     info = rowInfo;
     if (!info || !kelp::Node::init()) return false;
-    addRowFrame(this, info->iconFrame, info->name);
-    skillLabel = addText(this, info->skillText, 14, kelp::Vec2(89, 25), 2, kelp::Vec2(0, 0));
-    attackLabel = addText(this, info->attackText, 14, kelp::Vec2(89, 6), 2, kelp::Vec2(0, 0));
-    setDescColour(skillLabel);
-    setDescColour(attackLabel);
-    levelLabel = addLevel(this, info->level, kelp::Vec2(200, 48));
+    tabrow::addRowFrame(this, info->iconFrame, info->name);
+    skillLabel = tabrow::addText(this, info->skillText, 14, kelp::Vec2(89, 25), 2, kelp::Vec2(0, 0));
+    attackLabel = tabrow::addText(this, info->attackText, 14, kelp::Vec2(89, 6), 2, kelp::Vec2(0, 0));
+    tabrow::setDescColour(skillLabel);
+    tabrow::setDescColour(attackLabel);
+    levelLabel = tabrow::addLevel(this, info->level, kelp::Vec2(200, 48));
     if (VoButton* button = VoButton::create(isUpgradable() ? tabrow::kBuyImage : tabrow::kDearImage,
                                             [this](kelp::Ref* s) { Click(s); })) {
         button->setPosition(kelp::Vec2(324, 40));
@@ -64,8 +62,8 @@ bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
         addChild(menu, 0);
         upgradeItem = button;
     }
-    addSprite(this, tabrow::kCrystalIcon, kelp::Vec2(308, 57), 0.5f, 10);
-    costLabel = addNumber(this, std::to_string(info->cost), kelp::Vec2(316, 59), 0.5f, 10);
+    tabrow::addSprite(this, tabrow::kCrystalIcon, kelp::Vec2(308, 57), 0.5f, 10);
+    costLabel = tabrow::addNumber(this, std::to_string(info->cost), kelp::Vec2(316, 59), 0.5f, 10);
     return true;
 }
 
@@ -77,10 +75,10 @@ bool GodUpgradeInfoItem::isUpgradable() const {
 void GodUpgradeInfoItem::updateData() {
     if (skillLabel) skillLabel->setString(info->skillText);
     if (attackLabel) attackLabel->setString(info->attackText);
-    setLevel(levelLabel, info->level);
+    tabrow::setLevel(levelLabel, info->level);
     if (auto* button = dynamic_cast<VoButton*>(upgradeItem))
         button->setImage(isUpgradable() ? tabrow::kBuyImage : tabrow::kDearImage, false, kelp::Size(0, 0));
-    setText(costLabel, std::to_string(info->cost));
+    tabrow::setText(costLabel, std::to_string(info->cost));
 }
 
 void GodUpgradeInfoItem::Click(kelp::Ref* /*sender*/) {

@@ -10,8 +10,6 @@
 
 #include "kelp/ui/Label.h"
 
-using namespace tabrow;
-
 namespace {
 constexpr int kMainRowButtonTag = 10;
 /// The tutorial step that waits for the first main cannon level.
@@ -37,28 +35,28 @@ bool MainCannonBattleItem::init(MainBattleInfo* rowInfo) {
     info->hundredUpgradeCost = data->getMainHundredUpgradeCost();
     hideMoreTimer = sinceLastClick = 0.0f;
 
-    addRowFrame(this, info->iconFrame, info->name);
-    levelLabel = addLevel(this, info->level);
-    addSprite(this, tabrow::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
-    attackLabel = addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
+    tabrow::addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = tabrow::addLevel(this, info->level);
+    tabrow::addSprite(this, tabrow::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
+    attackLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
     const bool buyable = upgradeparts::canAfford(info->upgradeCost);
-    upgradeItem =
-        addButton(this, buyable, kelp::Vec2(324, 40), 2, kMainRowButtonTag, [this](kelp::Ref* s) { BattleClick(s); });
-    setButton(upgradeItem, buyable, true);
-    addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
-    costLabel = addNumber(this, GetBigNumInfoExp(info->upgradeCost), kelp::Vec2(316, 59), 0.5f, 10);
-    captionLabel = addText(this, LoadString(277), 16, kelp::Vec2(332, 34), 10);
-    gainLabel = addText(this, upgradeparts::gainCaption(info->nextAttackAdded), 14, kelp::Vec2(332, 18), 10);
+    upgradeItem = tabrow::addButton(this, buyable, kelp::Vec2(324, 40), 2, kMainRowButtonTag,
+                                    [this](kelp::Ref* s) { BattleClick(s); });
+    tabrow::setButton(upgradeItem, buyable, true);
+    tabrow::addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->upgradeCost), kelp::Vec2(316, 59), 0.5f, 10);
+    captionLabel = tabrow::addText(this, LoadString(277), 16, kelp::Vec2(332, 34), 10);
+    gainLabel = tabrow::addText(this, upgradeparts::gainCaption(info->nextAttackAdded), 14, kelp::Vec2(332, 18), 10);
     return true;
 }
 
 void MainCannonBattleItem::updateData() {
     if (gainLabel) gainLabel->setString(upgradeparts::gainCaption(info->nextAttackAdded));
-    setText(costLabel, GetBigNumInfoExp(info->upgradeCost));
-    setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), true);
+    tabrow::setText(costLabel, GetBigNumInfoExp(info->upgradeCost));
+    tabrow::setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), true);
     if (captionLabel) captionLabel->setString(LoadString(277));
-    setText(attackLabel, GetBigNumInfoExp(info->attack));
-    setLevel(levelLabel, info->level);
+    tabrow::setText(attackLabel, GetBigNumInfoExp(info->attack));
+    tabrow::setLevel(levelLabel, info->level);
     ShowMoreUpgrade(true);
 }
 

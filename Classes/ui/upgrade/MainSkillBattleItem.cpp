@@ -11,8 +11,6 @@
 
 #include "kelp/ui/Label.h"
 
-using namespace tabrow;
-
 void MainSkillBattleInfo::readAll(const MainCannonSkillInfo& record, int index) {
     skillId = record.id;
     name = record.name;
@@ -51,17 +49,17 @@ MainSkillBattleItem::~MainSkillBattleItem() { delete info; }
 bool MainSkillBattleItem::init(MainSkillBattleInfo* rowInfo) {
     info = rowInfo;
     if (!info || !kelp::Node::init()) return false;
-    addRowFrame(this, info->iconFrame, info->name);
-    levelLabel = addLevel(this, info->level);
-    descLabel = addText(this, info->desc, 14, kelp::Vec2(80, 14), 2, kelp::Vec2(0, 0.5f));
-    setDescColour(descLabel);
-    buyItem = addButton(this, isBuyable(), kelp::Vec2(324, 40), 2, 10 + info->skillIndex,
-                        [this](kelp::Ref* s) { BattleClick(s); });
-    setButton(buyItem, isBuyable(), true);
-    addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
-    costLabel = addNumber(this, GetBigNumInfoExp(info->cost), kelp::Vec2(316, 59), 0.5f, 20);
-    statusLabel = addText(this, statusText(), 16, kelp::Vec2(332, 34), 20);
-    effectLabel = addText(this, "", 14, kelp::Vec2(332, 18), 10);
+    tabrow::addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = tabrow::addLevel(this, info->level);
+    descLabel = tabrow::addText(this, info->desc, 14, kelp::Vec2(80, 14), 2, kelp::Vec2(0, 0.5f));
+    tabrow::setDescColour(descLabel);
+    buyItem = tabrow::addButton(this, isBuyable(), kelp::Vec2(324, 40), 2, 10 + info->skillIndex,
+                                [this](kelp::Ref* s) { BattleClick(s); });
+    tabrow::setButton(buyItem, isBuyable(), true);
+    tabrow::addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->cost), kelp::Vec2(316, 59), 0.5f, 20);
+    statusLabel = tabrow::addText(this, statusText(), 16, kelp::Vec2(332, 34), 20);
+    effectLabel = tabrow::addText(this, "", 14, kelp::Vec2(332, 18), 10);
     updateData();
     return true;
 }
@@ -77,10 +75,10 @@ std::string MainSkillBattleItem::statusText() const {
 }
 
 void MainSkillBattleItem::updateData() {
-    setLevel(levelLabel, info->level);
+    tabrow::setLevel(levelLabel, info->level);
     if (descLabel) descLabel->setString(info->desc);
-    setButton(buyItem, isBuyable(), true);
-    setText(costLabel, GetBigNumInfoExp(info->cost));
+    tabrow::setButton(buyItem, isBuyable(), true);
+    tabrow::setText(costLabel, GetBigNumInfoExp(info->cost));
     if (statusLabel) statusLabel->setString(statusText());
     if (effectLabel) effectLabel->setString(info->level > 0 ? LoadString(281 + info->skillIndex) : "");
 }

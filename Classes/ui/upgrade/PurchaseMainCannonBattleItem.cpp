@@ -9,8 +9,6 @@
 
 #include "kelp/ui/Label.h"
 
-using namespace tabrow;
-
 void PurchaseMainBattleInfo::read() {
     CannonData* data = CannonData::getInstance();
     level = data->GetMainCannonPurchaseSkillLevel();
@@ -31,23 +29,23 @@ PurchaseMainCannonBattleItem* PurchaseMainCannonBattleItem::create(PurchaseMainB
 bool PurchaseMainCannonBattleItem::init(PurchaseMainBattleInfo* rowInfo) {
     if (!rowInfo || !kelp::Node::init()) return false;
     info = rowInfo;
-    addRowFrame(this, info->iconFrame, info->name);
-    levelLabel = addLevel(this, info->level);
-    setDescColour(addText(this, LoadString(30), 14, kelp::Vec2(87, 12), 2, kelp::Vec2(0, 0.5f)));
+    tabrow::addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = tabrow::addLevel(this, info->level);
+    tabrow::setDescColour(tabrow::addText(this, LoadString(30), 14, kelp::Vec2(87, 12), 2, kelp::Vec2(0, 0.5f)));
     const bool buyable = upgradeparts::canAfford(info->cost);
-    buyItem = addButton(this, buyable, kelp::Vec2(324, 40), 2, 11, [this](kelp::Ref* s) { BattleClick(s); });
-    setButton(buyItem, buyable, true);
-    addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
-    costLabel = addNumber(this, GetBigNumInfoExp(info->cost), kelp::Vec2(316, 59), 0.5f, 10);
-    addText(this, LoadString(277), 16, kelp::Vec2(332, 34), 10);
-    addText(this, LoadString(280), 14, kelp::Vec2(332, 18), 10);
+    buyItem = tabrow::addButton(this, buyable, kelp::Vec2(324, 40), 2, 11, [this](kelp::Ref* s) { BattleClick(s); });
+    tabrow::setButton(buyItem, buyable, true);
+    tabrow::addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->cost), kelp::Vec2(316, 59), 0.5f, 10);
+    tabrow::addText(this, LoadString(277), 16, kelp::Vec2(332, 34), 10);
+    tabrow::addText(this, LoadString(280), 14, kelp::Vec2(332, 18), 10);
     return true;
 }
 
 void PurchaseMainCannonBattleItem::updateData() {
-    setLevel(levelLabel, info->level);
-    setButton(buyItem, upgradeparts::canAfford(info->cost), true);
-    setText(costLabel, GetBigNumInfoExp(info->cost));
+    tabrow::setLevel(levelLabel, info->level);
+    tabrow::setButton(buyItem, upgradeparts::canAfford(info->cost), true);
+    tabrow::setText(costLabel, GetBigNumInfoExp(info->cost));
 }
 
 void PurchaseMainCannonBattleItem::BattleClick(kelp::Ref* /*sender*/) {

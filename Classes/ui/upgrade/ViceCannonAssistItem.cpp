@@ -11,8 +11,6 @@
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
 
-using namespace tabrow;
-
 namespace {
 /// The tutorial step that waits for the first vice cannon.
 constexpr int kGuideBuildVice = 6;
@@ -37,14 +35,14 @@ bool ViceCannonAssistItem::init(ViceCannonAssistInfo* rowInfo) {
     if (!info || !kelp::Node::init()) return false;
     hideMoreTimer = sinceLastClick = 0.0f;
     resetInfo(info->id);
-    addRowFrame(this, info->iconFrame, info->name);
-    levelLabel = addLevel(this, info->level);
-    upgradeItem = addButton(this, upgradeparts::canAfford(info->upgradeCost), kelp::Vec2(324, 40), 0, 0,
-                            [this](kelp::Ref* s) { BattleClick(s); });
-    addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
-    costLabel = addNumber(this, GetBigNumInfoExp(info->upgradeCost), kelp::Vec2(316, 59), 0.5f, 10);
-    captionLabel = addText(this, "", 16, kelp::Vec2(332, 34), 10);
-    gainLabel = addText(this, "", 14, kelp::Vec2(332, 18), 10);
+    tabrow::addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = tabrow::addLevel(this, info->level);
+    upgradeItem = tabrow::addButton(this, upgradeparts::canAfford(info->upgradeCost), kelp::Vec2(324, 40), 0, 0,
+                                    [this](kelp::Ref* s) { BattleClick(s); });
+    tabrow::addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
+    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->upgradeCost), kelp::Vec2(316, 59), 0.5f, 10);
+    captionLabel = tabrow::addText(this, "", 16, kelp::Vec2(332, 34), 10);
+    gainLabel = tabrow::addText(this, "", 14, kelp::Vec2(332, 18), 10);
     updateData();
     return true;
 }
@@ -56,29 +54,29 @@ void ViceCannonAssistItem::resetInfo(int id) {
 }
 
 void ViceCannonAssistItem::updateData() {
-    setLevel(levelLabel, info->level);
+    tabrow::setLevel(levelLabel, info->level);
     const int s = pendingViceSkill(info->id);
     const bool showAttack = s == -1 && info->level > 0;
     if (showAttack && !attackLabel) {
-        attackIcon = addSprite(this, tabrow::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
-        attackLabel = addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
+        attackIcon = tabrow::addSprite(this, tabrow::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
+        attackLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
     }
     tabrow::showIf(attackIcon, showAttack);
     tabrow::showIf(attackLabel, showAttack);
-    if (showAttack) setText(attackLabel, GetBigNumInfoExp(info->attack));
+    if (showAttack) tabrow::setText(attackLabel, GetBigNumInfoExp(info->attack));
     if (s != -1) {
         const std::string text = LoadString(177 + 8 * info->id + s);
         if (!skillText) {
-            skillText = addText(this, text, 14, kelp::Vec2(80, 14), kSkillTextZ, kelp::Vec2(0, 0.5f));
-            setDescColour(skillText);
+            skillText = tabrow::addText(this, text, 14, kelp::Vec2(80, 14), kSkillTextZ, kelp::Vec2(0, 0.5f));
+            tabrow::setDescColour(skillText);
         } else {
             skillText->setString(text);
         }
     }
     tabrow::showIf(skillText, s != -1);
 
-    setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), false);
-    setText(costLabel, GetBigNumInfoExp(info->upgradeCost));
+    tabrow::setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), false);
+    tabrow::setText(costLabel, GetBigNumInfoExp(info->upgradeCost));
     if (captionLabel) {
         captionLabel->setString(s != -1 ? LoadString(97 + 8 * info->id + s) : LoadString(info->level > 0 ? 277 : 276));
     }
