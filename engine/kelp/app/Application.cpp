@@ -167,7 +167,7 @@ bool Application::startRun(int argc, char** argv, int& code) {
     frames_ = 0;
     gameTime_ = 0.0;
     frameMs_.clear();
-    nextTap_ = nextKey_ = 0;
+    nextTap_ = nextKey_ = nextWheel_ = 0;
     tapHeld_ = false;
     nextShotTime_ = options_.screenshotEvery;
     shotIndex_ = 0;
@@ -296,6 +296,10 @@ void Application::deliverScriptedInput() {
         tapPoint_ = Vec2(tap.x, tap.y);
         input.touchDown(tapPoint_);
         tapHeld_ = true;
+    }
+    while (nextWheel_ < options_.wheels.size() && options_.wheels[nextWheel_].time <= gameTime_ + kTimeEpsilon) {
+        const ScriptedTap& w = options_.wheels[nextWheel_++];
+        input.wheel(Vec2(w.x, w.y), -1.0f);
     }
     while (nextKey_ < options_.keys.size() && options_.keys[nextKey_].time <= gameTime_ + kTimeEpsilon) {
         ++nextKey_;

@@ -131,7 +131,7 @@ private:
     long frames_ = 0;
     double gameTime_ = 0.0;
     std::vector<float> frameMs_; ///< one per rendered frame
-    size_t nextTap_ = 0, nextKey_ = 0;
+    size_t nextTap_ = 0, nextKey_ = 0, nextWheel_ = 0;
     bool tapHeld_ = false; ///< a scripted tap is down; lifts next frame
     Vec2 tapPoint_;
     double nextShotTime_ = 0.0;

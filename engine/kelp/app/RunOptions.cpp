@@ -143,6 +143,7 @@ RunOptionsParser::RunOptionsParser() {
         {"fullscreen", false, "", "fill the screen (F11 toggles while playing)"},
         {"data-dir", true, "DIR", "save folder (default $DEEPSHOT_DATA_DIR, else $XDG_DATA_HOME/deepshot)"},
         {"tap", true, "X,Y@T", "tap design point X,Y at game time T seconds (repeatable)"},
+        {"wheel", true, "X,Y@T", "turn the mouse wheel one line down over X,Y at time T (repeatable)"},
         {"key", true, "back@T", "press the Back key at game time T seconds (repeatable)"},
         {"help", false, "", "print this help and exit"},
     };
@@ -263,6 +264,11 @@ ParseResult RunOptionsParser::parse(const std::vector<std::string>& args) const 
             std::string why;
             if (!parseTap(value, tap, why)) return fail("--tap '" + value + "': " + why);
             o.taps.push_back(tap);
+        } else if (name == "wheel") {
+            ScriptedTap wheel;
+            std::string why;
+            if (!parseTap(value, wheel, why)) return fail("--wheel '" + value + "': " + why);
+            o.wheels.push_back(wheel);
         } else if (name == "key") {
             ScriptedKey key;
             std::string why;
@@ -287,6 +293,8 @@ ParseResult RunOptionsParser::parse(const std::vector<std::string>& args) const 
         return fail("screenshots need rendering: drop --no-render (use --headless)");
     }
     std::stable_sort(o.taps.begin(), o.taps.end(),
+                     [](const ScriptedTap& a, const ScriptedTap& b) { return a.time < b.time; });
+    std::stable_sort(o.wheels.begin(), o.wheels.end(),
                      [](const ScriptedTap& a, const ScriptedTap& b) { return a.time < b.time; });
     std::stable_sort(o.keys.begin(), o.keys.end(),
                      [](const ScriptedKey& a, const ScriptedKey& b) { return a.time < b.time; });

@@ -43,6 +43,8 @@ struct RunOptions {
     std::optional<std::pair<int, int>> windowSize;
     bool fullscreen = false;       ///< --fullscreen: the desktop's size, no border
     std::vector<ScriptedTap> taps; ///< sorted by time, stable
+    /// One wheel line towards the user (scrolling down) over each point; sorted by time.
+    std::vector<ScriptedTap> wheels;
     std::vector<ScriptedKey> keys; ///< sorted by time, stable
     bool help = false;
     /// Options the application registered, by name without the dashes;
