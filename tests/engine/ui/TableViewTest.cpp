@@ -1,6 +1,9 @@
 // Table views: which cells exist, reuse, drag scrolling with deceleration
 // and bounce, taps versus drags, clipping of touches, reload behaviour.
 #include "kelp/ui/TableView.h"
+#include "kelp/app/Director.h"
+#include "kelp/app/InputRouter.h"
+#include "kelp/input/EventDispatcher.h"
 #include "kelp/input/EventListener.h"
 #include "kelp/scene/Layer.h"
 #include "kelp/scene/Sprite.h"
@@ -262,4 +265,42 @@ TEST_F(TableViewTest, HorizontalTablesRunLeftToRight) {
     frames(120);
     EXPECT_LT(t->getContentOffset().x, -100);
     EXPECT_EQ(t->getContentOffset().y, 0);
+}
+
+TEST_F(TableViewTest, ADragStartedOnAButtonScrollsAndPressesNothing) {
+    rows_.withButtons = true;
+    TableView* t = makeTable();
+    struct Case {
+        Vec2 step;
+        int steps;
+        bool pressed;
+    };
+    // Under the threshold the button keeps the touch; past it the table does.
+    for (const Case c : {Case{Vec2(0, 2), 2, true}, Case{Vec2(0, 15), 6, false}, Case{Vec2(0, -12), 6, false}}) {
+        rows_.pressed.clear();
+        t->setContentOffset(Vec2(0, t->minContainerOffset().y + 200));
+        frame();
+        const float before = t->getContentOffset().y;
+        drag(Vec2(200, 300), c.step, c.steps);
+        frames(60);
+        EXPECT_EQ(!rows_.pressed.empty(), c.pressed) << c.step.y;
+        if (!c.pressed) EXPECT_NE(t->getContentOffset().y, before) << c.step.y;
+    }
+}
+
+TEST_F(TableViewTest, TheWheelScrollsTheViewUnderThePointerWithinItsEnds) {
+    TableView* t = makeTable();
+    const float top = t->getContentOffset().y;
+    auto wheel = [](const Vec2& at, float lines) {
+        MouseWheel w{at, lines};
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kMouseWheelEvent, &w);
+    };
+    wheel(Vec2(200, 300), -2); // towards the user: the rows below come up
+    EXPECT_FLOAT_EQ(t->getContentOffset().y, top + 80);
+    wheel(Vec2(200, 300), 5); // back past the top stops at the top
+    EXPECT_FLOAT_EQ(t->getContentOffset().y, top);
+    wheel(Vec2(700, 300), -2); // outside the window: not this view's
+    EXPECT_FLOAT_EQ(t->getContentOffset().y, top);
+    wheel(Vec2(200, 300), -1000);
+    EXPECT_FLOAT_EQ(t->getContentOffset().y, t->maxContainerOffset().y);
 }
