@@ -226,7 +226,8 @@ TEST_F(UpgradeScreenTest, ViceSkillLearntShowsOnTheRowAndInTheInfoDialog) {
     EXPECT_EQ(dialog->getCannonId(), 1);
     bool attackShown = false;
     for (kelp::Node* n : dialog->getChildren())
-        attackShown |= textOf(n) == GetBigNumInfoExp(CannonData::getInstance()->getViceCannonAttack(1));
+        for (kelp::Node* label : n->getChildren())
+            attackShown |= textOf(label) == GetBigNumInfoExp(CannonData::getInstance()->getViceCannonAttack(1));
     EXPECT_TRUE(attackShown);
     // Touches beside its close button reach nothing beneath.
     const int level = CannonData::getInstance()->getViceCannonLevel(1);

@@ -71,29 +71,34 @@ bool CannonInfoLayer::init(int rowIndex) {
 void CannonInfoLayer::initUI() {
     using tabrow::addText;
     const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
-    const kelp::Vec2 centre(win.width / 2, win.height / 2);
-    // The design places the top rows for a 960 x 540 window: follow the dialog's centre.
-    const kelp::Vec2 shift(centre.x - 480.0f, centre.y - 270.0f);
+    // Everything is laid out for a 960 x 540 window round its centre; the
+    // node keeps it centred on any window and shrinks it on one too low for
+    // the 480-point backing.
+    auto* content = kelp::Node::create();
+    content->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+    content->setContentSize(kelp::Size(960, 540));
+    content->setPosition(kelp::Vec2(win.width / 2, win.height / 2));
+    content->setScale(std::min(1.0f, win.height / 500.0f));
+    addChild(content, 0);
+    const kelp::Vec2 centre(480, 270);
     const int id = cannonId;
     CannonData* data = CannonData::getInstance();
 
-    addInfoPlate(this, "di_tm.png", kelp::Size(693, 480), kelp::Vec2(0.5f, 0.5f), centre, -1);
-    addInfoPlate(this, "di_ls.png", kelp::Size(675, 458), kelp::Vec2(0.5f, 0.5f), centre, 0);
-    addInfoPlate(this, "kuang2.png", kelp::Size(658, 340), kelp::Vec2(0.5f, 0.0f), kelp::Vec2(centre.x, 73 + shift.y),
-                 1);
-    tabrow::addSprite(this, formatText("itemCannon%d.jpg", id).c_str(), kelp::Vec2(380, 450) + shift, 1.0f, 2);
-    tabrow::addSprite(this, "di_hui.png", kelp::Vec2(428, 470) + shift, 1.0f, 1, kelp::Vec2(0, 0.5f));
-    addText(this, LoadString(30 + id), 16, kelp::Vec2(470, 470) + shift, 2);
-    addText(this, formatText("lv.%d", data->getViceCannonLevel(id)), 16, kelp::Vec2(457, 440) + shift, 2);
-    addText(this, LoadString(284), 16, kelp::Vec2(546, 440) + shift, 2);
-    addText(this, GetBigNumInfoExp(data->getViceCannonAttack(id)), 16, kelp::Vec2(582, 440) + shift, 2,
-            kelp::Vec2(0, 0.5f));
+    addInfoPlate(content, "di_tm.png", kelp::Size(693, 480), kelp::Vec2(0.5f, 0.5f), centre, -1);
+    addInfoPlate(content, "di_ls.png", kelp::Size(675, 458), kelp::Vec2(0.5f, 0.5f), centre, 0);
+    addInfoPlate(content, "kuang2.png", kelp::Size(658, 340), kelp::Vec2(0.5f, 0.0f), kelp::Vec2(centre.x, 73), 1);
+    tabrow::addSprite(content, formatText("itemCannon%d.jpg", id).c_str(), kelp::Vec2(380, 450), 1.0f, 2);
+    tabrow::addSprite(content, "di_hui.png", kelp::Vec2(428, 470), 1.0f, 1, kelp::Vec2(0, 0.5f));
+    addText(content, LoadString(30 + id), 16, kelp::Vec2(470, 470), 2);
+    addText(content, formatText("lv.%d", data->getViceCannonLevel(id)), 16, kelp::Vec2(457, 440), 2);
+    addText(content, LoadString(284), 16, kelp::Vec2(546, 440), 2);
+    addText(content, GetBigNumInfoExp(data->getViceCannonAttack(id)), 16, kelp::Vec2(582, 440), 2, kelp::Vec2(0, 0.5f));
 
     if (VoButton* closeBtn = VoButton::create("close.png", [this](kelp::Ref* s) { close(s); })) {
         closeBtn->setPosition(kelp::Vec2(centre.x + 347, centre.y + 228));
         kelp::Menu* menu = kelp::Menu::create(closeBtn, nullptr);
         menu->setPosition(kelp::Vec2(0, 0));
-        addChild(menu, 5);
+        content->addChild(menu, 5);
         closeItem = closeBtn;
     }
 
@@ -102,15 +107,13 @@ void CannonInfoLayer::initUI() {
         const bool left = g % 2 == 0;
         const float iconX = left ? 197.0f : 519.0f;
         const float textX = left ? 242.0f : 567.0f;
-        tabrow::addSprite(this, formatText("%d_%d.jpg", id - 1, g + 1).c_str(),
-                          kelp::Vec2(iconX, 368 - 82.0f * r) + shift, 1.0f, 20);
-        addText(this, LoadString(98 + 8 * id + g), 18, kelp::Vec2(textX, 381 - 82.0f * r) + shift, 10,
-                kelp::Vec2(0, 0.5f));
-        addText(this, LoadString(178 + 8 * id + g), 14, kelp::Vec2(textX, 348 - 82.0f * r) + shift, 10,
-                kelp::Vec2(0, 0.5f));
+        tabrow::addSprite(content, formatText("%d_%d.jpg", id - 1, g + 1).c_str(), kelp::Vec2(iconX, 368 - 82.0f * r),
+                          1.0f, 20);
+        addText(content, LoadString(98 + 8 * id + g), 18, kelp::Vec2(textX, 381 - 82.0f * r), 10, kelp::Vec2(0, 0.5f));
+        addText(content, LoadString(178 + 8 * id + g), 14, kelp::Vec2(textX, 348 - 82.0f * r), 10, kelp::Vec2(0, 0.5f));
         if (left) {
-            addInfoPlate(this, "sep.png", kelp::Size(635, 46), kelp::Vec2(0.5f, 0.5f),
-                         kelp::Vec2(centre.x, 352 - 82.0f * r + shift.y), 10);
+            addInfoPlate(content, "sep.png", kelp::Size(635, 46), kelp::Vec2(0.5f, 0.5f),
+                         kelp::Vec2(centre.x, 352 - 82.0f * r), 10);
         }
     }
 }

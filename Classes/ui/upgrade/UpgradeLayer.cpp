@@ -22,6 +22,7 @@
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -78,7 +79,13 @@ bool UpgradeLayer::init(int tab) {
     contentNode = kelp::Node::create();
     if (!MaskLayer::init()) return false;
     addChild(contentNode, 1);
-    contentNode->setPosition(kelp::Vec2(win.width - 960.0f, win.height - 540.0f));
+    // The design sits at the top right; a window shorter than the design
+    // (wider than 16:9) shrinks it to fit, or its lower rows and the end of
+    // the table would lie below the screen, out of reach.
+    const float scale = std::min(1.0f, win.height / 540.0f);
+    contentNode->setAnchorPoint(kelp::Vec2(0, 0));
+    contentNode->setScale(scale);
+    contentNode->setPosition(kelp::Vec2(win.width - 960.0f * scale, win.height - 540.0f * scale));
     auto* listener = kelp::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](kelp::Touch*, kelp::Event*) { return true; };
