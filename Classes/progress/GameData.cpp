@@ -89,6 +89,9 @@ void GameData::loadCoinIfNeeded() {
 }
 
 void GameData::writeCoin() {
+    // One commit: a crash between the two would keep the mantissa with the
+    // old base, a thousandfold off.
+    kelp::UserDefault::Transaction tx(store());
     store().setFloatForKey(kCoin, coin.value);
     store().setIntegerForKey(kCoinBase, coin.base);
 }
@@ -165,6 +168,8 @@ int GameData::GetStageId() {
 }
 
 void GameData::SetStageId(int id) {
+    // The stage and its crystal together, or a crash would pay it twice.
+    kelp::UserDefault::Transaction tx(store());
     stageId = id;
     if (id > 9 && id % 10 == 0) AddCrystalNum(1);
     store().setIntegerForKey(kStageId, id);
