@@ -20,7 +20,9 @@ protected:
     size_t rangeLines() const {
         return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [](const std::string& l) {
             return l.find("out of range; using") != std::string::npos ||
-                   l.find("not a coin amount") != std::string::npos;
+                   l.find("not a coin amount") != std::string::npos ||
+                   l.find("not a whole number; using") != std::string::npos ||
+                   l.find("not a number; using") != std::string::npos || l.find("beyond stage") != std::string::npos;
         }));
     }
 };
@@ -41,6 +43,15 @@ TEST_F(StoredRangeTest, DamagedKeysFallBackOnceAndAreWrittenBack) {
          "\"StageId\" is -5, out of range; using 1"},
         {"StageId", 0, [] { return GameData::sharedGameData()->GetStageId(); }, 1,
          "\"StageId\" is 0, out of range; using 1"},
+        // Past what the economy can hold: the formulas would run for hours.
+        {"StageId", 1e12, [] { return GameData::sharedGameData()->GetStageId(); }, 100000,
+         "\"StageId\" is 1000000000000, out of range; using 100000"},
+        {"StageId", 2147483647, [] { return GameData::sharedGameData()->GetStageId(); }, 100000,
+         "\"StageId\" is 2147483647, out of range; using 100000"},
+        {"StageId", 2.5, [] { return GameData::sharedGameData()->GetStageId(); }, 2,
+         "\"StageId\" is \"2.5\", not a whole number; using 2"},
+        {"lastAwardStageId", 500, [] { return GameData::sharedGameData()->getLastShowStage(); }, 7,
+         "\"lastAwardStageId\" is 500, beyond stage 1; using 7"},
         {"CrystalNum", -3, [] { return GameData::sharedGameData()->GetCrystalNum(); }, 0,
          "\"CrystalNum\" is -3, out of range; using 0"},
         {"guideId", -2, [] { return GameData::sharedGameData()->getGuideId(); }, 0, "\"guideId\" is -2"},
@@ -109,6 +120,8 @@ TEST_F(StoredRangeTest, DamagedCoinsFallBackToTheDefault) {
         {"", nullptr, 1.0f, 0, {"\"Coin\" is \"\""}},
         {"12.5", "-1", 12.5f, 0, {"\"CoinBase\" is -1, out of range; using 0"}},
         {"12.5", "10001", 12.5f, 0, {"\"CoinBase\" is 10001"}},
+        {"12.5", "x", 12.5f, 0, {"\"CoinBase\" is \"x\", not a number; using 0"}},
+        {"12.5", "1.7", 12.5f, 1, {"\"CoinBase\" is \"1.7\", not a whole number; using 1"}},
     };
     for (const DamagedCoin& c : cases) {
         SCOPED_TRACE(std::string(c.coin) + ":" + (c.coinBase ? c.coinBase : "-"));
