@@ -25,6 +25,19 @@ std::map<unsigned, LanguageSlot>& slots() {
     return s;
 }
 
+// The file is read again on every text asked for until it loads; one line
+// per file says why it failed, not one per text.
+std::string& lastFailure() {
+    static std::string s;
+    return s;
+}
+
+bool failLoad(const std::string& line) {
+    if (line != lastFailure()) kelp::logLine(line + "; its texts show empty");
+    lastFailure() = line;
+    return false;
+}
+
 } // namespace
 
 bool LoadResourceFromFile(const char* path, unsigned language) {
@@ -33,14 +46,13 @@ bool LoadResourceFromFile(const char* path, unsigned language) {
         return false;
     }
     auto data = kelp::FileUtils::getInstance().getDataFromFile(path);
-    if (!data || data->empty()) {
-        kelp::log("LoadResourceFromFile: cannot read %s", path);
-        return false;
-    }
+    if (!data) return failLoad(std::string("LoadResourceFromFile: cannot read ") + path);
+    if (data->empty()) return failLoad(std::string("LoadResourceFromFile: ") + path + " is empty");
     if (data->size() < static_cast<size_t>(kStringTableBytes)) {
-        kelp::log("LoadResourceFromFile: %s is %zu bytes, shorter than its offset table", path, data->size());
-        return false;
+        return failLoad(std::string("LoadResourceFromFile: ") + path + " is " + std::to_string(data->size()) +
+                        " bytes, shorter than its offset table");
     }
+    lastFailure().clear();
     LanguageSlot slot;
     slot.bytes.assign(data->begin(), data->end());
     slot.offsets.resize(kStringCount);
@@ -70,17 +82,17 @@ bool Xal_LoadResource(unsigned language) {
 
 const char* LoadString(int id) {
     if (id < 0 || id >= kStringCount) {
-        return nullptr;
+        return "";
     }
     auto it = slots().find(kCurrentLanguage);
     if (it == slots().end() || it->second.offsets.empty()) {
         if (!Xal_LoadResource(kCurrentLanguage)) {
-            return nullptr;
+            return "";
         }
         it = slots().find(kCurrentLanguage);
     }
     int offset = it->second.offsets[id];
-    return offset < 0 ? nullptr : it->second.bytes.data() + offset;
+    return offset < 0 ? "" : it->second.bytes.data() + offset;
 }
 
 void ReleaseString() { slots().clear(); }

@@ -451,8 +451,14 @@ TEST_F(AtlasTest, MissingPageMissingAtlasAndMalformedPlist) {
     EXPECT_EQ(logsMentioning("nope.png"), 1);
     EXPECT_EQ(sfc->getSpriteFrameByName("n1.png"), nullptr);
     logged.clear();
-    EXPECT_EQ(Sprite::createWithSpriteFrameName("n1.png"), nullptr);
+    // A frame lost with its atlas shows as the placeholder, logged once per name.
+    Sprite* lost = Sprite::createWithSpriteFrameName("n1.png");
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->getContentSize(), Size(16, 16));
+    EXPECT_EQ(lost->getTexture(), Sprite::createPlaceholder()->getTexture());
+    EXPECT_NE(Sprite::createWithSpriteFrameName("n1.png"), nullptr);
     EXPECT_EQ(logsMentioning("n1.png"), 1);
+    EXPECT_EQ(logsMentioning("placeholder"), 1);
 
     logged.clear();
     EXPECT_EQ(sfc->addSpriteFramesWithFile(path("absent.plist")), 0);
