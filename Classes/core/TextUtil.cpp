@@ -25,16 +25,15 @@ std::map<unsigned, LanguageSlot>& slots() {
     return s;
 }
 
-// The file is read again on every text asked for until it loads; one line
-// per file says why it failed, not one per text.
-std::string& lastFailure() {
-    static std::string s;
-    return s;
+// A file that failed to load is not read again until ReleaseString(): one
+// line says why, not one per text asked for.
+bool& failedToLoad() {
+    static bool failed = false;
+    return failed;
 }
 
 bool failLoad(const std::string& line) {
-    if (line != lastFailure()) kelp::logLine(line + "; its texts show empty");
-    lastFailure() = line;
+    kelp::logLine(line + "; its texts show empty");
     return false;
 }
 
@@ -52,7 +51,6 @@ bool LoadResourceFromFile(const char* path, unsigned language) {
         return failLoad(std::string("LoadResourceFromFile: ") + path + " is " + std::to_string(data->size()) +
                         " bytes, shorter than its offset table");
     }
-    lastFailure().clear();
     LanguageSlot slot;
     slot.bytes.assign(data->begin(), data->end());
     slot.offsets.resize(kStringCount);
@@ -86,7 +84,9 @@ const char* LoadString(int id) {
     }
     auto it = slots().find(kCurrentLanguage);
     if (it == slots().end() || it->second.offsets.empty()) {
+        if (failedToLoad()) return "";
         if (!Xal_LoadResource(kCurrentLanguage)) {
+            failedToLoad() = true;
             return "";
         }
         it = slots().find(kCurrentLanguage);
@@ -95,7 +95,10 @@ const char* LoadString(int id) {
     return offset < 0 ? "" : it->second.bytes.data() + offset;
 }
 
-void ReleaseString() { slots().clear(); }
+void ReleaseString() {
+    slots().clear();
+    failedToLoad() = false;
+}
 
 int getcurrTime() {
     // The system clock already counts seconds since the epoch; converting to

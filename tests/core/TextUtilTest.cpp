@@ -129,8 +129,10 @@ TEST_F(StringStoreTest, TruncatedTableIsRejectedAndRetried) {
     writeLang(std::string(100, '\0'));
     EXPECT_STREQ(LoadString(0), "");
     EXPECT_TRUE(log.has("shorter than its offset table"));
-    // A missing or unusable file is tried again on the next call.
+    // Not read again for every text: once per game, until the texts are released.
     writeLang(numberedFile());
+    EXPECT_STREQ(LoadString(9), "");
+    ReleaseString();
     EXPECT_STREQ(LoadString(9), "text 9");
 }
 
