@@ -199,3 +199,48 @@ TEST_F(StoredRangeTest, RecordLevelsAreClampedAndWrittenBack) {
     EXPECT_EQ(CannonData::getInstance()->GetMainSkillLevel(1), 100000);
     EXPECT_EQ(rangeLines(), 0u);
 }
+
+// Fallbacks that used to be silent: each now says what it met.
+TEST_F(StoredRangeTest, DamagedRecordsSayWhatTheyMet) {
+    struct Case {
+        const char* label;
+        std::function<void(kelp::UserDefault&)> damage;
+        std::function<void()> read;
+        const char* logPart;
+    };
+    const auto vice = [](int slot) {
+        return std::string(R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":5,"skillIdx":-1,"idx":)") +
+               std::to_string(slot) + R"(,"recast":0,"destroyTime":0}}]})";
+    };
+    const Case cases[] = {
+        {"empty vice record", [](kelp::UserDefault& s) { s.setStringForKey("ViceCannonSkillInfo", ""); },
+         [] { EXPECT_EQ(CannonData::getInstance()->getCannonInfoList().size(), 0u); },
+         "\"ViceCannonSkillInfo\" is empty"},
+        {"vice slot 99", [&](kelp::UserDefault& s) { s.setStringForKey("ViceCannonSkillInfo", vice(99)); },
+         [] { EXPECT_EQ(CannonData::getInstance()->getCannonInfoList().size(), 0u); },
+         "vice cannon slot 99, outside 1-10"},
+        {"vice slot -1", [&](kelp::UserDefault& s) { s.setStringForKey("ViceCannonSkillInfo", vice(-1)); },
+         [] { EXPECT_EQ(CannonData::getInstance()->getCannonInfoList().size(), 0u); },
+         "vice cannon slot -1, outside 1-10"},
+        {"credit record of noise",
+         [](kelp::UserDefault& s) {
+             s.setDataForKey("totalMoney2", kelp::Data{0x13, 0x37, 0xa5, 0x5a, 0x01, 0x02, 0x03, 0x04, 0xfe, 0xed, 0xbe,
+                                                       0xef, 0x99, 0x88, 0x77, 0x66});
+         },
+         [] { EXPECT_EQ(GameData::sharedGameData()->getTotalMoney(), 0.0f); }, "does not decipher to a balance"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        freshStore();
+        loadViceSkills();
+        clearLog();
+        c.damage(store());
+        c.read();
+        EXPECT_TRUE(logged(c.logPart)) << (lines_.empty() ? "(no log line)" : lines_.back());
+        // Said once, not on every read.
+        c.read();
+        EXPECT_EQ(std::count_if(lines_.begin(), lines_.end(),
+                                [&](const std::string& l) { return l.find(c.logPart) != std::string::npos; }),
+                  1);
+    }
+}
