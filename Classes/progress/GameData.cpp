@@ -88,6 +88,17 @@ void GameData::loadCoinIfNeeded() {
         coin.base = 0;
         store().setIntegerForKey(kCoinBase, 0);
     }
+    // A mantissa below 1 at a base above 0 ("0" at base 23) is no amount the
+    // game writes; the sums expect normal form, so bring it down now.
+    const BigNumInfo stored = coin;
+    lowerBigNum(coin);
+    if (coin.base != stored.base) {
+        kelp::log("GameData: stored coins %g at base %d are not in normal form; using %g at base %d",
+                  static_cast<double>(stored.value), stored.base, static_cast<double>(coin.value), coin.base);
+        writeCoin();
+    }
+    // What the store holds now: SaveCoin writes only a total that differs.
+    savedCoin = coin;
 }
 
 void GameData::writeCoin() {

@@ -8,7 +8,7 @@
 //
 // The VFS skips the real fsync: a killed process loses nothing the kernel
 // already has, and skipping it keeps a few hundred sessions fast.
-#include "ProgressTestSupport.h"
+#include "support/ProgressTestSupport.h"
 
 #include "progress/CannonData.h"
 #include "progress/GameData.h"

@@ -22,7 +22,8 @@ protected:
             return l.find("out of range; using") != std::string::npos ||
                    l.find("not a coin amount") != std::string::npos ||
                    l.find("not a whole number; using") != std::string::npos ||
-                   l.find("not a number; using") != std::string::npos || l.find("beyond stage") != std::string::npos;
+                   l.find("not a number; using") != std::string::npos || l.find("beyond stage") != std::string::npos ||
+                   l.find("not in normal form") != std::string::npos;
         }));
     }
 };
@@ -121,6 +122,8 @@ TEST_F(StoredRangeTest, DamagedCoinsFallBackToTheDefault) {
         {"12.5", "-1", 12.5f, 0, {"\"CoinBase\" is -1, out of range; using 0"}},
         {"12.5", "10001", 12.5f, 0, {"\"CoinBase\" is 10001"}},
         {"12.5", "x", 12.5f, 0, {"\"CoinBase\" is \"x\", not a number; using 0"}},
+        // Found by the save fuzzer: a reload saw coins the battle never had.
+        {"0", "23", 0.0f, 0, {"coins 0 at base 23 are not in normal form; using 0 at base 0"}},
         {"12.5", "1.7", 12.5f, 1, {"\"CoinBase\" is \"1.7\", not a whole number; using 1"}},
     };
     for (const DamagedCoin& c : cases) {
