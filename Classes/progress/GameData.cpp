@@ -97,8 +97,9 @@ void GameData::loadCoinIfNeeded() {
                   static_cast<double>(stored.value), stored.base, static_cast<double>(coin.value), coin.base);
         writeCoin();
     }
-    // What the store holds now: SaveCoin writes only a total that differs.
-    savedCoin = coin;
+    // What the store holds now, so SaveCoin writes only a total that differs
+    // from it (a new player's starting coin is still written by the first save).
+    if (store().hasKey(kCoin)) savedCoin = coin;
 }
 
 void GameData::writeCoin() {
