@@ -24,6 +24,7 @@ struct Case {
     Damage damage;
     bool battleRuns; // false: the loading screen names the file and stays
     const char* logs;
+    bool drawn = false; // runs without drawing decode no pictures: draw (fewer seconds)
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
@@ -77,10 +78,10 @@ TEST_P(DamagedContent, NeverCrashesAndNamesTheFile) {
     const Case& c = GetParam();
     damage(c);
     if (HasFatalFailure()) return;
-    const std::string cmd =
-        "DEEPSHOT_RESOURCES='" + dir_ + "/Resources' '" + DEEPSHOT_BINARY_DIR +
-        "/deepshot' --headless --no-render --autoplay --fixed-dt --seed 2 --seconds 40 --data-dir '" + dir_ +
-        "/save' >'" + dir_ + "/out.txt' 2>'" + dir_ + "/log.txt'";
+    const std::string how = c.drawn ? "--headless --seconds 8" : "--headless --no-render --seconds 40";
+    const std::string cmd = "DEEPSHOT_RESOURCES='" + dir_ + "/Resources' '" + DEEPSHOT_BINARY_DIR + "/deepshot' " +
+                            how + " --autoplay --fixed-dt --seed 2 --data-dir '" + dir_ + "/save' >'" + dir_ +
+                            "/out.txt' 2>'" + dir_ + "/log.txt'";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "log in " << dir_ << "/log.txt";
     const std::string out = readAll(dir_ + "/out.txt");
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DamagedContent,
     ::testing::Values(
         Case{"atlas_deleted", "Images/Game/BattleUI.plist", Damage::Delete, true, "BattleUI.plist"},
-        Case{"atlas_page_truncated", "Images/Game/BattleUI.png", Damage::Truncate, true, "BattleUI.png"},
+        Case{"atlas_page_truncated", "Images/Game/BattleUI.png", Damage::Truncate, true, "BattleUI.png", true},
         Case{"texts_deleted", "lang/res_lang0.txt", Damage::Delete, true, "cannot read lang/res_lang0.txt"},
         Case{"texts_empty", "lang/res_lang0.txt", Damage::Empty, true, "lang/res_lang0.txt is empty"},
         Case{"texts_garbage", "lang/res_lang0.txt", Damage::Garbage, true, "lang/res_lang0.txt"},
