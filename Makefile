@@ -23,7 +23,7 @@ define build_tree
 	  cmake -S . -B $(1) $(2) -DCMAKE_UNITY_BUILD=OFF >/dev/null && cmake --build $(1) -j $(JOBS); }
 endef
 
-.PHONY: deps build play test test-plain test-sanitize check-format format clean web web-tree test-web
+.PHONY: deps build play test test-plain test-sanitize check-format format clean fuzz-ci web web-tree test-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -51,6 +51,21 @@ check-format:
 
 format:
 	git ls-files '*.cpp' '*.h' '*.cc' | grep -v '^tests/data/' | xargs clang-format -i
+
+# libFuzzer, when clang++ is installed: every target FUZZ_SECONDS from its
+# seeds under the address and undefined-behaviour sanitizers and a 2 GB memory
+# limit; what it finds is kept in the corpus (fuzz/run-all.sh). Ten minutes a
+# target by hand: make fuzz-ci FUZZ_SECONDS=600 FUZZ_PARALLEL=4.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 5
+FUZZ_PARALLEL ?= 1
+fuzz-ci:
+	@if ! command -v clang++ >/dev/null 2>&1; then echo "fuzz: no clang++; libFuzzer runs skipped"; exit 0; fi; \
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEEPSHOT_TESTS=OFF \
+	  -DDEEPSHOT_BENCH=OFF -DDEEPSHOT_CONTENT=OFF >/dev/null && \
+	{ cmake --build $(FUZZ_BUILD) --target libfuzzers -j $(JOBS) >$(FUZZ_BUILD)/build.log 2>&1 || \
+	  { tail -n 30 $(FUZZ_BUILD)/build.log; echo "fuzz: the clang build failed"; exit 1; }; } && \
+	bash fuzz/run-all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 test: check-format test-plain test-sanitize
 

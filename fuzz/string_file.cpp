@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(size < static_cast<size_t>(kStringTableBytes));
         return 0;
     }
-    FUZZ_CHECK(LoadString(-1) == nullptr && LoadString(kStringCount) == nullptr);
+    FUZZ_CHECK(*LoadString(-1) == '\0' && *LoadString(kStringCount) == '\0');
     for (int id = 0; id < kStringCount; ++id) {
         const char* text = LoadString(id);
-        if (!text) continue;
+        FUZZ_CHECK(text != nullptr);
         const size_t length = std::strlen(text);
         FUZZ_CHECK(length < size);
         (void)GetUtf8Length(text);

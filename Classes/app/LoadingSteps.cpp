@@ -26,11 +26,25 @@ void armature(const char* image, const char* plist, const char* config) {
     kelp::ArmatureDataManager::getInstance()->addArmatureFileInfo(image, plist, config);
 }
 
+std::vector<std::string>& damaged() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+// The loaders log what they met; an empty table here means the battle would
+// run with no fish, so the loading screen must say so.
+void requireRows(int rows, const char* file) {
+    if (rows == 0) damaged().push_back(file);
+}
+
 } // namespace
+
+const std::vector<std::string>& damagedCoreTables() { return damaged(); }
 
 void runLoadingStep(int step) {
     switch (step) {
     case 0:
+        damaged().clear();
         frames("Images/Game/BattleUI.plist");
         ViceCannonSkillInfoCache::sharedCache()->addViceCannonSkillInfoWithFile("TrackPlist/ViceCannonSkillInfo.plist");
         break;
@@ -41,10 +55,13 @@ void runLoadingStep(int step) {
     case 5: preload("Sound/ogg/cannon1.ogg"); break;
     case 6:
         FishPathCache::sharedFishPathCache()->addFishPathWithFile("TrackPlist/FishPath.plist");
+        requireRows(FishPathCache::sharedFishPathCache()->getFishPathCount(), "TrackPlist/FishPath.plist");
         FishInfoCache::sharedFishInfoCache()->addFishInfoWithFile("SPSprite/FishInfo.plist");
+        requireRows(FishInfoCache::sharedFishInfoCache()->getFishInfoCount(), "SPSprite/FishInfo.plist");
         break;
     case 7:
         GB2ShapeCache::sharedShapeCache()->addShapesWithFile("SPSprite/Physics.plist");
+        requireRows(static_cast<int>(GB2ShapeCache::sharedShapeCache()->bodyCount()), "SPSprite/Physics.plist");
         StageInfoCache::sharedStageInfoCache()->addStageInfoWithFile("TrackPlist/SFishStage.plist");
         StageFishGroupInfoCache::sharedStageFishGroupInfoCache()->addStageFishGroupInfoWithFile(
             "TrackPlist/SFishGroup.plist");

@@ -115,10 +115,17 @@ void StartLogoScene::update(float dt) {
             s_stepRunner(loadingStep);
         else
             runLoadingStep(loadingStep);
-        if (loadingStep == kLastStep) loadingFinished = true;
+        if (loadingStep == kLastStep) {
+            loadingFinished = true;
+            if (!s_stepRunner) damagedContent = damagedCoreTables();
+        }
         ++loadingStep;
     }
 
+    if (loadingFinished && !damagedContent.empty()) {
+        showDamagedContent();
+        return;
+    }
     if (loadingFinished && walkFinished) {
         if (elapsedTime > kFastLoadSeconds)
             enterGame();
@@ -127,9 +134,35 @@ void StartLogoScene::update(float dt) {
     }
 }
 
+void StartLogoScene::showDamagedContent() {
+    if (damagedLabel) return;
+    std::string files;
+    for (const std::string& f : damagedContent) files += (files.empty() ? "" : ", ") + f;
+    const std::string verb = damagedContent.size() == 1 ? " is" : " are";
+    kelp::log("StartLogoScene: the game's content is damaged (%s%s missing or unreadable); reinstalling the game, "
+              "or rebuilding its content, restores it",
+              files.c_str(), verb.c_str());
+    if (hintLabel) hintLabel->setVisible(false);
+    // Plain text, not from the text file: that may be damaged too.
+    const std::string text = "The game's content is damaged:\n" + files + verb +
+                             " missing or unreadable.\nReinstalling the game, or rebuilding its content, restores it.";
+    if (auto* band = kelp::LayerColor::create(kelp::Color4B(0, 40, 70, 215), 960.0f, 150.0f)) {
+        band->setPosition(kelp::Vec2(0.0f, 40.0f));
+        addChild(band, 4);
+    }
+    damagedLabel = VoLableTTF::create(text.c_str(), "Arial", 22);
+    if (damagedLabel) {
+        damagedLabel->setHorizontalAlignment(kelp::TextHAlignment::CENTER);
+        damagedLabel->setColor(kelp::Color3B(255, 255, 255));
+        damagedLabel->setPosition(kelp::Vec2(480, 115));
+        addChild(damagedLabel, 5);
+    }
+}
+
 void StartLogoScene::enterGame() {
-    // A tap and the automatic entry can meet in one frame: enter once.
-    if (entered) return;
+    // A tap and the automatic entry can meet in one frame: enter once. A
+    // battle without its tables would run empty: stay and say why.
+    if (entered || !damagedContent.empty()) return;
     entered = true;
     unscheduleUpdate();
     GameData::sharedGameData()->setIsGoodMac(isFastLoad(loadTime));

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class VoLableTTF;
 
@@ -52,6 +53,8 @@ public:
     /// Leaves the loading scene (once): sets the fast-device flag, logs and
     /// replaces the running scene by the game scene.
     void enterGame();
+    /// Shows (once) which core tables are damaged and how to restore them.
+    void showDamagedContent();
     /// The logo's movement call-back: "walk" completing sets walk finished.
     void onAnimationEvent(kelp::Armature* armature, kelp::MovementEventType type, const std::string& movementId);
 
@@ -66,6 +69,8 @@ public:
     bool hasEnteredGame() const { return entered; }
     VoLableTTF* getVersionLabel() const { return versionLabel; }
     VoLableTTF* getHintLabel() const { return hintLabel; }
+    /// The message shown instead of entering the game when core tables are damaged.
+    VoLableTTF* getDamagedContentLabel() const { return damagedLabel; }
     kelp::Armature* getLogoArmature() const { return logo; }
     kelp::Scene* getNextScene() const { return nextScene; }
 
@@ -79,5 +84,7 @@ private:
     bool walkFinished = false;
     bool loadingFinished = false;
     bool entered = false;
-    kelp::Scene* nextScene = nullptr; // owned by the director once running
+    std::vector<std::string> damagedContent; ///< core tables that loaded empty
+    VoLableTTF* damagedLabel = nullptr;      ///< the message naming them
+    kelp::Scene* nextScene = nullptr;        // owned by the director once running
 };

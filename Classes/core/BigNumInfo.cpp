@@ -126,6 +126,15 @@ int GetDivResult(BigNumInfo a, BigNumInfo b) {
     return static_cast<int>(p);
 }
 
+namespace {
+// Rounds of getCommonBigNumInfo: 2^20 is ten times the most an accepted level
+// or stage needs (100000 at step 1), so only damaged input meets the bound.
+constexpr int kMaxPowerRounds = 1 << 20;
+// A result past 1000^(2^20) is beyond any amount the game can store or pay
+// (the coin base stops at 10000); further rounds could only grow it.
+constexpr int kBaseCeiling = 1 << 20;
+} // namespace
+
 BigNumInfo getCommonBigNumInfo(int level, float ratio, int step, float growth, float factor) {
     BigNumInfo r{1.0f, 0};
     float x = static_cast<float>(level) * ratio;
@@ -133,13 +142,13 @@ BigNumInfo getCommonBigNumInfo(int level, float ratio, int step, float growth, f
     int passes = 1;
     if (s > 0.0f) {
         const float q = std::ceil(x / s);
-        // Far beyond any level the game reaches; keeps the conversion defined.
-        if (q > 1.0e8f)
-            passes = 100000000;
+        if (!(q <= static_cast<float>(kMaxPowerRounds)))
+            passes = kMaxPowerRounds; // also NaN
         else if (q > 1.0f)
             passes = static_cast<int>(q);
     }
     for (int i = 0; i < passes; ++i) {
+        if (!std::isfinite(r.value) || r.value == 0.0f || r.base >= kBaseCeiling) break;
         if (s > 0.0f && x > s) {
             x = x - s;
             r.value = r.value * static_cast<float>(std::pow(static_cast<double>(growth), static_cast<double>(step)));

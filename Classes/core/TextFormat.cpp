@@ -208,6 +208,8 @@ std::string formatTextArgs(const char* fmt, std::initializer_list<FormatArg> arg
         kelp::log("formatText: null text");
         return std::string();
     }
+    // A text lost with a damaged text file: its loader has said so once.
+    if (!*fmt) return std::string();
     std::string out;
     std::string why;
     if (!run(fmt, args, &out, why)) {

@@ -25,6 +25,18 @@ std::map<unsigned, LanguageSlot>& slots() {
     return s;
 }
 
+// A file that failed to load is not read again until ReleaseString(): one
+// line says why, not one per text asked for.
+bool& failedToLoad() {
+    static bool failed = false;
+    return failed;
+}
+
+bool failLoad(const std::string& line) {
+    kelp::logLine(line + "; its texts show empty");
+    return false;
+}
+
 } // namespace
 
 bool LoadResourceFromFile(const char* path, unsigned language) {
@@ -33,13 +45,11 @@ bool LoadResourceFromFile(const char* path, unsigned language) {
         return false;
     }
     auto data = kelp::FileUtils::getInstance().getDataFromFile(path);
-    if (!data || data->empty()) {
-        kelp::log("LoadResourceFromFile: cannot read %s", path);
-        return false;
-    }
+    if (!data) return failLoad(std::string("LoadResourceFromFile: cannot read ") + path);
+    if (data->empty()) return failLoad(std::string("LoadResourceFromFile: ") + path + " is empty");
     if (data->size() < static_cast<size_t>(kStringTableBytes)) {
-        kelp::log("LoadResourceFromFile: %s is %zu bytes, shorter than its offset table", path, data->size());
-        return false;
+        return failLoad(std::string("LoadResourceFromFile: ") + path + " is " + std::to_string(data->size()) +
+                        " bytes, shorter than its offset table");
     }
     LanguageSlot slot;
     slot.bytes.assign(data->begin(), data->end());
@@ -70,20 +80,25 @@ bool Xal_LoadResource(unsigned language) {
 
 const char* LoadString(int id) {
     if (id < 0 || id >= kStringCount) {
-        return nullptr;
+        return "";
     }
     auto it = slots().find(kCurrentLanguage);
     if (it == slots().end() || it->second.offsets.empty()) {
+        if (failedToLoad()) return "";
         if (!Xal_LoadResource(kCurrentLanguage)) {
-            return nullptr;
+            failedToLoad() = true;
+            return "";
         }
         it = slots().find(kCurrentLanguage);
     }
     int offset = it->second.offsets[id];
-    return offset < 0 ? nullptr : it->second.bytes.data() + offset;
+    return offset < 0 ? "" : it->second.bytes.data() + offset;
 }
 
-void ReleaseString() { slots().clear(); }
+void ReleaseString() {
+    slots().clear();
+    failedToLoad() = false;
+}
 
 int getcurrTime() {
     // The system clock already counts seconds since the epoch; converting to

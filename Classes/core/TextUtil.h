@@ -20,8 +20,9 @@ constexpr int kStringCount = 313;
 constexpr int kStringTableBytes = 2 * kStringCount;
 
 /// The UTF-8 text `id` of the current language, valid until ReleaseString();
-/// null for an id outside 0..312, a damaged entry, or an unreadable file (which
-/// is then tried again on the next call).
+/// never null: empty for an id outside 0..312, a damaged entry, or a missing,
+/// empty or garbage file (logged once, and read again only after
+/// ReleaseString()).
 const char* LoadString(int id);
 /// Reads "lang/res_lang<language>.txt" through LoadResourceFromFile.
 bool Xal_LoadResource(unsigned language);

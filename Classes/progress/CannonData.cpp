@@ -117,6 +117,8 @@ BigNumInfo CannonData::getMainHundredUpgradeCost() {
 }
 
 void CannonData::addMainCannonLevel(int n) {
+    // The level and the skills it grants in one commit.
+    kelp::UserDefault::Transaction tx(ProgressStore::get());
     const int L = mainCannonLevel;
     // One raise that crosses several thresholds grants each skill.
     if (L <= 49 && L + n > 49) {

@@ -22,6 +22,9 @@
 
 namespace {
 
+// Vice cannon slots: 1 to 10.
+constexpr int kViceSlotCount = 10;
+
 constexpr const char* kViceRecord = "ViceCannonSkillInfo";
 
 // Per slot 1..10. Slot 10's cost is 14200002 and the result is then x10.
@@ -59,7 +62,12 @@ CannonInfo* CannonData::findCannon(int slot) {
 void CannonData::loadViceCannonInfo() {
     cannonInfos.clear();
     const std::string json = ProgressStore::get().getStringForKey(kViceRecord, "");
-    if (json.empty()) return;
+    if (json.empty()) {
+        // The game never writes an empty record: this one was cut or cleared.
+        if (ProgressStore::get().hasKey(kViceRecord))
+            kelp::log("CannonData: stored \"%s\" is empty; starting with no vice cannons", kViceRecord);
+        return;
+    }
     rapidjson::Document d;
     d.Parse(json.data(), json.size());
     if (d.HasParseError()) {
@@ -86,6 +94,12 @@ void CannonData::loadViceCannonInfo() {
         // One record per slot: a second one would be counted in the sums
         // while every look-up by slot saw only the first.
         if (!complete || findCannon(si["idx"].GetInt())) {
+            ++skipped;
+            continue;
+        }
+        if (si["idx"].GetInt() < 1 || si["idx"].GetInt() > kViceSlotCount) {
+            kelp::log("CannonData: stored \"%s\" has vice cannon slot %d, outside 1-%d; skipped", kViceRecord,
+                      si["idx"].GetInt(), kViceSlotCount);
             ++skipped;
             continue;
         }

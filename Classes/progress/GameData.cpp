@@ -77,7 +77,9 @@ void GameData::loadCoinIfNeeded() {
     if (coinLoaded) return;
     coinLoaded = true;
     coin.value = loadCoinMantissa();
-    const int base = store().getIntegerForKey(kCoinBase, 0);
+    // A fraction ("1.7") or text ("x") is logged here, a base out of range
+    // below; both are written back.
+    const int base = storedrange::loadInt("GameData", kCoinBase, 0, INT_MIN, INT_MAX);
     if (base >= 0 && base <= storedrange::kMaxCoinBase) {
         coin.base = base;
     } else {
@@ -86,9 +88,24 @@ void GameData::loadCoinIfNeeded() {
         coin.base = 0;
         store().setIntegerForKey(kCoinBase, 0);
     }
+    // A mantissa below 1 at a base above 0 ("0" at base 23) is no amount the
+    // game writes; the sums expect normal form, so bring it down now.
+    const BigNumInfo stored = coin;
+    lowerBigNum(coin);
+    if (coin.base != stored.base) {
+        kelp::log("GameData: stored coins %g at base %d are not in normal form; using %g at base %d",
+                  static_cast<double>(stored.value), stored.base, static_cast<double>(coin.value), coin.base);
+        writeCoin();
+    }
+    // What the store holds now, so SaveCoin writes only a total that differs
+    // from it (a new player's starting coin is still written by the first save).
+    if (store().hasKey(kCoin)) savedCoin = coin;
 }
 
 void GameData::writeCoin() {
+    // One commit: a crash between the two would keep the mantissa with the
+    // old base, a thousandfold off.
+    kelp::UserDefault::Transaction tx(store());
     store().setFloatForKey(kCoin, coin.value);
     store().setIntegerForKey(kCoinBase, coin.base);
 }
@@ -160,11 +177,18 @@ void GameData::AddCrystalNum(int n) {
 }
 
 int GameData::GetStageId() {
-    if (stageId == 0) stageId = storedrange::loadInt("GameData", kStageId, 1, 1, INT_MAX);
+    if (stageId == 0) stageId = storedrange::loadInt("GameData", kStageId, 1, 1, storedrange::kMaxStage);
     return stageId;
 }
 
 void GameData::SetStageId(int id) {
+    // The stage and its crystal together, or a crash would pay it twice.
+    kelp::UserDefault::Transaction tx(store());
+    if (id < 1 || id > storedrange::kMaxStage) {
+        const int fixed = id < 1 ? 1 : storedrange::kMaxStage;
+        kelp::log("GameData: stage %d is out of range; using %d", id, fixed);
+        id = fixed;
+    }
     stageId = id;
     if (id > 9 && id % 10 == 0) AddCrystalNum(1);
     store().setIntegerForKey(kStageId, id);
@@ -210,7 +234,18 @@ void GameData::SetHaveFreeSecKill(bool b) {
 // ---- stage award ----------------------------------------------------------------
 
 int GameData::getLastShowStage() {
-    if (lastAwardStageId == -1) lastAwardStageId = storedrange::loadInt("GameData", kLastAwardStageId, 0, 0, INT_MAX);
+    if (lastAwardStageId != -1) return lastAwardStageId;
+    const int stage = GetStageId();
+    // The bound is never past the next multiple of 7 from the stage; a larger
+    // one would hold the award back for as many stages.
+    const int highest = stage + (7 - stage % 7) % 7;
+    lastAwardStageId = storedrange::loadInt("GameData", kLastAwardStageId, 0, 0, INT_MAX);
+    if (lastAwardStageId > highest) {
+        kelp::log("GameData: stored \"%s\" is %d, beyond stage %d; using %d", kLastAwardStageId, lastAwardStageId,
+                  stage, highest);
+        lastAwardStageId = highest;
+        store().setIntegerForKey(kLastAwardStageId, lastAwardStageId);
+    }
     return lastAwardStageId;
 }
 

@@ -51,8 +51,16 @@ float GameData::getTotalMoney() {
     std::memcpy(text, moneyRecord, static_cast<size_t>(moneyRecordLength));
     if (!CreditCipher::decrypt(reinterpret_cast<uint8_t*>(text), static_cast<size_t>(moneyRecordLength))) return 0.0f;
     text[moneyRecordLength] = '\0'; // a record without its zero still ends here
-    const double v = std::strtod(text, nullptr);
-    // Deciphered under another key the text is noise; never show less than 0.
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    // Deciphered under another key, or damaged, the text is noise: said once,
+    // and the next raise writes a good record.
+    if (end == text || !std::isfinite(v) || v < 0.0) {
+        kelp::log("GameData: phone-credit record under \"%s\" does not decipher to a balance; reading it as 0",
+                  kTotalMoney);
+        moneyRecordLength = kUnusableRecord;
+        return 0.0f;
+    }
     if (!(v > 0.0)) return 0.0f;
     if (v > kMaxTotalMoney) return kMaxTotalMoney;
     return static_cast<float>(v);

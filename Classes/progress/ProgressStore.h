@@ -1,9 +1,7 @@
 #pragma once
 // Where the progress singletons keep their state: the engine's shared
 // key-value store, unless a test or tool points them at one of its own.
-namespace kelp {
-class UserDefault;
-}
+#include "kelp/base/UserDefault.h"
 
 class ProgressStore {
 public:
@@ -15,4 +13,15 @@ public:
     /// Deletes every progress singleton (GameData, CannonData, GodData,
     /// StageData, StageChange, HuaFeiData) so the next use reloads from the store.
     static void releaseAll();
+};
+
+/// Keeps the progress writes made while it lives in one commit, so a crash
+/// keeps all of them or none: a purchase's level and its payment, a stage and
+/// its award. Nests with the ones the progress classes open themselves.
+class ProgressTransaction {
+public:
+    ProgressTransaction() : tx_(ProgressStore::get()) {}
+
+private:
+    kelp::UserDefault::Transaction tx_;
 };

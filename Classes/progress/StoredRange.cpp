@@ -5,18 +5,62 @@
 #include "kelp/base/Log.h"
 #include "kelp/base/UserDefault.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace storedrange {
 
+namespace {
+
+// Reads `raw` as a whole number; false when it is not exactly one.
+bool wholeNumber(const std::string& raw, long long& out) {
+    if (raw.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtoll(raw.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0' && end != raw.c_str();
+}
+
+int truncated(double d) {
+    if (d >= 2147483647.0) return INT_MAX;
+    if (d <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(d);
+}
+
+} // namespace
+
 int loadInt(const char* holder, const char* key, int def, int lo, int hi) {
     kelp::UserDefault& store = ProgressStore::get();
-    const int v = store.getIntegerForKey(key, def);
+    if (!store.hasKey(key)) return def;
+    const std::string raw = store.getStringForKey(key, "");
+    long long whole = 0;
+    std::string shown = raw;
+    char* end = nullptr;
+    const double d = std::strtod(raw.c_str(), &end);
+    const bool number = !raw.empty() && end != raw.c_str() && *end == '\0' && std::isfinite(d);
+    if (!wholeNumber(raw, whole) && number && d == std::trunc(d)) {
+        // A whole number stored as a real ("1e+12"): shown and checked as one.
+        char text[64];
+        std::snprintf(text, sizeof text, "%.0f", d);
+        shown = text;
+        whole = d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : static_cast<long long>(d);
+    } else if (!wholeNumber(raw, whole)) {
+        int fixed = number ? truncated(d) : def;
+        fixed = fixed < lo ? lo : fixed > hi ? hi : fixed;
+        kelp::log("%s: stored \"%s\" is \"%s\", %s; using %d", holder, key, raw.c_str(),
+                  number ? "not a whole number" : "not a number", fixed);
+        store.setIntegerForKey(key, fixed);
+        return fixed;
+    }
+    const int v = whole > INT_MAX ? INT_MAX : whole < INT_MIN ? INT_MIN : static_cast<int>(whole);
     if (v >= lo && v <= hi) return v;
     const int fixed = v < lo ? lo : hi;
     // The text as stored: a huge number has already been saturated in v.
-    const std::string raw = store.getStringForKey(key, "");
-    kelp::log("%s: stored \"%s\" is %s, out of range; using %d", holder, key, raw.c_str(), fixed);
+    kelp::log("%s: stored \"%s\" is %s, out of range; using %d", holder, key, shown.c_str(), fixed);
     store.setIntegerForKey(key, fixed);
     return fixed;
 }

@@ -12,10 +12,17 @@ constexpr int kMaxLevel = 100000;
 constexpr int kMaxGodLevel = 1000;
 /// Highest coin base accepted (1000^10000 coins); no honest wallet gets near.
 constexpr int kMaxCoinBase = 10000;
+/// Highest stage accepted. A fish of stage 100000 pays about 1000^6530 coins,
+/// still inside kMaxCoinBase, so everything the stage pays can be stored; the
+/// stage formulas take at most 2500 rounds there (a damaged 10^12 took tens of
+/// millions per fish and hung the game).
+constexpr int kMaxStage = 100000;
 
 /// The int under `key` (`def` when absent). A value outside [lo, hi] is
 /// logged as "<holder>: stored "<key>" is <v>, out of range; using <bound>",
-/// clamped to the nearer bound and written back.
+/// clamped to the nearer bound and written back. A value that is not a whole
+/// number is logged too: a fraction is truncated ("not a whole number"),
+/// anything else gives `def` ("not a number"), and the fallback is written back.
 int loadInt(const char* holder, const char* key, int def, int lo, int hi);
 
 /// Clamps `level` (named `what` in the log line) into [lo, hi]; true when it

@@ -4,6 +4,7 @@
 #include "kelp/base/Log.h"
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
 
 namespace {
 
@@ -81,7 +82,9 @@ void VoButton::unselected() {
 }
 
 void VoButton::setImage(const char* frameName, bool scale9, const kelp::Size& size) {
-    kelp::Node* image = makeImage(frameName, scale9, size);
+    // A missing frame keeps the working image rather than the placeholder.
+    const bool known = frameName && kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    kelp::Node* image = known ? makeImage(frameName, scale9, size) : nullptr;
     if (!image) {
         kelp::log("VoButton::setImage: image %s missing", frameName ? frameName : "");
         return;

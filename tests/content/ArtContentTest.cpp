@@ -642,8 +642,9 @@ TEST(ArtPictures, BackgroundsCoverTheDesignArea) {
         EXPECT_EQ(h, 540) << b;
     }
     for (int i = 1; i <= 12; ++i) {
-        char n[64];
-        std::snprintf(n, sizeof n, "%s/Images/Waiting/Loading_%02d.png", kRes.c_str(), i);
+        char leaf[32];
+        std::snprintf(leaf, sizeof leaf, "Loading_%02d.png", i);
+        const std::string n = kRes + "/Images/Waiting/" + leaf; // any checkout path fits
         int w = 0, h = 0;
         EXPECT_TRUE(pngSize(n, w, h)) << n;
     }

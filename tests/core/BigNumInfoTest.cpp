@@ -177,6 +177,30 @@ TEST(BigNumGrowth, FormulasOfTheGame) {
     expectNum(getCommonBigNumInfo(2, 1, 1, 107000, 0.025f), 286.225f, 2, 1e-5f);
 }
 
+// A damaged level or stage must not cost one round per step: every input
+// ends at a bounded count of rounds with an amount past anything storable.
+TEST(BigNumGrowth, HugeLevelsEndAtOnceAndSaturate) {
+    struct Case {
+        int level;
+        float ratio;
+        int step;
+        float growth;
+    };
+    const Case cases[] = {
+        {2147483647, 1, 40, 1.57f}, // float x - 40 no longer moves x
+        {1000000000, 1, 40, 1.2f},  // stage hit points far out
+        {2147483647, 1, 1, 107000}, // a skill price
+        {2147483647, 0.0721f, 10, 2.718f}, {2147483647, 1, 200, 1.05f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const BigNumInfo got = getCommonBigNumInfo(c.level, c.ratio, c.step, c.growth, 1.0f);
+        EXPECT_GE(got.base, 1 << 20);
+    }
+    // Below 1, growth only shrinks the amount: it ends at 0 at once.
+    expectNum(getCommonBigNumInfo(2147483647, 1, 40, 0.5f, 1.0f), 0, 0);
+}
+
 TEST(BigNumText, Table) {
     struct Case {
         BigNumInfo n;

@@ -63,18 +63,18 @@ TEST_F(StringStoreTest, FirstAndLastIdsAndOutOfRange) {
     ASSERT_NE(LoadString(0), nullptr);
     EXPECT_STREQ(LoadString(0), "text 0");
     EXPECT_STREQ(LoadString(312), "text 312");
-    EXPECT_EQ(LoadString(313), nullptr);
-    EXPECT_EQ(LoadString(-1), nullptr);
+    EXPECT_STREQ(LoadString(313), "");
+    EXPECT_STREQ(LoadString(-1), "");
 }
 
 TEST_F(StringStoreTest, OutOfRangeIdsDoNotReadTheFile) {
     // No file exists: an in-range id tries to read it (and logs), out-of-range ones do not.
     LogCatcher log;
-    EXPECT_EQ(LoadString(313), nullptr);
-    EXPECT_EQ(LoadString(-1), nullptr);
-    EXPECT_EQ(LoadString(100000), nullptr);
+    EXPECT_STREQ(LoadString(313), "");
+    EXPECT_STREQ(LoadString(-1), "");
+    EXPECT_STREQ(LoadString(100000), "");
     EXPECT_TRUE(log.lines().empty());
-    EXPECT_EQ(LoadString(5), nullptr);
+    EXPECT_STREQ(LoadString(5), "");
     EXPECT_FALSE(log.lines().empty());
 }
 
@@ -107,9 +107,9 @@ TEST_F(StringStoreTest, DamagedEntriesReadAsNullOthersSurvive) {
     writeLang(stringFile(offsets, body));
     LogCatcher log;
     EXPECT_STREQ(LoadString(0), "ok");
-    EXPECT_EQ(LoadString(1), nullptr);
-    EXPECT_EQ(LoadString(2), nullptr);
-    EXPECT_EQ(LoadString(3), nullptr);
+    EXPECT_STREQ(LoadString(1), "");
+    EXPECT_STREQ(LoadString(2), "");
+    EXPECT_STREQ(LoadString(3), "");
     EXPECT_STREQ(LoadString(4), "ok");
     EXPECT_TRUE(log.has("3 damaged texts"));
 }
@@ -121,23 +121,25 @@ TEST_F(StringStoreTest, LastTextWithoutTerminatorIsNull) {
     offsets[312] = 2;
     writeLang(stringFile(offsets, body));
     EXPECT_STREQ(LoadString(0), "a");
-    EXPECT_EQ(LoadString(312), nullptr);
+    EXPECT_STREQ(LoadString(312), "");
 }
 
 TEST_F(StringStoreTest, TruncatedTableIsRejectedAndRetried) {
     LogCatcher log;
     writeLang(std::string(100, '\0'));
-    EXPECT_EQ(LoadString(0), nullptr);
+    EXPECT_STREQ(LoadString(0), "");
     EXPECT_TRUE(log.has("shorter than its offset table"));
-    // A missing or unusable file is tried again on the next call.
+    // Not read again for every text: once per game, until the texts are released.
     writeLang(numberedFile());
+    EXPECT_STREQ(LoadString(9), "");
+    ReleaseString();
     EXPECT_STREQ(LoadString(9), "text 9");
 }
 
 TEST_F(StringStoreTest, EmptyFileFails) {
     writeLang("");
     EXPECT_FALSE(Xal_LoadResource(0));
-    EXPECT_EQ(LoadString(0), nullptr);
+    EXPECT_STREQ(LoadString(0), "");
 }
 
 TEST_F(StringStoreTest, ReleaseMakesTheNextLoadReadAgain) {
@@ -171,7 +173,7 @@ TEST_F(StringStoreTest, GodTexts) {
     for (const auto& c : cases) {
         EXPECT_STREQ(getGodDesc(c.god, c.which), c.text) << c.god << "/" << c.which;
     }
-    EXPECT_EQ(getGodDesc(200, 1), nullptr);
+    EXPECT_STREQ(getGodDesc(200, 1), "");
 }
 
 TEST(TimeText, Table) {

@@ -224,7 +224,8 @@ TEST_F(EconTool, DataDirIsReadButNeverWritten) {
 }
 
 TEST_F(EconTool, PrepareWritesASaveThatTheGameReads) {
-    const std::string dir = ::testing::TempDir() + "/econ-prepared";
+    // One per process: other checkouts run this test on the same machine.
+    const std::string dir = ::testing::TempDir() + "/econ-prepared-" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     const Result r = run("prepare --out '" + dir +
                          "' --stage 12 --main 420 --skill 1=3 --skill 0=2 --used 2=10 --coins 5:4 --crystals 7 "

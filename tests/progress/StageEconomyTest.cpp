@@ -2,6 +2,8 @@
 // values, the offline award; the stage-type cycle; the phone-credit fish stage.
 #include "support/ProgressTestSupport.h"
 
+#include "progress/StoredRange.h"
+
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/GodData.h"
@@ -94,6 +96,17 @@ TEST_F(StageEconomyTest, Coins) {
                                               : sd()->getBossCoin();
         expectNum(got, c.value, c.base, c.tol);
     }
+}
+
+// The highest stage the save accepts still pays amounts the wallet can hold.
+TEST_F(StageEconomyTest, HighestAcceptedStagePaysStorableCoins) {
+    store().setIntegerForKey("StageId", storedrange::kMaxStage);
+    for (int kind : {1, 18, 11}) {
+        const BigNumInfo coin = sd()->getFishCoin(kind);
+        EXPECT_GT(coin.base, 6000) << kind;
+        EXPECT_LT(coin.base, storedrange::kMaxCoinBase) << kind;
+    }
+    EXPECT_LT(sd()->getCurrentBossHp().base, storedrange::kMaxCoinBase);
 }
 
 TEST_F(StageEconomyTest, BossPercentCycle) {

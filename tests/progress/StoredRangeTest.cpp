@@ -20,7 +20,10 @@ protected:
     size_t rangeLines() const {
         return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [](const std::string& l) {
             return l.find("out of range; using") != std::string::npos ||
-                   l.find("not a coin amount") != std::string::npos;
+                   l.find("not a coin amount") != std::string::npos ||
+                   l.find("not a whole number; using") != std::string::npos ||
+                   l.find("not a number; using") != std::string::npos || l.find("beyond stage") != std::string::npos ||
+                   l.find("not in normal form") != std::string::npos;
         }));
     }
 };
@@ -41,6 +44,15 @@ TEST_F(StoredRangeTest, DamagedKeysFallBackOnceAndAreWrittenBack) {
          "\"StageId\" is -5, out of range; using 1"},
         {"StageId", 0, [] { return GameData::sharedGameData()->GetStageId(); }, 1,
          "\"StageId\" is 0, out of range; using 1"},
+        // Past what the economy can hold: the formulas would run for hours.
+        {"StageId", 1e12, [] { return GameData::sharedGameData()->GetStageId(); }, 100000,
+         "\"StageId\" is 1000000000000, out of range; using 100000"},
+        {"StageId", 2147483647, [] { return GameData::sharedGameData()->GetStageId(); }, 100000,
+         "\"StageId\" is 2147483647, out of range; using 100000"},
+        {"StageId", 2.5, [] { return GameData::sharedGameData()->GetStageId(); }, 2,
+         "\"StageId\" is \"2.5\", not a whole number; using 2"},
+        {"lastAwardStageId", 500, [] { return GameData::sharedGameData()->getLastShowStage(); }, 7,
+         "\"lastAwardStageId\" is 500, beyond stage 1; using 7"},
         {"CrystalNum", -3, [] { return GameData::sharedGameData()->GetCrystalNum(); }, 0,
          "\"CrystalNum\" is -3, out of range; using 0"},
         {"guideId", -2, [] { return GameData::sharedGameData()->getGuideId(); }, 0, "\"guideId\" is -2"},
@@ -109,6 +121,10 @@ TEST_F(StoredRangeTest, DamagedCoinsFallBackToTheDefault) {
         {"", nullptr, 1.0f, 0, {"\"Coin\" is \"\""}},
         {"12.5", "-1", 12.5f, 0, {"\"CoinBase\" is -1, out of range; using 0"}},
         {"12.5", "10001", 12.5f, 0, {"\"CoinBase\" is 10001"}},
+        {"12.5", "x", 12.5f, 0, {"\"CoinBase\" is \"x\", not a number; using 0"}},
+        // Found by the save fuzzer: a reload saw coins the battle never had.
+        {"0", "23", 0.0f, 0, {"coins 0 at base 23 are not in normal form; using 0 at base 0"}},
+        {"12.5", "1.7", 12.5f, 1, {"\"CoinBase\" is \"1.7\", not a whole number; using 1"}},
     };
     for (const DamagedCoin& c : cases) {
         SCOPED_TRACE(std::string(c.coin) + ":" + (c.coinBase ? c.coinBase : "-"));
@@ -185,4 +201,49 @@ TEST_F(StoredRangeTest, RecordLevelsAreClampedAndWrittenBack) {
     EXPECT_EQ(CannonData::getInstance()->getViceCannonLevel(1), 100000);
     EXPECT_EQ(CannonData::getInstance()->GetMainSkillLevel(1), 100000);
     EXPECT_EQ(rangeLines(), 0u);
+}
+
+// Fallbacks that used to be silent: each now says what it met.
+TEST_F(StoredRangeTest, DamagedRecordsSayWhatTheyMet) {
+    struct Case {
+        const char* label;
+        std::function<void(kelp::UserDefault&)> damage;
+        std::function<void()> read;
+        const char* logPart;
+    };
+    const auto vice = [](int slot) {
+        return std::string(R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":5,"skillIdx":-1,"idx":)") +
+               std::to_string(slot) + R"(,"recast":0,"destroyTime":0}}]})";
+    };
+    const Case cases[] = {
+        {"empty vice record", [](kelp::UserDefault& s) { s.setStringForKey("ViceCannonSkillInfo", ""); },
+         [] { EXPECT_EQ(CannonData::getInstance()->getCannonInfoList().size(), 0u); },
+         "\"ViceCannonSkillInfo\" is empty"},
+        {"vice slot 99", [&](kelp::UserDefault& s) { s.setStringForKey("ViceCannonSkillInfo", vice(99)); },
+         [] { EXPECT_EQ(CannonData::getInstance()->getCannonInfoList().size(), 0u); },
+         "vice cannon slot 99, outside 1-10"},
+        {"vice slot -1", [&](kelp::UserDefault& s) { s.setStringForKey("ViceCannonSkillInfo", vice(-1)); },
+         [] { EXPECT_EQ(CannonData::getInstance()->getCannonInfoList().size(), 0u); },
+         "vice cannon slot -1, outside 1-10"},
+        {"credit record of noise",
+         [](kelp::UserDefault& s) {
+             s.setDataForKey("totalMoney2", kelp::Data{0x13, 0x37, 0xa5, 0x5a, 0x01, 0x02, 0x03, 0x04, 0xfe, 0xed, 0xbe,
+                                                       0xef, 0x99, 0x88, 0x77, 0x66});
+         },
+         [] { EXPECT_EQ(GameData::sharedGameData()->getTotalMoney(), 0.0f); }, "does not decipher to a balance"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        freshStore();
+        loadViceSkills();
+        clearLog();
+        c.damage(store());
+        c.read();
+        EXPECT_TRUE(logged(c.logPart)) << (lines_.empty() ? "(no log line)" : lines_.back());
+        // Said once, not on every read.
+        c.read();
+        EXPECT_EQ(std::count_if(lines_.begin(), lines_.end(),
+                                [&](const std::string& l) { return l.find(c.logPart) != std::string::npos; }),
+                  1);
+    }
 }

@@ -51,7 +51,12 @@ TEST_F(WidgetTest, OneImageServesAllThreeStates) {
     ASSERT_NE(nine, nullptr);
     EXPECT_NE(dynamic_cast<kelp::Scale9Sprite*>(nine->getNormalImage()), nullptr);
     EXPECT_EQ(nine->getContentSize(), kelp::Size(300, 66));
-    EXPECT_EQ(VoButton::create("absent.png", nullptr), nullptr);
+    // A frame lost with a damaged atlas still gives a button to see and press.
+    VoButton* lost = VoButton::create("absent.png", nullptr);
+    ASSERT_NE(lost, nullptr);
+    auto* shown = dynamic_cast<kelp::Sprite*>(lost->getNormalImage());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getTexture(), kelp::Sprite::createPlaceholder()->getTexture());
 }
 
 TEST_F(WidgetTest, PressShrinksTowardsNineTenthsAndReleaseSpringsBack) {

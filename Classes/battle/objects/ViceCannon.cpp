@@ -5,6 +5,7 @@
 #include "kelp/base/Log.h"
 #include "core/TextFormat.h"
 #include "media/SoundManager.h"
+#include "progress/ProgressStore.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "kelp/scene/Sprite.h"
@@ -151,8 +152,11 @@ void ViceCannon::unLock(kelp::Ref*) {
     const BigNumInfo cost = CannonData::getInstance()->getViceCannonCost(m_cannonId);
     GameData* wallet = GameData::sharedGameData();
     if (!isEnough(wallet->GetMyCoin(), cost)) return;
-    wallet->DelCoin(cost);
-    CannonData::getInstance()->AddViceCannonLevel(m_cannonId, 1);
+    {
+        ProgressTransaction purchase; // the payment and the unlock in one commit
+        wallet->DelCoin(cost);
+        CannonData::getInstance()->AddViceCannonLevel(m_cannonId, 1);
+    }
     if (m_battle) m_battle->ShowViceCannonUpgradeEffectById(m_cannonId);
     SoundManager::sharedSoundManager()->playEffect("Sound/ogg/click.ogg", false);
 }

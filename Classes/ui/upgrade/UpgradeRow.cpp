@@ -2,6 +2,7 @@
 
 #include "media/SoundManager.h"
 #include "progress/GameData.h"
+#include "progress/ProgressStore.h"
 #include "ui/MenuHelper.h"
 #include "ui/VoLableTTF.h"
 
@@ -137,6 +138,8 @@ void UpgradeRow::buy(int levels) {
         sinceLastClick = 0.0f;
     }
 
+    // The levels and their payment in one commit: a crash between them must not give free levels.
+    ProgressTransaction purchase;
     raiseLevels(levels);
     data->DelCoin(price);
 }

@@ -1,7 +1,8 @@
 // The key-value store on SQLite.
 //
-// Durability: WAL journal with synchronous=FULL. Each set* is one autocommit
-// statement, so it is one transaction. In WAL mode a commit is appended to
+// Durability: WAL journal with synchronous=FULL. Each set* outside a
+// Transaction is one commit; a Transaction's writes are held in memory and
+// written by one BEGIN IMMEDIATE ... COMMIT. In WAL mode a commit is appended to
 // the -wal file before sqlite3_step returns; a killed process loses nothing
 // that was committed because the bytes are already in the kernel. FULL adds
 // an fsync of the WAL on every commit, so a power cut or kernel crash does
@@ -11,6 +12,12 @@
 //
 // Corruption is checked once at open (quick_check); a store that fails it is
 // renamed aside with its -wal/-shm so it can still be inspected or salvaged.
+//
+// Locking: another process holding the file (a second copy of the game, a
+// tool) must not stall the frame, so commits wait only kWriteTimeoutMs. A
+// commit that fails keeps its values held; they are read from memory and
+// retried once kRetryIntervalMs has passed, and the log says when the store
+// was busy and when it took the held values.
 #include "kelp/base/UserDefault.h"
 
 #include "kelp/base/FileUtils.h"
@@ -23,9 +30,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,10 +178,100 @@ int clampToInt(double v) {
     return static_cast<int>(v);
 }
 
-std::string columnText(sqlite3_stmt* st) {
-    const unsigned char* t = sqlite3_column_text(st, 0);
-    int n = sqlite3_column_bytes(st, 0);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
+long long steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool isEmptyFile(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+// Builds a new store beside `path` and renames it into place, so a kill
+// during the first launch leaves either no store or a whole one, never an
+// empty file that would look like a lost save.
+void createFresh(const std::string& path, int busyTimeoutMs) {
+    const std::string tmp = path + ".new";
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((tmp + suffix).c_str());
+    OpenFailure error;
+    sqlite3* db = openDb(tmp, busyTimeoutMs, error);
+    if (!db) return; // the open of the real path reports why
+    // Back to a rollback journal for the rename: a WAL would stay named after
+    // the temporary file. The real open switches it to WAL again.
+    exec(db, "PRAGMA journal_mode=DELETE");
+    sqlite3_close_v2(db);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        log("UserDefault: cannot create %s: %s", path.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return;
+    }
+    size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::function<void()>& writeObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+
+using Cell = UserDefault::Cell;
+
+Cell integerCell(long long v) {
+    Cell c;
+    c.type = SQLITE_INTEGER;
+    c.integer = v;
+    return c;
+}
+
+Cell realCell(double v) {
+    Cell c;
+    c.type = SQLITE_FLOAT;
+    c.real = v;
+    return c;
+}
+
+Cell bytesCell(int type, const void* p, size_t n) {
+    Cell c;
+    c.type = type;
+    if (p && n) c.bytes.assign(static_cast<const char*>(p), n);
+    return c;
+}
+
+// Binds a held value as parameter `index`.
+void bindCell(sqlite3_stmt* st, int index, const Cell& c) {
+    switch (c.type) {
+    case SQLITE_INTEGER: sqlite3_bind_int64(st, index, c.integer); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(st, index, c.real); break;
+    case SQLITE_TEXT:
+        sqlite3_bind_text(st, index, c.bytes.data(), static_cast<int>(c.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    default:
+        // bind_blob with no bytes would store NULL; a zero-length blob keeps the type.
+        if (c.bytes.empty())
+            sqlite3_bind_zeroblob(st, index, 0);
+        else
+            sqlite3_bind_blob(st, index, c.bytes.data(), static_cast<int>(c.bytes.size()), SQLITE_TRANSIENT);
+    }
+}
+
+// Writes one held value (SQLITE_NULL deletes the key); the SQLite code.
+int writeCell(sqlite3* db, const std::string& key, const Cell& c) {
+    Stmt s;
+    const char* sql = c.type == SQLITE_NULL ? "DELETE FROM kv WHERE key = ?1"
+                                            : "INSERT INTO kv(key, value) VALUES(?1, ?2) "
+                                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+    int rc = sqlite3_prepare_v2(db, sql, -1, &s.st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_bind_text(s.st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (c.type != SQLITE_NULL) bindCell(s.st, 2, c);
+    rc = sqlite3_step(s.st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 } // namespace
@@ -185,31 +284,54 @@ UserDefault& UserDefault::getInstance() {
 
 void UserDefault::destroyInstance() { sharedSlot().reset(); }
 
-UserDefault::UserDefault(const std::string& filePath, int busyTimeoutMs) : path_(filePath) {
+UserDefault::UserDefault(const std::string& filePath, int openTimeoutMs)
+    : path_(filePath), openTimeoutMs_(openTimeoutMs) {
     size_t slash = path_.find_last_of('/');
     if (slash != std::string::npos && slash > 0) FileUtils::getInstance().createDirectory(path_.substr(0, slash));
 
+    // An empty file opens as a new database, which would pass a lost save off
+    // as a new player without a word; keep it aside like any damaged store.
+    if (isEmptyFile(path_) && !(pathExists(path_ + "-wal") && !isEmptyFile(path_ + "-wal"))) {
+        std::string aside = moveAside(path_);
+        if (!aside.empty())
+            log("UserDefault: save store %s is an empty file (0 bytes); moved it to %s and started a fresh store",
+                path_.c_str(), aside.c_str());
+    }
+
+    const bool onDisk = path_ != ":memory:" && path_.rfind("file:", 0) != 0;
+    if (onDisk && !pathExists(path_)) createFresh(path_, openTimeoutMs);
     OpenFailure error;
-    db_ = openDb(path_, busyTimeoutMs, error);
+    db_ = openDb(path_, openTimeoutMs, error);
     if (!db_ && error.brokenFile && pathExists(path_)) {
         std::string aside = moveAside(path_);
         if (!aside.empty()) {
             log("UserDefault: save store %s is unusable (%s); moved it to %s and started a fresh store", path_.c_str(),
                 error.reason.c_str(), aside.c_str());
-            db_ = openDb(path_, busyTimeoutMs, error);
+            if (onDisk) createFresh(path_, openTimeoutMs);
+            db_ = openDb(path_, openTimeoutMs, error);
         }
     }
     if (!db_) {
         // Keep the game playable; nothing will survive this run and the log says so.
         log("UserDefault: cannot open save store %s (%s); progress of this run will not be saved", path_.c_str(),
             error.reason.c_str());
-        db_ = openDb(":memory:", busyTimeoutMs, error);
+        db_ = openDb(":memory:", openTimeoutMs, error);
     }
+    if (db_) sqlite3_busy_timeout(db_, openTimeoutMs < kWriteTimeoutMs ? openTimeoutMs : kWriteTimeoutMs);
 }
 
 UserDefault::~UserDefault() {
     if (syncer_.joinable()) syncer_.join();
-    if (db_) sqlite3_close_v2(db_);
+    if (!db_) return;
+    depth_ = 0;
+    if (!held_.empty()) {
+        // Quitting may wait as long as opening did.
+        sqlite3_busy_timeout(db_, openTimeoutMs_);
+        if (!commitHeld(true))
+            log("UserDefault: %zu values could not be written to %s before closing; they are lost", held_.size(),
+                path_.c_str());
+    }
+    sqlite3_close_v2(db_);
 }
 
 // WAL commits with synchronous=NORMAL are written but not fsynced; the file
@@ -244,74 +366,121 @@ bool UserDefault::syncInBackground() {
 #endif
 }
 
-namespace {
+void UserDefault::beginTransaction() { ++depth_; }
 
-// Looks the key up; true with the statement positioned on the row when found.
-bool lookUp(sqlite3* db, const char* key, Stmt& s) {
-    if (!db || !key) return false;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1", -1, &s.st, nullptr) != SQLITE_OK) {
-        log("UserDefault: read of \"%s\" failed: %s", key, sqlite3_errmsg(db));
+void UserDefault::endTransaction() {
+    if (depth_ == 0) {
+        log("UserDefault: endTransaction without a transaction ignored");
+        return;
+    }
+    if (--depth_ == 0) commitHeld(false);
+}
+
+bool UserDefault::flush() { return commitHeld(true); }
+
+void UserDefault::put(const char* key, Cell cell) {
+    if (!key) {
+        log("UserDefault: write without a key ignored");
+        return;
+    }
+    held_[key] = std::move(cell);
+    if (depth_ == 0) commitHeld(false);
+}
+
+bool UserDefault::commitHeld(bool force) {
+    if (held_.empty()) return true;
+    if (depth_ > 0 || !db_) return false;
+    const long long now = steadyMs();
+    if (!force && retryAtMs_ != 0 && now < retryAtMs_) return false;
+
+    int rc = exec(db_, "BEGIN IMMEDIATE");
+    std::string failedKey;
+    if (rc == SQLITE_OK) {
+        for (const auto& [key, cell] : held_) {
+            rc = writeCell(db_, key, cell);
+            if (rc != SQLITE_OK) {
+                failedKey = key;
+                break;
+            }
+        }
+        if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
+    }
+    if (rc != SQLITE_OK) {
+        std::string why = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+        retryAtMs_ = now + retryIntervalMs_;
+        if (!busyLogged_) {
+            busyLogged_ = true;
+            const int primary = rc & 0xff;
+            log("UserDefault: cannot write %s (%s%s%s); %zu values held in memory and retried%s", path_.c_str(),
+                why.c_str(), failedKey.empty() ? "" : ", at key ", failedKey.c_str(), held_.size(),
+                primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? " while another process holds the store" : "");
+        }
+        return false;
+    }
+    if (busyLogged_) log("UserDefault: %s takes writes again; %zu held values written", path_.c_str(), held_.size());
+    busyLogged_ = false;
+    retryAtMs_ = 0;
+    held_.clear();
+    if (writeObserver()) writeObserver()();
+    return true;
+}
+
+bool UserDefault::read(const char* key, Cell& out) {
+    if (!key) return false;
+    auto it = held_.find(key);
+    if (it != held_.end()) {
+        if (it->second.type == SQLITE_NULL) return false;
+        out = it->second;
+        return true;
+    }
+    if (!db_) return false;
+    Stmt s;
+    if (sqlite3_prepare_v2(db_, "SELECT value FROM kv WHERE key = ?1", -1, &s.st, nullptr) != SQLITE_OK) {
+        log("UserDefault: read of \"%s\" failed: %s", key, sqlite3_errmsg(db_));
         return false;
     }
     sqlite3_bind_text(s.st, 1, key, -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(s.st);
-    if (rc == SQLITE_ROW) return sqlite3_column_type(s.st, 0) != SQLITE_NULL;
-    if (rc != SQLITE_DONE) log("UserDefault: read of \"%s\" failed: %s", key, sqlite3_errmsg(db));
-    return false;
-}
-
-std::function<void()>& writeObserver() {
-    static std::function<void()> observer;
-    return observer;
-}
-
-void notifyWritten() {
-    if (writeObserver()) writeObserver()();
-}
-
-// Binds the value as parameter 2 through `bind` and runs the upsert.
-template <class Bind>
-void store(sqlite3* db, const char* key, Bind bind) {
-    if (!db || !key) {
-        log("UserDefault: write without a key ignored");
-        return;
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) log("UserDefault: read of \"%s\" failed: %s", key, sqlite3_errmsg(db_));
+        return false;
     }
-    Stmt s;
-    int rc = sqlite3_prepare_v2(db,
-                                "INSERT INTO kv(key, value) VALUES(?1, ?2) "
-                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                -1, &s.st, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(s.st, 1, key, -1, SQLITE_TRANSIENT);
-        bind(s.st);
-        rc = sqlite3_step(s.st);
+    switch (sqlite3_column_type(s.st, 0)) {
+    case SQLITE_INTEGER: out = integerCell(sqlite3_column_int64(s.st, 0)); return true;
+    case SQLITE_FLOAT: out = realCell(sqlite3_column_double(s.st, 0)); return true;
+    case SQLITE_TEXT: {
+        const unsigned char* t = sqlite3_column_text(s.st, 0);
+        out = bytesCell(SQLITE_TEXT, t, static_cast<size_t>(sqlite3_column_bytes(s.st, 0)));
+        return true;
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_OK)
-        log("UserDefault: write of \"%s\" failed: %s", key, sqlite3_errmsg(db));
-    else
-        notifyWritten();
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(s.st, 0);
+        out = bytesCell(SQLITE_BLOB, p, static_cast<size_t>(sqlite3_column_bytes(s.st, 0)));
+        return true;
+    }
+    default: return false;
+    }
 }
-
-} // namespace
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
-    Stmt s;
-    if (!lookUp(db_, key, s)) return defaultValue;
-    switch (sqlite3_column_type(s.st, 0)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(s.st, 0) != 0;
-    case SQLITE_FLOAT: return sqlite3_column_double(s.st, 0) != 0.0;
-    case SQLITE_TEXT: return Value(columnText(s.st)).asBool();
+    Cell c;
+    if (!read(key, c)) return defaultValue;
+    switch (c.type) {
+    case SQLITE_INTEGER: return c.integer != 0;
+    case SQLITE_FLOAT: return c.real != 0.0;
+    case SQLITE_TEXT: return Value(c.bytes).asBool();
     default: return defaultValue;
     }
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
-    Stmt s;
-    if (!lookUp(db_, key, s)) return defaultValue;
-    switch (sqlite3_column_type(s.st, 0)) {
-    case SQLITE_INTEGER: return clampToInt(static_cast<long long>(sqlite3_column_int64(s.st, 0)));
-    case SQLITE_FLOAT: return clampToInt(sqlite3_column_double(s.st, 0));
-    case SQLITE_TEXT: return Value(columnText(s.st)).asInt();
+    Cell c;
+    if (!read(key, c)) return defaultValue;
+    switch (c.type) {
+    case SQLITE_INTEGER: return clampToInt(c.integer);
+    case SQLITE_FLOAT: return clampToInt(c.real);
+    case SQLITE_TEXT: return Value(c.bytes).asInt();
     default: return defaultValue;
     }
 }
@@ -321,100 +490,66 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue) {
 }
 
 double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
-    Stmt s;
-    if (!lookUp(db_, key, s)) return defaultValue;
-    switch (sqlite3_column_type(s.st, 0)) {
-    case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(s.st, 0));
-    case SQLITE_FLOAT: return sqlite3_column_double(s.st, 0);
-    case SQLITE_TEXT: return Value(columnText(s.st)).asDouble();
+    Cell c;
+    if (!read(key, c)) return defaultValue;
+    switch (c.type) {
+    case SQLITE_INTEGER: return static_cast<double>(c.integer);
+    case SQLITE_FLOAT: return c.real;
+    case SQLITE_TEXT: return Value(c.bytes).asDouble();
     default: return defaultValue;
     }
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
-    Stmt s;
-    if (!lookUp(db_, key, s)) return defaultValue;
-    switch (sqlite3_column_type(s.st, 0)) {
-    case SQLITE_INTEGER: return std::to_string(static_cast<long long>(sqlite3_column_int64(s.st, 0)));
-    case SQLITE_FLOAT: return shortestText(sqlite3_column_double(s.st, 0));
-    case SQLITE_TEXT: return columnText(s.st);
-    case SQLITE_BLOB: {
-        const void* p = sqlite3_column_blob(s.st, 0);
-        int n = sqlite3_column_bytes(s.st, 0);
-        return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
-    }
+    Cell c;
+    if (!read(key, c)) return defaultValue;
+    switch (c.type) {
+    case SQLITE_INTEGER: return std::to_string(c.integer);
+    case SQLITE_FLOAT: return shortestText(c.real);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: return c.bytes;
     default: return defaultValue;
     }
 }
 
 Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
-    Stmt s;
-    if (!lookUp(db_, key, s)) return defaultValue;
-    int type = sqlite3_column_type(s.st, 0);
-    if (type == SQLITE_BLOB) {
-        const uint8_t* p = static_cast<const uint8_t*>(sqlite3_column_blob(s.st, 0));
-        int n = sqlite3_column_bytes(s.st, 0);
-        return p ? Data(p, p + n) : Data();
-    }
-    if (type == SQLITE_TEXT) {
-        std::string t = columnText(s.st);
-        return Data(t.begin(), t.end());
-    }
+    Cell c;
+    if (!read(key, c)) return defaultValue;
+    if (c.type == SQLITE_BLOB || c.type == SQLITE_TEXT) return Data(c.bytes.begin(), c.bytes.end());
     return defaultValue;
 }
 
-void UserDefault::setBoolForKey(const char* key, bool value) {
-    store(db_, key, [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 2, value ? 1 : 0); });
-}
+void UserDefault::setBoolForKey(const char* key, bool value) { put(key, integerCell(value ? 1 : 0)); }
 
-void UserDefault::setIntegerForKey(const char* key, int value) {
-    store(db_, key, [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 2, value); });
-}
+void UserDefault::setIntegerForKey(const char* key, int value) { put(key, integerCell(value)); }
 
-void UserDefault::setFloatForKey(const char* key, float value) {
-    store(db_, key, [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 2, value); });
-}
+void UserDefault::setFloatForKey(const char* key, float value) { put(key, realCell(value)); }
 
-void UserDefault::setDoubleForKey(const char* key, double value) {
-    store(db_, key, [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 2, value); });
-}
+void UserDefault::setDoubleForKey(const char* key, double value) { put(key, realCell(value)); }
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
-    store(db_, key, [&](sqlite3_stmt* st) {
-        sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    });
+    put(key, bytesCell(SQLITE_TEXT, value.data(), value.size()));
 }
 
 void UserDefault::setDataForKey(const char* key, const Data& value) {
-    store(db_, key, [&](sqlite3_stmt* st) {
-        // bind_blob with no bytes would store NULL; a zero-length blob keeps the type.
-        if (value.empty())
-            sqlite3_bind_zeroblob(st, 2, 0);
-        else
-            sqlite3_bind_blob(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    });
+    put(key, bytesCell(SQLITE_BLOB, value.data(), value.size()));
 }
 
 bool UserDefault::hasKey(const char* key) {
+    if (!key) return false;
+    auto it = held_.find(key);
+    if (it != held_.end()) return it->second.type != SQLITE_NULL;
+    if (!db_) return false;
     Stmt s;
-    if (!db_ || !key) return false;
     if (sqlite3_prepare_v2(db_, "SELECT 1 FROM kv WHERE key = ?1", -1, &s.st, nullptr) != SQLITE_OK) return false;
     sqlite3_bind_text(s.st, 1, key, -1, SQLITE_TRANSIENT);
     return sqlite3_step(s.st) == SQLITE_ROW;
 }
 
 void UserDefault::deleteValueForKey(const char* key) {
-    if (!db_ || !key) return;
-    Stmt s;
-    int rc = sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &s.st, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(s.st, 1, key, -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(s.st);
-    }
-    if (rc != SQLITE_DONE && rc != SQLITE_OK)
-        log("UserDefault: delete of \"%s\" failed: %s", key, sqlite3_errmsg(db_));
-    else
-        notifyWritten();
+    Cell gone;
+    gone.type = SQLITE_NULL;
+    put(key, std::move(gone));
 }
 
 void UserDefault::setWriteObserver(std::function<void()> observer) { writeObserver() = std::move(observer); }

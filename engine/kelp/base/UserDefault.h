@@ -1,11 +1,18 @@
 #pragma once
 // The key-value store: typed values under string keys in one SQLite table
-// `kv(key TEXT PRIMARY KEY, value)`, one transaction per write, in the save
-// folder ("save.sqlite"). A store that cannot be opened or is corrupt is moved
-// aside with a log line and a fresh one starts.
+// `kv(key TEXT PRIMARY KEY, value)` in the save folder ("save.sqlite"). Each
+// write outside a Transaction is one commit; the writes inside one are a
+// single commit, so a crash keeps all of them or none. A store that cannot be
+// opened or is corrupt is moved aside with a log line and a fresh one starts.
+//
+// The store never makes the frame wait on another process: a write that
+// finds the file locked is held in memory (and read back from there), one log
+// line says so, and the held values are written by a later commit once the
+// lock is gone.
 #include "kelp/base/Value.h"
 #include <atomic>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -15,16 +22,24 @@ namespace kelp {
 
 class UserDefault {
 public:
+    /// Wait for another process's lock at open (the loading screen), and per
+    /// commit attempt while playing.
+    static constexpr int kOpenTimeoutMs = 2000;
+    static constexpr int kWriteTimeoutMs = 10;
+    /// After a commit found the store locked, the next try waits this long.
+    static constexpr int kRetryIntervalMs = 1000;
+
     /// The store in FileUtils' writable path, opened on first use.
     static UserDefault& getInstance();
     /// Closes the shared store so the next getInstance() reopens it (tests,
     /// --data-dir changes).
     static void destroyInstance();
 
-    explicit UserDefault(const std::string& filePath) : UserDefault(filePath, 5000) {}
-    /// `busyTimeoutMs`: how long to wait for another process's lock at open
-    /// and on each statement.
-    UserDefault(const std::string& filePath, int busyTimeoutMs);
+    explicit UserDefault(const std::string& filePath) : UserDefault(filePath, kOpenTimeoutMs) {}
+    /// `openTimeoutMs`: how long to wait for another process's lock at open;
+    /// commits wait at most min(openTimeoutMs, kWriteTimeoutMs).
+    UserDefault(const std::string& filePath, int openTimeoutMs);
+    /// Writes what is still held (waiting up to openTimeoutMs for a lock).
     ~UserDefault();
     UserDefault(const UserDefault&) = delete;
     UserDefault& operator=(const UserDefault&) = delete;
@@ -45,17 +60,35 @@ public:
 
     bool hasKey(const char* key);
     void deleteValueForKey(const char* key);
-    /// Writes are already durable; kept for callers that flush explicitly.
-    void flush() {}
-    /// Called after every write or delete that reached the file; the browser
-    /// build copies the file system to persistent storage then. Null: none.
-    static void setWriteObserver(std::function<void()> observer);
-    const std::string& getFilePath() const { return path_; }
 
+    /// Keys that must agree (the coin pair, a purchase's level and payment)
+    /// are written inside one of these: they commit together when the
+    /// outermost scope ends. Scopes nest. Reads inside see the new values.
+    class Transaction {
+    public:
+        explicit Transaction(UserDefault& store) : store_(store) { store_.beginTransaction(); }
+        ~Transaction() { store_.endTransaction(); }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        UserDefault& store_;
+    };
+    void beginTransaction();
+    /// Closes the innermost scope; closing the outermost commits.
+    void endTransaction();
+
+    /// Tries to write held values now, even before the retry interval is
+    /// over; true when nothing is held any more.
+    bool flush();
+    /// Values written but not committed yet (inside a scope, or held while
+    /// the store was locked).
+    size_t heldWrites() const { return held_.size(); }
     /// Commits inside one of these skip their own fsync: a killed process
     /// still keeps them (they are in the kernel already), a power cut keeps
     /// them once syncInBackground() or a later ordinary commit has synced.
-    /// For writes repeated often, like the battle's coin save. Scopes nest.
+    /// For writes repeated often, like the battle's coin save. Scopes nest;
+    /// a Transaction ending inside one commits unsynced.
     class Unsynced {
     public:
         explicit Unsynced(UserDefault& store);
@@ -72,12 +105,37 @@ public:
     /// write observer's).
     bool syncInBackground();
 
+    /// Called after every commit that reached the file; the browser build
+    /// copies the file system to persistent storage then. Null: none.
+    static void setWriteObserver(std::function<void()> observer);
+    /// Sets the wait between commit attempts on a locked store (tests).
+    void setRetryIntervalMs(int ms) { retryIntervalMs_ = ms; }
+    const std::string& getFilePath() const { return path_; }
+
+    /// One stored value: an SQLite type (SQLITE_NULL = deleted) and its payload.
+    struct Cell {
+        int type = 0;
+        long long integer = 0;
+        double real = 0.0;
+        std::string bytes;
+    };
+
 private:
+    void put(const char* key, Cell cell);
+    bool read(const char* key, Cell& out);
+    bool commitHeld(bool force);
+
     std::string path_;
     sqlite3* db_ = nullptr;
+    int openTimeoutMs_ = kOpenTimeoutMs;
+    int retryIntervalMs_ = kRetryIntervalMs;
+    int depth_ = 0;
+    std::map<std::string, Cell> held_;
     int unsyncedDepth_ = 0;
     std::thread syncer_;
     std::atomic<bool> syncing_{false};
+    bool busyLogged_ = false; ///< the "held" line was logged for this stretch
+    long long retryAtMs_ = 0; ///< steady-clock time of the next attempt after a failure
 };
 
 } // namespace kelp

@@ -2,6 +2,7 @@
 
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
+#include "kelp/textures/Image.h"
 #include "kelp/textures/SpriteFrame.h"
 #include "kelp/textures/SpriteFrameCache.h"
 #include "kelp/textures/Texture2D.h"
@@ -9,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace kelp {
 
@@ -82,10 +86,36 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
     if (!frame) {
-        log("Sprite: no sprite frame named '%s'", frameName.c_str());
-        return nullptr;
+        // A damaged or missing atlas must not take the game down with it, and
+        // a magenta square is seen at once where nothing would not be.
+        static std::set<std::string> reported;
+        if (reported.insert(frameName).second)
+            log("Sprite: no sprite frame named '%s'; showing a placeholder", frameName.c_str());
+        return createPlaceholder();
     }
     return createWithSpriteFrame(frame);
+}
+
+Sprite* Sprite::createPlaceholder() {
+    static const char* const kKey = "<placeholder>";
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* texture = cache->getTextureForKey(kKey);
+    if (!texture) {
+        constexpr int kSide = 16;
+        std::vector<uint8_t> rgba(kSide * kSide * 4);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                uint8_t* p = &rgba[(y * kSide + x) * 4];
+                const bool light = ((x / 4) + (y / 4)) % 2 == 0;
+                p[0] = 255;
+                p[1] = light ? 0 : 64;
+                p[2] = light ? 255 : 64;
+                p[3] = 255;
+            }
+        Image image;
+        if (image.initWithRawData(rgba.data(), kSide, kSide, true)) texture = cache->addImage(&image, kKey);
+    }
+    return texture ? createWithTexture(texture) : nullptr;
 }
 
 Sprite::Sprite() { anchorPoint_ = Vec2::ANCHOR_MIDDLE; }

@@ -30,8 +30,11 @@ public:
     static Sprite* createWithTexture(Texture2D* texture);
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
-    /// Null with a log line when the frame is not in the SpriteFrameCache.
+    /// A frame missing from the SpriteFrameCache gives the placeholder, with
+    /// one log line per missing name.
     static Sprite* createWithSpriteFrameName(const std::string& frameName);
+    /// A 16 x 16 magenta checker, what a missing frame shows as.
+    static Sprite* createPlaceholder();
 
     Sprite();
     ~Sprite() override;

@@ -14,8 +14,12 @@ namespace kelp {
 namespace {
 constexpr size_t kCczHeader = 16;
 constexpr size_t kPvrHeader = 52;
-// Guards against absurd sizes in a damaged header before allocating.
-constexpr uint64_t kMaxPixels = 16384ull * 16384ull;
+// Every format's declared size is checked against these before anything is
+// allocated: a damaged or hostile header can claim gigapixels in a few
+// hundred bytes. 8x the largest atlas the game ships (2048 x 1024), and
+// 64 MB decoded.
+constexpr uint64_t kMaxSide = 8192;
+constexpr uint64_t kMaxPixels = 4096ull * 4096ull;
 constexpr uint64_t kMaxInflateRatio = 1032;
 
 uint32_t be32(const uint8_t* p) {
@@ -37,6 +41,46 @@ void putLe32(uint8_t* p, uint32_t v) {
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
 }
+bool sizeAllowed(uint64_t w, uint64_t h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
+
+// The size a PNG declares in its IHDR chunk; false when there is none.
+bool pngDeclaredSize(const uint8_t* d, size_t n, uint32_t& w, uint32_t& h) {
+    if (n < 24 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+    w = be32(d + 16);
+    h = be32(d + 20);
+    return true;
+}
+
+// The size of a JPEG's first frame header (SOFn); false when the markers
+// end, break off or reach the scan without one.
+bool jpegDeclaredSize(const uint8_t* d, size_t n, uint32_t& w, uint32_t& h) {
+    size_t i = 2; // past SOI
+    while (i + 1 < n) {
+        if (d[i] != 0xFF) return false;
+        uint8_t m = d[i + 1];
+        if (m == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        i += 2;
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue; // no length
+        if (m == 0xD9 || m == 0xDA || i + 2 > n) return false;
+        const size_t len = be16(d + i);
+        if (len < 2) return false;
+        const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (frame) {
+            if (len < 7 || i + 7 > n) return false;
+            h = be16(d + i + 3);
+            w = be16(d + i + 5);
+            return true;
+        }
+        i += len;
+    }
+    return false;
+}
+
 } // namespace
 
 bool Image::initWithImageFile(const std::string& path, bool premultiply) {
@@ -101,6 +145,18 @@ bool Image::decodeWithSdl(const uint8_t* data, size_t size, const std::string& n
     if (!type) {
         SDL_RWclose(rw);
         log("Image: '%s' is not a PNG, JPEG or .pvr.ccz image", nameForLog.c_str());
+        return false;
+    }
+    uint32_t w = 0, h = 0;
+    const bool declared = type[0] == 'P' ? pngDeclaredSize(data, size, w, h) : jpegDeclaredSize(data, size, w, h);
+    if (!declared || !sizeAllowed(w, h)) {
+        SDL_RWclose(rw);
+        if (!declared)
+            log("Image: '%s' is a damaged %s: no image size before its data", nameForLog.c_str(), type);
+        else
+            log("Image: '%s' declares %ux%u pixels, above the %llux%llu (%llu pixels) limit; not decoded",
+                nameForLog.c_str(), w, h, static_cast<unsigned long long>(kMaxSide),
+                static_cast<unsigned long long>(kMaxSide), static_cast<unsigned long long>(kMaxPixels));
         return false;
     }
     SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, type);
@@ -169,8 +225,7 @@ bool Image::decodePvrCcz(const uint8_t* data, size_t size, const std::string& na
     uint32_t height = le32(h + 24), width = le32(h + 28);
     uint32_t meta = le32(h + 48);
     uint64_t pixels = uint64_t(width) * height;
-    if (width == 0 || height == 0 || pixels > kMaxPixels ||
-        uint64_t(kPvrHeader) + meta + pixels * 4 > uint64_t(length)) {
+    if (!sizeAllowed(width, height) || uint64_t(kPvrHeader) + meta + pixels * 4 > uint64_t(length)) {
         log("Image: '%s' is truncated or has a bad size %ux%u", nameForLog.c_str(), width, height);
         return false;
     }

@@ -89,6 +89,7 @@ void BMFontConfiguration::addKerning(uint32_t first, uint32_t second, int amount
 std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::string& text, const std::string& fntPath) {
     auto cfg = std::make_shared<BMFontConfiguration>();
     bool sawCommon = false;
+    int declaredChars = -1;
     std::istringstream in(text);
     std::string raw;
     const std::string dir = folderOf(fntPath);
@@ -109,6 +110,8 @@ std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::strin
             std::string path = dir + file;
             std::string full = FileUtils::getInstance().fullPathForFilename(path);
             cfg->pages[l.i("id")] = full.empty() ? path : full;
+        } else if (l.tag == "chars") {
+            declaredChars = l.i("count", -1);
         } else if (l.tag == "char") {
             BMFontChar c;
             int id = l.i("id", -1);
@@ -133,6 +136,10 @@ std::shared_ptr<BMFontConfiguration> BMFontConfiguration::parse(const std::strin
         log("LabelBMFont: \"%s\" is not a bitmap font (no common or page line)", fntPath.c_str());
         return nullptr;
     }
+    // A cut file still parses; the glyphs it lost would just not show.
+    if (declaredChars >= 0 && cfg->chars.size() < static_cast<size_t>(declaredChars))
+        log("LabelBMFont: \"%s\" is truncated or damaged: %zu of its %d characters; the others do not show",
+            fntPath.c_str(), cfg->chars.size(), declaredChars);
     return cfg;
 }
 

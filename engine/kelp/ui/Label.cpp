@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -28,6 +29,32 @@ namespace {
 // generated content still shows text.
 const char* const kSystemSans = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
 const char* const kSystemCJK = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
+// FreeType reads a font's tables only when a glyph needs them, so a cut
+// file opens and fails later, glyph by glyph and silently. The table
+// directory says where every table ends: check it against the file first.
+std::string sfntDamage(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::string(); // TTF_OpenFont says why
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    uint8_t head[12];
+    if (size < 12 || !in.read(reinterpret_cast<char*>(head), 12)) return "shorter than a font header";
+    auto be32 = [](const uint8_t* p) {
+        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    };
+    if (std::memcmp(head, "ttcf", 4) == 0) return std::string(); // collections: left to FreeType
+    const unsigned tables = (unsigned(head[4]) << 8) | head[5];
+    for (unsigned i = 0; i < tables; ++i) {
+        uint8_t rec[16];
+        if (!in.read(reinterpret_cast<char*>(rec), 16)) return "its table directory is cut off";
+        const uint64_t end = uint64_t(be32(rec + 8)) + be32(rec + 12);
+        if (end > uint64_t(size))
+            return "table " + std::string(reinterpret_cast<const char*>(rec), 4) + " ends past the file, " +
+                   std::to_string(size) + " bytes";
+    }
+    return std::string();
+}
 
 struct FontStore {
     bool ready = false;
@@ -61,8 +88,12 @@ struct FontStore {
         auto key = std::make_pair(path, size);
         auto it = open.find(key);
         if (it != open.end()) return it->second;
-        TTF_Font* f = TTF_OpenFont(path.c_str(), size);
-        if (!f) log("Label: cannot open font \"%s\": %s", path.c_str(), TTF_GetError());
+        std::string damage = sfntDamage(path);
+        TTF_Font* f = nullptr;
+        if (!damage.empty())
+            log("Label: font \"%s\" is damaged (%s); not used", path.c_str(), damage.c_str());
+        else if (!(f = TTF_OpenFont(path.c_str(), size)))
+            log("Label: cannot open font \"%s\": %s", path.c_str(), TTF_GetError());
         open[key] = f; // a failure is remembered too, so it is logged once
         return f;
     }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <dirent.h>
 #include <csignal>
 #include <cstring>
@@ -284,7 +286,7 @@ TEST(UserDefault, StoreLockedByAnotherProcessIsNotMovedAside) {
     EXPECT_EQ(ud.getIntegerForKey("coins"), 5);
 }
 
-TEST(UserDefault, EmptyFileIsAFreshStoreNotCorruption) {
+TEST(UserDefault, EmptyFileIsKeptAsideWithALogLine) {
     basetest::TempDir tmp;
     const std::string path = tmp.file("save.sqlite");
     basetest::writeFile(path, "");
@@ -292,7 +294,97 @@ TEST(UserDefault, EmptyFileIsAFreshStoreNotCorruption) {
     UserDefault ud(path);
     ud.setIntegerForKey("k", 1);
     EXPECT_EQ(ud.getIntegerForKey("k"), 1);
-    EXPECT_TRUE(filesStartingWith(tmp.path(), "save.sqlite.corrupt-").empty());
+    std::vector<std::string> aside = filesStartingWith(tmp.path(), "save.sqlite.corrupt-");
+    ASSERT_EQ(aside.size(), 1u) << capture.dump();
+    EXPECT_TRUE(capture.has({path, "empty file", aside.front()})) << capture.dump();
+}
+
+TEST(UserDefault, TransactionCommitsItsWritesTogether) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    UserDefault ud(path);
+    ud.setIntegerForKey("level", 1);
+    {
+        UserDefault::Transaction outer(ud);
+        ud.setFloatForKey("Coin", 47.92f);
+        {
+            UserDefault::Transaction inner(ud);
+            ud.setIntegerForKey("CoinBase", 1);
+            ud.deleteValueForKey("level");
+        }
+        // Nothing reaches the file before the outermost scope ends, but the
+        // writer reads its own values.
+        EXPECT_EQ(queryOne(path, "SELECT count(*) FROM kv"), "1");
+        EXPECT_EQ(ud.getIntegerForKey("CoinBase"), 1);
+        EXPECT_FALSE(ud.hasKey("level"));
+        EXPECT_EQ(ud.heldWrites(), 3u);
+    }
+    EXPECT_EQ(ud.heldWrites(), 0u);
+    EXPECT_EQ(queryOne(path, "SELECT value FROM kv WHERE key = 'CoinBase'"), "1");
+    EXPECT_EQ(queryOne(path, "SELECT count(*) FROM kv WHERE key = 'level'"), "0");
+    basetest::LogCapture capture;
+    ud.endTransaction(); // unbalanced: logged, harmless
+    EXPECT_TRUE(capture.has({"without a transaction"})) << capture.dump();
+}
+
+// Another process holds the write lock (a second copy of the game, a tool).
+TEST(UserDefault, LockedStoreHoldsWritesWithoutStallingAndWritesThemOnceFree) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    UserDefault ud(path);
+    ud.setIntegerForKey("coins", 1);
+    ud.setRetryIntervalMs(0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    basetest::LogCapture capture;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 2; i <= 40; ++i) ud.setIntegerForKey("coins", i);
+    ud.setStringForKey("name", "held");
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // 40 commits at the old five-second timeout would take minutes; a frame
+    // may lose a few milliseconds per attempt at most.
+    EXPECT_LT(waited, 3.0);
+    EXPECT_EQ(ud.getIntegerForKey("coins"), 40);
+    EXPECT_EQ(ud.getStringForKey("name"), "held");
+    EXPECT_EQ(ud.heldWrites(), 2u);
+    EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
+                            [](const std::string& l) { return l.find("held in memory") != std::string::npos; }),
+              1)
+        << capture.dump();
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ud.setIntegerForKey("coins", 41);
+    EXPECT_EQ(ud.heldWrites(), 0u);
+    EXPECT_TRUE(capture.has({"takes writes again", "2 held"})) << capture.dump();
+    EXPECT_EQ(queryOne(path, "SELECT value FROM kv WHERE key = 'coins'"), "41");
+    EXPECT_EQ(queryOne(path, "SELECT value FROM kv WHERE key = 'name'"), "held");
+}
+
+TEST(UserDefault, ValuesHeldAtCloseAreWrittenOnceTheLockGoes) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    sqlite3* other = nullptr;
+    std::thread release;
+    basetest::LogCapture capture;
+    {
+        UserDefault ud(path, 3000);
+        ud.setIntegerForKey("coins", 1);
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        ud.setIntegerForKey("coins", 2);
+        EXPECT_EQ(ud.heldWrites(), 1u);
+        // The other holder lets go while the store closes.
+        release = std::thread([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(queryOne(path, "SELECT value FROM kv WHERE key = 'coins'"), "2");
 }
 
 TEST(UserDefault, UnopenablePathFallsBackToMemoryWithLogLine) {

@@ -100,6 +100,64 @@ TEST_F(TextureLoading, JpegDecodes) {
     EXPECT_EQ(jpg.getData()[3], 255);
 }
 
+// A header may claim any size; nothing above the limit is handed to a
+// decoder, whatever the format (a 663-byte JPEG once asked for 22 GB).
+TEST_F(TextureLoading, DeclaredSizeAboveTheLimitIsRefusedBeforeDecoding) {
+    std::vector<Rgba> px(8 * 8, RED);
+    writePng("small.png", 8, 8, px);
+    std::ifstream in(path("small.png"), std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 24u);
+    auto pngSized = [&](uint32_t w, uint32_t h) {
+        std::vector<uint8_t> b = png;
+        for (int i = 0; i < 4; ++i) {
+            b[16 + i] = uint8_t(w >> (24 - 8 * i));
+            b[20 + i] = uint8_t(h >> (24 - 8 * i));
+        }
+        return b;
+    };
+    // A baseline JPEG's headers with a frame of the given size and a scan
+    // that breaks off, as in the damaged file the fuzzer found.
+    auto jpegSized = [](uint16_t w, uint16_t h, uint8_t sof) {
+        std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+        const std::vector<uint8_t> frame = {0xFF,       sof, 0, 11,   8, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8),
+                                            uint8_t(w), 1,   1, 0x11, 0};
+        b.insert(b.end(), frame.begin(), frame.end());
+        const std::vector<uint8_t> scan = {0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0, 0x12, 0x34};
+        b.insert(b.end(), scan.begin(), scan.end());
+        return b;
+    };
+    std::vector<uint8_t> noFrame = jpegSized(8, 8, 0xC0);
+    noFrame.erase(noFrame.begin() + 20, noFrame.begin() + 33);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* logs;
+    };
+    const std::vector<Case> cases = {
+        {"png_65292x65496", pngSized(65292, 65496), "declares 65292x65496"},
+        {"png_one_side_too_long", pngSized(100000, 1), "declares 100000x1"},
+        {"png_over_the_pixel_count", pngSized(8192, 8192), "declares 8192x8192"},
+        {"jpeg_65496x65292", jpegSized(65496, 65292, 0xC0), "declares 65496x65292"},
+        {"progressive_jpeg", jpegSized(30000, 30000, 0xC2), "declares 30000x30000"},
+        {"jpeg_without_a_frame", noFrame, "no image size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged.clear();
+        Image img;
+        EXPECT_FALSE(img.initWithImageData(c.bytes.data(), c.bytes.size(), true, c.name));
+        EXPECT_TRUE(img.getData().empty());
+        EXPECT_EQ(logsMentioning(c.name), 1);
+        EXPECT_EQ(logsMentioning(c.logs), 1);
+    }
+    // Sizes inside the limit still decode.
+    Image ok;
+    EXPECT_TRUE(ok.initWithImageData(png.data(), png.size(), true, "small.png"));
+    EXPECT_EQ(ok.getWidth(), 8);
+}
+
 TEST_F(TextureLoading, PvrCczRoundTripAndDamage) {
     std::vector<Rgba> px = {RED, {0, 255, 0, 128}, BLUE, CLEAR};
     std::vector<uint8_t> file = Image::encodePvrCcz(reinterpret_cast<const uint8_t*>(px.data()), 2, 2);
@@ -393,8 +451,14 @@ TEST_F(AtlasTest, MissingPageMissingAtlasAndMalformedPlist) {
     EXPECT_EQ(logsMentioning("nope.png"), 1);
     EXPECT_EQ(sfc->getSpriteFrameByName("n1.png"), nullptr);
     logged.clear();
-    EXPECT_EQ(Sprite::createWithSpriteFrameName("n1.png"), nullptr);
+    // A frame lost with its atlas shows as the placeholder, logged once per name.
+    Sprite* lost = Sprite::createWithSpriteFrameName("n1.png");
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->getContentSize(), Size(16, 16));
+    EXPECT_EQ(lost->getTexture(), Sprite::createPlaceholder()->getTexture());
+    EXPECT_NE(Sprite::createWithSpriteFrameName("n1.png"), nullptr);
     EXPECT_EQ(logsMentioning("n1.png"), 1);
+    EXPECT_EQ(logsMentioning("placeholder"), 1);
 
     logged.clear();
     EXPECT_EQ(sfc->addSpriteFramesWithFile(path("absent.plist")), 0);
