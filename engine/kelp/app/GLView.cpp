@@ -156,6 +156,7 @@ std::unique_ptr<GLView> GLView::create(const std::string& title, const WindowPla
     GLView* raw = view.get();
     g_current = raw;
     IMEDispatcher::getInstance()->setKeyboardHook([raw](bool show) { raw->setIMEKeyboardState(show); });
+    IMEDispatcher::getInstance()->setScreenKeyboardArea([] { return screenKeyboardArea(); });
     return view;
 }
 
@@ -163,6 +164,7 @@ GLView::~GLView() {
     if (g_current == this) {
         g_current = nullptr;
         IMEDispatcher::getInstance()->setKeyboardHook(nullptr);
+        IMEDispatcher::getInstance()->setScreenKeyboardArea(nullptr);
     }
     if (imeOpen_) SDL_StopTextInput();
     if (context_) {
@@ -280,6 +282,16 @@ void GLView::enterForeground() {
         onForeground_();
     else if (Application* app = Application::getInstance())
         app->applicationWillEnterForeground();
+}
+
+Rect GLView::screenKeyboardArea() {
+    const char* forced = std::getenv("KELP_SCREEN_KEYBOARD");
+    const bool screen = SDL_HasScreenKeyboardSupport() == SDL_TRUE || (forced && std::strcmp(forced, "1") == 0);
+    if (!screen) return Rect();
+    // SDL does not report the keyboard's size; a landscape phone keyboard
+    // takes about the lower half of the screen.
+    const Size visible = Director::getInstance()->getVisibleSize();
+    return Rect(0.0f, 0.0f, visible.width, visible.height * 0.5f);
 }
 
 void GLView::setIMEKeyboardState(bool open) {

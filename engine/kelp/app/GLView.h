@@ -105,6 +105,11 @@ public:
     /// IMEDispatcher's keyboard hook while the view lives.
     void setIMEKeyboardState(bool open);
     bool isIMEOpen() const { return imeOpen_; }
+    /// What an on-screen keyboard covers when it opens (design coordinates):
+    /// the lower half of the window where SDL has a screen keyboard (a phone)
+    /// or the environment sets KELP_SCREEN_KEYBOARD=1 (to see the layout on a
+    /// desktop), else empty. Installed as the IMEDispatcher's keyboard area.
+    static Rect screenKeyboardArea();
     /// Composition text of the input method (SDL_TEXTEDITING): text, cursor, selection length.
     void setTextEditingHook(std::function<void(const std::string& text, int start, int length)> hook) {
         editingHook_ = std::move(hook);

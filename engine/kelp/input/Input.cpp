@@ -92,6 +92,8 @@ namespace {
 const std::string kEmpty;
 }
 
+IMEDelegate::IMEDelegate() { IMEDispatcher::getInstance()->addDelegate(this); }
+
 IMEDelegate::~IMEDelegate() { IMEDispatcher::getInstance()->removeDelegate(this); }
 
 const std::string& IMEDelegate::getContentText() const { return kEmpty; }
@@ -100,6 +102,8 @@ IMEDispatcher* IMEDispatcher::getInstance() {
     static IMEDispatcher* instance = new IMEDispatcher();
     return instance;
 }
+
+void IMEDispatcher::addDelegate(IMEDelegate* delegate) { delegates_.push_back(delegate); }
 
 bool IMEDispatcher::attachDelegateWithIME(IMEDelegate* delegate) {
     if (!delegate) return false;
@@ -114,7 +118,10 @@ bool IMEDispatcher::attachDelegateWithIME(IMEDelegate* delegate) {
     attached_ = delegate;
     delegate->didAttachWithIME();
     if (hook_) hook_(true);
-    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_KEYBOARD_SHOWN);
+    if (keyboard_.size.width <= 0.0f || keyboard_.size.height <= 0.0f) showScreenKeyboard();
+    IMEKeyboardNotificationInfo info;
+    info.end = keyboard_;
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_KEYBOARD_SHOWN, &info);
     return true;
 }
 
@@ -124,14 +131,74 @@ bool IMEDispatcher::detachDelegateWithIME(IMEDelegate* delegate) {
     attached_ = nullptr;
     delegate->didDetachWithIME();
     if (hook_) hook_(false);
-    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_KEYBOARD_HIDDEN);
+    IMEKeyboardNotificationInfo info;
+    info.begin = keyboard_;
+    hideScreenKeyboard();
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_KEYBOARD_HIDDEN, &info);
     return true;
 }
 
 void IMEDispatcher::removeDelegate(IMEDelegate* delegate) {
+    for (auto it = delegates_.begin(); it != delegates_.end(); ++it) {
+        if (*it == delegate) {
+            delegates_.erase(it);
+            break;
+        }
+    }
     if (attached_ != delegate) return;
     attached_ = nullptr;
     if (hook_) hook_(false);
+    hideScreenKeyboard();
+}
+
+void IMEDispatcher::showScreenKeyboard() {
+    const Rect area = area_ ? area_() : Rect();
+    if (area.size.width <= 0.0f || area.size.height <= 0.0f) return;
+    IMEKeyboardNotificationInfo info;
+    info.begin = Rect(area.origin.x, area.origin.y - area.size.height, area.size.width, area.size.height);
+    info.end = area;
+    info.duration = 0.25f;
+    dispatchKeyboardWillShow(info);
+    keyboard_ = area;
+    dispatchKeyboardDidShow(info);
+}
+
+void IMEDispatcher::hideScreenKeyboard() {
+    if (keyboard_.size.width <= 0.0f || keyboard_.size.height <= 0.0f) return;
+    IMEKeyboardNotificationInfo info;
+    info.begin = keyboard_;
+    info.end = Rect(keyboard_.origin.x, keyboard_.origin.y - keyboard_.size.height, keyboard_.size.width,
+                    keyboard_.size.height);
+    info.duration = 0.25f;
+    dispatchKeyboardWillHide(info);
+    keyboard_ = Rect();
+    dispatchKeyboardDidHide(info);
+}
+
+void IMEDispatcher::notify(IMEKeyboardNotificationInfo& info, void (IMEDelegate::*step)(IMEKeyboardNotificationInfo&)) {
+    // A delegate may go away (or make another) while it is told.
+    const std::vector<IMEDelegate*> snapshot = delegates_;
+    for (IMEDelegate* d : snapshot) {
+        bool live = false;
+        for (IMEDelegate* x : delegates_) live = live || x == d;
+        if (live) (d->*step)(info);
+    }
+}
+
+void IMEDispatcher::dispatchKeyboardWillShow(IMEKeyboardNotificationInfo& info) {
+    notify(info, &IMEDelegate::keyboardWillShow);
+}
+
+void IMEDispatcher::dispatchKeyboardDidShow(IMEKeyboardNotificationInfo& info) {
+    notify(info, &IMEDelegate::keyboardDidShow);
+}
+
+void IMEDispatcher::dispatchKeyboardWillHide(IMEKeyboardNotificationInfo& info) {
+    notify(info, &IMEDelegate::keyboardWillHide);
+}
+
+void IMEDispatcher::dispatchKeyboardDidHide(IMEKeyboardNotificationInfo& info) {
+    notify(info, &IMEDelegate::keyboardDidHide);
 }
 
 void IMEDispatcher::dispatchInsertText(const char* text, size_t length) {

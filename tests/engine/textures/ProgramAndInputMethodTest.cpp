@@ -2,6 +2,7 @@
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
 #include "engine/scene/EngineTestSupport.h"
+#include "kelp/input/Event.h"
 #include "kelp/input/EventDispatcher.h"
 #include "kelp/input/IMEDispatcher.h"
 #include "kelp/renderer/GLProgram.h"
@@ -113,6 +114,64 @@ TEST_F(ProgramTest, InputMethodAttachTypeDetach) {
     EXPECT_EQ(hook, (std::vector<bool>{true, true, false, true, false}));
     EXPECT_EQ(events, (std::vector<std::string>{"shown", "shown", "hidden", "shown"}));
     ime->setKeyboardHook(nullptr);
+}
+
+// Every live delegate hears the on-screen keyboard open and close, with the
+// rectangle it covers; a physical keyboard (no area) sends nothing.
+struct KeyboardWatcher : IMEDelegate {
+    std::vector<std::string> heard;
+    void keyboardWillShow(IMEKeyboardNotificationInfo& i) override { heard.push_back("willShow " + text(i.end)); }
+    void keyboardDidShow(IMEKeyboardNotificationInfo& i) override { heard.push_back("didShow " + text(i.end)); }
+    void keyboardWillHide(IMEKeyboardNotificationInfo& i) override { heard.push_back("willHide " + text(i.begin)); }
+    void keyboardDidHide(IMEKeyboardNotificationInfo& i) override { heard.push_back("didHide " + text(i.begin)); }
+    static std::string text(const Rect& r) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%g,%g %gx%g", r.origin.x, r.origin.y, r.size.width, r.size.height);
+        return b;
+    }
+};
+
+TEST_F(ProgramTest, ScreenKeyboardIsAnnouncedToEveryDelegate) {
+    IMEDispatcher* ime = IMEDispatcher::getInstance();
+    std::vector<float> shownHeights; // the named event carries the keyboard's rectangle
+    director->getEventDispatcher()->addCustomEventListener(EVENT_KEYBOARD_SHOWN, [&](EventCustom* e) {
+        const auto* info = static_cast<const IMEKeyboardNotificationInfo*>(e->getUserData());
+        shownHeights.push_back(info ? info->end.size.height : -1.0f);
+    });
+
+    struct Case {
+        Rect area;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {Rect(), {}}, // a desktop: typing covers nothing
+        {Rect(0, 0, 960, 270),
+         {"willShow 0,0 960x270", "didShow 0,0 960x270", "willHide 0,0 960x270", "didHide 0,0 960x270"}},
+    };
+    for (const Case& c : cases) {
+        ime->setScreenKeyboardArea([&] { return c.area; });
+        KeyboardWatcher watcher; // not the attached one: still told
+        Field a, b;
+        ASSERT_TRUE(ime->attachDelegateWithIME(&a));
+        EXPECT_EQ(ime->getKeyboardRect().size.height, c.area.size.height);
+        ASSERT_TRUE(ime->attachDelegateWithIME(&b)); // the keyboard stays open: no second show
+        ASSERT_TRUE(ime->detachDelegateWithIME(&b));
+        EXPECT_EQ(watcher.heard, c.heard);
+        EXPECT_EQ(ime->getKeyboardRect().size.height, 0.0f);
+    }
+    EXPECT_EQ(shownHeights, (std::vector<float>{0, 0, 270, 270}));
+    {
+        // A field that dies attached closes the keyboard for the others.
+        ime->setScreenKeyboardArea([] { return Rect(0, 0, 960, 270); });
+        KeyboardWatcher watcher;
+        {
+            Field a;
+            ime->attachDelegateWithIME(&a);
+        }
+        EXPECT_EQ(watcher.heard.back(), "didHide 0,0 960x270");
+        EXPECT_FALSE(ime->isAnyDelegateAttached());
+    }
+    ime->setScreenKeyboardArea(nullptr);
 }
 
 } // namespace
