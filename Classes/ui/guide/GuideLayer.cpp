@@ -1,0 +1,238 @@
+#include "ui/guide/GuideLayer.h"
+
+#include "media/SoundManager.h"
+#include "ui/BattleUi.h"
+#include "ui/MenuHelper.h"
+#include "ui/VoLableTTF.h"
+
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/input/Touch.h"
+#include "kelp/scene/ClippingNode.h"
+#include "kelp/scene/DrawNode.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
+#include "kelp/ui/Menu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr const char* kGuideAtlas = "Images/Game/Guide.plist";
+constexpr int kGuideDesignWidth = 960;
+constexpr int kGuideDesignHeight = 540;
+constexpr int kGuideStencilPoints = 100;
+constexpr int kGuideOkZ = 1078;
+
+GuideLayer* s_currentGuide = nullptr;
+int s_liveGuides = 0; // guide layers alive; the atlas is loaded while there is one
+
+bool guideHasSpotlight(const kelp::Rect& r) { return r.size.width != 0.0f && r.size.height != 0.0f; }
+
+} // namespace
+
+GuideLayer* GuideLayer::create(bool isModal, const kelp::Rect& focusRect, const std::string& text,
+                               bool designCoordinates) {
+    return create(isModal, focusRect, text, designCoordinates, false, 0);
+}
+
+GuideLayer* GuideLayer::create(bool isModal, const kelp::Rect& focusRect, const std::string& text,
+                               bool designCoordinates, bool hasOkButton) {
+    return create(isModal, focusRect, text, designCoordinates, hasOkButton, 0);
+}
+
+GuideLayer* GuideLayer::create(bool isModal, const kelp::Rect& focusRect, const std::string& text,
+                               bool designCoordinates, bool hasOkButton, int guideKey, BattleUi* battle) {
+    auto* layer = new GuideLayer();
+    layer->battleUi = battle;
+    if (!layer->init(isModal, focusRect, text, designCoordinates, hasOkButton, guideKey)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    s_currentGuide = layer;
+    return layer;
+}
+
+bool GuideLayer::init(bool modal, const kelp::Rect& rect, const std::string& text, bool designCoordinates) {
+    return init(modal, rect, text, designCoordinates, false, 0);
+}
+
+bool GuideLayer::init(bool modal, const kelp::Rect& rect, const std::string& text, bool designCoordinates,
+                      bool okButton) {
+    return init(modal, rect, text, designCoordinates, okButton, 0);
+}
+
+bool GuideLayer::init(bool modal, const kelp::Rect& rect, const std::string& text, bool designCoordinates,
+                      bool okButton, int key) {
+    kelp::log("GuideLayer init");
+    isModal = modal;
+    focusRect = rect;
+    hasOkButton = okButton;
+    guideKey = key;
+    if (!kelp::Layer::init()) return false;
+
+    auto* touches = kelp::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](kelp::Touch* t, kelp::Event* e) { return onTouchBegan(t, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+
+    if (s_liveGuides++ == 0) kelp::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kGuideAtlas);
+
+    contentNode = kelp::Node::create();
+    addChild(contentNode, 1);
+    if (designCoordinates) {
+        const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+        contentNode->setPosition(win.width - kGuideDesignWidth, win.height - kGuideDesignHeight);
+    }
+    initUI(focusRect, text);
+    return true;
+}
+
+GuideLayer::~GuideLayer() {
+    if (s_currentGuide == this) s_currentGuide = nullptr;
+    // Only layers that got as far as loading the atlas count.
+    if (contentNode && --s_liveGuides == 0)
+        kelp::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kGuideAtlas);
+}
+
+void GuideLayer::initUI(const kelp::Rect& rect, const std::string& text) {
+    kelp::log("init GuideLayer finish");
+    if (!text.empty()) {
+        if (kelp::Scale9Sprite* bubble =
+                kelp::Scale9Sprite::createWithSpriteFrameName("dialogBg.png", kelp::Rect(20, 42, 10, 20))) {
+            bubble->setPreferredSize(kelp::Size(373, 184));
+            bubble->setAnchorPoint(kelp::Vec2(0, 0));
+            bubble->setPosition(329, 207);
+            contentNode->addChild(bubble, 2);
+        }
+        if (kelp::Sprite* mascot = kelp::Sprite::createWithSpriteFrameName("fish.png")) {
+            mascot->setPosition(707, 241);
+            contentNode->addChild(mascot, 2);
+        }
+        if (VoLableTTF* label = VoLableTTF::create(text.c_str(), "Arial", 20)) {
+            label->setAnchorPoint(kelp::Vec2(0, 1));
+            label->setPosition(360, 372);
+            label->setTextColor(kelp::Color3B(48, 144, 195));
+            label->setDimensions(300, 98);
+            label->setAlignment(kelp::TextHAlignment::LEFT, kelp::TextVAlignment::TOP);
+            contentNode->addChild(label, 5);
+        }
+    }
+
+    if (guideHasSpotlight(rect)) {
+        const kelp::Vec2 centre = rect.origin;
+        const float radius = std::max(rect.size.width, rect.size.height) * 0.5f;
+        std::vector<kelp::Vec2> disc;
+        disc.reserve(kGuideStencilPoints);
+        for (int i = 0; i < kGuideStencilPoints; ++i) {
+            const float a = static_cast<float>(i) * 2.0f * static_cast<float>(M_PI) / kGuideStencilPoints;
+            disc.emplace_back(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a));
+        }
+        kelp::DrawNode* stencil = kelp::DrawNode::create();
+        stencil->drawSolidPoly(disc.data(), kGuideStencilPoints, kelp::Color4F(1, 1, 1, 1));
+        kelp::ClippingNode* clip = kelp::ClippingNode::create(stencil);
+        clip->setInverted(true);
+        // The dimming covers the window wherever the content node sits.
+        kelp::LayerColor* dim = kelp::LayerColor::create(kelp::Color4B(0, 0, 0, 100));
+        dim->setPosition(-contentNode->getPosition());
+        clip->addChild(dim);
+        contentNode->addChild(clip);
+
+        struct Ring {
+            float scale;
+            float pulse;
+        };
+        for (const Ring r : {Ring{1.2f, 1.2f}, Ring{1.0f, 1.1f}}) {
+            kelp::Sprite* ring = kelp::Sprite::createWithSpriteFrameName("circle.png");
+            if (!ring) continue;
+            ring->setPosition(centre);
+            ring->setScale(r.scale);
+            kelp::ScaleBy* grow = kelp::ScaleBy::create(1.0f, r.pulse);
+            ring->runAction(kelp::RepeatForever::create(kelp::Sequence::create(grow, grow->reverse(), nullptr)));
+            contentNode->addChild(ring, 2);
+        }
+
+        hand = kelp::Sprite::createWithSpriteFrameName("handle.png");
+        if (hand) {
+            hand->setPosition(centre);
+            hand->setAnchorPoint(kelp::Vec2(0, 1));
+            hand->setRotation(
+                handRotation(contentNode->getPosition() + centre, kelp::Director::getInstance()->getVisibleSize()));
+            contentNode->addChild(hand, 3);
+        }
+    }
+
+    if (hasOkButton) {
+        kelp::Sprite* image = kelp::Sprite::createWithSpriteFrameName("ok.png");
+        if (kelp::MenuItemSprite* ok =
+                image ? createMenuSprite(image, [this](kelp::Ref* s) { OnOkBtn(s); }) : nullptr) {
+            ok->setAnchorPoint(kelp::Vec2(0.5f, 0));
+            ok->setPosition(522, 227);
+            kelp::Menu* menu = kelp::Menu::create(ok, nullptr);
+            menu->setPosition(0, 0);
+            contentNode->addChild(menu, kGuideOkZ);
+        } else {
+            // Without its button the step could never be closed.
+            kelp::log("GuideLayer: no OK button image; the first touch closes the step");
+            hasOkButton = false;
+        }
+    }
+}
+
+float GuideLayer::handRotation(const kelp::Vec2& spot, const kelp::Size& win) {
+    const float cx = win.width / 2;
+    const float cy = win.height / 2;
+    if (spot.x > cx) return spot.y < cy ? 180.0f : 90.0f;
+    return spot.y >= cy ? -90.0f : 0.0f;
+}
+
+void GuideLayer::hide() {
+    if (s_currentGuide) s_currentGuide->close();
+}
+
+bool GuideLayer::isInGuiding() { return s_liveGuides > 0; }
+
+GuideLayer* GuideLayer::getCurrent() { return s_currentGuide; }
+
+void GuideLayer::close() {
+    if (s_currentGuide == this) s_currentGuide = nullptr;
+    removeFromParentAndCleanup(true);
+}
+
+void GuideLayer::OnOkBtn(kelp::Ref* /*sender*/) {
+    if (battleUi) battleUi->GuideEnd(guideKey);
+    close();
+}
+
+void GuideLayer::clickHandle(kelp::Ref* /*sender*/) {
+    SoundManager::sharedSoundManager()->playEffect("Sound/ogg/click.ogg", false);
+}
+
+kelp::Vec2 GuideLayer::getSpotlightCentre() const {
+    return (contentNode ? contentNode->getPosition() : kelp::Vec2::ZERO) + focusRect.origin;
+}
+
+bool GuideLayer::isInsideSpotlight(const kelp::Vec2& t) const {
+    const kelp::Vec2 c = getSpotlightCentre();
+    const float hw = focusRect.size.width / 2;
+    const float hh = focusRect.size.height / 2;
+    return c.x - hw <= t.x && t.x <= c.x + hw && c.y - hh <= t.y && t.y <= c.y + hh;
+}
+
+bool GuideLayer::onTouchBegan(kelp::Touch* touch, kelp::Event* /*event*/) {
+    if (focusRect.size.width == 0.0f && !hasOkButton) {
+        close();
+        return true;
+    }
+    if (!isModal) return false;
+    if (!isInsideSpotlight(touch->getLocation())) return true;
+    if (guideKey == kKeyCloseOnTouch1 || guideKey == kKeyGods || guideKey == kKeyCloseOnTouch2) close();
+    return false;
+}
