@@ -1,0 +1,113 @@
+#include "ui/guide/AwardTakeNode.h"
+
+#include "core/TextFormat.h"
+#include "core/TextUtil.h"
+
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/base/Random.h"
+#include "kelp/scene/ClippingNode.h"
+#include "kelp/scene/DrawNode.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/ui/Label.h"
+
+namespace {
+
+AwardTakeNode* s_ticker = nullptr; // holds one reference while it runs
+
+constexpr const char* kTickerPrefixes[] = {"136", "187", "159", "158", "135", "182"};
+constexpr int kTickerWindowZ = 1037;
+constexpr int kTickerPlateZ = 1036;
+constexpr float kTickerWindowWidth = 200.0f;
+constexpr float kTickerWindowHeight = 30.0f;
+constexpr int kTickerPointsPerCharacter = 20;
+constexpr int kTickerSpeed = 50; // points a second
+
+} // namespace
+
+AwardTakeNode* AwardTakeNode::create(kelp::Node* parent) {
+    if (AwardTakeNode* live = getInstance()) return live;
+    if (!parent) return nullptr;
+    auto* ticker = new AwardTakeNode();
+    if (!ticker->init()) {
+        delete ticker;
+        return nullptr;
+    }
+    s_ticker = ticker;
+    ticker->AwardTakeNodeInit(parent);
+    return s_ticker;
+}
+
+AwardTakeNode* AwardTakeNode::getInstance() {
+    // A ticker whose battle went away (its window lost its parent) is over.
+    if (s_ticker && s_ticker->window && !s_ticker->window->getParent()) s_ticker->ShowEnd();
+    return s_ticker;
+}
+
+AwardTakeNode::~AwardTakeNode() {
+    if (s_ticker == this) s_ticker = nullptr;
+}
+
+std::string AwardTakeNode::makeMessage(int prefixDraw, int number) {
+    const int i = prefixDraw < 1 ? 0 : (prefixDraw > 6 ? 5 : prefixDraw - 1);
+    return formatText("%s%s%s%4d%s", LoadString(311), kTickerPrefixes[i], "XXXX", number, LoadString(312));
+}
+
+float AwardTakeNode::scrollDistance(int characters) {
+    return static_cast<float>(kTickerPointsPerCharacter * characters + static_cast<int>(kTickerWindowWidth));
+}
+
+float AwardTakeNode::scrollSeconds(int characters) {
+    return static_cast<float>(static_cast<int>(scrollDistance(characters)) / kTickerSpeed);
+}
+
+void AwardTakeNode::AwardTakeNodeInit(kelp::Node* parent) {
+    const float W = kelp::Director::getInstance()->getVisibleSize().width;
+    const int prefix = kelp::Random::randomInt(1, 6);
+    const int number = kelp::Random::randomInt(1, 9999);
+    message = makeMessage(prefix, number);
+
+    label = kelp::Label::createWithSystemFont(message, "DroidSansFallback", 20);
+    if (!label) {
+        ShowEnd();
+        return;
+    }
+    label->setHorizontalAlignment(kelp::TextHAlignment::LEFT);
+    label->setAnchorPoint(kelp::Vec2(0, 0.5f));
+    label->setPosition(W / 2 - 100, 20);
+
+    kelp::DrawNode* stencil = kelp::DrawNode::create();
+    const kelp::Vec2 corners[4] = {kelp::Vec2(0, 0), kelp::Vec2(kTickerWindowWidth, 0),
+                                   kelp::Vec2(kTickerWindowWidth, kTickerWindowHeight),
+                                   kelp::Vec2(0, kTickerWindowHeight)};
+    stencil->drawPolygon(corners, 4, kelp::Color4F(1, 1, 1, 1), 2, kelp::Color4F(1, 1, 1, 1));
+    window = kelp::ClippingNode::create(stencil);
+    window->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+    window->setPosition(W / 2 - 100, 454);
+    window->addChild(label.get());
+    parent->addChild(window.get(), kTickerWindowZ);
+
+    background = kelp::Scale9Sprite::createWithSpriteFrameName("kefuBg.png");
+    if (background) {
+        background->setPreferredSize(kelp::Size(kTickerWindowWidth, kTickerWindowHeight));
+        background->setPosition(W / 2, 474);
+        parent->addChild(background.get(), kTickerPlateZ);
+    }
+
+    const int characters = GetUtf8Length(message.c_str());
+    label->runAction(kelp::Sequence::create(
+        kelp::MoveBy::create(scrollSeconds(characters), kelp::Vec2(-scrollDistance(characters), 0)),
+        kelp::CallFunc::create([this] { ShowEnd(); }), nullptr));
+}
+
+void AwardTakeNode::ShowEnd() {
+    if (label) label->stopAllActions();
+    if (window) window->removeFromParent();
+    if (background) background->removeFromParent();
+    if (s_ticker == this) {
+        s_ticker = nullptr;
+        // May run inside the label's own action: the pool lets it go after the frame.
+        autorelease();
+    }
+}

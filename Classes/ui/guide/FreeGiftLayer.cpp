@@ -1,0 +1,252 @@
+#include "ui/guide/FreeGiftLayer.h"
+
+#include "core/TextFormat.h"
+#include "host/ExitHooks.h"
+#include "host/HostBridge.h"
+#include "media/ResourceCache.h"
+#include "media/SoundManager.h"
+#include "progress/GameData.h"
+#include "progress/StageData.h"
+#include "ui/BattleUi.h"
+#include "ui/MenuHelper.h"
+#include "ui/VoButton.h"
+
+#include "kelp/actions/Actions.h"
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
+
+namespace {
+
+constexpr const char* kGiftClickSound = "Sound/ogg/click.ogg";
+constexpr int kGiftCloseZ = 20;
+constexpr int kGiftButtonZ = 2;
+constexpr int kGiftTextZ = 1048;
+constexpr int kGiftPlateZ = 1028;
+constexpr int kGiftCountdownZ = 1038;
+
+bool s_showStageIdxOnClose = false;
+
+const char* giftPicture(int type) {
+    switch (type) {
+    case FreeGiftLayer::kFreeCoins:
+    case FreeGiftLayer::kOfflineAward: return "Images/Scene/GameLayer/freecoin.png";
+    case FreeGiftLayer::kFreeCrystal: return "Images/Scene/GameLayer/freediamond.png";
+    case FreeGiftLayer::kFreeSecKill: return "Images/Scene/GameLayer/seckill_free.png";
+    case FreeGiftLayer::kExitQuestion: return "Images/Scene/GameLayer/exit.png";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+FreeGiftLayer* FreeGiftLayer::create(int type) { return create(type, "", false, 0.0f); }
+
+FreeGiftLayer* FreeGiftLayer::create(int type, const std::string& text) { return create(type, text, false, 0.0f); }
+
+FreeGiftLayer* FreeGiftLayer::create(int type, const std::string& text, bool mustClose) {
+    return create(type, text, mustClose, kCountdownSeconds);
+}
+
+FreeGiftLayer* FreeGiftLayer::create(int type, const std::string& text, bool mustClose, float seconds,
+                                     BattleUi* battle) {
+    auto* layer = new FreeGiftLayer();
+    layer->battleUi = battle;
+    if (!layer->init(type, text, mustClose, seconds)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool FreeGiftLayer::init(int type, const std::string& text, bool close, float seconds) {
+    kelp::log("FreeGiftLayer init");
+    if (!MaskLayer::init()) return false;
+    auto* touches = kelp::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [](kelp::Touch*, kelp::Event*) { return true; };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+
+    giftType = type;
+    mustClose = close;
+    autoCloseTime = seconds;
+    countdownSprite = nullptr;
+    countdownStep = 0;
+    initUI(text);
+    HostBridge::LogEvent(formatText("vel_%d", type));
+    return true;
+}
+
+void FreeGiftLayer::setCoinAward(const BigNumInfo& coins) {
+    coinAward = coins;
+    hasCoinAward = true;
+}
+
+void FreeGiftLayer::setShowStageIdxOnClose(bool show) { s_showStageIdxOnClose = show; }
+
+void FreeGiftLayer::initUI(const std::string& text) {
+    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+    const float W = win.width;
+    const float H = win.height;
+
+    const char* picture = giftPicture(giftType);
+    if (!picture) kelp::log("FreeGiftLayer: no picture for gift type %d", giftType);
+    if (kelp::Sprite* image = picture ? ResourceCache::sharedReourceCache()->getSpriteByFilename(picture) : nullptr) {
+        image->setPosition(W / 2, H / 2);
+        addChild(image, 0);
+    }
+
+    if (VoButton* x = VoButton::create("close.png", [this](kelp::Ref* s) { close(s); })) {
+        x->setPosition(669, H / 2 + 115);
+        x->setScale(0.7f);
+        kelp::Menu* menu = kelp::Menu::create(x, nullptr);
+        menu->setPosition(0, 0);
+        addChild(menu, kGiftCloseZ);
+        closeButton = x;
+    }
+
+    kelp::MenuItemSprite* button = nullptr;
+    float buttonX = 480.0f;
+    if (giftType == kExitQuestion) {
+        button = createMenuSprite("btn1.png", [this](kelp::Ref* s) { exit(s); });
+        buttonX = 380.0f;
+    } else {
+        button =
+            createMenuSprite(giftType == kOfflineAward ? "btn5.png" : "btn2.png", [this](kelp::Ref* s) { take(s); });
+        if (button) {
+            button->runAction(kelp::RepeatForever::create(
+                kelp::Sequence::create(kelp::ScaleTo::create(1.0f, 0.8f), kelp::ScaleTo::create(1.0f, 1.0f), nullptr)));
+        }
+    }
+    if (button) {
+        button->setPosition(0, 0);
+        kelp::Menu* menu = kelp::Menu::create(button, nullptr);
+        menu->setPosition(buttonX, H / 2 - 142);
+        addChild(menu, kGiftButtonZ);
+        actionButton = button;
+    }
+
+    if (!text.empty()) {
+        if (kelp::Label* label = kelp::Label::createWithSystemFont(text, "DroidSansFallback", 16)) {
+            label->setHorizontalAlignment(kelp::TextHAlignment::CENTER);
+            label->setPosition(W / 2, 60);
+            addChild(label, kGiftTextZ);
+        }
+        if (kelp::Scale9Sprite* plate = kelp::Scale9Sprite::createWithSpriteFrameName("bg_edit.png")) {
+            plate->setPreferredSize(kelp::Size(300, 40));
+            plate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+            plate->setPosition(W / 2, 60);
+            plate->setOpacity(100);
+            addChild(plate, kGiftPlateZ);
+        }
+    }
+
+    if (mustClose) {
+        if (autoCloseTime == kCountdownSeconds) {
+            ShowSecond();
+        } else {
+            schedule(&FreeGiftLayer::timeArrive, autoCloseTime);
+        }
+    }
+}
+
+BigNumInfo FreeGiftLayer::coinsToPay() const {
+    return hasCoinAward ? coinAward : StageData::getInstance()->getStageBoxCoin();
+}
+
+void FreeGiftLayer::take(kelp::Ref* sender) {
+    // The button stays live until the removal; a second tap must not pay again.
+    if (taken || closing) return;
+    taken = true;
+    if (sender) SoundManager::sharedSoundManager()->playEffect(kGiftClickSound, false);
+    GameData* data = GameData::sharedGameData();
+    switch (giftType) {
+    case kFreeCoins: {
+        const BigNumInfo coins = coinsToPay();
+        data->AddMyCoin(coins.value, coins.base);
+        break;
+    }
+    case kFreeCrystal:
+        data->AddCrystalNum(1);
+        if (battleUi) {
+            battleUi->ShowDiamondFreeAnimation();
+            battleUi->ShowDiamondGuide();
+        }
+        break;
+    case kFreeSecKill:
+        if (battleUi) battleUi->ShowSecKillEffect();
+        break;
+    case kOfflineAward:
+        data->AddMyCoin(offlineAward.value, offlineAward.base);
+        if (battleUi) battleUi->ShowGetOfflineAwardGuide();
+        break;
+    default: break;
+    }
+    close(nullptr);
+}
+
+void FreeGiftLayer::close(kelp::Ref* sender) {
+    if (closing) return;
+    closing = true;
+    if (sender) SoundManager::sharedSoundManager()->playEffect(kGiftClickSound, false);
+    if (s_showStageIdxOnClose) {
+        s_showStageIdxOnClose = false;
+        if (battleUi) battleUi->ShowStageIdx();
+    }
+    removeFromParentAndCleanup(true);
+}
+
+void FreeGiftLayer::exit(kelp::Ref* sender) {
+    if (closing) return;
+    if (sender) SoundManager::sharedSoundManager()->playEffect(kGiftClickSound, false);
+    // The coins caught since the last save go to the store before the end.
+    ExitHooks::runAll();
+    kelp::log("FreeGiftLayer: exit");
+    kelp::Director::getInstance()->end();
+}
+
+void FreeGiftLayer::ShowSecond() {
+    if (countdownSprite) return;
+    countdownSprite = kelp::Sprite::createWithSpriteFrameName("djs_3.png");
+    if (!countdownSprite) {
+        // Without its numbers the dialog still closes on time.
+        schedule(&FreeGiftLayer::timeArrive, kCountdownSeconds);
+        return;
+    }
+    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+    countdownSprite->setPosition(win.width / 2, win.height / 2);
+    addChild(countdownSprite, kGiftCountdownZ);
+    countdownStep = 3;
+    schedule(&FreeGiftLayer::gameObjectsUpdate, 1.0f);
+}
+
+void FreeGiftLayer::gameObjectsUpdate(float /*dt*/) {
+    switch (countdownStep) {
+    case 3:
+        countdownSprite->setSpriteFrame("djs_2.png");
+        countdownStep = 2;
+        break;
+    case 2:
+        countdownSprite->setSpriteFrame("djs_1.png");
+        countdownStep = 1;
+        break;
+    default:
+        countdownSprite->removeFromParent();
+        countdownSprite = nullptr;
+        countdownStep = 0;
+        unschedule(&FreeGiftLayer::gameObjectsUpdate);
+        close(nullptr);
+        break;
+    }
+}
+
+void FreeGiftLayer::timeArrive(float /*dt*/) {
+    unschedule(&FreeGiftLayer::timeArrive);
+    close(nullptr);
+}

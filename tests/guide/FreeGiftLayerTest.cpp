@@ -1,0 +1,220 @@
+// The gift and award dialogs: the self-closing countdown and timer (no click),
+// the close button (a click), each kind's take paying exactly once, the exit
+// question saving and ending the game, and the dialog's modality.
+#include "GuideTestSupport.h"
+
+#include "host/ExitHooks.h"
+#include "host/HostBridge.h"
+#include "progress/GameData.h"
+#include "progress/StageData.h"
+#include "support/FakeBattleUi.h"
+#include "ui/guide/FreeGiftLayer.h"
+
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/MenuItem.h"
+
+#include <optional>
+
+namespace {
+
+using guidetest::GuideTest;
+
+int s_exitHookRuns = 0;
+void countExitHook() { ++s_exitHookRuns; }
+
+/// A host that remembers the analytics events.
+class EventHost : public NoHost {
+public:
+    explicit EventHost(std::vector<std::string>* events) : events_(events) {}
+    bool callVoidString(const char* m, const char*, const std::string& arg) override {
+        if (std::string(m) == "onEvent") events_->push_back(arg);
+        return true;
+    }
+
+private:
+    std::vector<std::string>* events_;
+};
+
+class FreeGiftLayerTest : public GuideTest {
+protected:
+    void SetUp() override {
+        GuideTest::SetUp();
+        if (!ready_) return;
+        HostBridge::setBackend(std::make_unique<EventHost>(&events_));
+        ExitHooks::clear();
+    }
+    void TearDown() override {
+        if (ready_) {
+            HostBridge::useDefaultBackend();
+            ExitHooks::clear();
+        }
+        GuideTest::TearDown();
+    }
+
+    FreeGiftLayer* open(int kind, const std::string& text = "", bool mustClose = false,
+                        float seconds = FreeGiftLayer::kCountdownSeconds) {
+        FreeGiftLayer* d = FreeGiftLayer::create(kind, text, mustClose, seconds, &battle_);
+        if (d) scene_->addChild(d, 0, 3);
+        frame();
+        return d;
+    }
+    bool showing() const { return scene_->getChildByTag(3) != nullptr; }
+    /// The centre of a dialog button in window coordinates.
+    static kelp::Vec2 centreOf(const kelp::Node* n) {
+        const kelp::Size& s = n->getContentSize();
+        return n->convertToWorldSpace(kelp::Vec2(s.width / 2, s.height / 2));
+    }
+    bool isFrame(kelp::Sprite* s, const char* name) const {
+        return s && s->getSpriteFrame() == kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    }
+    size_t clicks() const { return soundsOf("Sound/ogg/click.ogg"); }
+
+    testsupport::FakeBattleUi battle_;
+    std::vector<std::string> events_;
+};
+
+TEST_F(FreeGiftLayerTest, CountdownShowsThreeTwoOneASecondApartAndClosesWithoutAClick) {
+    FreeGiftLayer* d = open(12, "Free coins!", true); // the three-argument form: 3 s
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->getCountdownSprite(), nullptr);
+    kelp::Sprite* digits = d->getCountdownSprite();
+    EXPECT_TRUE(isFrame(digits, "djs_3.png"));
+    EXPECT_EQ(digits->getPosition(), kelp::Vec2(visible().width / 2, visible().height / 2));
+
+    // The first frame after creation already ran above.
+    run(1.0f - 2 * guidetest::kDt);
+    EXPECT_TRUE(isFrame(digits, "djs_3.png"));
+    frame();
+    EXPECT_TRUE(isFrame(digits, "djs_2.png"));
+    run(1.0f);
+    EXPECT_TRUE(isFrame(digits, "djs_1.png"));
+    EXPECT_TRUE(showing());
+    run(1.0f);
+    EXPECT_FALSE(showing());
+    EXPECT_EQ(clicks(), 0u);
+    EXPECT_TRUE(battle_.calls.empty()) << "closing by itself pays nothing";
+}
+
+TEST_F(FreeGiftLayerTest, TimedDialogClosesAfterItsTimeWithoutAClick) {
+    FreeGiftLayer* d = open(12, "", true, 2.9f);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->getCountdownSprite(), nullptr) << "only 3 s shows the digits";
+    run(2.8f);
+    EXPECT_TRUE(showing());
+    run(0.15f);
+    EXPECT_FALSE(showing());
+    EXPECT_EQ(clicks(), 0u);
+}
+
+TEST_F(FreeGiftLayerTest, CloseButtonClicksAndClosesWithoutPaying) {
+    const BigNumInfo before = GameData::sharedGameData()->GetMyCoin();
+    FreeGiftLayer* d = open(12, "", true); // a running countdown stops with it
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->getCloseButton(), nullptr);
+    tap(centreOf(d->getCloseButton()));
+    frame();
+    EXPECT_FALSE(showing());
+    EXPECT_EQ(clicks(), 1u);
+    EXPECT_FALSE(isBigger(GameData::sharedGameData()->GetMyCoin(), before));
+    run(4.0f); // the countdown went with the dialog
+    EXPECT_EQ(clicks(), 1u);
+}
+
+TEST_F(FreeGiftLayerTest, EachKindsTakePaysExactlyOnce) {
+    StageData* stage = StageData::getInstance();
+    struct Case {
+        int kind;
+        std::optional<BigNumInfo> coinAward; ///< set on a free-coin dialog
+        BigNumInfo coins;                    ///< paid
+        int crystals;                        ///< paid
+        std::vector<std::string> battleCalls;
+    };
+    const BigNumInfo box = stage->getStageBoxCoin();
+    const BigNumInfo announced{250.0f, 1};
+    const BigNumInfo offline{12.5f, 1};
+    const Case cases[] = {
+        {12, std::nullopt, box, 0, {}},
+        {12, announced, announced, 0, {}}, // pays what its text announced
+        {13, std::nullopt, {}, 1, {"ShowDiamondFreeAnimation", "ShowDiamondGuide"}},
+        {15, std::nullopt, {}, 0, {"ShowSecKillEffect"}},
+        {1001, std::nullopt, offline, 0, {"ShowGetOfflineAwardGuide"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        freshStore();
+        battle_.calls.clear();
+        events_.clear();
+        GameData* data = GameData::sharedGameData();
+        const BigNumInfo coins0 = data->GetMyCoin();
+        const int crystals0 = data->GetCrystalNum();
+
+        FreeGiftLayer* d = FreeGiftLayer::create(c.kind, "", false, 0.0f, &battle_);
+        ASSERT_NE(d, nullptr);
+        if (c.coinAward) d->setCoinAward(*c.coinAward);
+        if (c.kind == 1001) d->setOfflineUserdata(offline);
+        scene_->addChild(d, 0, 3);
+        frame();
+        ASSERT_NE(d->getActionButton(), nullptr);
+        const kelp::Vec2 at = centreOf(d->getActionButton());
+        tap(at); // two fast taps: the second lands before the removal shows
+        tap(at);
+        d->take(d->getActionButton());
+        frame();
+
+        EXPECT_FALSE(showing());
+        const BigNumInfo paid = subResult(data->GetMyCoin(), coins0);
+        EXPECT_EQ(paid.base, c.coins.base);
+        EXPECT_NEAR(paid.value, c.coins.value, 1e-3f);
+        EXPECT_EQ(data->GetCrystalNum() - crystals0, c.crystals);
+        EXPECT_EQ(battle_.calls, c.battleCalls);
+        EXPECT_EQ(events_, (std::vector<std::string>{"vel_" + std::to_string(c.kind)}));
+        reopen(); // paid into the store, not only in memory
+        const BigNumInfo stored = subResult(GameData::sharedGameData()->GetMyCoin(), coins0);
+        EXPECT_NEAR(stored.value, c.coins.value, 1e-3f);
+    }
+}
+
+TEST_F(FreeGiftLayerTest, ExitQuestionSavesAndEndsTheGame) {
+    s_exitHookRuns = 0;
+    ExitHooks::add(&countExitHook);
+    FreeGiftLayer* d = open(1000);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->getActionButton(), nullptr);
+    EXPECT_EQ(d->getActionButton()->getParent()->getPosition(), kelp::Vec2(380, visible().height / 2 - 142));
+    EXPECT_FALSE(director()->isEnding());
+    tap(centreOf(d->getActionButton()));
+    EXPECT_EQ(s_exitHookRuns, 1) << "the coins are saved before the end";
+    EXPECT_TRUE(director()->isEnding());
+}
+
+TEST_F(FreeGiftLayerTest, DialogSwallowsEveryTouchAndBackOnlyLogs) {
+    auto beneath = addBeneath();
+    ASSERT_NE(open(13), nullptr);
+    tap(kelp::Vec2(100, 100));
+    tap(kelp::Vec2(900, 500));
+    EXPECT_EQ(beneath->touches, 0);
+    events()->dispatchKeyReleased(kelp::KeyCode::KEY_BACK);
+    frame();
+    EXPECT_TRUE(showing());
+    EXPECT_TRUE(logged("back handle by Mask Layer"));
+}
+
+TEST_F(FreeGiftLayerTest, TextPlateOnlyWithText) {
+    for (const char* text : {"", "You got 5K coins"}) {
+        SCOPED_TRACE(text);
+        FreeGiftLayer* d = open(12, text);
+        ASSERT_NE(d, nullptr);
+        bool found = false;
+        for (kelp::Node* n : d->getChildren()) {
+            if (auto* l = dynamic_cast<kelp::Label*>(n)) {
+                found = l->getString() == text;
+                EXPECT_EQ(l->getPosition(), kelp::Vec2(visible().width / 2, 60));
+            }
+        }
+        EXPECT_EQ(found, *text != '\0');
+        d->close(nullptr);
+        frame();
+    }
+}
+
+} // namespace
