@@ -28,7 +28,6 @@
 #include "host/HostBridge.h"
 #include "app/LoadingSteps.h"
 #include "app/StartLayer.h"
-#include "battle/BattleHooks.h"
 #include "battle/GameLayer.h"
 #include "battle/objects/BaseFish.h"
 #include "battle/objects/Cannon.h"
@@ -112,7 +111,6 @@ public:
         ProgressStore::use(store_.get());
         ProgressStore::releaseAll();
         HostBridge::setBackend(std::make_unique<NoHost>());
-        BattleHooks::reset();
         AudioEngine::useSilentBackend();
         Random::seed(1);
         ::srand48(1);

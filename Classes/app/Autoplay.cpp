@@ -1,8 +1,9 @@
 // The bot chooses one action per frame at most, in this order: lift its
-// touch from the last frame; a pop-up over the battle gets its first button
-// tapped; the title gets its start button tapped; a skill worth using (or
-// the aim of a charged laser); a purchase it can pay for; a shot. Purchases
-// go before shots so coins are spent as soon as they are
+// touch from the last frame; a tutorial step or dialog gets the tap a player
+// would give it (AutoplayGuide.cpp), another pop-up its first button; the
+// title gets its start button tapped; a skill worth using (or the aim of a
+// charged laser); a purchase it can pay for; a shot. Purchases go before
+// shots so coins are spent as soon as they are
 // there, as an attentive player would, and shots are spaced so that the
 // main cannon (which refuses shots while busy) is not drowned in taps.
 #include "app/Autoplay.h"
@@ -17,6 +18,7 @@
 #include "core/BigNumInfo.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
+#include "ui/guide/GuideLayer.h"
 #include "ui/upgrade/CannonUpgradeInfoNode.h"
 #include "ui/upgrade/UpgradeRowParts.h"
 #include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
@@ -171,8 +173,8 @@ void Autoplay::tick(float dt) {
         return;
     }
     if (tickUpgrade(layer, dt)) return;
-    if (!layer->isJustGameLayer()) {
-        if (menuCooldown <= 0.0f && tapPopup(layer)) menuCooldown = kMenuInterval;
+    if (!layer->isJustGameLayer() || GuideLayer::isInGuiding()) {
+        if (menuCooldown <= 0.0f && (tapGuideOrDialog(layer) || tapPopup(layer))) menuCooldown = kMenuInterval;
         return;
     }
     if (skillCooldown <= 0.0f && tapSkill(layer)) {

@@ -56,6 +56,7 @@ public:
     int getPopupTaps() const { return popupTaps; }
     int getSkillTaps() const { return skillTaps; }
     int getUpgradeTaps() const { return upgradeTaps; }
+    int getGuideTaps() const { return guideTaps; }
 
     /// "summary: stage=.. coins=.. crystals=.. main=.. vice=slot:level,.. fish=..
     /// bosses_caught=.. bosses_escaped=.. skills=0:n,1:n,2:n,3:n" for the
@@ -81,6 +82,9 @@ private:
     void tap(const kelp::Vec2& point);
     bool tapTitle();
     bool tapPopup(GameLayer* layer);
+    /// A tutorial step, a gift, the offline award, the exit question or the
+    /// phone-credit dialog answered as a player would (AutoplayGuide.cpp).
+    bool tapGuideOrDialog(GameLayer* layer);
     bool tapPurchase(GameLayer* layer);
     bool tapTarget(GameLayer* layer);
     /// A skill button worth pressing, or the aim of a charged laser
@@ -112,4 +116,5 @@ private:
     int purchaseTaps = 0;
     int popupTaps = 0;
     int skillTaps = 0;
+    int guideTaps = 0;
 };

@@ -13,6 +13,7 @@
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/GodData.h"
+#include "ui/guide/GuideLayer.h"
 #include "ui/upgrade/AssistTabNode.h"
 #include "ui/upgrade/BattleTabNode.h"
 #include "ui/upgrade/GodPurchaseItem.h"
@@ -169,7 +170,7 @@ bool Autoplay::tickUpgrade(GameLayer* layer, float dt) {
     if (!scene) return false;
     if (scene->getChildByTag(GameLayer::TAG_UPGRADE)) {
         // A tutorial step over the screen is the pop-up code's to answer.
-        if (scene->getChildByTag(GameLayer::TAG_GUIDE)) return false;
+        if (GuideLayer::isInGuiding()) return false;
         if (purchaseCooldown > 0.0f) return true;
         purchaseCooldown = kPurchaseInterval;
         return shopInUpgrade();

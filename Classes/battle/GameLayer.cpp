@@ -14,7 +14,6 @@
 #include "host/HostBridge.h"
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
-#include "battle/BattleHooks.h"
 #include "battle/objects/BaseBoss.h"
 #include "battle/objects/BaseFish.h"
 #include "battle/objects/BaseSkill.h"
@@ -364,13 +363,7 @@ void GameLayer::gameObjectsUpdate(float dt) {
             if (battleTime > kGuideStartSeconds) {
                 firstFrameDone() = true;
                 HostBridge::LogEvent("GUIDE_ID_START_SHOOT");
-                GuideStep step;
-                step.modal = true;
-                step.centre = kelp::Vec2(300.0f, 200.0f);
-                step.box = kelp::Size(150.0f, 150.0f);
-                step.stringId = 266;
-                step.okButton = false;
-                openGuide(step);
+                openGuide(true, kelp::Rect(300.0f, 200.0f, 150.0f, 150.0f), 266);
             }
         } else if (timeAwardPending()) {
             firstFrameDone() = true;
@@ -481,6 +474,9 @@ void GameLayer::gameObjectsUpdate(float dt) {
     // 16-17. Skill countdowns and the upgrade panels.
     updateSkillLabels();
     updateUpgradePanels(dt);
+
+    // 18. A gift that waited for another pop-up to go.
+    openPendingGift();
 }
 
 // ---- screen rules ------------------------------------------------------------
@@ -537,33 +533,6 @@ bool GameLayer::isJustGameLayerAndGiftLayer() const {
     for (int tag : {1, 2, 4, 5}) {
         if (hasSceneChild(tag)) return false;
     }
-    return true;
-}
-
-bool GameLayer::addGiftDialog(int kind, const std::string& text, float autoCloseSeconds) {
-    kelp::Node* scene = getGameScene();
-    if (!scene) return false;
-    kelp::Node* dialog = BattleHooks::createGiftDialog(kind, text, autoCloseSeconds);
-    if (!dialog) {
-        kelp::log("gift dialog %d not available", kind);
-        return false;
-    }
-    scene->addChild(dialog, 0, TAG_GIFT_DIALOG);
-    return true;
-}
-
-bool GameLayer::openGiftDialog(int kind) {
-    if (kind == 15 && secKillArmature) return false;
-    if (hasSceneChild(TAG_GIFT_DIALOG)) return false;
-    return addGiftDialog(kind, "", 0.0f);
-}
-
-bool GameLayer::openGuide(const GuideStep& step) {
-    kelp::Node* scene = getGameScene();
-    if (!scene) return false;
-    kelp::Node* guide = BattleHooks::createGuide(step);
-    if (!guide) return false;
-    scene->addChild(guide, 0, TAG_GUIDE);
     return true;
 }
 

@@ -73,7 +73,6 @@ class ViceCannonUpgradeInfoNode;
 class SnipeLayer;
 class VoButton;
 class VoLableTTF;
-struct GuideStep;
 
 namespace kelp {
 class Armature;
@@ -106,6 +105,7 @@ public:
     static constexpr int TAG_UPGRADE = 2;       ///< upgrade screen
     static constexpr int TAG_GIFT_DIALOG = 3;   ///< gift dialog (also the exit question)
     static constexpr int TAG_OFFLINE_AWARD = 4; ///< offline award dialog
+    static constexpr int TAG_CHARGE = 5;        ///< phone-credit dialog
     // Tags of the battle layer's own children.
     static constexpr int TAG_TIP = 11;         ///< big-catch tip container (layer child)
     static constexpr int TAG_BOSS_COME = 12;   ///< boss announcement (layer child)
@@ -196,14 +196,28 @@ public:
     /// Fish payout of a caught fish whose catch animation ended; returns the
     /// catch share it adds to the frame's tip.
     float payoutFish(BaseFish* fish);
-    /// The gift-dialog rule (kinds 13 and 15 here, 1000 for the exit): true
-    /// when a dialog was opened.
+
+    // ---- dialogs and tutorial steps over the battle (GameLayerDialogs.cpp) ---
+    /// The gift-dialog rule (the boss's free instant catch, 1000 for the
+    /// exit): opens at once unless a gift dialog shows; true when it opened.
     bool openGiftDialog(int kind) override;
-    /// A gift dialog with its text added to the game scene with tag 3, no
-    /// checks (the free-coin gifts); true when one opened.
-    bool addGiftDialog(int kind, const std::string& text, float autoCloseSeconds);
-    /// A tutorial step added to the game scene with tag 1; true when shown.
-    bool openGuide(const GuideStep& step);
+    /// A gift the battle hands out by itself (treasure box, gold-coin fish):
+    /// it opens at once when only the battle shows, else it waits for its
+    /// turn in the one waiting place. False when that place is taken too: the
+    /// caller then keeps its one-time counter for the next chance. `coins`
+    /// is what a free-coin dialog announced and pays (null: the box coins).
+    bool offerGift(int kind, const std::string& text, float autoCloseSeconds, const BigNumInfo* coins = nullptr);
+    /// Opens the waiting gift once only the battle shows (frame loop).
+    void openPendingGift();
+    /// A tutorial step (GuideLayer) added to the game scene with tag 1; true
+    /// when shown. `focus`: the spotlight's centre and hit box in window
+    /// coordinates (zero size: none); `stringId` 0: no text.
+    bool openGuide(bool modal, const kelp::Rect& focus, int stringId, bool okButton = false, int guideKey = 0);
+    /// The left-edge spotlight round the upgrade-screen button.
+    kelp::Rect leftEdgeSpotlight() const;
+    /// The z-order a pop-up gets in the game scene: above the phone-credit
+    /// dialog while that shows, so nothing opens beneath it.
+    int popupZOrder() const;
 
     // ---- battle skills (GameLayerSkills.cpp) ---------------------------------
     void createSkillList();

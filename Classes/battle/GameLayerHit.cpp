@@ -7,11 +7,13 @@
 // loop walks stay valid.
 #include "battle/GameLayer.h"
 
+#include "ui/guide/FreeGiftLayer.h"
+#include "ui/guide/GuideLayer.h"
+
 #include "SpriteCache/SpriteCache.h"
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
-#include "battle/BattleHooks.h"
 #include "battle/objects/BaseBoss.h"
 #include "battle/objects/BaseCannon.h"
 #include "battle/objects/Bullet.h"
@@ -85,7 +87,10 @@ bool GameLayer::onTouchBegan(kelp::Touch* touch, kelp::Event* /*event*/) {
     GameData* data = GameData::sharedGameData();
     if (data->getGuideId() == 0) {
         data->SetGuideId(1);
-        BattleHooks::hideGuide();
+        GuideLayer::hide();
+        // Past level 1 the step that shows the upgrade buttons never comes
+        // (a save reset to step 0): show them now rather than never.
+        if (CannonData::getInstance()->getMainCannonInfo().level > 1) ShowRightLeftBtn();
     }
     if (static_cast<int>(CannonData::getInstance()->GetSkillContinueTime(3)) > 0) releaseSkillCoin();
 
@@ -251,16 +256,16 @@ float GameLayer::payoutFish(BaseFish* fish) {
 
     if (fish->getKindRules().role == FishRole::Treasure) {
         const int step = BattleProgress::getTreasureStep();
-        const std::string coinText =
-            formatText(LoadString(294), GetBigNumInfoExp(StageData::getInstance()->getStageBoxCoin()));
+        const BigNumInfo boxCoins = StageData::getInstance()->getStageBoxCoin();
+        const std::string coinText = formatText(LoadString(294), GetBigNumInfoExp(boxCoins));
+        // The first two gifts advance their step only once offered, so a
+        // box caught while the waiting place is taken brings them again.
         switch (step) {
         case 1:
-            addGiftDialog(12, coinText, 0.0f);
-            BattleProgress::setTreasureStep(2);
+            if (offerGift(FreeGiftLayer::kFreeCoins, coinText, 0.0f, &boxCoins)) BattleProgress::setTreasureStep(2);
             break;
         case 2:
-            openGiftDialog(13);
-            BattleProgress::setTreasureStep(3);
+            if (offerGift(FreeGiftLayer::kFreeCrystal, "", 0.0f)) BattleProgress::setTreasureStep(3);
             break;
         case 3:
             AnimationDo(14);
@@ -269,11 +274,11 @@ float GameLayer::payoutFish(BaseFish* fish) {
         default: {
             const int d = kelp::Random::randomInt(1, 100);
             if (d <= 20) {
-                addGiftDialog(12, coinText, 0.0f);
+                offerGift(FreeGiftLayer::kFreeCoins, coinText, 0.0f, &boxCoins);
             } else if (d <= 40) {
-                openGiftDialog(13);
+                offerGift(FreeGiftLayer::kFreeCrystal, "", 0.0f);
             } else if (d <= 50) {
-                openGiftDialog(15);
+                offerGift(FreeGiftLayer::kFreeSecKill, "", 0.0f);
             } else if (d <= 60) {
                 AnimationDo(16);
             } else if (d <= 70) {
@@ -286,13 +291,13 @@ float GameLayer::payoutFish(BaseFish* fish) {
 
     if (fish->getDisplayType() == kGoldCoinDisplay && !hasSceneChild(TAG_GIFT_DIALOG)) {
         GameData* data = GameData::sharedGameData();
-        const std::string text =
-            formatText(LoadString(294), GetBigNumInfoExp(StageData::getInstance()->getCurrentBuyCoinNum()));
+        // The dialog pays what it announces.
+        const BigNumInfo coins = StageData::getInstance()->getCurrentBuyCoinNum();
+        const std::string text = formatText(LoadString(294), GetBigNumInfoExp(coins));
         if (data->GetCoinFishFreeTime() <= 1) {
-            addGiftDialog(12, text, 2.9f);
-            data->AddCoinFishFreeTime();
+            if (offerGift(FreeGiftLayer::kFreeCoins, text, 2.9f, &coins)) data->AddCoinFishFreeTime();
         } else if (kelp::Random::randomInt(1, 4) == 1) {
-            addGiftDialog(12, text, 1.5f);
+            offerGift(FreeGiftLayer::kFreeCoins, text, 1.5f, &coins);
         }
     }
     return share;

@@ -4,7 +4,7 @@
 // phone-credit button opens the exchange when the network is up.
 #include "battle/GameLayer.h"
 
-#include "battle/BattleHooks.h"
+#include "ui/guide/HuaFeiChargeLayer.h"
 #include "core/TextUtil.h"
 #include "defs/FishKinds.h"
 #include "host/HostBridge.h"
@@ -76,8 +76,9 @@ void GameLayer::onShowHuaFei(kelp::Ref* /*sender*/) {
     SoundManager::sharedSoundManager()->playEffect("Sound/ogg/click.ogg", false);
     if (HostBridge::IsHaveNetWork()) {
         kelp::Node* scene = getGameScene();
-        kelp::Node* dialog = BattleHooks::createChargeLayer();
-        if (scene && dialog) scene->addChild(dialog, 10);
+        if (!scene || scene->getChildByTag(TAG_CHARGE)) return;
+        // Tagged so that automatic dialogs and tutorial steps wait for it.
+        if (HuaFeiChargeLayer* dialog = HuaFeiChargeLayer::create()) scene->addChild(dialog, 10, TAG_CHARGE);
     } else {
         Qel_toast::show(LoadString(303));
     }

@@ -13,7 +13,7 @@
 #include "SpriteCache/SpriteCache.h"
 #include "host/ExitHooks.h"
 #include "host/HostBridge.h"
-#include "battle/BattleHooks.h"
+#include "ui/guide/GuideLayer.h"
 #include "battle/objects/Cannon.h"
 #include "battle/objects/ViceCannon.h"
 #include "core/TextFormat.h"
@@ -65,18 +65,6 @@ constexpr float kTipHalfHeight = 70.0f;
 constexpr float kTipHalfWidth = 200.0f;
 /// Cap insets of the "pt_di.png" plates: the slanted ends stay unstretched.
 const kelp::Rect kPlateInsets(38, 0, 2, 36);
-
-/// The left-edge spotlight around the upgrade-screen button (centred at `button`).
-GuideStep leftEdgeGuide(const kelp::Vec2& button, int stringId, int guideKey) {
-    GuideStep step;
-    step.modal = true;
-    step.centre = kelp::Vec2(14.0f, button.y);
-    step.box = kelp::Size(44.0f, 146.0f);
-    step.stringId = stringId;
-    step.okButton = false;
-    step.guideKey = guideKey;
-    return step;
-}
 
 kelp::Label* createCounterLabel(const std::string& text, const kelp::Vec2& at) {
     kelp::Label* label = kelp::Label::createWithCharMap("num1.png", 28, 33, ' ');
@@ -269,13 +257,12 @@ void GameLayer::CoinChange(BigNumInfo coins) {
 
     GameData* data = GameData::sharedGameData();
     CannonData* cannons = CannonData::getInstance();
-    const kelp::Size& win = layer->winSize;
 
     if (cannons->getMainCannonInfo().level == 1 && isBigger(coins, cannons->getMainUpgradeCost()) &&
-        !BattleHooks::isInGuiding() && data->getGuideId() == 1 && layer->isJustGameLayer()) {
+        !GuideLayer::isInGuiding() && data->getGuideId() == 1 && layer->isJustGameLayer()) {
         HostBridge::LogEvent("GUIDE_ID_UPGRADE_MAIN_CANNON");
         layer->ShowRightLeftBtn();
-        if (layer->openGuide(leftEdgeGuide(layer->upgradeButtonPosition(), 267, 0))) return;
+        if (layer->openGuide(true, layer->leftEdgeSpotlight(), 267)) return;
         // No tutorial layer to wait for: the cannons still need their refresh.
     } else if (data->getGuideId() <= 5 && layer->isJustGameLayer() && cannons->getViceCannonLevel(1) == 0 &&
                isBigger(coins, cannons->getViceCannonCost(1))) {
@@ -283,7 +270,10 @@ void GameLayer::CoinChange(BigNumInfo coins) {
         // player who is past it back to step 5.
         HostBridge::LogEvent("GUIDE_ID_UPGRADE_VICE_CANNON");
         data->SetGuideId(5);
-        if (layer->openGuide(leftEdgeGuide(layer->upgradeButtonPosition(), 269, 0))) return;
+        // The spotlit button may still be hidden (a step raised before the
+        // main cannon's): never point at a control the player cannot see.
+        layer->ShowRightLeftBtn();
+        if (layer->openGuide(true, layer->leftEdgeSpotlight(), 269)) return;
     }
     layer->I_CoinChange(coins);
 }
@@ -443,11 +433,11 @@ void GameLayer::ShowUpgradeLayer(kelp::Ref* /*sender*/) {
     switch (data->getGuideId()) {
     case 1:
         data->SetGuideId(2);
-        BattleHooks::hideGuide();
+        GuideLayer::hide();
         break;
     case 5:
         data->SetGuideId(6);
-        BattleHooks::hideGuide();
+        GuideLayer::hide();
         tab = 1;
         break;
     case 10002:
@@ -473,17 +463,17 @@ void GameLayer::HideUpgradeLayerNotify() {
 }
 
 void GameLayer::ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) {
-    GuideStep step;
-    step.modal = true;
-    step.centre = centre;
-    step.box = box;
-    step.stringId = stringId;
-    step.okButton = false;
-    step.guideKey = guideKey;
-    openGuide(step);
+    kelp::Node* scene = getGameScene();
+    if (!scene) return;
+    // The screen's own steps: in its design space, without the battle's tag
+    // (the screen itself holds the battle back meanwhile).
+    if (GuideLayer* guide = GuideLayer::create(true, kelp::Rect(centre.x, centre.y, box.width, box.height),
+                                               stringId > 0 ? LoadString(stringId) : "", true, false, guideKey, this)) {
+        scene->addChild(guide, popupZOrder());
+    }
 }
 
-void GameLayer::HideGuide() { BattleHooks::hideGuide(); }
+void GameLayer::HideGuide() { GuideLayer::hide(); }
 
 void GameLayer::onSettingTalk(kelp::Ref* /*sender*/) {
     SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
@@ -559,7 +549,8 @@ void GameLayer::ShowDiamondGuide() {
         return;
     }
     data->setHaveDiamondGuide(false);
-    openGuide(leftEdgeGuide(upgradeButtonPosition(), 309, 10002));
+    ShowRightLeftBtn();
+    openGuide(true, leftEdgeSpotlight(), 309, false, GuideLayer::kKeyGods);
     data->SetGuideId(10002);
 }
 

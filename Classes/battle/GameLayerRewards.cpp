@@ -11,7 +11,6 @@
 
 #include "SpriteCache/SpriteCache.h"
 #include "host/HostBridge.h"
-#include "battle/BattleHooks.h"
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
@@ -19,6 +18,7 @@
 #include "progress/BattleProgress.h"
 #include "progress/StageData.h"
 #include "ui/VoButton.h"
+#include "ui/guide/FreeGiftLayer.h"
 
 #include "kelp/actions/Actions.h"
 #include "kelp/base/Log.h"
@@ -32,6 +32,8 @@ constexpr const char* kOfflineGuideEvent = "offlineGuideAward";
 constexpr float kStampInterval = 3.0f;
 /// A missing stamp counts as this many seconds away.
 constexpr int kUnknownAwaySeconds = 100;
+/// A stamp further ahead of the clock than the award's one-day cap is damaged.
+constexpr int kStampAheadLimit = 86400;
 constexpr int kTimeAwardZ = 1038;
 constexpr int kStarZ = 1178;
 
@@ -66,13 +68,26 @@ void GameLayer::onGetTimeAward(kelp::Ref* sender) {
     if (rewards.awaySeconds == -1) {
         const int now = getcurrTime();
         const int stamp = BattleProgress::getTimeStamp();
-        BattleProgress::setTimeStamp(now);
         if (stamp == 0) {
+            BattleProgress::setTimeStamp(now);
             rewards.awaySeconds = kUnknownAwaySeconds;
             ShowTimeAward();
-        } else if (now - stamp > 1) {
-            rewards.awaySeconds = now - stamp;
-            ShowTimeAward();
+        } else if (stamp > now) {
+            // A clock set back leaves the stamp, so the next absence is
+            // counted from the true last stamp; one more than a day ahead
+            // was never written by an honest clock and is replaced.
+            if (stamp - now > kStampAheadLimit) {
+                kelp::log("GameLayer: time stamp %d is %d s ahead of the clock; stamping again", stamp, stamp - now);
+                BattleProgress::setTimeStamp(now);
+            } else {
+                kelp::log("GameLayer: time stamp %d is %d s ahead of the clock; no time away", stamp, stamp - now);
+            }
+        } else {
+            BattleProgress::setTimeStamp(now);
+            if (now - stamp > 1) {
+                rewards.awaySeconds = now - stamp;
+                ShowTimeAward();
+            }
         }
     }
     if (rewards.awaySeconds == -1) return;
@@ -81,12 +96,10 @@ void GameLayer::onGetTimeAward(kelp::Ref* sender) {
     kelp::Node* scene = getGameScene();
     if (!scene || scene->getChildByTag(TAG_OFFLINE_AWARD)) return;
     const std::string text = formatText(LoadString(294), GetBigNumInfoExp(rewards.offlineAward));
-    kelp::Node* dialog = BattleHooks::createGiftDialog(1001, text, 0.0f);
-    if (!dialog) {
-        kelp::log("offline award dialog not available");
-        return;
-    }
-    scene->addChild(dialog, 0, TAG_OFFLINE_AWARD);
+    FreeGiftLayer* dialog = FreeGiftLayer::create(FreeGiftLayer::kOfflineAward, text, false, 0.0f, this);
+    if (!dialog) return;
+    dialog->setOfflineUserdata(rewards.offlineAward);
+    scene->addChild(dialog, popupZOrder(), TAG_OFFLINE_AWARD);
 }
 
 void GameLayer::ShowTimeAward() {
@@ -115,11 +128,7 @@ void GameLayer::ShowGetOfflineAwardGuide() {
     if (!BattleProgress::isOfflineGuideShown()) {
         HostBridge::LogEvent(kOfflineGuideEvent);
         BattleProgress::setOfflineGuideShown();
-        GuideStep step;
-        step.modal = true;
-        step.stringId = 273;
-        step.okButton = true;
-        openGuide(step);
+        openGuide(true, kelp::Rect(), 273, true);
     }
     if (kelp::ParticleSystem* stars =
             SpriteCache::sharedSpriteCache()->getParticleByFile("ParticleEffect/star5.plist")) {

@@ -9,7 +9,7 @@
 #include "battle/GameLayer.h"
 
 #include "SpriteCache/SpriteCache.h"
-#include "battle/BattleHooks.h"
+#include "ui/guide/GuideLayer.h"
 #include "battle/SnipeLayer.h"
 #include "battle/objects/BaseBoss.h"
 #include "battle/objects/Cannon.h"
@@ -133,7 +133,7 @@ void GameLayer::createSkillList() {
 }
 
 void GameLayer::ClickSkill0(kelp::Ref* sender) {
-    BattleHooks::hideGuide();
+    GuideLayer::hide();
     if (sender) SoundManager::sharedSoundManager()->playEffect(kSkillClickSound, false);
     CannonData* cd = CannonData::getInstance();
     if (whole(cd->GetSkill0CDTime()) != 0) return;
@@ -144,7 +144,7 @@ void GameLayer::ClickSkill0(kelp::Ref* sender) {
 }
 
 void GameLayer::ClickSkill1(kelp::Ref* /*sender*/) {
-    BattleHooks::hideGuide();
+    GuideLayer::hide();
     SoundManager::sharedSoundManager()->playEffect(kSkillClickSound, false);
     CannonData* cd = CannonData::getInstance();
     if (cd->GetMainSkillLevel(1) < 1) {

@@ -8,7 +8,8 @@
 // never deleted there.
 #include "battle/GameLayer.h"
 
-#include "battle/BattleHooks.h"
+#include "ui/guide/AwardTakeNode.h"
+#include "ui/guide/GuideLayer.h"
 #include "battle/objects/Boss13.h"
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"
@@ -154,12 +155,9 @@ void GameLayer::stageUpdate(float dt) {
         data->getGuideId() > StageFlowState::kGuideGate) {
         flow.boxFishTimer = 0.0f;
         createShoal(box.id, p, 1);
-        if (!BattleProgress::isGuideIdFlagSet(100) && !BattleHooks::isInGuiding() && isJustGameLayer()) {
+        if (!BattleProgress::isGuideIdFlagSet(100) && !GuideLayer::isInGuiding() && isJustGameLayer()) {
             HostBridge::LogEvent("GUIDE_ID_BOX");
-            GuideStep step;
-            step.modal = false;
-            step.stringId = 271;
-            openGuide(step);
+            openGuide(false, kelp::Rect(), 271);
             BattleProgress::setGuideIdFlag(100);
         }
         return;
@@ -238,7 +236,8 @@ void GameLayer::onWaveMovementEnd() {
     data->SetStageId(s);
     flow.stageChanging = false;
     HostBridge::startLevel(s);
-    if (data->canShowAward() && !BattleHooks::awardTakeNodeExists()) BattleHooks::createAwardTakeNode(this);
+    // Asked only when a ticker could start: asking moves the award's stage on.
+    if (!AwardTakeNode::getInstance() && data->canShowAward()) AwardTakeNode::create(this);
     stageBudget() = StageData::getInstance()->getCurrentStageHp();
     showStageLabel(s);
     if (flow.waveArmature) {

@@ -1,8 +1,11 @@
 #pragma once
 // The offline and timed rewards' state (GameLayerRewards.cpp): the time
 // stamp's timer, the away time measured at the first frame (-1 while none),
-// whether the award was taken, its gold button and the award it pays.
+// whether the award was taken, its gold button and the award it pays; and
+// the one gift that waits for its turn while another pop-up shows.
 #include "core/BigNumInfo.h"
+
+#include <string>
 
 class VoButton;
 
@@ -14,4 +17,14 @@ struct RewardState {
     VoButton* timeAwardButton = nullptr; ///< child of the layer
     /// The award the offline-award dialog pays; set when it opens.
     BigNumInfo offlineAward;
+
+    /// A gift handed out while another pop-up showed (kind 0: none).
+    struct PendingGift {
+        int kind = 0;
+        std::string text;
+        float autoCloseSeconds = 0.0f;
+        bool hasCoins = false;
+        BigNumInfo coins;
+    };
+    PendingGift pendingGift;
 };

@@ -3,6 +3,7 @@
 #include "core/TextFormat.h"
 #include "progress/ProgressStore.h"
 
+#include "kelp/base/Log.h"
 #include "kelp/base/UserDefault.h"
 
 #include <string>
@@ -32,7 +33,16 @@ int BattleProgress::getTreasureStep() { return ProgressStore::get().getIntegerFo
 
 void BattleProgress::setTreasureStep(int step) { ProgressStore::get().setIntegerForKey(kTreasureStepKey, step); }
 
-int BattleProgress::getTimeStamp() { return ProgressStore::get().getIntegerForKey(kTimeKey, 0); }
+int BattleProgress::getTimeStamp() {
+    kelp::UserDefault& store = ProgressStore::get();
+    const int stamp = store.getIntegerForKey(kTimeKey, 0);
+    if (stamp > 0 || !store.hasKey(kTimeKey)) return stamp;
+    // A stamp the game never writes (text, a negative number) counts as none.
+    const std::string raw = store.getStringForKey(kTimeKey, "");
+    if (raw != "0")
+        kelp::log("BattleProgress: stored \"%s\" is \"%s\", not a time; counting it as none", kTimeKey, raw.c_str());
+    return 0;
+}
 
 void BattleProgress::setTimeStamp(int seconds) { ProgressStore::get().setIntegerForKey(kTimeKey, seconds); }
 

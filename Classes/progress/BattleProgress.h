@@ -18,7 +18,8 @@ public:
     static int getTreasureStep();
     static void setTreasureStep(int step);
 
-    /// "Time": the last time stamp (seconds since the epoch); 0 while none.
+    /// "Time": the last time stamp (seconds since the epoch); 0 while none
+    /// and, with one log line, for a stored value that is no time at all.
     static int getTimeStamp();
     static void setTimeStamp(int seconds);
 

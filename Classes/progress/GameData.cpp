@@ -23,6 +23,8 @@ constexpr const char* kCoinBase = "CoinBase";
 constexpr const char* kCrystalNum = "CrystalNum";
 constexpr const char* kStageId = "StageId";
 constexpr const char* kGuideId = "guideId";
+/// The tutorial's last step: the god bought in the screen. Nothing writes more.
+constexpr int kLastGuideId = 10004;
 constexpr const char* kDiamondGuide = "guide10002"; // "guide%d" with 10002
 constexpr const char* kMainCannonSmallGuide = "mainCannonSmallGuide";
 constexpr const char* kSecKillGuide = "guide102"; // "guide%d" with 102
@@ -197,7 +199,7 @@ void GameData::SetStageId(int id) {
 // ---- tutorial and hints -------------------------------------------------------
 
 int GameData::getGuideId() {
-    if (guideId == -1) guideId = storedrange::loadInt("GameData", kGuideId, 0, 0, INT_MAX);
+    if (guideId == -1) guideId = storedrange::loadInt("GameData", kGuideId, 0, 0, kLastGuideId);
     return guideId;
 }
 

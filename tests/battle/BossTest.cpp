@@ -207,19 +207,21 @@ TEST_F(BossTest, FreeInstantCatchOfferedOnceAfterSeventeenSeconds) {
         GameData::sharedGameData()->SetHaveFreeSecKill(c.freeHeld);
         ASSERT_NE(startBattle(), nullptr);
         quietSea();
-        gifts_.clear();
+        const size_t before = giftsOpened().size();
         ASSERT_NE(makeBoss(17), nullptr);
         run(16.9f);
-        EXPECT_TRUE(gifts_.empty());
+        EXPECT_EQ(giftsOpened().size(), before);
         run(0.2f);
-        EXPECT_EQ(gifts_.size(), c.offered ? 1u : 0u);
+        EXPECT_EQ(giftsOpened().size(), before + (c.offered ? 1u : 0u));
         if (c.offered) {
-            EXPECT_EQ(gifts_[0].kind, 15);
+            EXPECT_EQ(giftsOpened().back(), 15);
+            ASSERT_NE(giftDialog(), nullptr);
+            EXPECT_EQ(giftDialog()->getGiftType(), 15);
             EXPECT_FALSE(GameData::sharedGameData()->isHaveFreeSecKill());
-            scene_->removeChildByTag(GameLayer::TAG_GIFT_DIALOG);
+            closePopup(GameLayer::TAG_GIFT_DIALOG);
         }
         run(5.0f);
-        EXPECT_EQ(gifts_.size(), c.offered ? 1u : 0u) << "once per boss";
+        EXPECT_EQ(giftsOpened().size(), before + (c.offered ? 1u : 0u)) << "once per boss";
         kelp::Director::getInstance()->reset();
         layer_ = nullptr;
     }

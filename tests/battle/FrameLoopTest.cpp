@@ -208,18 +208,14 @@ TEST_F(FrameLoopTest, TutorialShootStepOpensOnceAfterThreeSeconds) {
     GameData::sharedGameData()->SetGuideId(0);
     ASSERT_NE(startBattle(), nullptr);
     run(2.9f);
-    EXPECT_TRUE(guides_.empty());
+    EXPECT_EQ(guidesOpened(), 0u);
     EXPECT_FALSE(GameLayer::timeAwardPending()) << "a new player gets no time award in this process";
     run(0.2f);
-    ASSERT_EQ(guides_.size(), 1u);
-    EXPECT_EQ(guides_[0].stringId, 266);
-    EXPECT_TRUE(guides_[0].modal);
-    EXPECT_FLOAT_EQ(guides_[0].centre.x, 300.0f);
-    EXPECT_FLOAT_EQ(guides_[0].box.width, 150.0f);
-    EXPECT_NE(scene_->getChildByTag(GameLayer::TAG_GUIDE), nullptr);
-    scene_->removeChildByTag(GameLayer::TAG_GUIDE);
+    ASSERT_EQ(guidesOpened(), 1u);
+    expectGuide(true, kelp::Rect(300.0f, 200.0f, 150.0f, 150.0f), 266);
+    closePopup(GameLayer::TAG_GUIDE);
     run(5.0f);
-    EXPECT_EQ(guides_.size(), 1u) << "never again in the same process";
+    EXPECT_EQ(guidesOpened(), 1u) << "never again in the same process";
 }
 
 TEST_F(FrameLoopTest, PopUpTagsDecideIsJustGameLayer) {
@@ -246,20 +242,20 @@ TEST_F(FrameLoopTest, BackKeyOpensTheExitQuestionOnlyOnce) {
     pastTutorial();
     ASSERT_NE(startBattle(), nullptr);
     layer_->keyBackClicked2();
-    EXPECT_TRUE(gifts_.empty()) << "Back is ignored in the layer's first 0.3 s";
+    EXPECT_TRUE(giftsOpened().empty()) << "Back is ignored in the layer's first 0.3 s";
     run(0.35f);
     layer_->keyBackClicked2();
-    ASSERT_EQ(gifts_.size(), 1u);
-    EXPECT_EQ(gifts_[0].kind, 1000);
-    EXPECT_NE(scene_->getChildByTag(GameLayer::TAG_GIFT_DIALOG), nullptr);
+    ASSERT_EQ(giftsOpened(), std::vector<int>{1000});
+    ASSERT_NE(giftDialog(), nullptr);
+    EXPECT_EQ(giftDialog()->getGiftType(), 1000);
     layer_->keyBackClicked2();
-    EXPECT_EQ(gifts_.size(), 1u) << "a gift dialog is open: nothing more opens";
+    EXPECT_EQ(giftsOpened().size(), 1u) << "a gift dialog is open: nothing more opens";
 
-    scene_->removeChildByTag(GameLayer::TAG_GIFT_DIALOG);
+    closePopup(GameLayer::TAG_GIFT_DIALOG);
     kelp::Node* silencer = kelp::Node::create();
     layer_->addChild(silencer, 0, GameLayer::TAG_BACK_SILENCE);
     layer_->keyBackClicked2();
-    EXPECT_EQ(gifts_.size(), 1u) << "a child with tag 7 silences Back";
+    EXPECT_EQ(giftsOpened().size(), 1u) << "a child with tag 7 silences Back";
 }
 
 TEST_F(FrameLoopTest, DisabledControllerFiresNothing) {
@@ -290,13 +286,12 @@ TEST_F(FrameLoopTest, FirstShotOnStepZeroAdvancesTheTutorial) {
     GameData::sharedGameData()->SetGuideId(0);
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
-    int hides = 0;
-    BattleHooks::setGuideHide([&] { ++hides; });
+    ASSERT_TRUE(layer_->openGuide(true, kelp::Rect(300.0f, 200.0f, 150.0f, 150.0f), 266));
     kelp::Touch touch;
     touch.setTouchInfo(0, kelp::Vec2(600, 300));
     layer_->onTouchBegan(&touch, nullptr);
     EXPECT_EQ(GameData::sharedGameData()->getGuideId(), 1);
-    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(guideShown(), nullptr) << "the shot closes the step";
 }
 
 TEST_F(FrameLoopTest, DestroyAllThingsEmptiesEveryList) {

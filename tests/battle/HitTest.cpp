@@ -6,6 +6,7 @@
 #include "kelp/input/Touch.h"
 #include "progress/CannonData.h"
 #include "progress/ProgressStore.h"
+#include "core/TextFormat.h"
 
 #include <box2d/box2d.h>
 
@@ -248,39 +249,103 @@ TEST_F(HitTest, ViceNetSparesTreasureAndCreditFishPlayerNetDoesNot) {
     }
 }
 
-TEST_F(HitTest, TreasureBoxStepsThroughItsGifts) {
+TEST_F(HitTest, TreasureBoxStepsThroughItsGiftsAndNoGiftIsLostToAnotherDialog) {
     pastTutorial();
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
     struct Case {
+        const char* name;
         int step;
-        bool giftOpen;
-        int expectedKind; // 0 = no dialog
+        bool giftOpen;     ///< another gift dialog shows when the box pays
+        bool waitingTaken; ///< and another gift already waits for its turn
+        int opensNow;      ///< 0 = no dialog at once
+        int opensLater;    ///< opens once the other dialog went (0 = none)
         int nextStep;
     };
     const Case cases[] = {
-        {1, false, 12, 2},
-        {2, false, 13, 3},
-        {2, true, 0, 3},
-        {3, false, 0, 4},
+        {"free coins", 1, false, false, 12, 0, 2},
+        {"free crystal", 2, false, false, 13, 0, 3},
+        {"the crystal waits for the open dialog", 2, true, false, 0, 13, 3},
+        {"no room to wait: the step stays for the next box", 2, true, true, 0, 12, 2},
+        {"the coins wait too", 1, true, false, 0, 12, 2},
+        {"the laser gift has no dialog", 3, false, false, 0, 0, 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.step);
-        gifts_.clear();
-        scene_->removeChildByTag(GameLayer::TAG_GIFT_DIALOG);
+        SCOPED_TRACE(c.name);
+        closePopup(GameLayer::TAG_GIFT_DIALOG);
+        fields().rewards.pendingGift = RewardState::PendingGift{};
+        frame();
         if (c.giftOpen) scene_->addChild(kelp::Node::create(), 0, GameLayer::TAG_GIFT_DIALOG);
-        const size_t before = gifts_.size();
+        if (c.waitingTaken) fields().rewards.pendingGift.kind = 12;
+        const size_t before = giftsOpened().size();
         ProgressStore::get().setIntegerForKey("stepId", c.step);
         Fish* box = placeFish(16, kelp::Vec2(480, 300));
         ASSERT_NE(box, nullptr);
         layer_->payoutFish(box);
-        if (c.expectedKind == 0) {
-            EXPECT_EQ(gifts_.size(), before);
+        frame();
+        if (c.opensNow == 0) {
+            EXPECT_EQ(giftsOpened().size(), before);
         } else {
-            ASSERT_EQ(gifts_.size(), before + 1);
-            EXPECT_EQ(gifts_.back().kind, c.expectedKind);
+            ASSERT_EQ(giftsOpened().size(), before + 1);
+            EXPECT_EQ(giftsOpened().back(), c.opensNow);
+            ASSERT_NE(giftDialog(), nullptr);
+            EXPECT_EQ(giftDialog()->getGiftType(), c.opensNow);
         }
         EXPECT_EQ(ProgressStore::get().getIntegerForKey("stepId", 1), c.nextStep);
+
+        closePopup(GameLayer::TAG_GIFT_DIALOG); // the player closes what shows
+        frame();
+        if (c.opensLater != 0) {
+            ASSERT_NE(giftDialog(), nullptr) << "the waiting gift opens in its turn";
+            EXPECT_EQ(giftDialog()->getGiftType(), c.opensLater);
+        } else {
+            EXPECT_EQ(giftDialog(), nullptr);
+        }
+        clearSea();
+    }
+}
+
+TEST_F(HitTest, FreeCoinDialogPaysWhatItAnnounces) {
+    pastTutorial();
+    ASSERT_NE(startBattle(), nullptr);
+    quietSea();
+    struct Case {
+        const char* name;
+        int kind;        ///< fish kind caught
+        BigNumInfo pays; ///< what the dialog's take adds
+    };
+    StageData* stage = StageData::getInstance();
+    const Case cases[] = {
+        {"treasure box", 16, stage->getStageBoxCoin()},
+        {"gold-coin fish", BaseFish::KIND_GOLD_COIN, stage->getCurrentBuyCoinNum()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgressStore::get().setIntegerForKey("stepId", 1);
+        if (c.kind == BaseFish::KIND_GOLD_COIN) {
+            // The gold-coin fish wears another kind's body with its ring.
+            FishInfo* body = FishInfoCache::sharedFishInfoCache()->getFishInfoById(15);
+            FishPath* path = FishPathCache::sharedFishPathCache()->getFishPathById(1);
+            ASSERT_NE(body, nullptr);
+            Fish gold(layer_, body, path, 0.0f, 0.0f, 0, BaseFish::KIND_GOLD_COIN);
+            layer_->payoutFish(&gold);
+        } else {
+            Fish* fish = placeFish(c.kind, kelp::Vec2(480, 300));
+            ASSERT_NE(fish, nullptr);
+            layer_->payoutFish(fish);
+        }
+        frame();
+        FreeGiftLayer* d = giftDialog();
+        ASSERT_NE(d, nullptr);
+        const std::string shown = formatText(LoadString(294), GetBigNumInfoExp(c.pays));
+        EXPECT_EQ(d->getText(), shown);
+        GameData* data = GameData::sharedGameData();
+        const BigNumInfo before = data->GetMyCoin();
+        d->take(nullptr);
+        const BigNumInfo paid = subResult(data->GetMyCoin(), before);
+        EXPECT_EQ(paid.base, c.pays.base);
+        EXPECT_NEAR(paid.value, c.pays.value, c.pays.value * 1e-4f);
+        frame();
         clearSea();
     }
 }

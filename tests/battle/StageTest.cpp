@@ -166,9 +166,8 @@ TEST_F(StageTest, TreasureBoxWaitsForTheTutorialAndItsTimer) {
         EXPECT_EQ(spawned.front()->getFishKind() == BaseFish::KIND_TREASURE, c.expectBox);
         if (c.expectBox) {
             EXPECT_EQ(fields().flow.boxFishTimer, 0.0f);
-            ASSERT_EQ(guides_.size(), 1u) << "the treasure hint opens once";
-            EXPECT_EQ(guides_[0].stringId, 271);
-            EXPECT_FALSE(guides_[0].modal);
+            ASSERT_EQ(guidesOpened(), 1u) << "the treasure hint opens once";
+            expectGuide(false, kelp::Rect(), 271);
         }
         kelp::Director::getInstance()->reset();
         layer_ = nullptr;

@@ -103,7 +103,7 @@ TEST_F(AutoplayRun, FifteenMinutesOfAutoplayEndWithProgressAndAWellFormedSave) {
     ASSERT_TRUE(ok);
     for (const char* key :
          {"Coin", "CoinBase", "StageId", "guideId", "CrystalNum", "MainCannonInfoLevel", "ViceCannonSkillInfo", "Time",
-          "sound", "music", "firstrun", "guide8", "MainCannonSkillClickTime"}) {
+          "sound", "music", "firstrun", "guideId100", "MainCannonSkillClickTime"}) {
         EXPECT_EQ(save.count(key), 1u) << key;
     }
     // The summary and the save agree: nothing caught was lost at the end.

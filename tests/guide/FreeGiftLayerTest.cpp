@@ -156,9 +156,11 @@ TEST_F(FreeGiftLayerTest, EachKindsTakePaysExactlyOnce) {
         frame();
         ASSERT_NE(d->getActionButton(), nullptr);
         const kelp::Vec2 at = centreOf(d->getActionButton());
-        tap(at); // two fast taps: the second lands before the removal shows
+        d->retain(); // kept alive to press it once more after it closed
+        tap(at);     // two fast taps: the second lands before the removal shows
         tap(at);
         d->take(d->getActionButton());
+        d->release();
         frame();
 
         EXPECT_FALSE(showing());

@@ -31,8 +31,6 @@ protected:
 };
 
 TEST_F(AutoplayTest, PlaysFromTheTitleThroughTheInputPath) {
-    // As in the executable: no tutorial layers or dialogs are installed.
-    BattleHooks::reset();
     runTitle();
     Autoplay* bot = Autoplay::start(input_);
     ASSERT_TRUE(runUntil([] { return GameLayer::getInstance() != nullptr; }, 3.0f));

@@ -99,10 +99,9 @@ TEST_F(BattleHudTest, CoinCounterFollowsTheWallet) {
 
 TEST_F(BattleHudTest, OneCoinAtStepZeroRaisesNoTutorialStep) {
     ASSERT_NE(quietBattle(), nullptr);
-    guides_.clear();
     host_->clear();
     GameData::sharedGameData()->NotifyCoin(GameData::sharedGameData()->GetMyCoin());
-    EXPECT_TRUE(guides_.empty());
+    EXPECT_EQ(guidesOpened(), 0u);
     EXPECT_TRUE(host_->empty());
     EXPECT_EQ(GameData::sharedGameData()->getGuideId(), 0);
 }
@@ -113,17 +112,14 @@ TEST_F(BattleHudTest, UpgradeMainStepPointsAtTheUpgradeButton) {
     GameData::sharedGameData()->SetGuideId(1);
     const BigNumInfo cost = CannonData::getInstance()->getMainUpgradeCost();
     GameData::sharedGameData()->AddMyCoinInMemory(cost.value, cost.base);
-    ASSERT_EQ(guides_.size(), 1u);
-    EXPECT_EQ(guides_[0].stringId, 267);
-    EXPECT_TRUE(guides_[0].modal);
-    EXPECT_EQ(guides_[0].centre, kelp::Vec2(14.0f, layer_->getWinSize().height / 2 - 10.0f));
-    EXPECT_EQ(guides_[0].box, kelp::Size(44.0f, 146.0f));
+    ASSERT_EQ(guidesOpened(), 1u);
+    expectGuide(true, kelp::Rect(14.0f, layer_->getWinSize().height / 2 - 10.0f, 44.0f, 146.0f), 267);
     EXPECT_EQ(events("onEvent GUIDE_ID_UPGRADE_MAIN_CANNON"), 1u);
     EXPECT_TRUE(fields().hud.upgradeMenu->isVisible());
     EXPECT_TRUE(layer_->hasSceneChild(GameLayer::TAG_GUIDE));
     // While the step is open nothing else is raised.
     GameData::sharedGameData()->AddMyCoinInMemory(cost.value, cost.base);
-    EXPECT_EQ(guides_.size(), 1u);
+    EXPECT_EQ(guidesOpened(), 1u);
 }
 
 TEST_F(BattleHudTest, UpgradeViceStepOnlyEarlyInTheTutorial) {
@@ -133,15 +129,17 @@ TEST_F(BattleHudTest, UpgradeViceStepOnlyEarlyInTheTutorial) {
     };
     for (const Case c : {Case{2, true}, Case{5, true}, Case{9, false}, Case{10004, false}}) {
         SCOPED_TRACE(c.guideId);
+        clearLog();
         GameData::sharedGameData()->SetGuideId(c.guideId);
         ASSERT_NE(quietBattle(), nullptr);
         const BigNumInfo cost = CannonData::getInstance()->getViceCannonCost(1);
         GameData::sharedGameData()->AddMyCoinInMemory(cost.value * 1.5f, cost.base);
-        EXPECT_EQ(guides_.size(), c.raised ? 1u : 0u);
+        EXPECT_EQ(guidesOpened(), c.raised ? 1u : 0u);
         EXPECT_EQ(events("onEvent GUIDE_ID_UPGRADE_VICE_CANNON"), c.raised ? 1u : 0u);
         EXPECT_EQ(GameData::sharedGameData()->getGuideId(), c.raised ? 5 : c.guideId);
         if (c.raised) {
-            EXPECT_EQ(guides_[0].stringId, 269);
+            expectGuide(true, layer_->leftEdgeSpotlight(), 269);
+            EXPECT_TRUE(fields().hud.upgradeMenu->isVisible()) << "the spotlit button shows";
         } else {
             // No step: the coin change refreshes the vice cannons' hints instead.
             auto* vice1 = static_cast<ViceCannon*>(layer_->getViceCannons()[0]);
@@ -307,14 +305,13 @@ TEST_F(BattleHudTest, GodsStepWaitsForNoGodAndTheFlag) {
     ASSERT_TRUE(GameData::sharedGameData()->IsHaveDiamondGuide());
     EXPECT_TRUE(layer_->canTipDiamondGuide());
     layer_->ShowDiamondGuide();
-    ASSERT_EQ(guides_.size(), 1u);
-    EXPECT_EQ(guides_[0].stringId, 309);
-    EXPECT_EQ(guides_[0].guideKey, 10002);
+    ASSERT_EQ(guidesOpened(), 1u);
+    expectGuide(true, layer_->leftEdgeSpotlight(), 309, false, 10002);
     EXPECT_EQ(GameData::sharedGameData()->getGuideId(), 10002);
     EXPECT_FALSE(GameData::sharedGameData()->IsHaveDiamondGuide());
     EXPECT_FALSE(layer_->canTipDiamondGuide());
     layer_->ShowDiamondGuide();
-    EXPECT_EQ(guides_.size(), 1u);
+    EXPECT_EQ(guidesOpened(), 1u);
 }
 
 TEST_F(BattleHudTest, ViceCannonChangesReachTheirCannon) {

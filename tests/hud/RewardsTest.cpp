@@ -18,10 +18,11 @@ protected:
     int storedStamp() { return save().getIntegerForKey("Time", 0); }
     int now() const { return static_cast<int>(kelp::Clock::now()); }
 
-    /// A returning player whose last stamp is `away` seconds old (0 = none).
+    /// A returning player whose last stamp is `away` seconds old (0 = none;
+    /// negative: the stamp is ahead of the clock).
     GameLayer* returnAfter(int away) {
         pastTutorial();
-        if (away > 0) save().setIntegerForKey("Time", now() - away);
+        if (away != 0) save().setIntegerForKey("Time", now() - away);
         GameLayer::firstFrameDone() = false;
         GameLayer::timeAwardPending() = true;
         GameLayer* layer = startBattle();
@@ -31,16 +32,10 @@ protected:
         return layer;
     }
 
-    const battletest::Opened* awardDialog() const {
-        for (const battletest::Opened& o : gifts_) {
-            if (o.kind == 1001) return &o;
-        }
-        return nullptr;
-    }
+    FreeGiftLayer* awardDialog() const { return giftDialog(GameLayer::TAG_OFFLINE_AWARD); }
     size_t awardDialogs() const {
-        size_t n = 0;
-        for (const battletest::Opened& o : gifts_) n += o.kind == 1001;
-        return n;
+        const std::vector<int> kinds = giftsOpened();
+        return static_cast<size_t>(std::count(kinds.begin(), kinds.end(), 1001));
     }
     static std::string awardText(float seconds) {
         return formatText(LoadString(294), GetBigNumInfoExp(StageData::getInstance()->getOfflineTimeAward(seconds)));
@@ -114,7 +109,7 @@ TEST_F(RewardsTest, AwayFiveMinutesOffersTheAwardAndTheGoldButton) {
     ASSERT_NE(returnAfter(300), nullptr);
     ASSERT_NE(awardDialog(), nullptr);
     EXPECT_EQ(fields().rewards.awaySeconds, 300);
-    EXPECT_EQ(awardDialog()->text, awardText(300.0f));
+    EXPECT_EQ(awardDialog()->getText(), awardText(300.0f));
     const BigNumInfo award = StageData::getInstance()->getOfflineTimeAward(300.0f);
     testsupport::expectNum(fields().rewards.offlineAward, award.value, award.base);
     EXPECT_TRUE(layer_->hasSceneChild(GameLayer::TAG_OFFLINE_AWARD));
@@ -123,13 +118,16 @@ TEST_F(RewardsTest, AwayFiveMinutesOffersTheAwardAndTheGoldButton) {
 
     // Closed without taking it: the gold button opens the same award again,
     // however long the player waits in this process.
-    layer_->getGameScene()->removeChildByTag(GameLayer::TAG_OFFLINE_AWARD, true);
-    kelp::Clock::advance(1000.0);
     audio_->clear();
+    tapNode(awardDialog()->getCloseButton());
+    EXPECT_EQ(awardDialog(), nullptr);
+    kelp::Clock::advance(1000.0);
     tapNode(fields().rewards.timeAwardButton);
     EXPECT_EQ(awardDialogs(), 2u);
-    EXPECT_EQ(gifts_.back().text, awardText(300.0f));
-    EXPECT_EQ(soundsOf("Sound/ogg/click.ogg"), 1u);
+    ASSERT_NE(awardDialog(), nullptr);
+    EXPECT_EQ(awardDialog()->getText(), awardText(300.0f));
+    testsupport::expectNum(awardDialog()->getOfflineAward(), award.value, award.base);
+    EXPECT_EQ(soundsOf("Sound/ogg/click.ogg"), 2u) << "the close button and the gold button";
 }
 
 TEST_F(RewardsTest, AwayTimesAndWhatTheyOffer) {
@@ -152,7 +150,7 @@ TEST_F(RewardsTest, AwayTimesAndWhatTheyOffer) {
             EXPECT_EQ(fields().rewards.timeAwardButton, nullptr);
         } else {
             ASSERT_NE(awardDialog(), nullptr);
-            EXPECT_EQ(awardDialog()->text, awardText(c.awardFor));
+            EXPECT_EQ(awardDialog()->getText(), awardText(c.awardFor));
             const BigNumInfo award = StageData::getInstance()->getOfflineTimeAward(c.awardFor);
             testsupport::expectNum(fields().rewards.offlineAward, award.value, award.base);
             EXPECT_NE(fields().rewards.timeAwardButton, nullptr);
@@ -172,39 +170,79 @@ TEST_F(RewardsTest, ANewPlayerGetsNoAwardInTheFirstProcess) {
     EXPECT_EQ(fields().rewards.awaySeconds, -1);
 }
 
-TEST_F(RewardsTest, TakingTheAwardShowsItsHintOncePerInstallation) {
+TEST_F(RewardsTest, TakingTheAwardPaysItAndShowsItsHintOncePerInstallation) {
     ASSERT_NE(returnAfter(600), nullptr);
-    layer_->getGameScene()->removeChildByTag(GameLayer::TAG_OFFLINE_AWARD, true);
-    guides_.clear();
-    layer_->ShowGetOfflineAwardGuide(); // the dialog paid its coins
-    ASSERT_EQ(guides_.size(), 1u);
-    EXPECT_EQ(guides_[0].stringId, 273);
-    EXPECT_TRUE(guides_[0].okButton);
-    EXPECT_EQ(guides_[0].box, kelp::Size());
+    ASSERT_NE(awardDialog(), nullptr);
+    const BigNumInfo award = StageData::getInstance()->getOfflineTimeAward(600.0f);
+    const BigNumInfo before = GameData::sharedGameData()->GetMyCoin();
+    tapNode(awardDialog()->getActionButton());
+    EXPECT_EQ(awardDialog(), nullptr);
+    const BigNumInfo paid = subResult(GameData::sharedGameData()->GetMyCoin(), before);
+    testsupport::expectNum(paid, award.value, award.base, 1e-3f);
+
+    ASSERT_EQ(guidesOpened(), 1u);
+    expectGuide(true, kelp::Rect(), 273, true);
     EXPECT_EQ(events("onEvent offlineGuideAward"), 1u);
     EXPECT_TRUE(save().getBoolForKey("offlineGuideAward", false));
     EXPECT_TRUE(fields().rewards.awardTaken);
 
+    // The hint blocks the battle until its OK button.
+    tapNode(fields().rewards.timeAwardButton);
+    EXPECT_NE(guideShown(), nullptr);
+    EXPECT_EQ(awardDialogs(), 1u);
+    ASSERT_NE(guideShown(), nullptr);
+    tapAt(guideShown()->getContentNode()->convertToWorldSpace(kelp::Vec2(522, 250)));
+    EXPECT_EQ(guideShown(), nullptr);
+
     // The gold button now only clicks.
-    const size_t dialogs = awardDialogs();
     audio_->clear();
     tapNode(fields().rewards.timeAwardButton);
-    EXPECT_EQ(awardDialogs(), dialogs);
+    EXPECT_EQ(awardDialogs(), 1u);
     EXPECT_EQ(soundsOf("Sound/ogg/click.ogg"), 1u);
 
     // The next award of the installation shows no hint.
     fields().rewards.awardTaken = false;
     layer_->ShowGetOfflineAwardGuide();
-    EXPECT_EQ(guides_.size(), 1u);
+    EXPECT_EQ(guidesOpened(), 1u);
     EXPECT_EQ(events("onEvent offlineGuideAward"), 1u);
 }
 
-TEST_F(RewardsTest, TheGoldButtonIsMadeOncePerProcess) {
-    ASSERT_NE(returnAfter(300), nullptr);
-    ASSERT_NE(fields().rewards.timeAwardButton, nullptr);
-    const size_t children = layer_->getChildrenCount();
-    layer_->ShowTimeAward();
-    EXPECT_EQ(layer_->getChildrenCount(), children);
+TEST_F(RewardsTest, StampsAheadOfTheClockOrNotATimeFallBack) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        int awaySeconds;  ///< -1: nothing offered
+        bool stampKept;   ///< the stored stamp stays as it was
+        const char* logs; ///< a fragment of the one log line
+    };
+    const int t = now();
+    const Case cases[] = {
+        {"a clock set back leaves the stamp", std::to_string(t + 100), -1, true, "ahead of the clock; no time away"},
+        {"a stamp days ahead was never real", std::to_string(t + 200000), -1, false, "stamping again"},
+        {"a stamp that is no number counts as none", "soon", 100, false, "not a time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pastTutorial();
+        save().setStringForKey("Time", c.stored);
+        GameLayer::firstFrameDone() = false;
+        GameLayer::timeAwardPending() = true;
+        ASSERT_NE(startBattle(), nullptr);
+        quietSea();
+        frame();
+        EXPECT_EQ(fields().rewards.awaySeconds, c.awaySeconds);
+        EXPECT_EQ(awardDialog() != nullptr, c.awaySeconds > 0);
+        if (c.stampKept) {
+            EXPECT_EQ(save().getStringForKey("Time", ""), c.stored);
+        } else {
+            EXPECT_EQ(storedStamp(), now());
+        }
+        EXPECT_EQ(std::count_if(lines_.begin(), lines_.end(),
+                                [&](const std::string& l) { return l.find(c.logs) != std::string::npos; }),
+                  1);
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

@@ -56,6 +56,8 @@ TEST_F(StoredRangeTest, DamagedKeysFallBackOnceAndAreWrittenBack) {
         {"CrystalNum", -3, [] { return GameData::sharedGameData()->GetCrystalNum(); }, 0,
          "\"CrystalNum\" is -3, out of range; using 0"},
         {"guideId", -2, [] { return GameData::sharedGameData()->getGuideId(); }, 0, "\"guideId\" is -2"},
+        {"guideId", 70000, [] { return GameData::sharedGameData()->getGuideId(); }, 10004,
+         "\"guideId\" is 70000, out of range; using 10004"}, // past the last step: the tutorial is done
         {"lastAwardStageId", -7, [] { return GameData::sharedGameData()->getLastShowStage(); }, 0,
          "\"lastAwardStageId\" is -7"},
         {"coinFishFreeTime", -1, [] { return GameData::sharedGameData()->GetCoinFishFreeTime(); }, 0,

@@ -9,8 +9,10 @@
 #include "kelp/app/Director.h"
 #include "app/LoadingSteps.h"
 #include "kelp/base/FileUtils.h"
-#include "battle/BattleHooks.h"
 #include "battle/GameLayer.h"
+#include "host/HostBridge.h"
+#include "ui/guide/FreeGiftLayer.h"
+#include "ui/guide/GuideLayer.h"
 #include "battle/objects/BaseBoss.h"
 #include "battle/objects/Boss13.h"
 #include "battle/objects/Bullet.h"
@@ -30,14 +32,17 @@
 #include "progress/GameData.h"
 #include "progress/StageData.h"
 #include "progress/StageChange.h"
+#include "core/TextUtil.h"
 #include "kelp/scene/Node.h"
 #include "kelp/scene/Scene.h"
 #include "kelp/scene/Sprite.h"
 #include "kelp/textures/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <string>
@@ -87,11 +92,22 @@ namespace battletest {
 
 using testsupport::kDt;
 
-/// What the fake dialog and guide factories were asked to open.
-struct Opened {
-    int kind = 0;
-    std::string text;
-    float autoClose = 0.0f;
+/// A host that has every method and remembers the calls ("method arg").
+class RecordingHost : public HostBackend {
+public:
+    explicit RecordingHost(std::shared_ptr<std::vector<std::string>> log) : log_(std::move(log)) {}
+    bool callVoid(const char* m, const char*) override { return add(m, ""); }
+    bool callVoidInt(const char* m, const char*, int arg) override { return add(m, std::to_string(arg)); }
+    bool callVoidString(const char* m, const char*, const std::string& arg) override { return add(m, arg); }
+    std::optional<int> callInt(const char*, const char*) override { return 0; }
+    std::optional<std::string> callString(const char*, const char*) override { return std::string("1"); }
+
+private:
+    bool add(const char* m, const std::string& arg) {
+        log_->push_back(std::string(m) + " " + arg);
+        return true;
+    }
+    std::shared_ptr<std::vector<std::string>> log_;
 };
 
 class BattleTest : public testsupport::ProgressTest {
@@ -114,8 +130,8 @@ protected:
         GameLayer::timeAwardPending() = false;
         GameLayer::lastSpawnKind() = -1;
         GameLayer::lastCreditPath() = -1;
-        BattleHooks::reset();
-        installFakes();
+        host_ = std::make_shared<std::vector<std::string>>();
+        HostBridge::setBackend(std::make_unique<RecordingHost>(host_));
         ready_ = true;
     }
 
@@ -123,7 +139,7 @@ protected:
         if (ready_) {
             layer_ = nullptr;
             kelp::Director::getInstance()->reset(); // the scene goes, the layer's destructor runs
-            BattleHooks::reset();
+            HostBridge::useDefaultBackend();
             testsupport::releaseLoadedContent();
             BaseFish::setNewFishHook(nullptr);
             root_.reset();
@@ -216,22 +232,49 @@ protected:
         return n;
     }
 
-    /// Gift dialogs and guides open as plain tagged nodes so tag tests work.
-    void installFakes() {
-        BattleHooks::setGiftDialogFactory([this](int kind, const std::string& text, float autoClose) {
-            gifts_.push_back({kind, text, autoClose});
-            return kelp::Node::create();
-        });
-        BattleHooks::setGuideFactory([this](const GuideStep& step) {
-            guides_.push_back(step);
-            return kelp::Node::create();
-        });
+    /// The dialog the game scene holds under `tag` (gift dialogs 3, the
+    /// offline award 4), or null.
+    FreeGiftLayer* giftDialog(int tag = GameLayer::TAG_GIFT_DIALOG) const {
+        return scene_ ? dynamic_cast<FreeGiftLayer*>(scene_->getChildByTag(tag)) : nullptr;
+    }
+    /// The battle's tutorial step on screen (tag 1), or null.
+    GuideLayer* guideShown() const {
+        return scene_ ? dynamic_cast<GuideLayer*>(scene_->getChildByTag(GameLayer::TAG_GUIDE)) : nullptr;
+    }
+    /// The kinds of every gift dialog opened so far, in order (each sends
+    /// its analytics event as it opens).
+    std::vector<int> giftsOpened() const {
+        std::vector<int> kinds;
+        for (const std::string& l : *host_) {
+            if (l.rfind("onEvent vel_", 0) == 0) kinds.push_back(std::stoi(l.substr(12)));
+        }
+        return kinds;
+    }
+    /// The battle's step on screen is modal or not, spotlights `focus`
+    /// (centre and box, window coordinates), says string `stringId` (0:
+    /// nothing) and has the OK button and key given.
+    void expectGuide(bool modal, const kelp::Rect& focus, int stringId, bool ok = false, int key = 0) const {
+        GuideLayer* g = guideShown();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->isModalGuide(), modal);
+        EXPECT_EQ(g->getFocusRect().origin, focus.origin);
+        EXPECT_EQ(g->getFocusRect().size, focus.size);
+        EXPECT_EQ(g->getText(), stringId > 0 ? std::string(LoadString(stringId)) : std::string());
+        EXPECT_EQ(g->hasOk(), ok);
+        EXPECT_EQ(g->getGuideKey(), key);
+    }
+    /// Tutorial steps opened so far.
+    size_t guidesOpened() const {
+        return static_cast<size_t>(std::count(lines_.begin(), lines_.end(), std::string("GuideLayer init")));
+    }
+    /// Closes whatever pop-up the scene holds under `tag`, as its own button would.
+    void closePopup(int tag) {
+        if (scene_) scene_->removeChildByTag(tag, true);
     }
 
     kelp::Scene* scene_ = nullptr;
     GameLayer* layer_ = nullptr;
-    std::vector<Opened> gifts_;
-    std::vector<GuideStep> guides_;
+    std::shared_ptr<std::vector<std::string>> host_;
     bool ready_ = false;
 
 private:

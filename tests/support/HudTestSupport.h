@@ -32,36 +32,14 @@ namespace hudtest {
 
 using battletest::kDt;
 
-/// A host that has every method and remembers the calls ("method arg").
-class RecordingHost : public HostBackend {
-public:
-    explicit RecordingHost(std::shared_ptr<std::vector<std::string>> log) : log_(std::move(log)) {}
-    bool callVoid(const char* m, const char*) override { return add(m, ""); }
-    bool callVoidInt(const char* m, const char*, int arg) override { return add(m, std::to_string(arg)); }
-    bool callVoidString(const char* m, const char*, const std::string& arg) override { return add(m, arg); }
-    std::optional<int> callInt(const char*, const char*) override { return 0; }
-    std::optional<std::string> callString(const char*, const char*) override { return std::string("1"); }
-
-private:
-    bool add(const char* m, const std::string& arg) {
-        log_->push_back(std::string(m) + " " + arg);
-        return true;
-    }
-    std::shared_ptr<std::vector<std::string>> log_;
-};
-
 class HudTest : public battletest::BattleTest {
 protected:
     void SetUp() override {
         battletest::BattleTest::SetUp();
         if (!ready_) return;
-        gifts_.clear();
-        guides_.clear();
         audio_ = kelp::AudioEngine::useRecordingBackend();
         SoundManager::destory();
         Config::reset();
-        host_ = std::make_shared<std::vector<std::string>>();
-        HostBridge::setBackend(std::make_unique<RecordingHost>(host_));
         ExitHooks::clear();
         GameLayer::timeAwardButtonShown() = false;
         GameLayer::runCounts() = GameLayer::RunCounts{};
@@ -71,7 +49,6 @@ protected:
         if (ready_) {
             battletest::BattleTest::TearDown();
             ExitHooks::clear();
-            HostBridge::useDefaultBackend();
             SoundManager::destory();
             kelp::AudioEngine::useDefaultBackend();
             return;
@@ -122,7 +99,6 @@ protected:
     kelp::UserDefault& save() { return ProgressStore::get(); }
 
     std::shared_ptr<kelp::AudioRecord> audio_;
-    std::shared_ptr<std::vector<std::string>> host_;
     kelp::InputRouter input_;
 };
 

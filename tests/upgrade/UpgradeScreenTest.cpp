@@ -73,6 +73,9 @@ TEST_F(UpgradeScreenTest, OpeningOnAssistBuildsOnlyThatTabAndSwitchingBackKeepsI
     EXPECT_EQ(screen->getTabNode(UpgradeLayer::kBattleTab), nullptr);
     EXPECT_EQ(screen->getTabNode(UpgradeLayer::kGodTab), nullptr);
 
+    // The vice step's spotlight would hold every other tap: done with it.
+    ASSERT_NE(GuideLayer::getCurrent(), nullptr);
+    GuideLayer::hide();
     tapNode(screen->getTabButton(UpgradeLayer::kBattleTab));
     ASSERT_NE(screen->getTabNode(UpgradeLayer::kBattleTab), nullptr);
     EXPECT_FALSE(assist->isVisible());
@@ -124,19 +127,22 @@ TEST_F(UpgradeScreenTest, TutorialStepsOfTheScreen) {
          {Case{0, 0, -1, 0, false, 0}, Case{3, 0, -1, 0, false, 3}, Case{2, 0, 268, 364, false, 2},
           Case{6, 0, 270, 364, true, 6}, Case{6, 1, -1, 0, true, 6}, Case{10003, 0, 0, 291, true, 10004}}) {
         SCOPED_TRACE(c.guide);
+        clearLog();
         GameData::sharedGameData()->SetGuideId(c.guide);
         if (c.viceLevel) CannonData::getInstance()->SetViceCannonRecord(1, c.viceLevel, -1);
         UpgradeLayer* screen = openOn(UpgradeLayer::kBattleTab);
         ASSERT_NE(screen, nullptr);
         if (c.stringId < 0) {
-            EXPECT_TRUE(guides_.empty());
+            EXPECT_EQ(guidesOpened(), 0u);
         } else {
-            ASSERT_EQ(guides_.size(), 1u);
-            EXPECT_EQ(guides_[0].stringId, c.stringId);
-            EXPECT_FLOAT_EQ(guides_[0].centre.x, c.spotX);
-            EXPECT_FLOAT_EQ(guides_[0].centre.y, 450);
-            EXPECT_TRUE(guides_[0].modal);
-            EXPECT_EQ(guides_[0].guideKey, c.guide == 10003 ? 10002 : 0);
+            ASSERT_EQ(guidesOpened(), 1u);
+            GuideLayer* g = GuideLayer::getCurrent();
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->getText(), c.stringId > 0 ? std::string(LoadString(c.stringId)) : std::string());
+            EXPECT_FLOAT_EQ(g->getFocusRect().origin.x, c.spotX);
+            EXPECT_FLOAT_EQ(g->getFocusRect().origin.y, 450);
+            EXPECT_TRUE(g->isModalGuide());
+            EXPECT_EQ(g->getGuideKey(), c.guide == 10003 ? 10002 : 0);
         }
         EXPECT_TRUE(screen->getTabButton(UpgradeLayer::kBattleTab)->isVisible());
         EXPECT_EQ(screen->getTabButton(UpgradeLayer::kAssistTab)->isVisible(), c.laterTabs);

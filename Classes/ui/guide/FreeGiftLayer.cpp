@@ -65,7 +65,7 @@ FreeGiftLayer* FreeGiftLayer::create(int type, const std::string& text, bool mus
     return layer;
 }
 
-bool FreeGiftLayer::init(int type, const std::string& text, bool close, float seconds) {
+bool FreeGiftLayer::init(int type, const std::string& plateText, bool close, float seconds) {
     kelp::log("FreeGiftLayer init");
     if (!MaskLayer::init()) return false;
     auto* touches = kelp::EventListenerTouchOneByOne::create();
@@ -74,11 +74,12 @@ bool FreeGiftLayer::init(int type, const std::string& text, bool close, float se
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
 
     giftType = type;
+    text = plateText;
     mustClose = close;
     autoCloseTime = seconds;
     countdownSprite = nullptr;
     countdownStep = 0;
-    initUI(text);
+    initUI(plateText);
     HostBridge::LogEvent(formatText("vel_%d", type));
     return true;
 }

@@ -65,6 +65,8 @@ public:
     static void setShowStageIdxOnClose(bool show);
 
     int getGiftType() const { return giftType; }
+    /// The text on the plate ("" when none).
+    const std::string& getText() const { return text; }
     bool isMustClose() const { return mustClose; }
     float getAutoCloseTime() const { return autoCloseTime; }
     const BigNumInfo& getOfflineAward() const { return offlineAward; }
@@ -82,6 +84,7 @@ protected:
     BigNumInfo coinsToPay() const;
 
     int giftType = 0;
+    std::string text;
     float autoCloseTime = 0.0f;
     BigNumInfo offlineAward;
     BigNumInfo coinAward;

@@ -69,9 +69,10 @@ bool GuideLayer::init(bool modal, const kelp::Rect& rect, const std::string& tex
     return init(modal, rect, text, designCoordinates, okButton, 0);
 }
 
-bool GuideLayer::init(bool modal, const kelp::Rect& rect, const std::string& text, bool designCoordinates,
+bool GuideLayer::init(bool modal, const kelp::Rect& rect, const std::string& bubbleText, bool designCoordinates,
                       bool okButton, int key) {
     kelp::log("GuideLayer init");
+    text = bubbleText;
     isModal = modal;
     focusRect = rect;
     hasOkButton = okButton;

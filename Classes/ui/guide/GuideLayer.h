@@ -84,6 +84,8 @@ public:
     const kelp::Rect& getFocusRect() const { return focusRect; }
     bool hasOk() const { return hasOkButton; }
     int getGuideKey() const { return guideKey; }
+    /// The bubble's text ("" when none).
+    const std::string& getText() const { return text; }
     kelp::Node* getContentNode() const { return contentNode; }
     /// The spotlight's centre in window coordinates.
     kelp::Vec2 getSpotlightCentre() const;
@@ -100,6 +102,7 @@ protected:
     kelp::Rect focusRect;
     bool hasOkButton = false;
     int guideKey = 0;
+    std::string text;
     BattleUi* battleUi = nullptr;
     kelp::Sprite* hand = nullptr;
 };
