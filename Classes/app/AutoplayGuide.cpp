@@ -27,7 +27,7 @@ bool usableButton(const kelp::MenuItem* item) {
 
 /// The OK button of a guide, if it has one on screen.
 kelp::MenuItem* okButtonOf(GuideLayer* guide) {
-    for (kelp::Node* n : guide->getContentNode()->getChildren()) {
+    for (kelp::Node* n : guide->getBubbleNode()->getChildren()) {
         if (auto* menu = dynamic_cast<kelp::Menu*>(n)) {
             for (kelp::Node* c : menu->getChildren()) {
                 if (auto* item = dynamic_cast<kelp::MenuItem*>(c); usableButton(item)) return item;

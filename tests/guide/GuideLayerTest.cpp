@@ -102,7 +102,8 @@ TEST_F(GuideLayerTest, OkButtonTellsTheBattleAndClosesTheStep) {
     ASSERT_NE(g, nullptr);
     scene_->addChild(g, 0, 1);
     frame();
-    tap(kelp::Vec2(522, 250)); // on the button (anchor at its bottom centre, 227)
+    // On the button (anchor at its bottom centre, 227).
+    tap(g->getBubbleNode()->convertToWorldSpace(kelp::Vec2(522, 250)));
     frame();
     EXPECT_FALSE(open());
     EXPECT_EQ(beneath->touches, 0);
@@ -175,6 +176,33 @@ TEST_F(GuideLayerTest, DesignCoordinatesFollowTheWindowTopAndTheDimmingCoversThe
     }
 }
 
+TEST_F(GuideLayerTest, BubbleStaysInTheWindowAndOffTheSpotlight) {
+    const kelp::Rect shoot(300, 200, 150, 150);
+    const kelp::Rect leftEdge(14, 260, 44, 146);
+    struct Case {
+        const char* name;
+        kelp::Rect spot;
+        bool design;
+        kelp::Size win;
+        kelp::Vec2 offset;
+    };
+    const Case cases[] = {
+        {"16:9, the edge button: the layout as drawn", leftEdge, false, {960, 540}, {0, 0}},
+        {"16:9, the shoot spotlight: slid clear of it", shoot, false, {960, 540}, {56, 0}},
+        {"no spotlight", kelp::Rect(), false, {960, 540}, {0, 0}},
+        {"tall: centred", leftEdge, false, {960, 1706}, {0, 583}},
+        {"21:9: centred and clear", shoot, false, {960, 411.4f}, {56, -64.3f}},
+        {"a screen's step follows its screen", leftEdge, true, {960, 1706}, {0, 0}},
+        {"no room on the right: left as drawn", kelp::Rect(800, 300, 150, 150), false, {960, 540}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kelp::Vec2 at = GuideLayer::bubbleOffset(c.spot, c.design, c.win);
+        EXPECT_NEAR(at.x, c.offset.x, 0.01f);
+        EXPECT_NEAR(at.y, c.offset.y, 0.01f);
+    }
+}
+
 TEST_F(GuideLayerTest, BubbleOnlyWithTextAndOkOnlyWhenAsked) {
     GuideLayer* plain = show(true, kelp::Rect(300, 200, 100, 100), false, 0, false, "");
     ASSERT_NE(plain, nullptr);
@@ -190,7 +218,7 @@ TEST_F(GuideLayerTest, BubbleOnlyWithTextAndOkOnlyWhenAsked) {
     GuideLayer* full = show(true, kelp::Rect(), true, 0, false, "Well done!");
     ASSERT_NE(full, nullptr);
     menus = 0;
-    for (kelp::Node* n : full->getContentNode()->getChildren()) menus += dynamic_cast<kelp::Menu*>(n) != nullptr;
+    for (kelp::Node* n : full->getBubbleNode()->getChildren()) menus += dynamic_cast<kelp::Menu*>(n) != nullptr;
     EXPECT_EQ(menus, 1);
     EXPECT_EQ(full->getHand(), nullptr); // no spotlight, no hand
 }

@@ -191,7 +191,7 @@ TEST_F(RewardsTest, TakingTheAwardPaysItAndShowsItsHintOncePerInstallation) {
     EXPECT_NE(guideShown(), nullptr);
     EXPECT_EQ(awardDialogs(), 1u);
     ASSERT_NE(guideShown(), nullptr);
-    tapAt(guideShown()->getContentNode()->convertToWorldSpace(kelp::Vec2(522, 250)));
+    tapAt(guideShown()->getBubbleNode()->convertToWorldSpace(kelp::Vec2(522, 250)));
     EXPECT_EQ(guideShown(), nullptr);
 
     // The gold button now only clicks.

@@ -23,6 +23,7 @@ constexpr float kTickerWindowWidth = 200.0f;
 constexpr float kTickerWindowHeight = 30.0f;
 constexpr int kTickerPointsPerCharacter = 20;
 constexpr int kTickerSpeed = 50; // points a second
+constexpr float kTickerDesignHeight = 540.0f;
 
 } // namespace
 
@@ -63,7 +64,10 @@ float AwardTakeNode::scrollSeconds(int characters) {
 }
 
 void AwardTakeNode::AwardTakeNodeInit(kelp::Node* parent) {
-    const float W = kelp::Director::getInstance()->getVisibleSize().width;
+    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+    const float W = win.width;
+    // Hung from the top edge, under the counters, whatever the window's height.
+    const float top = win.height - kTickerDesignHeight;
     const int prefix = kelp::Random::randomInt(1, 6);
     const int number = kelp::Random::randomInt(1, 9999);
     message = makeMessage(prefix, number);
@@ -84,14 +88,14 @@ void AwardTakeNode::AwardTakeNodeInit(kelp::Node* parent) {
     stencil->drawPolygon(corners, 4, kelp::Color4F(1, 1, 1, 1), 2, kelp::Color4F(1, 1, 1, 1));
     window = kelp::ClippingNode::create(stencil);
     window->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-    window->setPosition(W / 2 - 100, 454);
+    window->setPosition(W / 2 - 100, top + 454);
     window->addChild(label.get());
     parent->addChild(window.get(), kTickerWindowZ);
 
     background = kelp::Scale9Sprite::createWithSpriteFrameName("kefuBg.png");
     if (background) {
         background->setPreferredSize(kelp::Size(kTickerWindowWidth, kTickerWindowHeight));
-        background->setPosition(W / 2, 474);
+        background->setPosition(W / 2, top + 474);
         parent->addChild(background.get(), kTickerPlateZ);
     }
 

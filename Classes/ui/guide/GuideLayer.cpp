@@ -29,6 +29,8 @@ constexpr int kGuideDesignWidth = 960;
 constexpr int kGuideDesignHeight = 540;
 constexpr int kGuideStencilPoints = 100;
 constexpr int kGuideOkZ = 1078;
+constexpr float kGuideBubbleGap = 10.0f;    // between the bubble and a spotlight
+constexpr float kGuideBubbleTopGap = 50.0f; // the counters' strip at the top
 
 GuideLayer* s_currentGuide = nullptr;
 int s_liveGuides = 0; // guide layers alive; the atlas is loaded while there is one
@@ -86,6 +88,7 @@ bool GuideLayer::init(bool modal, const kelp::Rect& rect, const std::string& bub
 
     if (s_liveGuides++ == 0) kelp::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kGuideAtlas);
 
+    designCoords = designCoordinates;
     contentNode = kelp::Node::create();
     addChild(contentNode, 1);
     if (designCoordinates) {
@@ -103,19 +106,39 @@ GuideLayer::~GuideLayer() {
         kelp::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kGuideAtlas);
 }
 
+kelp::Vec2 GuideLayer::bubbleOffset(const kelp::Rect& spot, bool designCoordinates, const kelp::Size& win) {
+    kelp::Vec2 at;
+    // A step over the battle keeps its bubble in the middle of a tall or
+    // wide window, under the counters at the top.
+    if (!designCoordinates)
+        at.y = std::min((win.height - kGuideDesignHeight) / 2, win.height - kGuideBubbleTopGap - 391);
+    if (!guideHasSpotlight(spot)) return at;
+    // Never over the spotlight: slide right of it while there is room.
+    const kelp::Rect bubble(329 + at.x, 207 + at.y, 373, 184);
+    const kelp::Rect box(spot.origin.x - spot.size.width / 2 - kGuideBubbleGap,
+                         spot.origin.y - spot.size.height / 2 - kGuideBubbleGap, spot.size.width + 2 * kGuideBubbleGap,
+                         spot.size.height + 2 * kGuideBubbleGap);
+    const float shift = box.getMaxX() - bubble.getMinX();
+    if (bubble.intersectsRect(box) && 787 + at.x + shift <= win.width) at.x += shift;
+    return at;
+}
+
 void GuideLayer::initUI(const kelp::Rect& rect, const std::string& text) {
     kelp::log("init GuideLayer finish");
+    bubbleNode = kelp::Node::create();
+    bubbleNode->setPosition(bubbleOffset(rect, designCoords, kelp::Director::getInstance()->getVisibleSize()));
+    contentNode->addChild(bubbleNode, 2);
     if (!text.empty()) {
         if (kelp::Scale9Sprite* bubble =
                 kelp::Scale9Sprite::createWithSpriteFrameName("dialogBg.png", kelp::Rect(20, 42, 10, 20))) {
             bubble->setPreferredSize(kelp::Size(373, 184));
             bubble->setAnchorPoint(kelp::Vec2(0, 0));
             bubble->setPosition(329, 207);
-            contentNode->addChild(bubble, 2);
+            bubbleNode->addChild(bubble, 0);
         }
         if (kelp::Sprite* mascot = kelp::Sprite::createWithSpriteFrameName("fish.png")) {
             mascot->setPosition(707, 241);
-            contentNode->addChild(mascot, 2);
+            bubbleNode->addChild(mascot, 0);
         }
         if (VoLableTTF* label = VoLableTTF::create(text.c_str(), "Arial", 20)) {
             label->setAnchorPoint(kelp::Vec2(0, 1));
@@ -123,7 +146,7 @@ void GuideLayer::initUI(const kelp::Rect& rect, const std::string& text) {
             label->setTextColor(kelp::Color3B(48, 144, 195));
             label->setDimensions(300, 98);
             label->setAlignment(kelp::TextHAlignment::LEFT, kelp::TextVAlignment::TOP);
-            contentNode->addChild(label, 5);
+            bubbleNode->addChild(label, 3);
         }
     }
 
@@ -178,7 +201,7 @@ void GuideLayer::initUI(const kelp::Rect& rect, const std::string& text) {
             ok->setPosition(522, 227);
             kelp::Menu* menu = kelp::Menu::create(ok, nullptr);
             menu->setPosition(0, 0);
-            contentNode->addChild(menu, kGuideOkZ);
+            bubbleNode->addChild(menu, kGuideOkZ);
         } else {
             // Without its button the step could never be closed.
             kelp::log("GuideLayer: no OK button image; the first touch closes the step");

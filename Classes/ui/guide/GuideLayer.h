@@ -80,6 +80,12 @@ public:
     /// lower left 0 (a spot on the centre line counts as left or upper).
     static float handRotation(const kelp::Vec2& spot, const kelp::Size& win);
 
+    /// Where the bubble (with its mascot, text and OK button) sits against
+    /// its place in the 960 x 540 layout: over the battle it is centred in
+    /// windows of another height (kept under the counters), and it slides
+    /// right of a spotlight it would cover while the window has room.
+    static kelp::Vec2 bubbleOffset(const kelp::Rect& spot, bool designCoordinates, const kelp::Size& win);
+
     bool isModalGuide() const { return isModal; }
     const kelp::Rect& getFocusRect() const { return focusRect; }
     bool hasOk() const { return hasOkButton; }
@@ -87,6 +93,8 @@ public:
     /// The bubble's text ("" when none).
     const std::string& getText() const { return text; }
     kelp::Node* getContentNode() const { return contentNode; }
+    /// The bubble, its mascot, text and OK button.
+    kelp::Node* getBubbleNode() const { return bubbleNode; }
     /// The spotlight's centre in window coordinates.
     kelp::Vec2 getSpotlightCentre() const;
     /// Whether a window point lies in the spotlight's hit box.
@@ -98,6 +106,8 @@ protected:
     void initUI(const kelp::Rect& rect, const std::string& text);
 
     kelp::Node* contentNode = nullptr;
+    kelp::Node* bubbleNode = nullptr;
+    bool designCoords = false;
     bool isModal = false;
     kelp::Rect focusRect;
     bool hasOkButton = false;

@@ -201,9 +201,12 @@ struct FontPair {
 FontPair fontsFor(const std::string& file, float size) {
     FontPair p;
     int px = static_cast<int>(std::lround(size));
-    p.primary = fonts::store().get(file, px);
     std::string fb = fonts::fallbackFontPath();
-    if (p.primary && !fb.empty() && fb != file) p.fallback = fonts::store().get(fb, px);
+    // The CJK fallback face has no Latin letters: asked for by name, it
+    // serves as the fallback behind the Latin face.
+    const std::string primary = !fb.empty() && fb == file ? fonts::pathForSystemFont("Arial") : file;
+    p.primary = fonts::store().get(primary.empty() ? file : primary, px);
+    if (p.primary && !fb.empty() && fb != primary) p.fallback = fonts::store().get(fb, px);
     return p;
 }
 

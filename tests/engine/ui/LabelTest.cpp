@@ -279,6 +279,13 @@ TEST_F(LabelTest, CJKTextMeasuresAndRenders) {
         Label::createWithSystemFont("\xE4\xB8\x96\xE7\x95\x8C\xE4\xB8\x96\xE7\x95\x8C\xE4\xB8\x96\xE7\x95\x8C",
                                     "DroidSansFallback", 20, Size(50, 0));
     EXPECT_GE(wrapped->getStringNumLines(), 3u);
+    // The CJK face asked for by name still draws Latin letters (it has none
+    // of its own): as wide as the Latin face's, with CJK characters after.
+    Label* named = Label::createWithSystemFont("ab", "DroidSansFallback", 20);
+    Label* namedMixed = Label::createWithSystemFont("ab\xE4\xB8\x96\xE7\x95\x8C", "DroidSansFallback", 20);
+    ASSERT_TRUE(named && namedMixed);
+    EXPECT_EQ(named->getContentSize().width, latin->getContentSize().width);
+    EXPECT_EQ(namedMixed->getContentSize().width, mixed->getContentSize().width);
 }
 
 // ---- bitmap fonts ------------------------------------------------------------------

@@ -141,7 +141,8 @@ Image paintSpotRing() {
 
 Image paintHand() {
     // Anchored at its top left: the fingertip.
-    const int W = 72, H = 84;
+    // Wide enough for the turned hand's wrist (it reaches x = 89).
+    const int W = 96, H = 84;
     Image img(W, H);
     Pen cr(img);
     cairo_translate(cr, 4, 4);

@@ -170,7 +170,8 @@ Image paintGiftCard(int kind) {
     st.fill2 = Rgba::hex("#ffb300");
     st.outlineWidth = 4;
     st.shadow = true;
-    drawText(cr, titles[t], W / 2.0 - 10, 48, fitText(titles[t], st, W - 130));
+    // Kept clear of the dialog's close button at the top right.
+    drawText(cr, titles[t], W / 2.0 - 20, 48, fitText(titles[t], st, W - 170));
     double cx = W / 2.0, cy = 165;
     if (t == 0) {
         for (int i = 0; i < 9; ++i)

@@ -1,0 +1,245 @@
+// A new player's first session, scripted through taps on the headless
+// director from an empty save: every tutorial step the battle raises, where
+// its spotlight sits, the guide id stored at each point and which touches
+// pass to the game and which the step blocks. The steps inside the upgrade
+// screen are its own; the script goes through them by taps too.
+#include "support/HudTestSupport.h"
+
+#include "progress/BattleProgress.h"
+#include "progress/GodData.h"
+#include "ui/upgrade/UpgradeLayer.h"
+
+#include "kelp/ui/Menu.h"
+
+namespace hudtest {
+namespace {
+
+class FirstSessionTest : public HudTest {
+protected:
+    int storedGuideId() { return save().getIntegerForKey("guideId", -1); }
+    size_t bullets() const { return fields().bullets.size(); }
+    /// The spotlight of the step on screen (the battle's or the screen's).
+    kelp::Vec2 spot() const {
+        GuideLayer* g = GuideLayer::getCurrent();
+        return g ? g->getSpotlightCentre() : kelp::Vec2(-1, -1);
+    }
+    UpgradeLayer* screen() const { return UpgradeLayer::getInstance(); }
+
+    /// Lets the main cannon finish its shot so the next touch can fire.
+    void cannonReady() { run(1.0f); }
+
+    /// Coins reach the counter as caught coins do.
+    void earn(const BigNumInfo& amount, float factor) {
+        GameData::sharedGameData()->AddMyCoinInMemory(amount.value * factor, amount.base);
+    }
+
+    /// A treasure box caught by a net of the player: its gift opens once its
+    /// catch animation has ended.
+    FreeGiftLayer* catchTreasureBox() {
+        Fish* box = placeFish(BaseFish::KIND_TREASURE, kelp::Vec2(600, 300));
+        if (!box) return nullptr;
+        frame();
+        placeNet(kelp::Vec2(600, 300), BigNumInfo{1.0f, 30});
+        runUntil([this] { return giftDialog() != nullptr; }, 5.0f);
+        return giftDialog();
+    }
+
+    /// The screen's own step: modal, at `centre` of its design space.
+    void expectScreenStep(const kelp::Vec2& centre, int stringId, int key) const {
+        GuideLayer* g = GuideLayer::getCurrent();
+        ASSERT_NE(g, nullptr);
+        EXPECT_TRUE(g->isModalGuide());
+        EXPECT_EQ(g->getSpotlightCentre(), centre + kelp::Vec2(0, layer_->getWinSize().height - 540));
+        EXPECT_EQ(g->getText(), stringId > 0 ? std::string(LoadString(stringId)) : std::string());
+        EXPECT_EQ(g->getGuideKey(), key);
+    }
+
+    void closeUpgradeScreen() {
+        ASSERT_NE(screen(), nullptr);
+        tapNode(screen()->getCloseItem());
+        EXPECT_EQ(screen(), nullptr);
+    }
+};
+
+TEST_F(FirstSessionTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
+    GameLayer::firstFrameDone() = false; // a new process
+    GameLayer::timeAwardPending() = true;
+    ASSERT_NE(quietBattle(), nullptr);
+    const float H = layer_->getWinSize().height;
+    const kelp::Rect leftEdge(14.0f, H / 2 - 10.0f, 44.0f, 146.0f);
+    EXPECT_EQ(storedGuideId(), -1) << "an empty save";
+    EXPECT_FALSE(fields().hud.upgradeMenu->isVisible());
+    EXPECT_FALSE(mainPanel()->isVisible());
+
+    // ---- shoot: the hint after 3 s -----------------------------------------
+    run(2.9f);
+    EXPECT_EQ(guideShown(), nullptr);
+    run(0.2f);
+    expectGuide(true, kelp::Rect(300, 200, 150, 150), 266);
+    EXPECT_EQ(spot(), kelp::Vec2(300, 200));
+    EXPECT_EQ(events("onEvent GUIDE_ID_START_SHOOT"), 1u);
+    EXPECT_EQ(giftsOpened().size(), 0u) << "no offline award in a new player's first process";
+
+    tapAt(kelp::Vec2(700, 400)); // beside the spotlight: blocked
+    EXPECT_EQ(bullets(), 0u);
+    ASSERT_NE(guideShown(), nullptr);
+    tapAt(spot()); // inside: the game fires, the shot completes the step
+    EXPECT_EQ(bullets(), 1u);
+    EXPECT_EQ(guideShown(), nullptr);
+    EXPECT_EQ(storedGuideId(), 1);
+
+    // ---- upgrade main: once the coins pass the one-level price -------------
+    cannonReady();
+    const BigNumInfo mainCost = CannonData::getInstance()->getMainUpgradeCost();
+    earn(mainCost, 0.5f);
+    EXPECT_EQ(guideShown(), nullptr) << "not yet affordable";
+    earn(mainCost, 1.0f);
+    expectGuide(true, leftEdge, 267);
+    EXPECT_EQ(spot(), kelp::Vec2(14, H / 2 - 10));
+    EXPECT_TRUE(fields().hud.upgradeMenu->isVisible()) << "the spotlit button shows";
+    EXPECT_TRUE(mainPanel()->isVisible());
+    EXPECT_EQ(storedGuideId(), 1);
+
+    const size_t shots = bullets();
+    tapAt(kelp::Vec2(600, 300));            // the water: blocked
+    tapNode(mainPanel()->getUpgradeItem()); // the panel too: the step wants the screen
+    EXPECT_EQ(bullets(), shots);
+    EXPECT_EQ(CannonData::getInstance()->getMainCannonInfo().level, 1);
+    tapAt(spot());
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->getCurrentTab(), UpgradeLayer::kBattleTab);
+    EXPECT_EQ(guideShown(), nullptr) << "the battle's step went with the tap";
+
+    // ---- main in the screen: the buy button of the main cannon's row --------
+    EXPECT_EQ(storedGuideId(), 2);
+    expectScreenStep(kelp::Vec2(364, 450), 268, 0);
+    EXPECT_FALSE(screen()->getTabButton(UpgradeLayer::kAssistTab)->isVisible());
+    EXPECT_FALSE(screen()->getTabButton(UpgradeLayer::kGodTab)->isVisible());
+    tapNode(screen()->getCloseItem()); // beside the spotlight: blocked
+    ASSERT_NE(screen(), nullptr);
+    tapAt(spot());
+    EXPECT_EQ(CannonData::getInstance()->getMainCannonInfo().level, 2);
+    EXPECT_EQ(storedGuideId(), 3);
+    EXPECT_EQ(GuideLayer::getCurrent(), nullptr);
+    closeUpgradeScreen();
+    EXPECT_EQ(storedGuideId(), 3);
+    EXPECT_TRUE(fields().hud.upgradeMenu->isVisible());
+
+    // ---- upgrade vice: vice cannon 1 unbuilt and affordable -----------------
+    const BigNumInfo viceCost = CannonData::getInstance()->getViceCannonCost(1);
+    earn(viceCost, 1.5f);
+    expectGuide(true, leftEdge, 269);
+    EXPECT_EQ(storedGuideId(), 5);
+    EXPECT_EQ(events("onEvent GUIDE_ID_UPGRADE_VICE_CANNON"), 1u);
+    tapAt(kelp::Vec2(600, 300));
+    EXPECT_EQ(bullets(), shots);
+    tapAt(spot());
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->getCurrentTab(), UpgradeLayer::kAssistTab);
+
+    // ---- vice in the screen: vice cannon 1's buy button ----------------------
+    EXPECT_EQ(storedGuideId(), 6);
+    expectScreenStep(kelp::Vec2(364, 450), 270, 0);
+    tapAt(spot());
+    EXPECT_EQ(CannonData::getInstance()->getViceCannonLevel(1), 1);
+    EXPECT_EQ(storedGuideId(), 7);
+    EXPECT_EQ(GuideLayer::getCurrent(), nullptr);
+    closeUpgradeScreen(); // leaving the screen at 7 goes on to 9
+    EXPECT_EQ(storedGuideId(), 9);
+
+    // ---- treasure box: the hint goes with the first touch, which fires nothing
+    fields().flow.boxFishTimer = 60.0f;
+    fields().flow.spawnTimer = 10.0f;
+    for (int i = 0; i < 200 && !guideShown(); ++i) layer_->stageUpdate(0.5f);
+    expectGuide(false, kelp::Rect(), 271);
+    EXPECT_EQ(events("onEvent GUIDE_ID_BOX"), 1u);
+    EXPECT_EQ(layer_->GetCurrentFishNum(BaseFish::KIND_TREASURE), 1) << "the box swims";
+    clearSea();
+    cannonReady();
+    const size_t before = bullets();
+    tapAt(kelp::Vec2(600, 300));
+    EXPECT_EQ(guideShown(), nullptr);
+    EXPECT_EQ(bullets(), before) << "the dismissing touch is consumed";
+    EXPECT_TRUE(BattleProgress::isGuideIdFlagSet(100));
+
+    // ---- the boxes' gifts: free coins, then a free crystal and the gods step
+    FreeGiftLayer* coins = catchTreasureBox();
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->getGiftType(), 12);
+    const BigNumInfo wallet = GameData::sharedGameData()->GetMyCoin();
+    tapNode(coins->getActionButton());
+    EXPECT_TRUE(isBigger(GameData::sharedGameData()->GetMyCoin(), wallet));
+    EXPECT_EQ(giftDialog(), nullptr);
+    clearSea();
+
+    FreeGiftLayer* crystal = catchTreasureBox();
+    ASSERT_NE(crystal, nullptr);
+    EXPECT_EQ(crystal->getGiftType(), 13);
+    const int crystals = GameData::sharedGameData()->GetCrystalNum();
+    tapNode(crystal->getActionButton());
+    EXPECT_EQ(GameData::sharedGameData()->GetCrystalNum(), crystals + 1);
+    EXPECT_EQ(giftDialog(), nullptr);
+    expectGuide(true, leftEdge, 309, false, 10002);
+    EXPECT_EQ(storedGuideId(), 10002);
+    EXPECT_FALSE(GameData::sharedGameData()->IsHaveDiamondGuide());
+
+    tapAt(kelp::Vec2(600, 300)); // blocked
+    EXPECT_NE(guideShown(), nullptr);
+    tapAt(spot()); // key 10002: the touch closes the step and reaches the button
+    EXPECT_EQ(guideShown(), nullptr);
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->getCurrentTab(), UpgradeLayer::kGodTab);
+
+    // ---- gods in the screen: the buy button of the god tab -------------------
+    expectScreenStep(kelp::Vec2(291, 450), 0, 10002);
+    EXPECT_EQ(storedGuideId(), 10004);
+    GodData* gods = GodData::sharedCache();
+    EXPECT_EQ(gods->getGodNum(), 0);
+    tapAt(spot()); // closes the step at once and buys
+    EXPECT_EQ(GuideLayer::getCurrent(), nullptr);
+    EXPECT_EQ(gods->getGodNum(), 1) << "the first god";
+    closeUpgradeScreen();
+    EXPECT_FALSE(layer_->canTipDiamondGuide());
+    layer_->ShowDiamondGuide(); // another free crystal later: no second gods step
+    EXPECT_EQ(guideShown(), nullptr);
+    EXPECT_EQ(storedGuideId(), 10004);
+
+    // The battle plays on: the next shot fires.
+    cannonReady();
+    const size_t last = bullets();
+    tapAt(kelp::Vec2(600, 300));
+    EXPECT_EQ(bullets(), last + 1);
+}
+
+TEST_F(FirstSessionTest, FirstBossEndsTheEarlyStepsOnceNothingElseShows) {
+    struct Case {
+        const char* name;
+        int guideBefore;
+        bool popupOpen;
+        int guideAfter;
+        bool flag;
+    };
+    const Case cases[] = {
+        {"the first boss of the tutorial", 3, false, 9, true},
+        {"a dialog shows: the step waits for a later boss", 3, true, 3, false},
+        {"past the early steps nothing changes", 10002, false, 10002, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameData::sharedGameData()->SetGuideId(c.guideBefore);
+        ASSERT_NE(quietBattle(), nullptr);
+        layer_->stopGameStage();
+        if (c.popupOpen) scene_->addChild(kelp::Node::create(), 0, GameLayer::TAG_GIFT_DIALOG);
+        GameLayer::stageBudget() = BigNumInfo{1.0f, 0};
+        GameLayer::onFishHpChange(BigNumInfo{1.0f, 0});
+        for (int i = 0; i < 4 && !layer_->getBoss(); ++i) layer_->stageUpdate(0.5f);
+        ASSERT_NE(layer_->getBoss(), nullptr);
+        EXPECT_EQ(storedGuideId(), c.guideAfter);
+        EXPECT_EQ(BattleProgress::isGuideFlagSet(8), c.flag);
+        TearDown();
+        SetUp();
+    }
+}
+
+} // namespace
+} // namespace hudtest
