@@ -84,3 +84,16 @@ kelp::Rect GameLayer::leftEdgeSpotlight() const {
     // Round the upgrade-screen button wherever the layout put it.
     return kelp::Rect(14.0f, upgradeButtonPosition().y, 44.0f, 146.0f);
 }
+
+void GameLayer::ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) {
+    kelp::Node* scene = getGameScene();
+    if (!scene) return;
+    // The screen's own steps: in its design space, without the battle's tag
+    // (the screen itself holds the battle back meanwhile).
+    if (GuideLayer* guide = GuideLayer::create(true, kelp::Rect(centre.x, centre.y, box.width, box.height),
+                                               stringId > 0 ? LoadString(stringId) : "", true, false, guideKey, this)) {
+        scene->addChild(guide, popupZOrder());
+    }
+}
+
+void GameLayer::HideGuide() { GuideLayer::hide(); }

@@ -462,19 +462,6 @@ void GameLayer::HideUpgradeLayerNotify() {
     if (data->getGuideId() == 7) data->SetGuideId(9);
 }
 
-void GameLayer::ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) {
-    kelp::Node* scene = getGameScene();
-    if (!scene) return;
-    // The screen's own steps: in its design space, without the battle's tag
-    // (the screen itself holds the battle back meanwhile).
-    if (GuideLayer* guide = GuideLayer::create(true, kelp::Rect(centre.x, centre.y, box.width, box.height),
-                                               stringId > 0 ? LoadString(stringId) : "", true, false, guideKey, this)) {
-        scene->addChild(guide, popupZOrder());
-    }
-}
-
-void GameLayer::HideGuide() { GuideLayer::hide(); }
-
 void GameLayer::onSettingTalk(kelp::Ref* /*sender*/) {
     SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     if (Config::isSoundOn()) {

@@ -241,5 +241,20 @@ TEST_F(FirstSessionTest, FirstBossEndsTheEarlyStepsOnceNothingElseShows) {
     }
 }
 
+TEST_F(FirstSessionTest, ScreenStepsSitInTheScreensDesignSpace) {
+    pastTutorial();
+    ASSERT_NE(quietBattle(), nullptr);
+    const float H = layer_->getWinSize().height;
+    layer_->ShowScreenGuide(kelp::Vec2(364, 450), kelp::Size(138, 65), 268, 0);
+    GuideLayer* g = GuideLayer::getCurrent();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(guideShown(), nullptr) << "the screen's steps carry no battle tag";
+    EXPECT_EQ(g->getSpotlightCentre(), kelp::Vec2(364, H - 90));
+    EXPECT_EQ(g->getText(), LoadString(268));
+    EXPECT_TRUE(g->isModalGuide());
+    layer_->HideGuide();
+    EXPECT_EQ(GuideLayer::getCurrent(), nullptr);
+}
+
 } // namespace
 } // namespace hudtest
