@@ -2,6 +2,7 @@
 
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
+#include "progress/ProgressStore.h"
 #include "progress/GameData.h"
 #include "progress/GodData.h"
 #include "ui/MenuHelper.h"
@@ -75,6 +76,7 @@ void GodPurchaseItem::Click(kelp::Ref* /*sender*/) {
     GameData* data = GameData::sharedGameData();
     if (!isBuyable()) return;
     SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    ProgressTransaction purchase; // what is bought and its price in one commit
     data->AddCrystalNum(-info->price);
     GodData* gods = GodData::sharedCache();
     const int god = gods->purchaseGod();

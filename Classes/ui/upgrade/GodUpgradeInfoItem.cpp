@@ -3,6 +3,7 @@
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
+#include "progress/ProgressStore.h"
 #include "progress/GameData.h"
 #include "progress/GodData.h"
 #include "ui/MenuHelper.h"
@@ -91,6 +92,7 @@ void GodUpgradeInfoItem::Click(kelp::Ref* /*sender*/) {
     if (data->GetCrystalNum() < info->cost) return;
     SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     const int price = info->cost;
+    ProgressTransaction purchase; // what is bought and its price in one commit
     gods->AddGodLevel(info->godId);
     info->read(info->godId);
     data->AddCrystalNum(-price);

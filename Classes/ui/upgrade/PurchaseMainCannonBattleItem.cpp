@@ -2,6 +2,7 @@
 
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
+#include "progress/ProgressStore.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "ui/upgrade/TabRowParts.h"
@@ -52,6 +53,7 @@ void PurchaseMainCannonBattleItem::BattleClick(kelp::Ref* /*sender*/) {
     const BigNumInfo price = info->cost;
     if (!upgradeparts::canAfford(price)) return;
     SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    ProgressTransaction purchase; // what is bought and its price in one commit
     CannonData::getInstance()->AddMainCannonPurchaseSkillLevel(1);
     info->read();
     GameData::sharedGameData()->DelCoin(price);

@@ -2,6 +2,7 @@
 
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
+#include "progress/ProgressStore.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "ui/BattleUi.h"
@@ -99,6 +100,7 @@ void ViceCannonAssistItem::BattleClick(kelp::Ref* /*sender*/) {
     const BigNumInfo price = info->upgradeCost;
     const int id = info->id;
     const int s = pendingViceSkill(id);
+    ProgressTransaction purchase; // what is bought and its price in one commit
     CannonData* data = CannonData::getInstance();
     if (s == -1) {
         data->AddViceCannonLevel(id, 1);
@@ -120,6 +122,7 @@ void ViceCannonAssistItem::buyLevels(int levels, BigNumInfo price) {
     if (!upgradeparts::canAfford(price)) return;
     SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     hideMoreTimer = 0.0f;
+    ProgressTransaction purchase; // what is bought and its price in one commit
     CannonData::getInstance()->AddViceCannonLevel(info->id, levels);
     if (battleUi) battleUi->ShowViceCannonUpgradeEffectById(info->id);
     resetInfo(info->id);
