@@ -16,9 +16,12 @@
 #include "ui/upgrade/GodTabNode.h"
 #include "ui/upgrade/GodUpgradeInfoItem.h"
 #include "ui/upgrade/MainCannonBattleItem.h"
+#include "ui/upgrade/MainSkillBattleItem.h"
+#include "ui/upgrade/PurchaseMainCannonBattleItem.h"
 #include "ui/upgrade/UpgradeLayer.h"
 #include "ui/upgrade/ViceCannonAssistItem.h"
 
+#include "kelp/base/UserDefault.h"
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 #include "kelp/ui/TableView.h"
@@ -351,6 +354,67 @@ TEST_F(UpgradeScreenTest, DamagedSkillAndGodRecordsStillOpenTheScreen) {
         EXPECT_GE(log.count(c.key), 1);
         TearDown();
         SetUp();
+    }
+}
+
+// Every purchase on the screen stores what is bought and what it cost in one
+// commit: a crash between two commits would give a level for nothing or take
+// the price for nothing. The buttons' own handlers run, without frames, so no
+// periodic save falls in between.
+TEST_F(UpgradeScreenTest, EveryPurchaseIsOneCommit) {
+    pastTutorial();
+    int commits = 0;
+    kelp::UserDefault::setWriteObserver([&] { ++commits; });
+    struct Restore {
+        ~Restore() { kelp::UserDefault::setWriteObserver(nullptr); }
+    } restore;
+    setCoins(900, 6);
+    GameData::sharedGameData()->AddCrystalNum(50000);
+    CannonData* cannons = CannonData::getInstance();
+    GodData* gods = GodData::sharedCache();
+    cannons->addMainCannonLevel(250); // every main skill row can be bought
+    int skillsBought = 0;
+
+    auto buy = [&](const char* what, kelp::MenuItem* button, const std::function<int()>& bought) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(button, nullptr);
+        const int before = bought();
+        commits = 0;
+        button->activate();
+        EXPECT_GT(bought(), before);
+        EXPECT_EQ(commits, 1);
+    };
+
+    UpgradeLayer* screen = openOn(UpgradeLayer::kBattleTab);
+    ASSERT_NE(screen, nullptr);
+    auto* battle = static_cast<BattleTabNode*>(screen->getTabNode(UpgradeLayer::kBattleTab));
+    buy("main level", battle->getMainRow()->getUpgradeItem(), [&] { return cannons->getMainCannonLevel(); });
+    for (const auto& row : battle->getRows()) {
+        if (auto* snipe = dynamic_cast<PurchaseMainCannonBattleItem*>(row.get()))
+            buy("snipe strike", snipe->getBuyItem(), [&] { return cannons->GetMainCannonPurchaseSkillLevel(); });
+        if (auto* skill = dynamic_cast<MainSkillBattleItem*>(row.get()); skill && skill->isBuyable()) {
+            const int id = skill->getInfo().skillId;
+            buy("main skill", skill->getBuyItem(), [&] { return cannons->GetMainSkillLevel(id); });
+            ++skillsBought;
+        }
+    }
+    EXPECT_GT(skillsBought, 0);
+
+    screen = openOn(UpgradeLayer::kAssistTab);
+    ViceCannonAssistItem* vice = static_cast<AssistTabNode*>(screen->getTabNode(UpgradeLayer::kAssistTab))->getRow(1);
+    ASSERT_NE(vice, nullptr);
+    buy("vice build", vice->getUpgradeItem(), [&] { return cannons->getViceCannonLevel(1); });
+    buy("vice level", vice->getUpgradeItem(), [&] { return cannons->getViceCannonLevel(1); });
+
+    screen = openOn(UpgradeLayer::kGodTab);
+    auto* godBuy = static_cast<GodPurchaseItem*>(GodTabNode::getShownRows().front().second);
+    buy("god", godBuy->getBuyItem(), [&] { return gods->getGodNum(); });
+    static_cast<GodTabNode*>(screen->getTabNode(UpgradeLayer::kGodTab))->ReloadData();
+    for (const auto& r : GodTabNode::getShownRows()) {
+        if (r.first != 1) continue;
+        const int god = gods->getOwnedGodList().front()->id;
+        buy("god level", static_cast<GodUpgradeInfoItem*>(r.second)->getUpgradeItem(),
+            [&] { return gods->getGodLevel(god); });
     }
 }
 

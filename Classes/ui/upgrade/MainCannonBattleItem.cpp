@@ -3,6 +3,7 @@
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
 #include "progress/CannonData.h"
+#include "progress/ProgressStore.h"
 #include "progress/GameData.h"
 #include "ui/BattleUi.h"
 #include "ui/VoLableTTF.h"
@@ -83,6 +84,7 @@ void MainCannonBattleItem::buy(int levels, BigNumInfo price) {
     noteOneLevelClick();
     // A tap that got through while the wallet changed still pays nothing it lacks.
     if (!upgradeparts::canAfford(price)) return;
+    ProgressTransaction purchase; // what is bought and its price in one commit
     CannonData::getInstance()->addMainCannonLevel(levels);
     if (battleUi) battleUi->ShowMainCannonUpgradeEffect();
     info->readAll();
