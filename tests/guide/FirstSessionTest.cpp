@@ -1,8 +1,10 @@
 // A new player's first session, scripted through taps on the headless
-// director from an empty save: every tutorial step the battle raises, where
-// its spotlight sits, the guide id stored at each point and which touches
-// pass to the game and which the step blocks. The steps inside the upgrade
-// screen are its own; the script goes through them by taps too.
+// director from an empty save, in every window shape: every tutorial step
+// the battle raises, where its spotlight sits, the guide id stored at each
+// point and which touches pass to the game and which the step blocks. The
+// steps inside the upgrade screen are its own; the script goes through them
+// by taps too, so a spotlight that misses its control (the screen shrinks to
+// fit a wide window) leaves the player stuck and fails here.
 #include "support/HudTestSupport.h"
 
 #include "progress/BattleProgress.h"
@@ -44,14 +46,26 @@ protected:
         return giftDialog();
     }
 
-    /// The screen's own step: modal, at `centre` of its design space.
+    /// The screen's own step: modal, on the point `centre` of the screen's
+    /// layout wherever the screen draws it, and on screen.
     void expectScreenStep(const kelp::Vec2& centre, int stringId, int key) const {
         GuideLayer* g = GuideLayer::getCurrent();
         ASSERT_NE(g, nullptr);
+        ASSERT_NE(screen(), nullptr);
         EXPECT_TRUE(g->isModalGuide());
-        EXPECT_EQ(g->getSpotlightCentre(), centre + kelp::Vec2(0, layer_->getWinSize().height - 540));
+        const kelp::Vec2 drawn = screen()->getContentNode()->convertToWorldSpace(centre);
+        EXPECT_NEAR(g->getSpotlightCentre().x, drawn.x, 0.01f);
+        EXPECT_NEAR(g->getSpotlightCentre().y, drawn.y, 0.01f);
+        const kelp::Size win = layer_->getWinSize();
+        EXPECT_TRUE(kelp::Rect(0, 0, win.width, win.height).containsPoint(drawn));
         EXPECT_EQ(g->getText(), stringId > 0 ? std::string(LoadString(stringId)) : std::string());
         EXPECT_EQ(g->getGuideKey(), key);
+    }
+
+    /// The left-edge spotlight: round the upgrade-screen button.
+    kelp::Rect leftEdge() const {
+        const kelp::Node* button = fields().hud.upgradeMenu->getChildren().front();
+        return kelp::Rect(14.0f, button->getPosition().y, 44.0f, 146.0f);
     }
 
     void closeUpgradeScreen() {
@@ -61,12 +75,24 @@ protected:
     }
 };
 
-TEST_F(FirstSessionTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
+struct SessionShape {
+    const char* name;
+    float width, height; // window pixels
+};
+
+class FirstSessionShapeTest : public FirstSessionTest, public ::testing::WithParamInterface<SessionShape> {
+protected:
+    void TearDown() override {
+        kelp::Director::getInstance()->setFrameSize(960, 540);
+        FirstSessionTest::TearDown();
+    }
+};
+
+TEST_P(FirstSessionShapeTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
+    kelp::Director::getInstance()->setFrameSize(GetParam().width, GetParam().height);
     GameLayer::firstFrameDone() = false; // a new process
     GameLayer::timeAwardPending() = true;
     ASSERT_NE(quietBattle(), nullptr);
-    const float H = layer_->getWinSize().height;
-    const kelp::Rect leftEdge(14.0f, H / 2 - 10.0f, 44.0f, 146.0f);
     EXPECT_EQ(storedGuideId(), -1) << "an empty save";
     EXPECT_FALSE(fields().hud.upgradeMenu->isVisible());
     EXPECT_FALSE(mainPanel()->isVisible());
@@ -94,8 +120,8 @@ TEST_F(FirstSessionTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
     earn(mainCost, 0.5f);
     EXPECT_EQ(guideShown(), nullptr) << "not yet affordable";
     earn(mainCost, 1.0f);
-    expectGuide(true, leftEdge, 267);
-    EXPECT_EQ(spot(), kelp::Vec2(14, H / 2 - 10));
+    expectGuide(true, leftEdge(), 267);
+    EXPECT_EQ(spot(), leftEdge().origin);
     EXPECT_TRUE(fields().hud.upgradeMenu->isVisible()) << "the spotlit button shows";
     EXPECT_TRUE(mainPanel()->isVisible());
     EXPECT_EQ(storedGuideId(), 1);
@@ -128,7 +154,7 @@ TEST_F(FirstSessionTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
     // ---- upgrade vice: vice cannon 1 unbuilt and affordable -----------------
     const BigNumInfo viceCost = CannonData::getInstance()->getViceCannonCost(1);
     earn(viceCost, 1.5f);
-    expectGuide(true, leftEdge, 269);
+    expectGuide(true, leftEdge(), 269);
     EXPECT_EQ(storedGuideId(), 5);
     EXPECT_EQ(events("onEvent GUIDE_ID_UPGRADE_VICE_CANNON"), 1u);
     tapAt(kelp::Vec2(600, 300));
@@ -179,7 +205,7 @@ TEST_F(FirstSessionTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
     tapNode(crystal->getActionButton());
     EXPECT_EQ(GameData::sharedGameData()->GetCrystalNum(), crystals + 1);
     EXPECT_EQ(giftDialog(), nullptr);
-    expectGuide(true, leftEdge, 309, false, 10002);
+    expectGuide(true, leftEdge(), 309, false, 10002);
     EXPECT_EQ(storedGuideId(), 10002);
     EXPECT_FALSE(GameData::sharedGameData()->IsHaveDiamondGuide());
 
@@ -210,6 +236,12 @@ TEST_F(FirstSessionTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
     tapAt(kelp::Vec2(600, 300));
     EXPECT_EQ(bullets(), last + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowShapes, FirstSessionShapeTest,
+                         ::testing::Values(SessionShape{"4x3", 960, 720}, SessionShape{"16x9", 960, 540},
+                                           SessionShape{"20x9", 1200, 540}, SessionShape{"21x9", 1260, 540},
+                                           SessionShape{"tall", 540, 960}),
+                         [](const ::testing::TestParamInfo<SessionShape>& i) { return std::string(i.param.name); });
 
 TEST_F(FirstSessionTest, FirstBossEndsTheEarlyStepsOnceNothingElseShows) {
     struct Case {

@@ -247,6 +247,17 @@ void UpgradeLayer::showGuide(float /*dt*/) {
     GameData* data = GameData::sharedGameData();
     const int g = data->getGuideId();
     const int mainLevel = CannonData::getInstance()->getMainCannonInfo().level;
+    // The step's spotlight goes where the control is drawn: the content may
+    // be shrunk to fit a wide window, the step is laid out on the unshrunk
+    // design frame of a full-screen dialog.
+    auto spotlight = [this](const kelp::Vec2& at, int stringId, int key) {
+        if (!battleUi) return;
+        const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+        const kelp::Vec2 centre =
+            contentNode->convertToWorldSpace(at) - kelp::Vec2(win.width - 960.0f, win.height - 540.0f);
+        const float scale = contentNode->getScale();
+        battleUi->ShowScreenGuide(centre, kelp::Size(kSpotBox.width * scale, kSpotBox.height * scale), stringId, key);
+    };
     auto hideLaterTabs = [this] {
         tabrow::showIf(tabButtons[kAssistTab], false);
         tabrow::showIf(tabButtons[kGodTab], false);
@@ -255,19 +266,19 @@ void UpgradeLayer::showGuide(float /*dt*/) {
     case 2:
         if (mainLevel == 1) {
             HostBridge::LogEvent("GUIDE_ID_UPGRADE_MAIN_CANNON_2");
-            if (battleUi) battleUi->ShowScreenGuide(kelp::Vec2(364, 450), kSpotBox, 268, 0);
+            spotlight(kelp::Vec2(364, 450), 268, 0);
         }
         hideLaterTabs();
         break;
     case 6:
         if (CannonData::getInstance()->getViceCannonLevel(1) == 0) {
             HostBridge::LogEvent("GUIDE_ID_UPGRADE_VICE_CANNON_2");
-            if (battleUi) battleUi->ShowScreenGuide(kelp::Vec2(364, 450), kSpotBox, 270, 0);
+            spotlight(kelp::Vec2(364, 450), 270, 0);
         }
         break;
     case 10003:
         data->SetGuideId(10004);
-        if (battleUi) battleUi->ShowScreenGuide(kelp::Vec2(291, 450), kSpotBox, 0, 10002);
+        spotlight(kelp::Vec2(291, 450), 0, 10002);
         break;
     default:
         if (g <= 4) hideLaterTabs();
