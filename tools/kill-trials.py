@@ -70,7 +70,15 @@ def read_save(folder):
         for item in json.loads(record).get("ViceCannonSkillInfo", []):
             info = item.get("skillInfo", {})
             vice[int(info["idx"])] = int(info["level"])
+    # Main skills 1-3 (JSON record) and the snipe strike (0), bought on the upgrade screen.
+    skills = {0: int(kv.get("MainCannonSkillLevel", 1))}
+    record = kv.get("MainCannonSkillInfo") or ""
+    if record:
+        for item in json.loads(record).get("MainCannonSkillInfo", []):
+            info = item.get("skillInfo", {})
+            skills[int(info["skillId"])] = int(info["level"])
     return {
+        "skills": skills,
         "coin": amount(float(kv.get("Coin", 1.0)), int(kv.get("CoinBase", 0))),
         "coinText": "%s:%s" % (kv.get("Coin", 1.0), kv.get("CoinBase", 0)),
         "stage": int(kv.get("StageId", 1)),
@@ -88,7 +96,7 @@ def econ_rows(build, save_copy, args):
 
 
 def cost_of_levels(build, save_copy, before, after):
-    """What the levels bought between two checks cost at the earlier save's prices."""
+    """What the levels and skills bought between two checks cost at the earlier save's prices."""
     total = D(0)
     if after["main"] > before["main"]:
         for row in econ_rows(build, save_copy, ["main", str(before["main"]), str(after["main"] - 1)]):
@@ -98,6 +106,15 @@ def cost_of_levels(build, save_copy, before, after):
         if level > old:
             for row in econ_rows(build, save_copy, ["vice", str(slot), str(old), str(level - 1)]):
                 total += parse_big(row["cost"])
+    # Skill levels granted by a main level are counted as bought too: that only
+    # widens the allowance, it never hides a loss bigger than a real purchase.
+    for skill, level in after["skills"].items():
+        for at in range(before["skills"].get(skill, 0 if skill else 1), level):
+            if at < 1:
+                continue  # a skill granted from nothing costs nothing
+            for row in econ_rows(build, save_copy, ["--skill", "%d=%d" % (skill, at), "skills"]):
+                if int(row["id"]) == skill:
+                    total += parse_big(row["cost"])
     return total
 
 
