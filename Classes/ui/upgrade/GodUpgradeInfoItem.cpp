@@ -56,7 +56,7 @@ bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
     levelLabel = tabrow::addLevel(this, info->level, kelp::Vec2(200, 48));
     if (VoButton* button = VoButton::create(isUpgradable() ? tabrow::kBuyImage : tabrow::kDearImage,
                                             [this](kelp::Ref* s) { Click(s); })) {
-        button->setPosition(kelp::Vec2(324, 40));
+        button->setPosition(tabrow::kButtonAt);
         button->setTag(10);
         kelp::Menu* menu = kelp::Menu::create(button, nullptr);
         menu->setPosition(kelp::Vec2(0, 0));
@@ -64,7 +64,7 @@ bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
         upgradeItem = button;
     }
     tabrow::addSprite(this, tabrow::kCrystalIcon, kelp::Vec2(308, 57), 0.5f, 10);
-    costLabel = tabrow::addNumber(this, std::to_string(info->cost), kelp::Vec2(316, 59), 0.5f, 10);
+    costLabel = tabrow::addNumber(this, std::to_string(info->cost), tabrow::kButtonPriceAt, 0.5f, 10);
     return true;
 }
 

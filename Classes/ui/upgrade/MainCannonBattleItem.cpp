@@ -41,21 +41,21 @@ bool MainCannonBattleItem::init(MainBattleInfo* rowInfo) {
     tabrow::addSprite(this, tabrow::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
     attackLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
     const bool buyable = upgradeparts::canAfford(info->upgradeCost);
-    upgradeItem = tabrow::addButton(this, buyable, kelp::Vec2(324, 40), 2, kMainRowButtonTag,
+    upgradeItem = tabrow::addButton(this, buyable, tabrow::kButtonAt, 2, kMainRowButtonTag,
                                     [this](kelp::Ref* s) { BattleClick(s); });
     tabrow::setButton(upgradeItem, buyable, true);
-    tabrow::addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
-    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->upgradeCost), kelp::Vec2(316, 59), 0.5f, 10);
-    captionLabel = tabrow::addText(this, LoadString(277), 16, kelp::Vec2(332, 34), 10);
-    gainLabel = tabrow::addText(this, upgradeparts::gainCaption(info->nextAttackAdded), 14, kelp::Vec2(332, 18), 10);
+    tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
+    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->upgradeCost), tabrow::kButtonPriceAt, 0.5f, 10);
+    captionLabel = tabrow::addText(this, LoadString(277), 16, tabrow::kButtonCaptionAt, 10);
+    gainLabel = tabrow::addText(this, upgradeparts::gainCaption(info->nextAttackAdded), 14, tabrow::kButtonGainAt, 10);
     return true;
 }
 
 void MainCannonBattleItem::updateData() {
-    if (gainLabel) gainLabel->setString(upgradeparts::gainCaption(info->nextAttackAdded));
+    tabrow::setFitted(gainLabel, upgradeparts::gainCaption(info->nextAttackAdded), tabrow::kButtonTextWidth);
     tabrow::setText(costLabel, GetBigNumInfoExp(info->upgradeCost));
     tabrow::setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), true);
-    if (captionLabel) captionLabel->setString(LoadString(277));
+    tabrow::setFitted(captionLabel, LoadString(277), tabrow::kButtonTextWidth);
     tabrow::setText(attackLabel, GetBigNumInfoExp(info->attack));
     tabrow::setLevel(levelLabel, info->level);
     ShowMoreUpgrade(true);

@@ -54,13 +54,13 @@ bool MainSkillBattleItem::init(MainSkillBattleInfo* rowInfo) {
     levelLabel = tabrow::addLevel(this, info->level);
     descLabel = tabrow::addText(this, info->desc, 14, kelp::Vec2(80, 14), 2, kelp::Vec2(0, 0.5f));
     tabrow::setDescColour(descLabel);
-    buyItem = tabrow::addButton(this, isBuyable(), kelp::Vec2(324, 40), 2, 10 + info->skillIndex,
+    buyItem = tabrow::addButton(this, isBuyable(), tabrow::kButtonAt, 2, 10 + info->skillIndex,
                                 [this](kelp::Ref* s) { BattleClick(s); });
     tabrow::setButton(buyItem, isBuyable(), true);
-    tabrow::addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
-    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->cost), kelp::Vec2(316, 59), 0.5f, 20);
-    statusLabel = tabrow::addText(this, statusText(), 16, kelp::Vec2(332, 34), 20);
-    effectLabel = tabrow::addText(this, "", 14, kelp::Vec2(332, 18), 10);
+    tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
+    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->cost), tabrow::kButtonPriceAt, 0.5f, 20);
+    statusLabel = tabrow::addText(this, statusText(), 16, tabrow::kButtonCaptionAt, 20);
+    effectLabel = tabrow::addText(this, "", 14, tabrow::kButtonGainAt, 10);
     updateData();
     return true;
 }
@@ -77,11 +77,11 @@ std::string MainSkillBattleItem::statusText() const {
 
 void MainSkillBattleItem::updateData() {
     tabrow::setLevel(levelLabel, info->level);
-    if (descLabel) descLabel->setString(info->desc);
+    tabrow::setFitted(descLabel, info->desc, tabrow::kSecondLineWidth);
     tabrow::setButton(buyItem, isBuyable(), true);
     tabrow::setText(costLabel, GetBigNumInfoExp(info->cost));
-    if (statusLabel) statusLabel->setString(statusText());
-    if (effectLabel) effectLabel->setString(info->level > 0 ? LoadString(281 + info->skillIndex) : "");
+    tabrow::setFitted(statusLabel, statusText(), tabrow::kButtonTextWidth);
+    tabrow::setFitted(effectLabel, info->level > 0 ? LoadString(281 + info->skillIndex) : "", tabrow::kButtonTextWidth);
 }
 
 void MainSkillBattleItem::updateDataAndNode() { info->readFigures(); }

@@ -32,14 +32,18 @@ bool PurchaseMainCannonBattleItem::init(PurchaseMainBattleInfo* rowInfo) {
     info = rowInfo;
     tabrow::addRowFrame(this, info->iconFrame, info->name);
     levelLabel = tabrow::addLevel(this, info->level);
-    tabrow::setDescColour(tabrow::addText(this, LoadString(30), 14, kelp::Vec2(87, 12), 2, kelp::Vec2(0, 0.5f)));
+    VoLableTTF* desc = tabrow::addText(this, "", 14, kelp::Vec2(87, 12), 2, kelp::Vec2(0, 0.5f));
+    tabrow::setDescColour(desc);
+    tabrow::setFitted(desc, LoadString(30), tabrow::kSecondLineWidth - 7.0f);
     const bool buyable = upgradeparts::canAfford(info->cost);
-    buyItem = tabrow::addButton(this, buyable, kelp::Vec2(324, 40), 2, 11, [this](kelp::Ref* s) { BattleClick(s); });
+    buyItem = tabrow::addButton(this, buyable, tabrow::kButtonAt, 2, 11, [this](kelp::Ref* s) { BattleClick(s); });
     tabrow::setButton(buyItem, buyable, true);
-    tabrow::addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
-    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->cost), kelp::Vec2(316, 59), 0.5f, 10);
-    tabrow::addText(this, LoadString(277), 16, kelp::Vec2(332, 34), 10);
-    tabrow::addText(this, LoadString(280), 14, kelp::Vec2(332, 18), 10);
+    tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
+    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->cost), tabrow::kButtonPriceAt, 0.5f, 10);
+    tabrow::setFitted(tabrow::addText(this, "", 16, tabrow::kButtonCaptionAt, 10), LoadString(277),
+                      tabrow::kButtonTextWidth);
+    tabrow::setFitted(tabrow::addText(this, "", 14, tabrow::kButtonGainAt, 10), LoadString(280),
+                      tabrow::kButtonTextWidth);
     return true;
 }
 

@@ -13,9 +13,17 @@
 
 namespace tabrow {
 
-const MoreLayout kTenLayout{kelp::Vec2(206, 40), 21, kelp::Vec2(214, 24), kelp::Vec2(214, 36), kelp::Vec2(190, 54),
+const kelp::Vec2 kButtonAt(324, 40);
+const kelp::Vec2 kButtonCoinAt(308, 59);
+const kelp::Vec2 kButtonPriceAt(316, 59);
+const kelp::Vec2 kButtonCaptionAt(332, 42);
+const kelp::Vec2 kButtonGainAt(332, 24);
+
+// The x10 and x100 buttons are drawn at 0.8 (96 x 46, 17 to 63 high): the
+// title and the gain keep inside them, under the price.
+const MoreLayout kTenLayout{kelp::Vec2(206, 40), 21, kelp::Vec2(214, 25), kelp::Vec2(214, 39), kelp::Vec2(190, 54),
                             kelp::Vec2(198, 54), 289};
-const MoreLayout kHundredLayout{kelp::Vec2(104, 40), 20, kelp::Vec2(112, 24), kelp::Vec2(112, 36), kelp::Vec2(88, 54),
+const MoreLayout kHundredLayout{kelp::Vec2(104, 40), 20, kelp::Vec2(112, 25), kelp::Vec2(112, 39), kelp::Vec2(88, 54),
                                 kelp::Vec2(96, 54),  290};
 
 namespace {
@@ -24,6 +32,8 @@ constexpr float kMoreCostScale = 0.4f;
 constexpr int kMoreCaptionZ = 22;
 constexpr int kMoreIconZ = 30;
 constexpr int kMoreCostZ = 31;
+/// The widest title or gain on an x10 / x100 button (centred right of its middle).
+constexpr float kMoreTextWidth = 74.0f;
 } // namespace
 
 void addRowFrame(kelp::Node* row, const std::string& iconFrame, const std::string& name) {
@@ -50,6 +60,12 @@ VoLableTTF* addText(kelp::Node* parent, const std::string& text, float size, con
 
 void setDescColour(VoLableTTF* label) {
     if (label) label->setTextColor(kelp::Color3B(kDescColour[0], kDescColour[1], kDescColour[2]));
+}
+
+void setFitted(VoLableTTF* label, const std::string& text, float maxWidth) {
+    if (!label) return;
+    label->setString(text);
+    upgradeparts::fitWidth(label, maxWidth, 1.0f);
 }
 
 kelp::Label* addNumber(kelp::Node* parent, const std::string& text, const kelp::Vec2& position, float scale, int z,
@@ -111,15 +127,17 @@ void MoreGroup::create(kelp::Node* row, const MoreLayout& layout, const BigNumIn
     item->setScale(kMoreButtonScale);
     menu = dynamic_cast<kelp::Menu*>(item->getParent());
     if (disableWhenDear) item->setEnabled(upgradeparts::canAfford(price));
-    gain = addText(row, upgradeparts::gainCaption(gainValue), 12, layout.gain, kMoreCaptionZ);
-    title = addText(row, LoadString(layout.titleString), 12, layout.title, kMoreCaptionZ);
+    gain = addText(row, "", 12, layout.gain, kMoreCaptionZ);
+    setFitted(gain, upgradeparts::gainCaption(gainValue), kMoreTextWidth);
+    title = addText(row, "", 12, layout.title, kMoreCaptionZ);
+    setFitted(title, LoadString(layout.titleString), kMoreTextWidth);
     coinIcon = addSprite(row, kCoinIcon, layout.coinIcon, 0.5f, kMoreIconZ);
     cost = addNumber(row, GetBigNumInfoExp(price), layout.cost, kMoreCostScale, kMoreCostZ);
 }
 
 void MoreGroup::refresh(const BigNumInfo& price, const BigNumInfo& gainValue, bool disableWhenDear) {
     setButton(item, upgradeparts::canAfford(price), disableWhenDear);
-    if (gain) gain->setString(upgradeparts::gainCaption(gainValue));
+    setFitted(gain, upgradeparts::gainCaption(gainValue), kMoreTextWidth);
     setText(cost, GetBigNumInfoExp(price));
 }
 

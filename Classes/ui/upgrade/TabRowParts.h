@@ -34,12 +34,27 @@ constexpr const char* kClickSound = "Sound/ogg/click.ogg";
 /// The colour of a row's second line (descriptions, skill texts).
 constexpr unsigned char kDescColour[3] = {56, 135, 201};
 
+/// The x1 button of a row and what is written on it. The frame is 120 x 58
+/// (11 to 69 high at the button's place): the price sits on its top edge,
+/// the caption and the gain inside its drawn body, above its lower edge.
+extern const kelp::Vec2 kButtonAt;
+extern const kelp::Vec2 kButtonCoinAt;
+extern const kelp::Vec2 kButtonPriceAt;
+extern const kelp::Vec2 kButtonCaptionAt;
+extern const kelp::Vec2 kButtonGainAt;
+/// The widest caption or gain the button holds (centred right of its middle).
+constexpr float kButtonTextWidth = 94.0f;
+/// The widest second line of a row (a description from x 80), up to the button.
+constexpr float kSecondLineWidth = 178.0f;
+
 /// Row plate, icon, name plate and name: what every row starts with.
 void addRowFrame(kelp::Node* row, const std::string& iconFrame, const std::string& name);
 /// An "Arial" label; anchor (0.5, 0.5) unless given.
 VoLableTTF* addText(kelp::Node* parent, const std::string& text, float size, const kelp::Vec2& position, int z,
                     const kelp::Vec2& anchor = kelp::Vec2(0.5f, 0.5f));
 void setDescColour(VoLableTTF* label);
+/// Sets a text and narrows it to `maxWidth` when it is wider.
+void setFitted(VoLableTTF* label, const std::string& text, float maxWidth);
 /// A bitmap-font number label, anchor (0, 0.5).
 kelp::Label* addNumber(kelp::Node* parent, const std::string& text, const kelp::Vec2& position, float scale, int z,
                        const char* font = kNumberFont);

@@ -38,12 +38,12 @@ bool ViceCannonAssistItem::init(ViceCannonAssistInfo* rowInfo) {
     resetInfo(info->id);
     tabrow::addRowFrame(this, info->iconFrame, info->name);
     levelLabel = tabrow::addLevel(this, info->level);
-    upgradeItem = tabrow::addButton(this, upgradeparts::canAfford(info->upgradeCost), kelp::Vec2(324, 40), 0, 0,
+    upgradeItem = tabrow::addButton(this, upgradeparts::canAfford(info->upgradeCost), tabrow::kButtonAt, 0, 0,
                                     [this](kelp::Ref* s) { BattleClick(s); });
-    tabrow::addSprite(this, tabrow::kCoinIcon, kelp::Vec2(308, 59), 0.5f, 10);
-    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->upgradeCost), kelp::Vec2(316, 59), 0.5f, 10);
-    captionLabel = tabrow::addText(this, "", 16, kelp::Vec2(332, 34), 10);
-    gainLabel = tabrow::addText(this, "", 14, kelp::Vec2(332, 18), 10);
+    tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
+    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->upgradeCost), tabrow::kButtonPriceAt, 0.5f, 10);
+    captionLabel = tabrow::addText(this, "", 16, tabrow::kButtonCaptionAt, 10);
+    gainLabel = tabrow::addText(this, "", 14, tabrow::kButtonGainAt, 10);
     updateData();
     return true;
 }
@@ -73,15 +73,17 @@ void ViceCannonAssistItem::updateData() {
         } else {
             skillText->setString(text);
         }
+        upgradeparts::fitWidth(skillText, tabrow::kSecondLineWidth, 1.0f);
     }
     tabrow::showIf(skillText, s != -1);
 
     tabrow::setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), false);
     tabrow::setText(costLabel, GetBigNumInfoExp(info->upgradeCost));
-    if (captionLabel) {
-        captionLabel->setString(s != -1 ? LoadString(97 + 8 * info->id + s) : LoadString(info->level > 0 ? 277 : 276));
-    }
-    if (gainLabel) gainLabel->setString(s != -1 ? std::string() : upgradeparts::gainCaption(info->nextAttackAdded));
+    tabrow::setFitted(captionLabel,
+                      s != -1 ? LoadString(97 + 8 * info->id + s) : LoadString(info->level > 0 ? 277 : 276),
+                      tabrow::kButtonTextWidth);
+    tabrow::setFitted(gainLabel, s != -1 ? std::string() : upgradeparts::gainCaption(info->nextAttackAdded),
+                      tabrow::kButtonTextWidth);
     ShowMoreUpgrade(true);
 }
 
