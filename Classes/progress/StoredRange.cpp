@@ -5,6 +5,7 @@
 #include "kelp/base/Log.h"
 #include "kelp/base/UserDefault.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -23,6 +24,15 @@ bool wholeNumber(const std::string& raw, long long& out) {
     char* end = nullptr;
     out = std::strtoll(raw.c_str(), &end, 10);
     return errno == 0 && end && *end == '\0' && end != raw.c_str();
+}
+
+// The whole number that `raw` starts with ("12abc" gives 12); false when it
+// starts with none.
+bool leadingWholeNumber(const std::string& raw, long long& out) {
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtoll(raw.c_str(), &end, 10);
+    return end && end != raw.c_str() && errno == 0;
 }
 
 int truncated(double d) {
@@ -49,7 +59,11 @@ int loadInt(const char* holder, const char* key, int def, int lo, int hi) {
         shown = text;
         whole = d >= 9.2e18 ? LLONG_MAX : d <= -9.2e18 ? LLONG_MIN : static_cast<long long>(d);
     } else if (!wholeNumber(raw, whole)) {
-        int fixed = number ? truncated(d) : def;
+        // Text after a number ("12abc"): the number is what the player had.
+        long long lead = 0;
+        int fixed = number                          ? truncated(d)
+                    : leadingWholeNumber(raw, lead) ? static_cast<int>(std::clamp<long long>(lead, INT_MIN, INT_MAX))
+                                                    : def;
         fixed = fixed < lo ? lo : fixed > hi ? hi : fixed;
         kelp::log("%s: stored \"%s\" is \"%s\", %s; using %d", holder, key, raw.c_str(),
                   number ? "not a whole number" : "not a number", fixed);

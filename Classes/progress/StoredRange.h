@@ -22,7 +22,9 @@ constexpr int kMaxStage = 100000;
 /// logged as "<holder>: stored "<key>" is <v>, out of range; using <bound>",
 /// clamped to the nearer bound and written back. A value that is not a whole
 /// number is logged too: a fraction is truncated ("not a whole number"),
-/// anything else gives `def` ("not a number"), and the fallback is written back.
+/// text keeps the whole number it starts with ("12abc" gives 12) and gives
+/// `def` when it starts with none ("not a number"); the value used, kept in
+/// [lo, hi], is written back.
 int loadInt(const char* holder, const char* key, int def, int lo, int hi);
 
 /// Clamps `level` (named `what` in the log line) into [lo, hi]; true when it

@@ -90,6 +90,46 @@ TEST_F(StoredRangeTest, DamagedKeysFallBackOnceAndAreWrittenBack) {
     }
 }
 
+struct DamagedText {
+    const char* key;
+    const char* stored;
+    std::function<int()> read;
+    int fallback;
+    const char* logPart;
+};
+
+// Text where a number belongs keeps what it still says the player earned.
+TEST_F(StoredRangeTest, TextUnderANumberKeyKeepsTheNumberItStartsWith) {
+    const auto god3 = [] { return GodData::sharedCache()->getGodLevel(3); };
+    const auto stage = [] { return GameData::sharedGameData()->GetStageId(); };
+    const DamagedText cases[] = {
+        {"God3", "12abc", god3, 12, "\"God3\" is \"12abc\", not a number; using 12"},
+        {"God3", "7 levels", god3, 7, "\"God3\" is \"7 levels\", not a number; using 7"},
+        {"God3", "5000x", god3, 1000, "\"God3\" is \"5000x\", not a number; using 1000"},
+        {"God3", "-4x", god3, 0, "\"God3\" is \"-4x\", not a number; using 0"},
+        {"God3", "abc", god3, 0, "\"God3\" is \"abc\", not a number; using 0"},
+        {"God3", "", god3, 0, "\"God3\" is \"\", not a number; using 0"},
+        {"God3", "nan", god3, 0, "\"God3\" is \"nan\", not a number; using 0"},
+        {"StageId", "31st", stage, 31, "\"StageId\" is \"31st\", not a number; using 31"},
+        {"StageId", "stage 31", stage, 1, "\"StageId\" is \"stage 31\", not a number; using 1"},
+    };
+    for (const DamagedText& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = \"" + c.stored + "\"");
+        freshStore();
+        clearLog();
+        store().setStringForKey(c.key, c.stored);
+        EXPECT_EQ(c.read(), c.fallback);
+        EXPECT_TRUE(logged(c.logPart)) << (lines_.empty() ? "(no log line)" : lines_.back());
+        EXPECT_EQ(rangeLines(), 1u);
+        EXPECT_EQ(store().getIntegerForKey(c.key, -12345), c.fallback);
+
+        reopen();
+        clearLog();
+        EXPECT_EQ(c.read(), c.fallback);
+        EXPECT_EQ(rangeLines(), 0u);
+    }
+}
+
 TEST_F(StoredRangeTest, HonestBoundsLoadQuietly) {
     store().setIntegerForKey("StageId", 1);
     store().setIntegerForKey("CrystalNum", 0);
