@@ -54,7 +54,9 @@ TEST_F(AwardTakeNodeTest, LineCrossesTheWindowThenTheTickerEnds) {
     ASSERT_NE(t->getWindow(), nullptr);
     EXPECT_EQ(t->getWindow()->getParent(), battle);
     EXPECT_EQ(t->getWindow()->getLocalZOrder(), 1037);
-    EXPECT_EQ(t->getWindow()->getPosition(), kelp::Vec2(W / 2 - 100, visible().height - 86));
+    // Under the stage plate, which reaches 111 below the window's top.
+    EXPECT_EQ(t->getWindow()->getPosition(), kelp::Vec2(W / 2 - 100, visible().height - 149));
+    EXPECT_EQ(t->getBackground()->getPosition(), kelp::Vec2(W / 2, visible().height - 129));
     ASSERT_NE(t->getBackground(), nullptr);
     EXPECT_EQ(t->getBackground()->getParent(), battle);
     EXPECT_EQ(t->getBackground()->getContentSize(), kelp::Size(200, 30));

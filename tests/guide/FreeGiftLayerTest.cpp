@@ -68,6 +68,15 @@ protected:
         return s && s->getSpriteFrame() == kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     }
     size_t clicks() const { return soundsOf("Sound/ogg/click.ogg"); }
+    /// Where a node's anchor point lies in the window.
+    static kelp::Vec2 worldOf(const kelp::Node* n) { return n->getParent()->convertToWorldSpace(n->getPosition()); }
+    /// A node's drawn box in the window.
+    static kelp::Rect boxOf(const kelp::Node* n) {
+        const kelp::Rect b = n->getBoundingBox();
+        const kelp::Vec2 lo = n->getParent()->convertToWorldSpace(b.origin);
+        const kelp::Vec2 hi = n->getParent()->convertToWorldSpace(kelp::Vec2(b.getMaxX(), b.getMaxY()));
+        return kelp::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    }
 
     testsupport::FakeBattleUi battle_;
     std::vector<std::string> events_;
@@ -79,7 +88,7 @@ TEST_F(FreeGiftLayerTest, CountdownShowsThreeTwoOneASecondApartAndClosesWithoutA
     ASSERT_NE(d->getCountdownSprite(), nullptr);
     kelp::Sprite* digits = d->getCountdownSprite();
     EXPECT_TRUE(isFrame(digits, "djs_3.png"));
-    EXPECT_EQ(digits->getPosition(), kelp::Vec2(visible().width / 2, visible().height / 2));
+    EXPECT_EQ(worldOf(digits), kelp::Vec2(visible().width / 2, visible().height / 2));
 
     // The first frame after creation already ran above.
     run(1.0f - 2 * guidetest::kDt);
@@ -182,7 +191,7 @@ TEST_F(FreeGiftLayerTest, ExitQuestionSavesAndEndsTheGame) {
     FreeGiftLayer* d = open(1000);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->getActionButton(), nullptr);
-    EXPECT_EQ(d->getActionButton()->getParent()->getPosition(), kelp::Vec2(380, visible().height / 2 - 142));
+    EXPECT_EQ(worldOf(d->getActionButton()->getParent()), kelp::Vec2(380, visible().height / 2 - 142));
     EXPECT_FALSE(director()->isEnding());
     tap(centreOf(d->getActionButton()));
     EXPECT_EQ(s_exitHookRuns, 1) << "the coins are saved before the end";
@@ -201,16 +210,47 @@ TEST_F(FreeGiftLayerTest, DialogSwallowsEveryTouchAndBackOnlyLogs) {
     EXPECT_TRUE(logged("back handle by Mask Layer"));
 }
 
+TEST_F(FreeGiftLayerTest, DialogFitsEveryWindowShapeWithThePlateUnderTheButton) {
+    for (const guidetest::WindowShape& sh : guidetest::kWindowShapes) {
+        SCOPED_TRACE(sh.name);
+        setWindow(sh.w, sh.h);
+        const kelp::Rect window(0, 0, visible().width, visible().height);
+        FreeGiftLayer* d = open(1001, "Welcome back! 2.5K coins");
+        ASSERT_NE(d, nullptr);
+        kelp::Node* picture = nullptr;
+        kelp::Node* plate = nullptr;
+        for (kelp::Node* n : d->getDialogNode()->getChildren()) {
+            if (dynamic_cast<kelp::Sprite*>(n) && !picture) picture = n;
+            if (n->getLocalZOrder() == 1028) plate = n;
+        }
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(plate, nullptr);
+        const kelp::Rect pic = boxOf(picture);
+        EXPECT_GE(pic.getMinY(), -0.5f);
+        EXPECT_LE(pic.getMaxY(), window.getMaxY() + 0.5f);
+        for (const kelp::Node* button : {static_cast<const kelp::Node*>(d->getActionButton()),
+                                         static_cast<const kelp::Node*>(d->getCloseButton())}) {
+            const kelp::Rect b = boxOf(button);
+            EXPECT_TRUE(window.containsPoint(b.origin) && window.containsPoint(kelp::Vec2(b.getMaxX(), b.getMaxY())));
+        }
+        const kelp::Rect take = boxOf(d->getActionButton());
+        EXPECT_LE(boxOf(plate).getMaxY(), take.getMinY()) << "the plate lies over the take button";
+        EXPECT_LE(take.getMinY() - boxOf(plate).getMaxY(), 40.0f) << "the plate is far from its dialog";
+        d->close(nullptr);
+        frame();
+    }
+}
+
 TEST_F(FreeGiftLayerTest, TextPlateOnlyWithText) {
     for (const char* text : {"", "You got 5K coins"}) {
         SCOPED_TRACE(text);
         FreeGiftLayer* d = open(12, text);
         ASSERT_NE(d, nullptr);
         bool found = false;
-        for (kelp::Node* n : d->getChildren()) {
+        for (kelp::Node* n : d->getDialogNode()->getChildren()) {
             if (auto* l = dynamic_cast<kelp::Label*>(n)) {
                 found = l->getString() == text;
-                EXPECT_EQ(l->getPosition(), kelp::Vec2(visible().width / 2, 60));
+                EXPECT_EQ(worldOf(l), kelp::Vec2(visible().width / 2, 60));
             }
         }
         EXPECT_EQ(found, *text != '\0');

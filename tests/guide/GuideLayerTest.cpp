@@ -57,6 +57,34 @@ TEST_F(GuideLayerTest, HandTurnsTowardsTheQuarterOfTheSpotlight) {
     }
 }
 
+TEST_F(GuideLayerTest, HandNearTheTopOrBottomEdgeTurnsBackOnScreen) {
+    // The hand hangs from its fingertip; 96 x 84 as generated.
+    struct Case {
+        kelp::Vec2 spot;
+        float rotation;
+    };
+    const Case cases[] = {
+        {{200, 480}, 0.0f},                        // upper left, 60 below the top: down, not up
+        {{700, 480}, 90.0f},                       // upper right: already down
+        {{700, 60}, 180.0f},                       // lower right: already up
+        {{200, 40}, -90.0f},                       // lower left, 40 above the bottom: up, not down
+        {{700, 500}, 90.0f}, {{200, 440}, -90.0f}, // room for the hand: the quarter's rule
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spot.x << "," << c.spot.y);
+        GuideLayer* g = show(true, kelp::Rect(c.spot.x, c.spot.y, 60, 60));
+        ASSERT_NE(g, nullptr);
+        ASSERT_NE(g->getHand(), nullptr);
+        EXPECT_EQ(g->getHand()->getContentSize(), kelp::Size(96, 84));
+        EXPECT_EQ(g->getHand()->getRotation(), c.rotation);
+        // The whole hand is on screen.
+        const kelp::Rect box = g->getHand()->getBoundingBox();
+        EXPECT_GE(box.getMinY(), -0.01f);
+        EXPECT_LE(box.getMaxY(), 540.01f);
+        g->close();
+    }
+}
+
 TEST_F(GuideLayerTest, TouchesPassOnlyWhereTheStepAllows) {
     struct Case {
         const char* name;
@@ -185,6 +213,7 @@ TEST_F(GuideLayerTest, BubbleStaysInTheWindowAndOffTheSpotlight) {
         bool design;
         kelp::Size win;
         kelp::Vec2 offset;
+        float clearance = 0;
     };
     const Case cases[] = {
         {"16:9, the edge button: the layout as drawn", leftEdge, false, {960, 540}, {0, 0}},
@@ -194,10 +223,14 @@ TEST_F(GuideLayerTest, BubbleStaysInTheWindowAndOffTheSpotlight) {
         {"21:9: centred and clear", shoot, false, {960, 411.4f}, {56, -64.3f}},
         {"a screen's step follows its screen", leftEdge, true, {960, 1706}, {0, 0}},
         {"no room on the right: left as drawn", kelp::Rect(800, 300, 150, 150), false, {960, 540}, {0, 0}},
+        // The rings reach 118 round the centre: a screen's step near the top
+        // slides the bubble clear of them too.
+        {"the rings: clear of them", kelp::Rect(364, 450, 138, 65), true, {960, 540}, {163, 0}, 118},
+        {"the rings: no room on the right", kelp::Rect(480, 450, 138, 65), true, {960, 540}, {0, 0}, 118},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const kelp::Vec2 at = GuideLayer::bubbleOffset(c.spot, c.design, c.win);
+        const kelp::Vec2 at = GuideLayer::bubbleOffset(c.spot, c.design, c.win, c.clearance);
         EXPECT_NEAR(at.x, c.offset.x, 0.01f);
         EXPECT_NEAR(at.y, c.offset.y, 0.01f);
     }

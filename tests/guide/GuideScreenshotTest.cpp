@@ -12,6 +12,7 @@
 #include "kelp/app/PngWriter.h"
 #include "kelp/input/IMEDispatcher.h"
 #include "kelp/renderer/gl/GLRenderer.h"
+#include "kelp/scene/ClippingNode.h"
 
 #include <SDL2/SDL.h>
 
@@ -54,7 +55,7 @@ protected:
 
     /// Draws a frame, writes it and returns the mean brightness of design
     /// disc (x, y, r) and of the ring between 1.3 r and 1.7 r round it.
-    std::pair<double, double> shoot(const std::string& name, const kelp::Vec2& c = {}, float r = 0) {
+    std::pair<double, double> shoot(const std::string& name, const kelp::Vec2& c = {}, float r = 0, bool save = true) {
         // Only the shot's frame is drawn by GL: the software rasteriser is slow.
         kelp::Director::getInstance()->setRenderer(view_->getRenderer());
         frame();
@@ -65,7 +66,7 @@ protected:
         last_ = rgba;
         lastW_ = w;
         lastH_ = h;
-        EXPECT_TRUE(kelp::writePng(shotsDir() + "/" + name + ".png", w, h, rgba)) << name;
+        if (save) EXPECT_TRUE(kelp::writePng(shotsDir() + "/" + name + ".png", w, h, rgba)) << name;
         if (r <= 0) return {0, 0};
         const float scale = static_cast<float>(w) / 960.0f;
         double in = 0, out = 0;
@@ -106,13 +107,29 @@ protected:
         return n ? sum / n : 0;
     }
 
-    /// A step's shot; its spotlight (if any) stands out from the dimmed sea.
+    /// A step's shot. Its spotlight (if any) is cut out of the dimming:
+    /// measured against the same frame without the step, with only the
+    /// dimming drawn, the disc keeps its brightness and the ring round it
+    /// darkens, whatever the screen beneath (a light table or the sea).
     void shootGuide(const std::string& name) {
         GuideLayer* g = guideShown() ? guideShown() : GuideLayer::getCurrent();
         ASSERT_NE(g, nullptr) << name;
         const float r = std::max(g->getFocusRect().size.width, g->getFocusRect().size.height) * 0.5f;
-        const auto [in, out] = shoot(name, g->getSpotlightCentre(), r);
-        if (r > 0) EXPECT_GT(in, out * 1.15) << name << ": the spotlight does not stand out";
+        const kelp::Vec2 c = g->getSpotlightCentre();
+        shoot(name, c, r);
+        if (r <= 0) return;
+        std::vector<kelp::Node*> hidden;
+        for (kelp::Node* n : g->getContentNode()->getChildren()) {
+            if (!dynamic_cast<kelp::ClippingNode*>(n) && n->isVisible()) hidden.push_back(n);
+        }
+        for (kelp::Node* n : hidden) n->setVisible(false);
+        const auto [in, out] = shoot(name, c, r, false);
+        g->setVisible(false);
+        const auto [in0, out0] = shoot(name, c, r, false);
+        g->setVisible(true);
+        for (kelp::Node* n : hidden) n->setVisible(true);
+        EXPECT_GT(in, in0 * 0.95) << name << ": the spotlight is dimmed";
+        EXPECT_LT(out, out0 * 0.8) << name << ": round the spotlight nothing is dimmed";
     }
 
     std::unique_ptr<kelp::GLView> view_;
@@ -164,6 +181,22 @@ TEST_F(GuideScreenshotTest, EveryStepAndDialogInFiveWindowShapes) {
         shootGuide(n + "-6-offline-award-hint");
         GuideLayer::hide();
         frame();
+
+        // The upgrade screen's own steps, opened as the battle's steps open it.
+        struct ScreenStep {
+            const char* name;
+            int guideId; ///< before the edge button is pressed
+        };
+        for (const ScreenStep& st :
+             {ScreenStep{"7-screen-main", 1}, ScreenStep{"8-screen-vice", 5}, ScreenStep{"9-screen-gods", 10002}}) {
+            GameData::sharedGameData()->SetGuideId(st.guideId);
+            layer_->ShowUpgradeLayer(nullptr);
+            frame(); // the screen raises its step on its first frame
+            shootGuide(n + "-" + st.name);
+            GuideLayer::hide();
+            closePopup(GameLayer::TAG_UPGRADE);
+            frame();
+        }
 
         struct Dialog {
             const char* name;

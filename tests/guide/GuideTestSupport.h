@@ -27,6 +27,16 @@ namespace guidetest {
 
 using testsupport::kDt;
 
+/// The window shapes a dialog is checked in (pixels; the visible area is
+/// 960 wide and its height follows).
+struct WindowShape {
+    const char* name;
+    float w, h;
+};
+inline constexpr WindowShape kWindowShapes[] = {
+    {"4:3", 960, 720}, {"16:9", 960, 540}, {"20:9", 1200, 540}, {"21:9", 1260, 540}, {"tall", 540, 960},
+};
+
 class GuideTest : public testsupport::ProgressTest {
 protected:
     void SetUp() override {

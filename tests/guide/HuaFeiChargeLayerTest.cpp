@@ -108,6 +108,33 @@ TEST_F(HuaFeiChargeLayerTest, OnScreenKeyboardMovesTheDialogUpAndBack) {
     EXPECT_EQ(d->getContentNode()->getPosition(), content);
 }
 
+TEST_F(HuaFeiChargeLayerTest, DialogFitsEveryWindowShape) {
+    for (const guidetest::WindowShape& sh : guidetest::kWindowShapes) {
+        SCOPED_TRACE(sh.name);
+        setWindow(sh.w, sh.h);
+        const kelp::Rect window(0, 0, visible().width, visible().height);
+        HuaFeiChargeLayer* d = open();
+        ASSERT_NE(d, nullptr);
+        // Every control and the note's line lie on screen.
+        for (const kelp::Node* n : {static_cast<const kelp::Node*>(d->getExchangeButton()),
+                                    static_cast<const kelp::Node*>(d->getCloseButton()),
+                                    static_cast<const kelp::Node*>(d->getOptionButton())}) {
+            EXPECT_TRUE(window.containsPoint(centreOf(n)));
+        }
+        const kelp::Rect field = d->getTrackNodeRect();
+        EXPECT_GE(field.getMinY(), 0.0f);
+        EXPECT_LE(field.getMaxY(), window.getMaxY());
+        EXPECT_GE(d->getContentNode()->convertToWorldSpace(kelp::Vec2(480, 112)).y, 0.0f) << "the note is cut off";
+        // The field drawn is the field tapped.
+        tap(fieldCentre(d));
+        EXPECT_TRUE(d->getPhoneField()->isAttachedWithIME());
+        tap(kelp::Vec2(field.getMidX(), field.getMaxY() + 10));
+        EXPECT_FALSE(d->getPhoneField()->isAttachedWithIME());
+        d->removeFromParent();
+        frame();
+    }
+}
+
 TEST_F(HuaFeiChargeLayerTest, DesktopKeyboardMovesNothing) {
     HuaFeiChargeLayer* d = open();
     ASSERT_NE(d, nullptr);

@@ -23,7 +23,12 @@ constexpr float kTickerWindowWidth = 200.0f;
 constexpr float kTickerWindowHeight = 30.0f;
 constexpr int kTickerPointsPerCharacter = 20;
 constexpr int kTickerSpeed = 50; // points a second
-constexpr float kTickerDesignHeight = 540.0f;
+/// The stage plate's bottom edge below the window's top (the top bar, the
+/// stage bar and the stage plate hang above it).
+constexpr float kTickerBelowTop = 111.0f;
+constexpr float kTickerGap = 3.0f;
+/// The line's height in its window; the plate is centred on it.
+constexpr float kTickerLineY = 20.0f;
 
 } // namespace
 
@@ -66,8 +71,10 @@ float AwardTakeNode::scrollSeconds(int characters) {
 void AwardTakeNode::AwardTakeNodeInit(kelp::Node* parent) {
     const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
     const float W = win.width;
-    // Hung from the top edge, under the counters, whatever the window's height.
-    const float top = win.height - kTickerDesignHeight;
+    // Hung from the top edge just under the stage plate, whatever the
+    // window's height: higher up, its line ran through the stage number and
+    // over the stage bar.
+    const float lineY = win.height - kTickerBelowTop - kTickerGap - kTickerWindowHeight / 2;
     const int prefix = kelp::Random::randomInt(1, 6);
     const int number = kelp::Random::randomInt(1, 9999);
     message = makeMessage(prefix, number);
@@ -79,7 +86,7 @@ void AwardTakeNode::AwardTakeNodeInit(kelp::Node* parent) {
     }
     label->setHorizontalAlignment(kelp::TextHAlignment::LEFT);
     label->setAnchorPoint(kelp::Vec2(0, 0.5f));
-    label->setPosition(W / 2 - 100, 20);
+    label->setPosition(W / 2 - 100, kTickerLineY);
 
     kelp::DrawNode* stencil = kelp::DrawNode::create();
     const kelp::Vec2 corners[4] = {kelp::Vec2(0, 0), kelp::Vec2(kTickerWindowWidth, 0),
@@ -88,14 +95,14 @@ void AwardTakeNode::AwardTakeNodeInit(kelp::Node* parent) {
     stencil->drawPolygon(corners, 4, kelp::Color4F(1, 1, 1, 1), 2, kelp::Color4F(1, 1, 1, 1));
     window = kelp::ClippingNode::create(stencil);
     window->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-    window->setPosition(W / 2 - 100, top + 454);
+    window->setPosition(W / 2 - 100, lineY - kTickerLineY);
     window->addChild(label.get());
     parent->addChild(window.get(), kTickerWindowZ);
 
     background = kelp::Scale9Sprite::createWithSpriteFrameName("kefuBg.png");
     if (background) {
         background->setPreferredSize(kelp::Size(kTickerWindowWidth, kTickerWindowHeight));
-        background->setPosition(W / 2, top + 474);
+        background->setPosition(W / 2, lineY);
         parent->addChild(background.get(), kTickerPlateZ);
     }
 

@@ -21,6 +21,8 @@
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kGiftClickSound = "Sound/ogg/click.ogg";
@@ -29,6 +31,8 @@ constexpr int kGiftButtonZ = 2;
 constexpr int kGiftTextZ = 1048;
 constexpr int kGiftPlateZ = 1028;
 constexpr int kGiftCountdownZ = 1038;
+constexpr float kGiftDesignWidth = 960.0f;
+constexpr float kGiftDesignHeight = 540.0f;
 
 bool s_showStageIdxOnClose = false;
 
@@ -96,19 +100,30 @@ void FreeGiftLayer::initUI(const std::string& text) {
     const float W = win.width;
     const float H = win.height;
 
+    // The dialog keeps the 960 x 540 layout round the window's centre; a
+    // window lower than that (wider than 16:9) shrinks it to fit, or the
+    // picture runs off screen and the text plate lies over the take button.
+    // In a tall window the plate stays under the dialog, not at the bottom.
+    dialogNode = kelp::Node::create();
+    dialogNode->setPosition(W / 2, H / 2);
+    dialogNode->setScale(std::min(1.0f, H / kGiftDesignHeight));
+    addChild(dialogNode, 0);
+    const float cx = kGiftDesignWidth / 2;
+    const float cy = kGiftDesignHeight / 2;
+
     const char* picture = giftPicture(giftType);
     if (!picture) kelp::log("FreeGiftLayer: no picture for gift type %d", giftType);
     if (kelp::Sprite* image = picture ? ResourceCache::sharedReourceCache()->getSpriteByFilename(picture) : nullptr) {
-        image->setPosition(W / 2, H / 2);
-        addChild(image, 0);
+        image->setPosition(0, 0);
+        dialogNode->addChild(image, 0);
     }
 
     if (VoButton* x = VoButton::create("close.png", [this](kelp::Ref* s) { close(s); })) {
-        x->setPosition(669, H / 2 + 115);
+        x->setPosition(669 - cx, 115);
         x->setScale(0.7f);
         kelp::Menu* menu = kelp::Menu::create(x, nullptr);
         menu->setPosition(0, 0);
-        addChild(menu, kGiftCloseZ);
+        dialogNode->addChild(menu, kGiftCloseZ);
         closeButton = x;
     }
 
@@ -128,23 +143,23 @@ void FreeGiftLayer::initUI(const std::string& text) {
     if (button) {
         button->setPosition(0, 0);
         kelp::Menu* menu = kelp::Menu::create(button, nullptr);
-        menu->setPosition(buttonX, H / 2 - 142);
-        addChild(menu, kGiftButtonZ);
+        menu->setPosition(buttonX - cx, -142);
+        dialogNode->addChild(menu, kGiftButtonZ);
         actionButton = button;
     }
 
     if (!text.empty()) {
         if (kelp::Label* label = kelp::Label::createWithSystemFont(text, "DroidSansFallback", 16)) {
             label->setHorizontalAlignment(kelp::TextHAlignment::CENTER);
-            label->setPosition(W / 2, 60);
-            addChild(label, kGiftTextZ);
+            label->setPosition(0, 60 - cy);
+            dialogNode->addChild(label, kGiftTextZ);
         }
         if (kelp::Scale9Sprite* plate = kelp::Scale9Sprite::createWithSpriteFrameName("bg_edit.png")) {
             plate->setPreferredSize(kelp::Size(300, 40));
             plate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-            plate->setPosition(W / 2, 60);
+            plate->setPosition(0, 60 - cy);
             plate->setOpacity(100);
-            addChild(plate, kGiftPlateZ);
+            dialogNode->addChild(plate, kGiftPlateZ);
         }
     }
 
@@ -220,9 +235,8 @@ void FreeGiftLayer::ShowSecond() {
         schedule(&FreeGiftLayer::timeArrive, kCountdownSeconds);
         return;
     }
-    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
-    countdownSprite->setPosition(win.width / 2, win.height / 2);
-    addChild(countdownSprite, kGiftCountdownZ);
+    countdownSprite->setPosition(0, 0);
+    dialogNode->addChild(countdownSprite, kGiftCountdownZ);
     countdownStep = 3;
     schedule(&FreeGiftLayer::gameObjectsUpdate, 1.0f);
 }

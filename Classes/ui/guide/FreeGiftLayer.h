@@ -76,6 +76,9 @@ public:
     /// The take button (the exit button for the exit question).
     kelp::MenuItem* getActionButton() const { return actionButton; }
     kelp::MenuItem* getCloseButton() const { return closeButton; }
+    /// Holds the picture, buttons, plate and countdown, centred on the
+    /// window (and shrunk to fit a window lower than the design).
+    kelp::Node* getDialogNode() const { return dialogNode; }
 
 protected:
     FreeGiftLayer() = default;
@@ -97,4 +100,5 @@ protected:
     BattleUi* battleUi = nullptr;
     kelp::MenuItem* actionButton = nullptr;
     kelp::MenuItem* closeButton = nullptr;
+    kelp::Node* dialogNode = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "kelp/scene/DrawNode.h"
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrame.h"
 #include "kelp/textures/SpriteFrameCache.h"
 #include "kelp/ui/Menu.h"
 
@@ -31,6 +32,8 @@ constexpr int kGuideStencilPoints = 100;
 constexpr int kGuideOkZ = 1078;
 constexpr float kGuideBubbleGap = 10.0f;    // between the bubble and a spotlight
 constexpr float kGuideBubbleTopGap = 50.0f; // the counters' strip at the top
+constexpr float kGuideRingScale = 1.2f;     // the outer ring, pulsing by as much again
+constexpr float kGuideRingPulse = 1.2f;
 
 GuideLayer* s_currentGuide = nullptr;
 int s_liveGuides = 0; // guide layers alive; the atlas is loaded while there is one
@@ -106,7 +109,8 @@ GuideLayer::~GuideLayer() {
         kelp::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(kGuideAtlas);
 }
 
-kelp::Vec2 GuideLayer::bubbleOffset(const kelp::Rect& spot, bool designCoordinates, const kelp::Size& win) {
+kelp::Vec2 GuideLayer::bubbleOffset(const kelp::Rect& spot, bool designCoordinates, const kelp::Size& win,
+                                    float clearance) {
     kelp::Vec2 at;
     // A step over the battle keeps its bubble in the middle of a tall or
     // wide window, under the counters at the top.
@@ -115,9 +119,9 @@ kelp::Vec2 GuideLayer::bubbleOffset(const kelp::Rect& spot, bool designCoordinat
     if (!guideHasSpotlight(spot)) return at;
     // Never over the spotlight: slide right of it while there is room.
     const kelp::Rect bubble(329 + at.x, 207 + at.y, 373, 184);
-    const kelp::Rect box(spot.origin.x - spot.size.width / 2 - kGuideBubbleGap,
-                         spot.origin.y - spot.size.height / 2 - kGuideBubbleGap, spot.size.width + 2 * kGuideBubbleGap,
-                         spot.size.height + 2 * kGuideBubbleGap);
+    const float halfW = std::max(spot.size.width / 2, clearance) + kGuideBubbleGap;
+    const float halfH = std::max(spot.size.height / 2, clearance) + kGuideBubbleGap;
+    const kelp::Rect box(spot.origin.x - halfW, spot.origin.y - halfH, 2 * halfW, 2 * halfH);
     const float shift = box.getMaxX() - bubble.getMinX();
     if (bubble.intersectsRect(box) && 787 + at.x + shift <= win.width) at.x += shift;
     return at;
@@ -125,8 +129,14 @@ kelp::Vec2 GuideLayer::bubbleOffset(const kelp::Rect& spot, bool designCoordinat
 
 void GuideLayer::initUI(const kelp::Rect& rect, const std::string& text) {
     kelp::log("init GuideLayer finish");
+    // The rings pulse out past the lit disc; the bubble keeps clear of them.
+    float ringRadius = 0;
+    if (kelp::SpriteFrame* ring = kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName("circle.png")) {
+        ringRadius = ring->getOriginalSize().width / 2 * kGuideRingScale * kGuideRingPulse;
+    }
     bubbleNode = kelp::Node::create();
-    bubbleNode->setPosition(bubbleOffset(rect, designCoords, kelp::Director::getInstance()->getVisibleSize()));
+    bubbleNode->setPosition(
+        bubbleOffset(rect, designCoords, kelp::Director::getInstance()->getVisibleSize(), ringRadius));
     contentNode->addChild(bubbleNode, 2);
     if (!text.empty()) {
         if (kelp::Scale9Sprite* bubble =
@@ -173,7 +183,7 @@ void GuideLayer::initUI(const kelp::Rect& rect, const std::string& text) {
             float scale;
             float pulse;
         };
-        for (const Ring r : {Ring{1.2f, 1.2f}, Ring{1.0f, 1.1f}}) {
+        for (const Ring r : {Ring{kGuideRingScale, kGuideRingPulse}, Ring{1.0f, 1.1f}}) {
             kelp::Sprite* ring = kelp::Sprite::createWithSpriteFrameName("circle.png");
             if (!ring) continue;
             ring->setPosition(centre);
@@ -187,8 +197,9 @@ void GuideLayer::initUI(const kelp::Rect& rect, const std::string& text) {
         if (hand) {
             hand->setPosition(centre);
             hand->setAnchorPoint(kelp::Vec2(0, 1));
-            hand->setRotation(
-                handRotation(contentNode->getPosition() + centre, kelp::Director::getInstance()->getVisibleSize()));
+            hand->setRotation(handRotationOnScreen(contentNode->getPosition() + centre,
+                                                   kelp::Director::getInstance()->getVisibleSize(),
+                                                   hand->getContentSize()));
             contentNode->addChild(hand, 3);
         }
     }
@@ -215,6 +226,18 @@ float GuideLayer::handRotation(const kelp::Vec2& spot, const kelp::Size& win) {
     const float cy = win.height / 2;
     if (spot.x > cx) return spot.y < cy ? 180.0f : 90.0f;
     return spot.y >= cy ? -90.0f : 0.0f;
+}
+
+float GuideLayer::handRotationOnScreen(const kelp::Vec2& spot, const kelp::Size& win, const kelp::Size& hand) {
+    // The hand hangs from its fingertip (its top left corner): unturned it
+    // reaches down by its height, -90 up by its width, 90 down by its
+    // width, 180 up by its height.
+    const float r = handRotation(spot, win);
+    if (r == -90.0f && spot.y + hand.width > win.height) return 0.0f;
+    if (r == 180.0f && spot.y + hand.height > win.height) return 90.0f;
+    if (r == 0.0f && spot.y - hand.height < 0.0f) return -90.0f;
+    if (r == 90.0f && spot.y - hand.width < 0.0f) return 180.0f;
+    return r;
 }
 
 void GuideLayer::hide() {

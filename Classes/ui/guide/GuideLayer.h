@@ -79,12 +79,19 @@ public:
     /// a window of `win`: lower right 180, upper right 90, upper left -90,
     /// lower left 0 (a spot on the centre line counts as left or upper).
     static float handRotation(const kelp::Vec2& spot, const kelp::Size& win);
+    /// The rotation the layer gives a hand of size `hand`: handRotation,
+    /// turned the other way up where the hand would reach past the window's
+    /// top or bottom edge (a spotlight on a control near the edge).
+    static float handRotationOnScreen(const kelp::Vec2& spot, const kelp::Size& win, const kelp::Size& hand);
 
     /// Where the bubble (with its mascot, text and OK button) sits against
     /// its place in the 960 x 540 layout: over the battle it is centred in
     /// windows of another height (kept under the counters), and it slides
-    /// right of a spotlight it would cover while the window has room.
-    static kelp::Vec2 bubbleOffset(const kelp::Rect& spot, bool designCoordinates, const kelp::Size& win);
+    /// right of a spotlight it would cover while the window has room. It
+    /// keeps clear of the spotlight's box and of a disc of `clearance`
+    /// round its centre (the rings).
+    static kelp::Vec2 bubbleOffset(const kelp::Rect& spot, bool designCoordinates, const kelp::Size& win,
+                                   float clearance = 0.0f);
 
     bool isModalGuide() const { return isModal; }
     const kelp::Rect& getFocusRect() const { return focusRect; }

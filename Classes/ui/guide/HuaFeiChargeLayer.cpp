@@ -10,10 +10,12 @@
 
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
+#include "kelp/scene/Layer.h"
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Menu.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -47,8 +49,20 @@ bool HuaFeiChargeLayer::init() {
 void HuaFeiChargeLayer::initUI() {
     const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
     const float W = win.width;
+    // Under the window's top edge as a full-screen dialog; a window lower
+    // than the design (wider than 16:9) shrinks it to fit, centred, or the
+    // exchange button and the note fall off the bottom.
+    const float scale = std::min(1.0f, win.height / 540.0f);
+    // The battle beneath takes no touch while the dialog shows: dim it as
+    // every other dialog does (deep enough to stay under the window when
+    // the keyboard moves the dialog up).
+    if (kelp::LayerColor* dim = kelp::LayerColor::create(kelp::Color4B(0, 0, 0, 150), win.width, 2 * win.height)) {
+        dim->setPosition(0, -win.height);
+        addChild(dim, -1);
+    }
     contentNode = kelp::Node::create();
-    contentNode->setPosition(win.width - 960, win.height - 540);
+    contentNode->setScale(scale);
+    contentNode->setPosition((win.width - 960 * scale) / 2, win.height - 540 * scale);
     addChild(contentNode, 1);
 
     auto plate = [this, W](const char* frame, float w, float h, float y) {
@@ -108,7 +122,8 @@ void HuaFeiChargeLayer::initUI() {
         phoneField->setDelegate(this);
         phoneField->setColorSpaceHolder(kelp::Color3B(150, 170, 190));
         phoneField->setTextColor(kelp::Color4B(40, 60, 90, 255));
-        phoneField->setPosition(contentNode->getPosition() + kelp::Vec2(W / 2, 250));
+        phoneField->setScale(scale);
+        phoneField->setPosition(contentNode->getPosition() + kelp::Vec2(W / 2, 250) * scale);
         addChild(phoneField, kChargeFieldZ);
         setTrackNode(phoneField);
     }

@@ -34,7 +34,9 @@ void KeyboardNotificationLayer::onTouchEnded(kelp::Touch* touch, kelp::Event* /*
 
 kelp::Rect KeyboardNotificationLayer::getTrackNodeRect() const {
     if (!trackNode) return kelp::Rect();
-    const kelp::Size& size = trackNode->getContentSize();
+    // As drawn: a field shrunk to fit a low window is a smaller target.
+    const kelp::Size size(trackNode->getContentSize().width * trackNode->getScaleX(),
+                          trackNode->getContentSize().height * trackNode->getScaleY());
     kelp::Vec2 corner = trackNode->getPosition() - kelp::Vec2(size.width / 2, size.height / 2);
     if (kelp::Node* parent = trackNode->getParent()) corner = parent->convertToWorldSpace(corner);
     return kelp::Rect(corner.x, corner.y, size.width, size.height);

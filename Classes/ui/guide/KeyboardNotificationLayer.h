@@ -33,7 +33,7 @@ public:
     void setTrackNode(kelp::Node* node) { trackNode = node; }
     kelp::Node* getTrackNode() const { return trackNode; }
     /// The tracked node's rectangle in window coordinates: its position
-    /// (anchor in the middle) less half its size, with its size.
+    /// (anchor in the middle) less half its drawn (scaled) size, with that size.
     kelp::Rect getTrackNodeRect() const;
     /// How far the children are moved up for the keyboard.
     float getKeyboardShift() const { return keyboardShift; }
