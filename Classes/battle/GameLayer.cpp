@@ -233,6 +233,8 @@ void GameLayer::initPhysicsWorld() {
     def.allowSleep = false;
     screenBody = world->CreateBody(&def);
     GB2ShapeCache::sharedShapeCache()->addFixturesToBody(screenBody, kScreenShape);
+    ScreenOutline::pairWithNothing(screenBody);
+    if (!outline.load(kScreenShape)) kelp::log("physics shape %d (the screen outline) has no polygon", kScreenShape);
 
     // The order the edges are made in decides Box2D's contact order, which
     // the bounce rule relies on only through the edge index.
@@ -353,7 +355,12 @@ void GameLayer::gameObjectsUpdate(float dt) {
     // 1. Physics: every contact of this frame is handled inside the step.
     netHits.clear();
     noteLaserContacts();
+    // The outline sees the bodies where the step's contact pass does; its
+    // news is handled after the step's contacts, where Box2D reported it (a
+    // body's outline contact was older than its hits, so it came last).
+    outline.update(world);
     if (world) world->Step(dt, 7, 7);
+    processOutlineNews();
 
     // 2-3. Battle clock and the first-frame rule.
     battleTime += dt;

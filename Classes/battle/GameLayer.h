@@ -41,6 +41,7 @@
 #include "battle/StageFlowState.h"
 #include "battle/objects/BaseFish.h"
 #include "battle/objects/BattleContext.h"
+#include "battle/objects/ScreenOutline.h"
 #include "ui/BaseLayer.h"
 #include "ui/BattleUi.h"
 
@@ -123,6 +124,8 @@ public:
     void destroyAllThings();
     void processEnterScreen(BaseGameObject* object);
     void processOutOfScreen(BaseGameObject* object);
+    /// After the world step: the bodies the outline saw entering and leaving.
+    void processOutlineNews();
     bool IsInScreen(const kelp::Vec2& point) const;
     void enableGameController();
     void disableGameController();
@@ -335,6 +338,7 @@ public:
     kelp::Label* getStageLabel() const { return hud.stageLabel; }
     const kelp::Size& getWinSize() const { return winSize; }
     b2Body* getScreenBody() const { return screenBody; }
+    const ScreenOutline& getScreenOutline() const { return outline; }
     b2Body* getEdgeBody(int i) const { return edgeBodies[i]; }
 
     // Process-wide stage progress (damage counted towards the boss, budget).
@@ -418,7 +422,8 @@ private:
     // ---- the layer's own fields: the world and the battle objects ------------
     kelp::Size winSize;
     b2World* world = nullptr;
-    b2Body* screenBody = nullptr;
+    b2Body* screenBody = nullptr; ///< the outline's place in the world; pairs with nothing
+    ScreenOutline outline;        ///< fish and bullets entering and leaving the screen
     b2Body* edgeBodies[4] = {nullptr, nullptr, nullptr, nullptr};
     ShoalList shoals;
     ShoalList groupShoals;

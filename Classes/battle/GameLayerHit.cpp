@@ -151,10 +151,6 @@ void GameLayer::BeginContact(b2Contact* contact) {
     if (!world || !world->IsLocked()) return; // see EndContact
     b2Body* bodyA = contact->GetFixtureA()->GetBody();
     b2Body* bodyB = contact->GetFixtureB()->GetBody();
-    if (bodyA == screenBody || bodyB == screenBody) {
-        processEnterScreen(objectOf(bodyA == screenBody ? bodyB : bodyA));
-        return;
-    }
     BaseGameObject* a = objectOf(bodyA);
     BaseGameObject* b = objectOf(bodyB);
     if (!a || !b) return;
@@ -182,16 +178,6 @@ void GameLayer::EndContact(b2Contact* contact) {
     if (!world || !world->IsLocked()) return;
     b2Body* bodyA = contact->GetFixtureA()->GetBody();
     b2Body* bodyB = contact->GetFixtureB()->GetBody();
-    if (bodyA == screenBody || bodyB == screenBody) {
-        b2Body* other = bodyA == screenBody ? bodyB : bodyA;
-        // A body of several polygons ends one contact per polygon; it has
-        // left the screen only when none of them touches the outline any more.
-        for (b2ContactEdge* e = other->GetContactList(); e; e = e->next) {
-            if (e->other == screenBody && e->contact != contact && e->contact->IsTouching()) return;
-        }
-        processOutOfScreen(objectOf(other));
-        return;
-    }
     for (int i = 0; i < 4; ++i) {
         if (!edgeBodies[i]) continue;
         if (bodyA == edgeBodies[i]) {
@@ -203,6 +189,11 @@ void GameLayer::EndContact(b2Contact* contact) {
             return;
         }
     }
+}
+
+void GameLayer::processOutlineNews() {
+    for (b2Body* body : outline.entered()) processEnterScreen(objectOf(body));
+    for (b2Body* body : outline.left()) processOutOfScreen(objectOf(body));
 }
 
 void GameLayer::TouchScreen(BaseGameObject* object, int edge) {

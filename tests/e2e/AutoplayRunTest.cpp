@@ -132,6 +132,24 @@ TEST_F(AutoplayRun, FifteenMinutesOfAutoplayEndWithProgressAndAWellFormedSave) {
     EXPECT_GT(builtLevels, 1);
 }
 
+// Without a screen the battle is a function of the seed: the order Box2D
+// reports contacts in, the outline's own test and the save's background
+// syncs must leave two runs alike.
+TEST_F(AutoplayRun, TwoRunsOfOneSeedEndAlike) {
+    std::string lines[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string dir = dir_ + "/run" + std::to_string(i);
+        fs::create_directories(dir);
+        const RunResult run =
+            runGame("--headless --no-render --autoplay --fixed-dt --seed 3 --seconds 300 --data-dir " + dir + " 2>" +
+                    dir + "/log.txt");
+        ASSERT_EQ(run.exitCode, 0) << "log in " << dir << "/log.txt";
+        lines[i] = run.out;
+    }
+    ASSERT_NE(lines[0].find("summary: stage="), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0], lines[1]);
+}
+
 // Only a rendered run has frame times to tell; the line keeps its form and
 // adds them at the end.
 TEST_F(AutoplayRun, ARenderedRunEndsItsSummaryWithItsFrameTimes) {
