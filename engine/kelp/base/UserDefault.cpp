@@ -1,14 +1,16 @@
 // The key-value store on SQLite.
 //
-// Durability: WAL journal with synchronous=FULL. Each set* outside a
-// Transaction is one commit; a Transaction's writes are held in memory and
-// written by one BEGIN IMMEDIATE ... COMMIT. In WAL mode a commit is appended to
-// the -wal file before sqlite3_step returns; a killed process loses nothing
-// that was committed because the bytes are already in the kernel. FULL adds
-// an fsync of the WAL on every commit, so a power cut or kernel crash does
-// not roll back the last writes either (NORMAL would only guard against the
-// process being killed). The cost is one fsync per write, which the game's
-// write rate (a handful of keys per purchase, coins every 1.5 s) affords.
+// Durability: WAL journal. Each set* outside a Transaction is one commit; a
+// Transaction's writes are held in memory and written by one BEGIN IMMEDIATE
+// ... COMMIT. In WAL mode a commit is appended to the -wal file before
+// sqlite3_step returns; a killed process loses nothing that was committed
+// because the bytes are already in the kernel. Against a power cut or kernel
+// crash the WAL is fsynced after every commit, on a worker thread
+// (synchronous=NORMAL for SQLite itself): a sync takes 3 to 13 ms on a busy
+// disk, and a fast-forward run buys hundreds of times a second, so the frame
+// must not wait for it. A commit is durable once the worker's next sync ends,
+// a few milliseconds later; syncs asked for while one runs are done as one.
+// Without threads (the browser) every commit syncs itself (FULL).
 //
 // Corruption is checked once at open (quick_check); a store that fails it is
 // renamed aside with its -wal/-shm so it can still be inspected or salvaged.
@@ -38,6 +40,22 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+#ifdef __EMSCRIPTEN__
+constexpr bool kSyncsItself = true;
+#else
+constexpr bool kSyncsItself = false;
+#endif
+
+void syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+} // namespace
 
 namespace kelp {
 namespace {
@@ -120,7 +138,8 @@ OpenFailure checkAndPrepare(sqlite3* db, int busyTimeoutMs) {
         }
         sqlite3_finalize(st);
     }
-    if ((rc = exec(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return failure(db, rc, "");
+    if ((rc = exec(db, kSyncsItself ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
+        return failure(db, rc, "");
     if ((rc = exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value)")) != SQLITE_OK)
         return failure(db, rc, "");
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -321,15 +340,25 @@ UserDefault::UserDefault(const std::string& filePath, int openTimeoutMs)
 }
 
 UserDefault::~UserDefault() {
+    // A sync still wanted is done first; what is committed from here on is
+    // synced by the checkpoint of the close.
+    {
+        std::lock_guard<std::mutex> lock(syncMutex_);
+        syncStop_ = true;
+    }
+    syncWake_.notify_one();
     if (syncer_.joinable()) syncer_.join();
     if (!db_) return;
     depth_ = 0;
     if (!held_.empty()) {
         // Quitting may wait as long as opening did.
         sqlite3_busy_timeout(db_, openTimeoutMs_);
-        if (!commitHeld(true))
+        if (!commitHeld(true)) {
             log("UserDefault: %zu values could not be written to %s before closing; they are lost", held_.size(),
                 path_.c_str());
+        } else if (!kSyncsItself) {
+            syncFile(path_ + "-wal");
+        }
     }
     sqlite3_close_v2(db_);
 }
@@ -337,33 +366,47 @@ UserDefault::~UserDefault() {
 // WAL commits with synchronous=NORMAL are written but not fsynced; the file
 // stays consistent either way, only the last commits' durability waits.
 UserDefault::Unsynced::Unsynced(UserDefault& store) : store_(store) {
-    if (store_.unsyncedDepth_++ == 0 && store_.db_) exec(store_.db_, "PRAGMA synchronous=NORMAL");
+    if (store_.unsyncedDepth_++ == 0 && store_.db_ && kSyncsItself) exec(store_.db_, "PRAGMA synchronous=NORMAL");
 }
 
 UserDefault::Unsynced::~Unsynced() {
-    if (--store_.unsyncedDepth_ == 0 && store_.db_) exec(store_.db_, "PRAGMA synchronous=FULL");
+    if (--store_.unsyncedDepth_ == 0 && store_.db_ && kSyncsItself) exec(store_.db_, "PRAGMA synchronous=FULL");
 }
 
 bool UserDefault::syncInBackground() {
-#ifdef __EMSCRIPTEN__
-    return false;
-#else
-    if (!db_ || syncing_.load()) return false;
-    if (syncer_.joinable()) syncer_.join();
-    syncing_ = true;
+    if (kSyncsItself || !db_ || syncing_.load()) return false;
+    requestSync();
+    return true;
+}
+
+void UserDefault::requestSync() {
+    if (kSyncsItself || !db_) return;
+    {
+        std::lock_guard<std::mutex> lock(syncMutex_);
+        if (syncStop_) return;
+        syncWanted_ = true;
+        syncing_ = true;
+    }
+    if (!syncer_.joinable()) syncer_ = std::thread([this] { syncLoop(); });
+    syncWake_.notify_one();
+}
+
+void UserDefault::syncLoop() {
     // The commits are in the -wal file (checkpoints sync what they copy to
     // the main file themselves); an fsync through any descriptor of it
     // writes them out. A file gone meanwhile was checkpointed and synced.
-    syncer_ = std::thread([this, wal = path_ + "-wal"] {
-        const int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-        syncing_ = false;
-    });
-    return true;
-#endif
+    const std::string wal = path_ + "-wal";
+    std::unique_lock<std::mutex> lock(syncMutex_);
+    for (;;) {
+        syncWake_.wait(lock, [this] { return syncWanted_ || syncStop_; });
+        if (!syncWanted_) return;
+        syncWanted_ = false;
+        lock.unlock();
+        syncFile(wal);
+        ++syncsDone_;
+        lock.lock();
+        if (!syncWanted_) syncing_ = false;
+    }
 }
 
 void UserDefault::beginTransaction() { ++depth_; }
@@ -422,6 +465,7 @@ bool UserDefault::commitHeld(bool force) {
     busyLogged_ = false;
     retryAtMs_ = 0;
     held_.clear();
+    if (unsyncedDepth_ == 0) requestSync();
     if (writeObserver()) writeObserver()();
     return true;
 }

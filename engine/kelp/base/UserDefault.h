@@ -11,8 +11,10 @@
 // lock is gone.
 #include "kelp/base/Value.h"
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -84,11 +86,11 @@ public:
     /// Values written but not committed yet (inside a scope, or held while
     /// the store was locked).
     size_t heldWrites() const { return held_.size(); }
-    /// Commits inside one of these skip their own fsync: a killed process
-    /// still keeps them (they are in the kernel already), a power cut keeps
-    /// them once syncInBackground() or a later ordinary commit has synced.
-    /// For writes repeated often, like the battle's coin save. Scopes nest;
-    /// a Transaction ending inside one commits unsynced.
+    /// Commits inside one of these do not ask the worker for a sync: a
+    /// killed process still keeps them (they are in the kernel already), a
+    /// power cut keeps them once syncInBackground() or a later ordinary
+    /// commit has synced. For writes repeated often, like the battle's coin
+    /// save. Scopes nest; a Transaction ending inside one commits unsynced.
     class Unsynced {
     public:
         explicit Unsynced(UserDefault& store);
@@ -104,6 +106,8 @@ public:
     /// where there are no threads (the browser, whose copy to storage is the
     /// write observer's).
     bool syncInBackground();
+    /// Syncs the worker has finished (tests wait on it).
+    long syncsDone() const { return syncsDone_.load(); }
 
     /// Called after every commit that reached the file; the browser build
     /// copies the file system to persistent storage then. Null: none.
@@ -131,9 +135,18 @@ private:
     int retryIntervalMs_ = kRetryIntervalMs;
     int depth_ = 0;
     std::map<std::string, Cell> held_;
+    /// Asks the worker for one more sync of everything committed so far.
+    void requestSync();
+    void syncLoop();
+
     int unsyncedDepth_ = 0;
     std::thread syncer_;
-    std::atomic<bool> syncing_{false};
+    std::mutex syncMutex_;
+    std::condition_variable syncWake_;
+    bool syncWanted_ = false;          ///< guarded by syncMutex_
+    bool syncStop_ = false;            ///< guarded by syncMutex_
+    std::atomic<bool> syncing_{false}; ///< a sync is wanted or running
+    std::atomic<long> syncsDone_{0};
     bool busyLogged_ = false; ///< the "held" line was logged for this stretch
     long long retryAtMs_ = 0; ///< steady-clock time of the next attempt after a failure
 };

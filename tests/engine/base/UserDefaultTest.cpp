@@ -423,6 +423,31 @@ TEST(UserDefault, UnsyncedCommitsAreWrittenAndSyncedInTheBackground) {
     EXPECT_EQ(queryOne(path, "PRAGMA integrity_check"), "ok");
 }
 
+// Ordinary commits are synced by the worker without the caller waiting;
+// the coin save's unsynced ones do not ask for it.
+TEST(UserDefault, OrdinaryCommitsAreSyncedByTheWorker) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    UserDefault ud(path);
+    {
+        UserDefault::Unsynced relaxed(ud);
+        for (int i = 0; i < 20; ++i) ud.setIntegerForKey("coin", i);
+    }
+    EXPECT_EQ(ud.syncsDone(), 0) << "nothing asked for a sync";
+    for (int i = 0; i < 200; ++i) {
+        UserDefault::Transaction purchase(ud);
+        ud.setIntegerForKey("level", i);
+        ud.setIntegerForKey("coin", 1000 - i);
+    }
+    EXPECT_EQ(queryOne(path, "SELECT value FROM kv WHERE key = ?1", "level"), "199") << "committed on return";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ud.syncsDone() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(ud.syncsDone(), 1);
+    EXPECT_LE(ud.syncsDone(), 200) << "syncs asked for while one runs are done as one";
+}
+
 // The writer: counters committed one write at a time, each acknowledged on a
 // pipe only after the set call returned. It runs in a fresh exec of this test
 // binary, so no lock held by another thread of the parent at fork time can
