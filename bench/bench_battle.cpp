@@ -23,7 +23,10 @@
 //
 //   bench_battle [--benchmark_filter=null|gl|title]
 //   BENCH_BATTLE_SECONDS=20 shortens the game time of the runs.
+//   BENCH_BATTLE_SHOTS=DIR writes each frame drawn alone as a PNG into DIR.
+//   BENCH_BATTLE_FILL=20 prints where the fill goes: the 20 pictures covering the most pixels.
 //   The content comes from $DEEPSHOT_RESOURCES, else ../Resources beside the program.
+#include "app/Autoplay.h"
 #include "app/GameScene.h"
 #include "host/HostBridge.h"
 #include "app/LoadingSteps.h"
@@ -39,6 +42,7 @@
 #include "kelp/app/Director.h"
 #include "kelp/app/GLView.h"
 #include "kelp/app/InputRouter.h"
+#include "kelp/app/PngWriter.h"
 #include "kelp/audio/AudioEngine.h"
 #include "kelp/base/FileUtils.h"
 #include "kelp/base/Log.h"
@@ -65,6 +69,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,7 +209,11 @@ private:
         for (const GameLayer::Shoal* shoal : layer_->getShoals()) {
             for (const BaseFish* fish : *shoal) {
                 const Vec2 p = fish->getPosition();
-                if (fish->isCatched() || p.x < 20 || p.x > 940 || p.y < 80 || p.y > 500) continue;
+                // As a player would: only fish in open water, never a tap on a control
+                // (the upgrade screen's tab lies over the water at the left edge).
+                if (fish->isCatched() || !Autoplay::isOnWater(p, Size(kScreenW, kScreenH)) ||
+                    Autoplay::isOverControl(layer_, p))
+                    continue;
                 const float dist = p.distance(cannon);
                 if (!found || dist < best) {
                     found = true;
@@ -259,6 +268,7 @@ public:
         std::vector<V3F_C4B_T2F> vertices;
         std::vector<uint16_t> indices; ///< into `vertices`
         size_t quads = 0;
+        bool mask = false; ///< shapes a clip mask (no colour written)
     };
 
     explicit CaptureRenderer(Renderer* inner) : inner_(inner) {}
@@ -278,6 +288,7 @@ public:
         c.texture = cmd.texture;
         c.program = cmd.program;
         c.blend = cmd.blend;
+        c.mask = inMask_;
         c.quads = cmd.quadCount;
         for (size_t q = 0; q < cmd.quadCount; ++q) {
             const V3F_C4B_T2F_Quad& quad = cmd.quads[q];
@@ -294,6 +305,7 @@ public:
         c.texture = cmd.texture;
         c.program = cmd.program;
         c.blend = cmd.blend;
+        c.mask = inMask_;
         c.vertices.assign(cmd.vertices, cmd.vertices + cmd.vertexCount);
         if (cmd.indices) {
             c.indices.assign(cmd.indices, cmd.indices + cmd.indexCount);
@@ -305,9 +317,16 @@ public:
     void beginStencil(bool inverted, float alpha) override {
         inner_->beginStencil(inverted, alpha);
         ++stencils;
+        inMask_ = true;
     }
-    void endStencil() override { inner_->endStencil(); }
-    void endClip() override { inner_->endClip(); }
+    void endStencil() override {
+        inner_->endStencil();
+        inMask_ = false;
+    }
+    void endClip() override {
+        inner_->endClip();
+        inMask_ = false;
+    }
     bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h) override { return inner_->readPixels(rgba, w, h); }
     void releaseTexture(Texture2D* t) override { inner_->releaseTexture(t); }
     void releaseProgram(GLProgram* p) override { inner_->releaseProgram(p); }
@@ -318,6 +337,7 @@ public:
 private:
     Renderer* inner_;
     bool armed_ = false;
+    bool inMask_ = false;
 };
 
 /// Area of a convex polygon clipped to the screen (Sutherland-Hodgman).
@@ -356,6 +376,19 @@ double clippedArea(std::vector<Vec2> poly) {
     return std::abs(a) / 2;
 }
 
+/// Where a frame's fill goes: drawn area by picture (texture and texel
+/// rectangle), with the share of that area whose texels are fully clear
+/// (fill spent on nothing) and the share drawn with blending although every
+/// texel is opaque.
+struct FillEntry {
+    std::string what;
+    double area = 0;       ///< in screens, summed over the sampled frames
+    double clearArea = 0;  ///< of which texels with alpha 0
+    double opaqueArea = 0; ///< of which texels with alpha 255
+    double quads = 0;
+    bool blended = false, mask = false;
+};
+
 struct FrameShape {
     size_t quads = 0;
     size_t triangles = 0;
@@ -363,19 +396,95 @@ struct FrameShape {
     int hiddenFullScreen = 0; ///< full-screen quads drawn before a later opaque full-screen quad
 };
 
-FrameShape shapeOf(const CaptureRenderer& cap) {
+/// Shares of clear and opaque texels in a texel rectangle (sampled on a grid).
+struct Coverage {
+    double clear = 0, opaque = 0;
+};
+
+Coverage coverageOf(const Texture2D* t, float u0, float v0, float u1, float v1) {
+    Coverage c;
+    if (!t) {
+        c.opaque = 1;
+        return c;
+    }
+    const std::vector<uint8_t>& px = t->getPixels();
+    const int w = t->getPixelsWide(), h = t->getPixelsHigh();
+    if (px.size() < static_cast<size_t>(w) * h * 4 || w <= 0 || h <= 0) return c;
+    constexpr int kGrid = 48;
+    int clear = 0, opaque = 0;
+    for (int j = 0; j < kGrid; ++j) {
+        for (int i = 0; i < kGrid; ++i) {
+            const float u = u0 + (u1 - u0) * (static_cast<float>(i) + 0.5f) / kGrid;
+            const float v = v0 + (v1 - v0) * (static_cast<float>(j) + 0.5f) / kGrid;
+            const int x = std::clamp(static_cast<int>(u * static_cast<float>(w)), 0, w - 1);
+            const int y = std::clamp(static_cast<int>(v * static_cast<float>(h)), 0, h - 1);
+            const uint8_t a = px[(static_cast<size_t>(y) * w + x) * 4 + 3];
+            clear += a == 0;
+            opaque += a == 255;
+        }
+    }
+    c.clear = static_cast<double>(clear) / (kGrid * kGrid);
+    c.opaque = static_cast<double>(opaque) / (kGrid * kGrid);
+    return c;
+}
+
+std::string nameOf(const Texture2D* t) {
+    if (!t) return "(colour)";
+    const std::string& p = t->getPath();
+    if (p.empty())
+        return "(generated " + std::to_string(t->getPixelsWide()) + "x" + std::to_string(t->getPixelsHigh()) + ")";
+    return std::filesystem::path(p).filename().string();
+}
+
+FrameShape shapeOf(const CaptureRenderer& cap, std::map<std::string, FillEntry>* fill = nullptr) {
     FrameShape s;
     const double screen = static_cast<double>(kScreenW) * kScreenH;
     double drawn = 0;
     int fullScreenSoFar = 0;
     for (const CaptureRenderer::Cmd& c : cap.cmds) {
         s.quads += c.quads;
+        double cmdArea = 0;
         for (size_t i = 0; i + 2 < c.indices.size(); i += 3) {
             const Vec3& a = c.vertices[c.indices[i]].vertices;
             const Vec3& b = c.vertices[c.indices[i + 1]].vertices;
             const Vec3& d = c.vertices[c.indices[i + 2]].vertices;
-            drawn += clippedArea({Vec2(a.x, a.y), Vec2(b.x, b.y), Vec2(d.x, d.y)});
+            cmdArea += clippedArea({Vec2(a.x, a.y), Vec2(b.x, b.y), Vec2(d.x, d.y)});
             ++s.triangles;
+        }
+        drawn += cmdArea;
+        const bool blended = !c.blend.isOpaque();
+        if (fill && c.quads == 0 && cmdArea > 0) {
+            // Triangle lists (grids, progress bars) are counted whole, by texture.
+            float u0 = 1, v0 = 1, u1 = 0, v1 = 0;
+            for (const V3F_C4B_T2F& v : c.vertices) {
+                u0 = std::min(u0, v.texCoords.u), u1 = std::max(u1, v.texCoords.u);
+                v0 = std::min(v0, v.texCoords.v), v1 = std::max(v1, v.texCoords.v);
+            }
+            const Coverage cov = coverageOf(c.texture, u0, v0, u1, v1);
+            FillEntry& e =
+                (*fill)[nameOf(c.texture) + " triangles" + (c.mask ? " mask" : "") + (blended ? "" : " opaque")];
+            e.what = nameOf(c.texture) + " (" + std::to_string(c.indices.size() / 3) + " triangles)";
+            e.area += cmdArea / screen;
+            e.clearArea += cov.clear * cmdArea / screen;
+            e.opaqueArea += cov.opaque * cmdArea / screen;
+            e.blended = blended;
+            e.mask = c.mask;
+        }
+        // A run of quads that tiles one texel rectangle (a grid) counts as one picture.
+        bool grid = false;
+        float gu0 = 1, gv0 = 1, gu1 = 0, gv1 = 0;
+        if (c.quads > 1) {
+            double sum = 0;
+            for (const V3F_C4B_T2F& v : c.vertices) {
+                gu0 = std::min(gu0, v.texCoords.u), gu1 = std::max(gu1, v.texCoords.u);
+                gv0 = std::min(gv0, v.texCoords.v), gv1 = std::max(gv1, v.texCoords.v);
+            }
+            for (size_t q = 0; q < c.quads; ++q) {
+                const V3F_C4B_T2F* v = &c.vertices[q * 4];
+                sum += std::abs((v[3].texCoords.u - v[0].texCoords.u) * (v[3].texCoords.v - v[0].texCoords.v));
+            }
+            const double whole = static_cast<double>(gu1 - gu0) * (gv1 - gv0);
+            grid = whole > 0 && std::abs(sum - whole) < 0.01 * whole;
         }
         if (c.quads > 0) {
             for (size_t q = 0; q < c.quads; ++q) {
@@ -383,6 +492,41 @@ FrameShape shapeOf(const CaptureRenderer& cap) {
                 const double area =
                     clippedArea({Vec2(v[0].vertices.x, v[0].vertices.y), Vec2(v[1].vertices.x, v[1].vertices.y),
                                  Vec2(v[3].vertices.x, v[3].vertices.y), Vec2(v[2].vertices.x, v[2].vertices.y)});
+                if (fill && area > 0) {
+                    float u0 = 1, v0 = 1, u1 = 0, v1 = 0;
+                    bool solid = true;
+                    for (int k = 0; k < 4; ++k) {
+                        u0 = std::min(u0, v[k].texCoords.u), u1 = std::max(u1, v[k].texCoords.u);
+                        v0 = std::min(v0, v[k].texCoords.v), v1 = std::max(v1, v[k].texCoords.v);
+                        solid = solid && v[k].colors.a == 255;
+                    }
+                    Coverage cov = coverageOf(c.texture, u0, v0, u1, v1);
+                    if (!solid) cov.opaque = 0;
+                    if (grid) u0 = gu0, v0 = gv0, u1 = gu1, v1 = gv1;
+                    std::string what = nameOf(c.texture);
+                    if (c.texture) {
+                        const float tw = static_cast<float>(c.texture->getPixelsWide());
+                        const float th = static_cast<float>(c.texture->getPixelsHigh());
+                        char rect[80];
+                        std::snprintf(rect, sizeof rect, " [%.0f,%.0f %.0fx%.0f]%s", u0 * tw, v0 * th, (u1 - u0) * tw,
+                                      (v1 - v0) * th, grid ? " grid" : "");
+                        what += rect;
+                    } else {
+                        char size[64];
+                        std::snprintf(size, sizeof size, " %.0fx%.0f alpha %d",
+                                      std::abs(v[3].vertices.x - v[0].vertices.x),
+                                      std::abs(v[3].vertices.y - v[0].vertices.y), v[0].colors.a);
+                        what += size;
+                    }
+                    FillEntry& e = (*fill)[what + (c.mask ? " mask" : "") + (blended ? "" : " opaque")];
+                    e.what = what;
+                    e.area += area / screen;
+                    e.clearArea += cov.clear * area / screen;
+                    e.opaqueArea += cov.opaque * area / screen;
+                    e.quads += 1;
+                    e.blended = blended;
+                    e.mask = c.mask;
+                }
                 if (area < 0.95 * screen) continue;
                 // An opaque full-screen quad covers every full-screen quad before it.
                 if (c.blend.isOpaque() && v[0].colors.a == 255) {
@@ -538,8 +682,11 @@ struct GlResults {
     double drawMs = 0, rawMs = 0, overdraw = 0, quads = 0, triangles = 0, draws = 0, rawDraws = 0;
     double bodies = 0;
     int hiddenFullScreen = 0, stencils = 0;
+    std::map<std::string, FillEntry> fill; ///< summed over `samples` frames
+    int samples = 0;
     bool ran = false;
-} g_battle, g_title;
+    const char* name = "";
+} g_battle{.name = "battle"}, g_title{.name = "title"};
 
 int framesToRun() { return static_cast<int>(gameSeconds() / kDt + 0.5f); }
 
@@ -618,7 +765,13 @@ void measureGl(benchmark::State& state, Scenario& scenario, CaptureRenderer& cap
         d->drawScene(kDt);
         glFinish();
         capture.disarm();
-        const FrameShape shape = shapeOf(capture);
+        if (const char* dir = std::getenv("BENCH_BATTLE_SHOTS")) {
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            if (gl->readPixels(rgba, w, h))
+                writePng(std::string(dir) + "/" + out.name + "-" + std::to_string(i) + ".png", w, h, rgba);
+        }
+        const FrameShape shape = shapeOf(capture, &out.fill);
         overdraw += shape.overdraw;
         quads += static_cast<double>(shape.quads);
         triangles += static_cast<double>(shape.triangles);
@@ -643,6 +796,7 @@ void measureGl(benchmark::State& state, Scenario& scenario, CaptureRenderer& cap
         d->resume();
     }
     out.ran = true;
+    out.samples = samples;
     out.medianMs = percentile(frameMs, 0.5);
     out.p99Ms = percentile(frameMs, 0.99);
     out.drawMs = percentile(drawMs, 0.5);
@@ -691,6 +845,31 @@ void printGl(const char* what, const GlResults& r) {
     std::printf("    %.0f quads (%.0f triangles)/frame, overdraw %.2fx the screen, %d hidden full-screen quads, "
                 "%d clip masks\n",
                 r.quads, r.triangles, r.overdraw, r.hiddenFullScreen, r.stencils);
+    if (!std::getenv("BENCH_BATTLE_FILL") || r.samples == 0) return;
+    // Where the fill goes, largest first, per frame in screens.
+    std::vector<const FillEntry*> order;
+    double clear = 0, opaqueBlended = 0, total = 0;
+    for (const auto& [key, e] : r.fill) {
+        order.push_back(&e);
+        total += e.area;
+        clear += e.clearArea;
+        if (e.blended) opaqueBlended += e.opaqueArea;
+    }
+    std::sort(order.begin(), order.end(), [](const FillEntry* a, const FillEntry* b) { return a->area > b->area; });
+    const double n = r.samples;
+    std::printf("    fill by picture (screens/frame; clear: texels with alpha 0, opaque: alpha 255):\n");
+    const int top = std::getenv("BENCH_BATTLE_FILL") ? std::max(1, std::atoi(std::getenv("BENCH_BATTLE_FILL"))) : 20;
+    for (size_t i = 0; i < order.size() && static_cast<int>(i) < top; ++i) {
+        const FillEntry& e = *order[i];
+        std::printf("      %5.2f  clear %3.0f%%  opaque %3.0f%%  %-8s %5.1f quads  %s\n", e.area / n,
+                    e.area > 0 ? 100 * e.clearArea / e.area : 0.0, e.area > 0 ? 100 * e.opaqueArea / e.area : 0.0,
+                    e.mask      ? "mask"
+                    : e.blended ? "blended"
+                                : "opaque",
+                    e.quads / n, e.what.c_str());
+    }
+    std::printf("    total %.2f screens: %.2f on clear texels, %.2f blended over opaque texels\n", total / n, clear / n,
+                opaqueBlended / n);
 }
 
 } // namespace
