@@ -6,6 +6,8 @@
 #include "kelp/renderer/GLProgram.h"
 #include "kelp/textures/Texture2D.h"
 #include <cmath>
+#include <functional>
+#include <string>
 
 using namespace kelp;
 using gltest::Frame;
@@ -250,6 +252,49 @@ TEST_F(GLRendererTest, OpaqueRunsSkipBlendingWithoutChangingThePicture) {
     }
 }
 
+TEST_F(GLRendererTest, LargeQuadsOverOpaqueTexelsOfAPageSkipBlending) {
+    // A 64x16 page: the left half opaque blue, the right half clear.
+    std::vector<uint8_t> px(64 * 16 * 4, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * 64 + x) * 4];
+            p[2] = p[3] = 255;
+        }
+    RefPtr<Texture2D> page(Texture2D::createWithData(px.data(), 64, 16, true));
+    auto part = [](float x, float y, float w, float h, float u0, float u1, Color4B c = Color4B::WHITE) {
+        V3F_C4B_T2F_Quad q = quad(x, y, w, h, c);
+        q.tl.texCoords.u = q.bl.texCoords.u = u0;
+        q.tr.texCoords.u = q.br.texCoords.u = u1;
+        return q;
+    };
+    struct Case {
+        const char* name;
+        V3F_C4B_T2F_Quad q;
+        bool unblended;
+    } cases[] = {
+        {"large, opaque texels", part(0, 0, 200, 200, 0.1f, 0.4f), true},
+        {"the filter reaches the clear half", part(0, 0, 200, 200, 0.1f, 31.5f / 64), false},
+        {"small", part(0, 0, 40, 40, 0.1f, 0.4f), false},
+        {"fading", part(0, 0, 200, 200, 0.1f, 0.4f, Color4B(128, 128, 128, 128)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(Color4F(1, 0, 0, 1));
+        // The same run also holds a quad over the clear half, which keeps blending.
+        const V3F_C4B_T2F_Quad run[2] = {c.q, part(300, 0, 200, 200, 0.6f, 0.9f)};
+        QuadCommand cmd;
+        cmd.texture = page.get();
+        cmd.quads = run;
+        cmd.quadCount = 2;
+        r->drawQuads(cmd);
+        Frame f = endAndRead();
+        EXPECT_EQ(r->lastFrameStats().unblendedQuads, c.unblended ? 1u : 0u);
+        EXPECT_TRUE(gltest::near(f.at(400, 100), Color4B(255, 0, 0, 255), 1)) << gltest::str(f.at(400, 100));
+        if (c.unblended)
+            EXPECT_TRUE(gltest::near(f.at(100, 100), Color4B(0, 0, 255, 255), 1)) << gltest::str(f.at(100, 100));
+    }
+}
+
 TEST_F(GLRendererTest, CustomProgramGetsBuiltinsAndItsOwnUniforms) {
     // Red from u_Time.y (seconds since first use) / 10, green from the
     // program's own uniform, blue from u_SinTime.w, alpha from the texture.
@@ -356,18 +401,90 @@ constexpr Color4B kBack(0, 0, 0, 255);
 constexpr Color4B kFill(255, 255, 255, 255);
 } // namespace
 
-TEST_F(GLRendererTest, StencilClipShowsContentOnlyInsideTheMask) {
-    begin();
-    r->beginStencil(false, 1.0f);
-    drawQuad(nullptr, quad(100, 100, 200, 100));
-    r->endStencil();
-    drawQuad(nullptr, quad(0, 0, 960, 540, kFill));
-    r->endClip();
-    Frame f = endAndRead();
-    EXPECT_GT(f.fraction(Rect(100, 100, 200, 100), kFill), 0.99);
-    EXPECT_GT(f.fraction(Rect(0, 0, 90, 540), kBack), 0.99);
-    EXPECT_GT(f.fraction(Rect(310, 0, 650, 540), kBack), 0.99);
-    EXPECT_EQ(r->lastFrameStats().stencilLayers, 1u);
+// An upright untextured rectangle clips by scissor; a textured mask, even a
+// solid one, goes through the stencil. Both must clip alike.
+enum class Mask { Scissor, Stencil };
+
+class GLClipTest : public GLRendererTest {
+protected:
+    void SetUp() override {
+        GLRendererTest::SetUp();
+        if (r) white = solid(Color4B::WHITE);
+    }
+    void mask(Mask kind, float x, float y, float w, float h) {
+        r->beginStencil(false, 1.0f);
+        drawQuad(kind == Mask::Stencil ? white.get() : nullptr, quad(x, y, w, h));
+        r->endStencil();
+    }
+    RefPtr<Texture2D> white;
+};
+
+TEST_F(GLClipTest, ClipShowsContentOnlyInsideTheMask) {
+    for (Mask kind : {Mask::Scissor, Mask::Stencil}) {
+        SCOPED_TRACE(kind == Mask::Scissor ? "scissor" : "stencil");
+        begin();
+        mask(kind, 100, 100, 200, 100);
+        drawQuad(nullptr, quad(0, 0, 960, 540, kFill));
+        r->endClip();
+        Frame f = endAndRead();
+        EXPECT_GT(f.fraction(Rect(100, 100, 200, 100), kFill), 0.99);
+        EXPECT_GT(f.fraction(Rect(0, 0, 90, 540), kBack), 0.99);
+        EXPECT_GT(f.fraction(Rect(310, 0, 650, 540), kBack), 0.99);
+        // Exactly the pixels the mask's triangles would have covered.
+        EXPECT_NEAR(f.fraction(Rect(99, 99, 203, 103), kFill), 200.0 * 100.0 / (203.0 * 103.0), 1e-9);
+        EXPECT_EQ(r->lastFrameStats().stencilLayers, kind == Mask::Stencil ? 1u : 0u);
+        EXPECT_EQ(r->lastFrameStats().scissorLayers, kind == Mask::Scissor ? 1u : 0u);
+    }
+}
+
+TEST_F(GLClipTest, MasksThatAreNoUprightRectangleKeepTheStencil) {
+    const float c = std::cos(0.3f), sn = std::sin(0.3f);
+    auto turned = [&](float x, float y) { return Vec3(480 + c * x - sn * y, 270 + sn * x + c * y, 0); };
+    V3F_C4B_T2F_Quad tilted = quad(0, 0, 1, 1);
+    tilted.tl.vertices = turned(-100, 50), tilted.bl.vertices = turned(-100, -50);
+    tilted.tr.vertices = turned(100, 50), tilted.br.vertices = turned(100, -50);
+    // Two triangles over the same half of a rectangle leave its other half open.
+    const V3F_C4B_T2F half[6] = {{Vec3(100, 100, 0), kFill, {}}, {Vec3(300, 100, 0), kFill, {}},
+                                 {Vec3(300, 200, 0), kFill, {}}, {Vec3(100, 100, 0), kFill, {}},
+                                 {Vec3(300, 200, 0), kFill, {}}, {Vec3(300, 100, 0), kFill, {}}};
+    V3F_C4B_T2F_Quad faint = quad(100, 100, 200, 100, Color4B(0, 0, 0, 100));
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        float threshold;
+    } cases[] = {
+        {"turned", [&] { drawQuad(nullptr, tilted); }, 1.0f},
+        {"half covered",
+         [&] {
+             TrianglesCommand t;
+             t.vertices = half;
+             t.vertexCount = 6;
+             r->drawTriangles(t);
+         },
+         1.0f},
+        {"below the alpha threshold", [&] { drawQuad(nullptr, faint); }, 0.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        begin();
+        r->beginStencil(false, k.threshold);
+        k.draw();
+        r->endStencil();
+        drawQuad(nullptr, quad(0, 0, 960, 540, kFill));
+        r->endClip();
+        Frame f = endAndRead();
+        EXPECT_EQ(r->lastFrameStats().scissorLayers, 0u);
+        EXPECT_EQ(r->lastFrameStats().stencilLayers, 1u);
+        if (std::string(k.name) == "half covered") {
+            EXPECT_GT(f.fraction(Rect(260, 110, 30, 30), kFill), 0.99); // the covered corner
+            EXPECT_GT(f.fraction(Rect(110, 160, 30, 30), kBack), 0.99); // the open one
+        } else if (std::string(k.name) == "below the alpha threshold") {
+            EXPECT_GT(f.fraction(Rect(110, 110, 180, 80), kBack), 0.99);
+        } else {
+            EXPECT_TRUE(gltest::near(f.at(480, 270), kFill));
+            EXPECT_TRUE(gltest::near(f.at(380 + 5, 270 - 60), kBack)); // outside the turned corner
+        }
+    }
 }
 
 TEST_F(GLRendererTest, InvertedClipLeavesAHole) {
@@ -384,27 +501,31 @@ TEST_F(GLRendererTest, InvertedClipLeavesAHole) {
     EXPECT_TRUE(gltest::near(f.at(5, 5), Color4B::RED));
 }
 
-TEST_F(GLRendererTest, NestedClipsIntersectAndUnwindInOrder) {
-    begin();
-    r->beginStencil(false, 1.0f);
-    drawQuad(nullptr, quad(100, 100, 400, 300)); // outer: x 100..500
-    r->endStencil();
-    drawQuad(nullptr, quad(0, 0, 960, 540, Color4B::BLUE));
-    r->beginStencil(false, 1.0f);
-    drawQuad(nullptr, quad(300, 0, 400, 540)); // inner: x 300..700
-    r->endStencil();
-    EXPECT_EQ(r->stencilDepth(), 2);
-    drawQuad(nullptr, quad(0, 0, 960, 540, Color4B::RED));
-    r->endClip();
-    drawQuad(nullptr,
-             quad(0, 0, 960, 20, Color4B::GREEN)); // outer clip again: only 100..500 of y 0..20 is outside y>=100
-    r->endClip();
-    EXPECT_EQ(r->stencilDepth(), 0);
-    Frame f = endAndRead();
-    EXPECT_GT(f.fraction(Rect(310, 110, 180, 280), Color4B::RED), 0.99);  // both
-    EXPECT_GT(f.fraction(Rect(110, 110, 180, 280), Color4B::BLUE), 0.99); // outer only
-    EXPECT_GT(f.fraction(Rect(510, 110, 180, 280), kBack), 0.99);         // inner only
-    EXPECT_GT(f.fraction(Rect(0, 0, 960, 20), kBack), 0.99);              // green clipped away by the outer mask
+TEST_F(GLClipTest, NestedClipsIntersectAndUnwindInOrder) {
+    for (Mask outer : {Mask::Scissor, Mask::Stencil}) {
+        for (Mask inner : {Mask::Scissor, Mask::Stencil}) {
+            SCOPED_TRACE(std::string(outer == Mask::Scissor ? "scissor" : "stencil") + " around " +
+                         (inner == Mask::Scissor ? "scissor" : "stencil"));
+            begin();
+            mask(outer, 100, 100, 400, 300); // outer: x 100..500
+            drawQuad(nullptr, quad(0, 0, 960, 540, Color4B::BLUE));
+            mask(inner, 300, 0, 400, 540); // inner: x 300..700
+            EXPECT_EQ(r->stencilDepth(), 2);
+            drawQuad(nullptr, quad(0, 0, 960, 540, Color4B::RED));
+            r->endClip();
+            // The outer clip again: y 0..20 lies outside it.
+            drawQuad(nullptr, quad(0, 0, 960, 20, Color4B::GREEN));
+            r->endClip();
+            EXPECT_EQ(r->stencilDepth(), 0);
+            drawQuad(nullptr, quad(900, 500, 10, 10, Color4B::GREEN)); // unclipped again
+            Frame f = endAndRead();
+            EXPECT_GT(f.fraction(Rect(310, 110, 180, 280), Color4B::RED), 0.99);  // both
+            EXPECT_GT(f.fraction(Rect(110, 110, 180, 280), Color4B::BLUE), 0.99); // outer only
+            EXPECT_GT(f.fraction(Rect(510, 110, 180, 280), kBack), 0.99);         // inner only
+            EXPECT_GT(f.fraction(Rect(0, 0, 960, 20), kBack), 0.99);
+            EXPECT_TRUE(gltest::near(f.at(905, 505), Color4B::GREEN));
+        }
+    }
 }
 
 TEST_F(GLRendererTest, AlphaThresholdCountsOnlyOpaqueEnoughMaskPixels) {
@@ -429,14 +550,10 @@ TEST_F(GLRendererTest, AlphaThresholdCountsOnlyOpaqueEnoughMaskPixels) {
     }
 }
 
-TEST_F(GLRendererTest, ClipsDeeperThanTheStencilDoNotClipButStayBalanced) {
+TEST_F(GLClipTest, ClipsDeeperThanTheStencilDoNotClipButStayBalanced) {
     gltest::LogCapture log;
     begin();
-    for (int i = 0; i < 9; ++i) {
-        r->beginStencil(false, 1.0f);
-        drawQuad(nullptr, quad(0, 0, 500, 540));
-        r->endStencil();
-    }
+    for (int i = 0; i < 9; ++i) mask(Mask::Stencil, 0, 0, 500, 540);
     drawQuad(nullptr, quad(0, 0, 960, 540, kFill));
     for (int i = 0; i < 9; ++i) r->endClip();
     drawQuad(nullptr, quad(900, 500, 10, 10, Color4B::RED));

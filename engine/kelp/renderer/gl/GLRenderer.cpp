@@ -5,7 +5,9 @@
 #include "kelp/renderer/gl/GLRenderTarget.h"
 #include "kelp/renderer/gl/GLRendererInternal.h"
 #include "kelp/renderer/gl/GLShader.h"
+#include "kelp/textures/Texture2D.h"
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -19,6 +21,22 @@ constexpr size_t kMaxSegmentVertices = 65536; // 16-bit indices
 constexpr size_t kMaxQuadsPerSegment = kMaxSegmentVertices / 4;
 constexpr size_t kMaxTrianglesPerSegment = kMaxSegmentVertices / 3;
 constexpr size_t kInitialQuads = 8192;
+// Below this area (design units squared) an opaque quad stays in its blended
+// run: the fill it saves would not pay for a draw of its own.
+constexpr float kMinUnblendedArea = 64.0f * 64.0f;
+// Texel rectangles larger than this are not scanned for opacity, and a
+// texture remembers at most this many answers (scrolled texture coordinates
+// ask new ones every frame).
+constexpr int kMaxScannedTexels = 1 << 20;
+constexpr size_t kMaxOpaqueRects = 4096;
+
+/// Whether `p` lies in triangle (a, b, c), edges included, either winding.
+bool inTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
+    auto side = [&](const Vec3& s, const Vec3& e) { return (e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x); };
+    const float d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
+    const bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
+    return !(negative && positive);
+}
 } // namespace
 
 GLRenderer::GLRenderer() {
@@ -143,6 +161,7 @@ void GLRenderer::beginFrame(const Color4F& clearColor, const Mat4& projection, c
     clipStack_.clear();
     inStencilPass_ = false;
     discardSubmissions_ = false;
+    maskPending_ = false;
     inFrame_ = true;
 }
 
@@ -158,6 +177,8 @@ void GLRenderer::endFrame() {
     }
     flush();
     glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    maskPending_ = false;
     if (offscreen_ && captureTarget_) {
         capturedFrame_ = frameSerial_;
         presentCapture();
@@ -177,6 +198,7 @@ void GLRenderer::endFrame() {
     total_.programBuilds += frame_.programBuilds;
     total_.programFailures += frame_.programFailures;
     total_.stencilLayers += frame_.stencilLayers;
+    total_.scissorLayers += frame_.scissorLayers;
     KELP_GL_CHECK("GLRenderer::endFrame");
 }
 
@@ -261,13 +283,17 @@ void GLRenderer::choose(Texture2D* texture, GLProgram* program, GLuint& glTextur
     glTexture = (texture || entry != colorProgram_.get()) ? resolveTexture(texture) : 0;
 }
 
-BlendFunc GLRenderer::effectiveBlend(const BlendFunc& blend, Texture2D* texture, ProgramEntry* entry,
-                                     const V3F_C4B_T2F* vertices, size_t count) const {
+bool GLRenderer::mayUnblend(const BlendFunc& blend, ProgramEntry* entry) const {
     // ONE or SRC_ALPHA over ONE_MINUS_SRC_ALPHA with a source alpha of 1 writes the source as it is.
     const bool replacesWhenOpaque =
         blend.dst == blend::ONE_MINUS_SRC_ALPHA && (blend.src == blend::ONE || blend.src == blend::SRC_ALPHA);
-    if (!replacesWhenOpaque || inStencilPass_) return blend;
-    if (entry != texturedProgram_.get() && entry != colorProgram_.get()) return blend; // custom shaders may lower alpha
+    if (!replacesWhenOpaque || inStencilPass_) return false;
+    return entry == texturedProgram_.get() || entry == colorProgram_.get(); // custom shaders may lower alpha
+}
+
+BlendFunc GLRenderer::effectiveBlend(const BlendFunc& blend, Texture2D* texture, ProgramEntry* entry,
+                                     const V3F_C4B_T2F* vertices, size_t count) const {
+    if (!mayUnblend(blend, entry)) return blend;
     if (texture &&
         !(texture == lastTexture_ && lastTextureEntry_ && lastTextureEntry_->opaque && lastTextureEntry_->name)) {
         return blend;
@@ -278,21 +304,82 @@ BlendFunc GLRenderer::effectiveBlend(const BlendFunc& blend, Texture2D* texture,
     return BlendFunc::DISABLE;
 }
 
+bool GLRenderer::quadIsOpaque(const V3F_C4B_T2F_Quad& q, Texture2D* texture) {
+    for (const V3F_C4B_T2F* v : {&q.tl, &q.bl, &q.tr, &q.br}) {
+        if (v->colors.a != 255) return false;
+    }
+    const Vec3 &o = q.tl.vertices, &a = q.tr.vertices, &b = q.bl.vertices;
+    if (std::abs((a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x)) < kMinUnblendedArea) return false;
+    if (texture != lastTexture_ || !lastTextureEntry_ || !lastTextureEntry_->name) return false;
+    TextureEntry& e = *lastTextureEntry_;
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    const std::vector<uint8_t>& pixels = texture->getPixels();
+    if (w <= 0 || h <= 0 || pixels.size() < static_cast<size_t>(w) * h * 4) return false;
+    float u0 = q.tl.texCoords.u, u1 = u0, v0 = q.tl.texCoords.v, v1 = v0;
+    for (const V3F_C4B_T2F* v : {&q.bl, &q.tr, &q.br}) {
+        u0 = std::min(u0, v->texCoords.u), u1 = std::max(u1, v->texCoords.u);
+        v0 = std::min(v0, v->texCoords.v), v1 = std::max(v1, v->texCoords.v);
+    }
+    // One texel more on every side: a linear filter reads the neighbours of the edge texels.
+    const int x0 = std::clamp(static_cast<int>(std::floor(u0 * static_cast<float>(w))) - 1, 0, w);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(u1 * static_cast<float>(w))) + 1, 0, w);
+    const int y0 = std::clamp(static_cast<int>(std::floor(v0 * static_cast<float>(h))) - 1, 0, h);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(v1 * static_cast<float>(h))) + 1, 0, h);
+    if (x1 <= x0 || y1 <= y0 || static_cast<int64_t>(x1 - x0) * (y1 - y0) > kMaxScannedTexels) return false;
+    const uint64_t key = static_cast<uint64_t>(x0) | static_cast<uint64_t>(x1) << 16 | static_cast<uint64_t>(y0) << 32 |
+                         static_cast<uint64_t>(y1) << 48;
+    if (auto it = e.opaqueRects.find(key); it != e.opaqueRects.end()) return it->second;
+    if (e.opaqueRects.size() >= kMaxOpaqueRects) e.opaqueRects.clear();
+    bool opaque = true;
+    for (int y = y0; y < y1 && opaque; ++y) {
+        const uint8_t* row = &pixels[(static_cast<size_t>(y) * w + x0) * 4 + 3];
+        for (int x = x0; x < x1; ++x, row += 4) {
+            if (*row != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    e.opaqueRects.emplace(key, opaque);
+    return opaque;
+}
+
+void GLRenderer::appendRun(GLuint texture, ProgramEntry* entry, const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads,
+                           size_t count) {
+    while (count > 0) {
+        size_t n = std::min(count, kMaxQuadsPerSegment);
+        Batch& b = reserve(texture, entry, blend, n * 4);
+        appendQuads(b, quads, n);
+        quads += n;
+        count -= n;
+    }
+}
+
 void GLRenderer::drawQuads(const QuadCommand& cmd) {
     if (!valid_ || !cmd.quads || cmd.quadCount == 0 || discardSubmissions_) return;
     GLuint texture = 0;
     ProgramEntry* entry = nullptr;
     choose(cmd.texture, cmd.program, texture, entry);
     const BlendFunc blend = effectiveBlend(cmd.blend, cmd.texture, entry, &cmd.quads->tl, cmd.quadCount * 4);
-    if (blend != cmd.blend) frame_.unblendedQuads += cmd.quadCount;
-    const V3F_C4B_T2F_Quad* quads = cmd.quads;
-    size_t left = cmd.quadCount;
-    while (left > 0) {
-        size_t n = std::min(left, kMaxQuadsPerSegment);
-        Batch& b = reserve(texture, entry, blend, n * 4);
-        appendQuads(b, quads, n);
-        quads += n;
-        left -= n;
+    if (blend != cmd.blend) {
+        frame_.unblendedQuads += cmd.quadCount;
+        appendRun(texture, entry, blend, cmd.quads, cmd.quadCount);
+    } else if (cmd.texture && entry == texturedProgram_.get() && mayUnblend(cmd.blend, entry)) {
+        // A picture with clear parts elsewhere on its page (a panel's middle,
+        // an atlas frame): large quads that show nothing through go unblended,
+        // in order, so fill is not spent reading what they cover.
+        size_t start = 0;
+        bool runOpaque = quadIsOpaque(cmd.quads[0], cmd.texture);
+        for (size_t k = 1; k <= cmd.quadCount; ++k) {
+            const bool opaque = k < cmd.quadCount && quadIsOpaque(cmd.quads[k], cmd.texture);
+            if (k < cmd.quadCount && opaque == runOpaque) continue;
+            appendRun(texture, entry, runOpaque ? BlendFunc::DISABLE : cmd.blend, cmd.quads + start, k - start);
+            if (runOpaque) frame_.unblendedQuads += k - start;
+            start = k;
+            runOpaque = opaque;
+        }
+    } else {
+        appendRun(texture, entry, blend, cmd.quads, cmd.quadCount);
     }
     ++frame_.submissions;
     frame_.quads += cmd.quadCount;
@@ -384,6 +471,7 @@ void GLRenderer::setAttribBase(size_t baseVertex) {
 }
 
 void GLRenderer::flush() {
+    if (!batches_.empty()) applyPendingMask();
     if (batches_.empty()) {
         vertices_.clear();
         indices_.clear();
@@ -418,17 +506,48 @@ void GLRenderer::flush() {
 
 // --- Clipping ----------------------------------------------------------------
 //
-// Level n (1-based) owns stencil bit n-1. Its mask pass sets that bit where
-// the mask draws (or, inverted, starts from all set and clears it there);
-// content then passes only where the bits of every open level are set, so
-// nested clips intersect. Levels beyond the stencil's bits are logged and do
-// not clip (their masks draw nothing).
+// Stencil level n (1-based, counting stencil levels only) owns stencil bit
+// n-1. Its mask pass sets that bit where the mask draws (or, inverted, starts
+// from all set and clears it there); content then passes only where the bits
+// of every open level are set, so nested clips intersect. Levels beyond the
+// stencil's bits are logged and do not clip (their masks draw nothing).
+//
+// A mask that is one upright rectangle passing everywhere (a scroll view's
+// window) becomes a scissor box instead: no mask drawn, no stencil cleared or
+// tested, which on a software rasterizer is a pass over every pixel each.
+// Scissor boxes of nested levels intersect, and stencil levels inside them
+// are cut to them too. The stencil state of a mask pass is therefore set
+// only when its mask is drawn.
 
-void GLRenderer::applyClipState() {
+int GLRenderer::activeStencilLevels() const {
     int active = 0;
     for (const ClipLevel& l : clipStack_) {
-        if (!l.ignored) ++active;
+        if (!l.ignored && !l.scissor) ++active;
     }
+    return active;
+}
+
+void GLRenderer::applyClipState() {
+    bool scissor = false;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const ClipLevel& l : clipStack_) {
+        if (!l.scissor) continue;
+        const int lx1 = l.box[0] + l.box[2], ly1 = l.box[1] + l.box[3];
+        if (!scissor) {
+            x0 = l.box[0], y0 = l.box[1], x1 = lx1, y1 = ly1;
+            scissor = true;
+        } else {
+            x0 = std::max(x0, l.box[0]), y0 = std::max(y0, l.box[1]);
+            x1 = std::min(x1, lx1), y1 = std::min(y1, ly1);
+        }
+    }
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    const int active = activeStencilLevels();
     if (active == 0) {
         glDisable(GL_STENCIL_TEST);
         return;
@@ -448,11 +567,7 @@ void GLRenderer::beginStencil(bool inverted, float alphaThreshold) {
     }
     ClipLevel level;
     level.inverted = inverted;
-    int active = 0;
-    for (const ClipLevel& l : clipStack_) {
-        if (!l.ignored) ++active;
-    }
-    if (active >= targetStencilBits_) {
+    if (activeStencilLevels() >= targetStencilBits_) {
         level.ignored = true;
         if (!loggedTooDeep_) {
             kelp::log("GLRenderer: clipping nested deeper than the %d stencil bits; the extra levels do not clip",
@@ -465,25 +580,97 @@ void GLRenderer::beginStencil(bool inverted, float alphaThreshold) {
         return;
     }
     clipStack_.push_back(level);
+    inStencilPass_ = true;
+    stencilThreshold_ = alphaThreshold;
+    maskPending_ = true;
+}
+
+void GLRenderer::applyPendingMask() {
+    if (!maskPending_ || clipStack_.empty()) return;
+    maskPending_ = false;
+    const ClipLevel& level = clipStack_.back();
     ++frame_.stencilLayers;
-    const GLuint bit = 1u << active;
+    const GLuint bit = 1u << (activeStencilLevels() - 1);
     glEnable(GL_STENCIL_TEST);
     glStencilMask(bit);
-    glClearStencil(inverted ? 0xff : 0);
+    glClearStencil(level.inverted ? 0xff : 0);
     glClear(GL_STENCIL_BUFFER_BIT);
     glClearStencil(0);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     // Every mask fragment "fails" the test and so takes the fail operation.
     glStencilFunc(GL_NEVER, static_cast<GLint>(bit), bit);
-    glStencilOp(inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
-    inStencilPass_ = true;
-    stencilThreshold_ = alphaThreshold;
+    glStencilOp(level.inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
+}
+
+bool GLRenderer::maskAsScissor(int box[4]) const {
+    if (batches_.empty() || vertices_.empty()) return false;
+    // Untextured, with programs that keep every fragment whose alpha passes the threshold.
+    const auto alphaFloor = static_cast<int>(std::floor(std::min(stencilThreshold_, 1.0f) * 255.0f));
+    for (const Batch& b : batches_) {
+        if (b.texture != 0 && b.texture != whiteTexture_) return false;
+        if (b.program != colorProgram_.get() && b.program != texturedProgram_.get() &&
+            b.program != alphaTestProgram_.get())
+            return false;
+    }
+    float minX = vertices_[0].vertices.x, maxX = minX, minY = vertices_[0].vertices.y, maxY = minY;
+    for (size_t i = 0; i < vertices_.size(); ++i) {
+        const V3F_C4B_T2F& v = vertices_[i];
+        if (stencilThreshold_ < 1.0f && v.colors.a <= alphaFloor) return false;
+        minX = std::min(minX, v.vertices.x), maxX = std::max(maxX, v.vertices.x);
+        minY = std::min(minY, v.vertices.y), maxY = std::max(maxY, v.vertices.y);
+    }
+    const float eps = 1e-3f * std::max({1.0f, maxX - minX, maxY - minY});
+    auto near = [eps](float a, float b) { return std::abs(a - b) <= eps; };
+    for (size_t i = 0; i < vertices_.size(); ++i) {
+        const Vec3& p = vertices_[i].vertices;
+        if (!(near(p.x, minX) || near(p.x, maxX)) || !(near(p.y, minY) || near(p.y, maxY))) return false;
+    }
+    // With corners only, the diagonals cut the rectangle into four pieces each
+    // triangle covers whole or not at all: one point inside each piece decides.
+    const float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2, qx = (maxX - minX) / 4, qy = (maxY - minY) / 4;
+    const Vec3 probes[4] = {Vec3(cx - qx, cy, 0), Vec3(cx + qx, cy, 0), Vec3(cx, cy - qy, 0), Vec3(cx, cy + qy, 0)};
+    for (const Vec3& probe : probes) {
+        bool covered = false;
+        for (const Batch& b : batches_) {
+            for (size_t i = b.firstIndex; i + 2 < b.firstIndex + b.indexCount && !covered; i += 3) {
+                covered = inTriangle(probe, vertices_[b.baseVertex + indices_[i]].vertices,
+                                     vertices_[b.baseVertex + indices_[i + 1]].vertices,
+                                     vertices_[b.baseVertex + indices_[i + 2]].vertices);
+            }
+        }
+        if (!covered) return false;
+    }
+    // The pixels whose centres the rectangle covers, as its triangles would have drawn them.
+    const Vec2 lo = projection_.transformPoint(Vec2(minX, minY)), hi = projection_.transformPoint(Vec2(maxX, maxY));
+    const auto toPixel = [](float ndc, int size) {
+        return static_cast<int>(std::ceil((ndc + 1.0f) * 0.5f * static_cast<float>(size) - 0.5f));
+    };
+    int x0 = toPixel(lo.x, fbWidth_), x1 = toPixel(hi.x, fbWidth_);
+    int y0 = toPixel(lo.y, fbHeight_), y1 = toPixel(hi.y, fbHeight_);
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    box[0] = x0, box[1] = y0, box[2] = x1 - x0, box[3] = y1 - y0;
+    return true;
 }
 
 void GLRenderer::endStencil() {
     if (!inStencilPass_) {
         kelp::log("GLRenderer: endStencil without beginStencil");
         return;
+    }
+    if (maskPending_) {
+        ClipLevel& level = clipStack_.back();
+        if (!level.inverted && maskAsScissor(level.box)) {
+            level.scissor = true;
+            maskPending_ = false;
+            ++frame_.scissorLayers;
+            batches_.clear();
+            vertices_.clear();
+            indices_.clear();
+            segmentBase_ = 0;
+        } else {
+            applyPendingMask(); // even with nothing drawn: an empty mask hides everything
+        }
     }
     flush();
     inStencilPass_ = false;

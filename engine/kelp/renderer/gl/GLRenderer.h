@@ -53,6 +53,7 @@ public:
         size_t programBuilds = 0; ///< successful custom program links
         size_t programFailures = 0;
         size_t stencilLayers = 0;
+        size_t scissorLayers = 0; ///< clips whose mask was one upright rectangle: a scissor, no stencil
     };
 
     GLRenderer();
@@ -117,6 +118,9 @@ private:
         uint32_t version = 0;
         bool antiAlias = true;
         bool opaque = false; ///< every pixel has alpha 255
+        /// Texel rectangles asked about, and whether every texel (and the
+        /// neighbours a linear filter reaches) has alpha 255.
+        std::unordered_map<uint64_t, bool> opaqueRects;
     };
     struct Batch {
         GLuint texture = 0;
@@ -128,7 +132,9 @@ private:
     };
     struct ClipLevel {
         bool inverted = false;
-        bool ignored = false; ///< deeper than the stencil has bits for
+        bool ignored = false;      ///< deeper than the stencil has bits for
+        bool scissor = false;      ///< clips by `box` (framebuffer pixels), owns no stencil bit
+        int box[4] = {0, 0, 0, 0}; ///< x, y, width, height
     };
 
     bool buildBuiltins();
@@ -149,6 +155,18 @@ private:
     // then only replaces.
     BlendFunc effectiveBlend(const BlendFunc& blend, Texture2D* texture, ProgramEntry* entry,
                              const V3F_C4B_T2F* vertices, size_t count) const;
+    // Whether a blend only replaces when the source is opaque, with a program that keeps alpha.
+    bool mayUnblend(const BlendFunc& blend, ProgramEntry* entry) const;
+    void appendRun(GLuint texture, ProgramEntry* entry, const BlendFunc& blend, const V3F_C4B_T2F_Quad* quads,
+                   size_t count);
+    // Whether a quad of a blended run can be drawn unblended: large, opaque
+    // vertex colours and every texel it can sample opaque.
+    bool quadIsOpaque(const V3F_C4B_T2F_Quad& q, Texture2D* texture);
+    // The staged mask as a scissor box: true when it is one upright rectangle
+    // every pixel of which passes the mask.
+    bool maskAsScissor(int box[4]) const;
+    void applyPendingMask();
+    int activeStencilLevels() const;
     void setAttribBase(size_t baseVertex);
     void flush();
     void applyClipState();
@@ -192,6 +210,7 @@ private:
     bool inStencilPass_ = false;
     float stencilThreshold_ = 1.0f;
     bool discardSubmissions_ = false; ///< mask pass of a level that cannot clip
+    bool maskPending_ = false;        ///< a mask pass whose stencil state is not set yet
     int stencilBits_ = 8;             ///< of the default framebuffer
     int targetStencilBits_ = 8;       ///< of the framebuffer being drawn
     bool loggedTooDeep_ = false;

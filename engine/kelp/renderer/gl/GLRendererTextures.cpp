@@ -66,6 +66,7 @@ GLuint GLRenderer::resolveTexture(Texture2D* texture) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         }
         ++frame_.textureUploads;
+        e.opaqueRects.clear();
         // Whole-texture opacity lets backgrounds skip blending (fill rate is the cost).
         e.opaque = true;
         for (size_t i = 3; i < pixels.size(); i += 4) {

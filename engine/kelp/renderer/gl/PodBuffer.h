@@ -25,6 +25,7 @@ public:
     T* data() { return data_; }
     const T* data() const { return data_; }
     T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
     void clear() { size_ = 0; }
 
     void reserve(size_t n) {
