@@ -18,10 +18,12 @@
 //          60 fps frame). Also quads per frame, overdraw (drawn area over
 //          screen area) and full-screen quads hidden under an opaque
 //          full-screen quad drawn later (should be 0).
+//   upgrade the same battle with the upgrade screen open over it (a dimmed
+//          battle, panels, scrolled lists), measured like gl.
 //   title  the title screen (its water, logo and demonstration fish) on GL,
 //          measured like gl.
 //
-//   bench_battle [--benchmark_filter=null|gl|title]
+//   bench_battle [--benchmark_filter=null|battle/gl|upgrade|title]
 //   BENCH_BATTLE_SECONDS=20 shortens the game time of the runs.
 //   BENCH_BATTLE_SHOTS=DIR writes each frame drawn alone as a PNG into DIR.
 //   BENCH_BATTLE_FILL=20 prints where the fill goes: the 20 pictures covering the most pixels.
@@ -153,7 +155,9 @@ private:
 /// The battle of the top of this file.
 class BattleScenario : public Scenario {
 public:
-    explicit BattleScenario(Renderer* renderer) : Scenario(renderer) {
+    /// `upgradeScreen`: the upgrade screen opened first (its tab at the left
+    /// edge) and left open over the battle, which goes on underneath.
+    explicit BattleScenario(Renderer* renderer, bool upgradeScreen = false) : Scenario(renderer) {
         GameData* data = GameData::sharedGameData();
         data->SetGuideId(10); // past the tutorial: no hints, every panel shown
         data->SetStageId(5);
@@ -172,6 +176,13 @@ public:
         d->drawScene(kDt);
         layer_->stopGameStage();
         GameLayer::stageBudget() = BigNumInfo{1.0f, 200};
+        if (upgradeScreen) {
+            const Vec2 tab(25, 260);
+            input_.touchDown(tab);
+            d->drawScene(kDt);
+            input_.touchUp(tab);
+            for (int i = 0; i < 60; ++i) d->drawScene(kDt); // the screen slides in
+        }
     }
 
     void frame() override {
@@ -235,6 +246,11 @@ private:
     long shots_ = 0;
     bool held_ = false;
     Vec2 heldAt_;
+};
+
+class UpgradeScenario : public BattleScenario {
+public:
+    explicit UpgradeScenario(Renderer* renderer) : BattleScenario(renderer, true) {}
 };
 
 /// The title screen as a player first sees it: water, logo, start button
@@ -686,7 +702,14 @@ struct GlResults {
     int samples = 0;
     bool ran = false;
     const char* name = "";
-} g_battle{.name = "battle"}, g_title{.name = "title"};
+};
+
+GlResults named(const char* name) {
+    GlResults r;
+    r.name = name;
+    return r;
+}
+GlResults g_battle = named("battle"), g_upgrade = named("upgrade"), g_title = named("title");
 
 int framesToRun() { return static_cast<int>(gameSeconds() / kDt + 0.5f); }
 
@@ -903,6 +926,10 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("upgrade/gl", [](benchmark::State& st) { glRun<UpgradeScenario>(st, g_upgrade); })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("title/gl", [](benchmark::State& st) { glRun<TitleScenario>(st, g_title); })
         ->Iterations(1)
         ->UseRealTime()
@@ -919,6 +946,7 @@ int main(int argc, char** argv) {
                     g_null.bodies, g_null.bodiesLastSecond, g_null.contacts, g_null.shots, g_null.fishCaught);
     }
     printGl("battle", g_battle);
+    printGl("battle under the upgrade screen", g_upgrade);
     printGl("title", g_title);
     Director::getInstance()->setRenderer(nullptr);
     Director::getInstance()->reset();
