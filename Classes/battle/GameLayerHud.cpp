@@ -444,13 +444,18 @@ void GameLayer::ShowUpgradeLayer(kelp::Ref* /*sender*/) {
         data->SetGuideId(10003);
         tab = 2;
         break;
+    // A step of the screen left open when the process ended: the screen
+    // opens on its tab again, or the spotlight (where the step's control
+    // is on that tab) would wait over another tab's control for good.
+    case 6: tab = 1; break;
+    case 10003: tab = 2; break;
     default: break;
     }
     kelp::Node* screen = UpgradeLayer::create(tab, this);
     kelp::Node* scene = getGameScene();
     if (!screen || !scene) {
         // Without the screen the button must stay, or the player loses it.
-        kelp::log("upgrade screen not available");
+        kelp::log("GameLayer: the upgrade screen could not be made");
         return;
     }
     if (hud.upgradeMenu) hud.upgradeMenu->setVisible(false);

@@ -8,10 +8,12 @@
 // of the HUD (LabelSpacer).
 #include "battle/GameLayer.h"
 
+#include "ui/guide/AwardTakeNode.h"
 #include "ui/upgrade/CannonUpgradeInfoNode.h"
 #include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
 
 #include "kelp/scene/NodeBounds.h"
+#include "kelp/scene/Scale9Sprite.h"
 #include "kelp/ui/Menu.h"
 
 #include <algorithm>
@@ -52,6 +54,10 @@ float GameLayer::bannerY(float wanted, float halfHeight, float halfWidth) const 
         if (!panel || !panel->isVisibleInTree()) continue;
         const kelp::Rect r = kelp::visibleSubtreeBox(*panel);
         if (r.getMaxX() > left && r.getMinX() < right) top = std::min(top, r.getMinY());
+    }
+    // So does the prize ticker, centred under the stage plate, while it runs.
+    if (AwardTakeNode* ticker = AwardTakeNode::getInstance()) {
+        if (const kelp::Node* plate = ticker->getBackground()) top = std::min(top, plate->getBoundingBox().getMinY());
     }
     // Never below the bottom bar: a window too short for both keeps the banner there.
     return std::max(std::min(wanted, top - kGap - halfHeight), kBottomBarTop + halfHeight);

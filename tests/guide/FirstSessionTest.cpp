@@ -273,6 +273,38 @@ TEST_F(FirstSessionTest, FirstBossEndsTheEarlyStepsOnceNothingElseShows) {
     }
 }
 
+TEST_F(FirstSessionTest, AScreenStepLeftOpenByAnEndedProcessResumesOnItsTab) {
+    struct Case {
+        const char* name;
+        int guideId; ///< stored when the last process ended
+        int tab;
+        int guideAfter; ///< once the spotlit control is tapped
+    };
+    const Case cases[] = {
+        {"the main cannon level", 2, UpgradeLayer::kBattleTab, 3},
+        {"the first vice cannon", 6, UpgradeLayer::kAssistTab, 7},
+        {"the first god", 10003, UpgradeLayer::kGodTab, 10004},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameData::sharedGameData()->SetGuideId(c.guideId);
+        CannonData* cannons = CannonData::getInstance();
+        const BigNumInfo coins = c.guideId == 6 ? cannons->getViceCannonCost(1) : cannons->getMainUpgradeCost();
+        GameData::sharedGameData()->AddMyCoinInMemory(coins.value * 2, coins.base);
+        GameData::sharedGameData()->AddCrystalNum(1);
+        ASSERT_NE(quietBattle(), nullptr);
+        tapNode(fields().hud.upgradeMenu->getChildren().front());
+        ASSERT_NE(screen(), nullptr);
+        EXPECT_EQ(screen()->getCurrentTab(), c.tab);
+        ASSERT_NE(GuideLayer::getCurrent(), nullptr);
+        tapAt(spot());
+        EXPECT_EQ(GuideLayer::getCurrent(), nullptr) << "the step is done";
+        EXPECT_EQ(storedGuideId(), c.guideAfter);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(FirstSessionTest, ScreenStepsSitInTheScreensDesignSpace) {
     pastTutorial();
     ASSERT_NE(quietBattle(), nullptr);

@@ -7,6 +7,10 @@
 #include "support/LayoutCheck.h"
 
 #include "battle/objects/Boss13.h"
+#include "ui/guide/AwardTakeNode.h"
+
+#include "kelp/scene/Scale9Sprite.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -65,6 +69,13 @@ protected:
         float hudBottom = screen.getMaxY();
         if (kelp::Node* plate = fields().hud.stageLabelPlate; plate && plate->isVisibleInTree())
             hudBottom = std::min(hudBottom, kelp::worldBoundingBox(*plate).getMinY());
+        if (AwardTakeNode* t = AwardTakeNode::getInstance(); t && t->getBackground()) {
+            const kelp::Rect ticker = kelp::worldBoundingBox(*t->getBackground());
+            if (kelp::Node* plate = fields().hud.stageLabelPlate; plate && plate->isVisibleInTree())
+                EXPECT_FALSE(overlap(ticker, kelp::worldBoundingBox(*plate)))
+                    << shape.name << ": the ticker on the stage";
+            hudBottom = std::min(hudBottom, ticker.getMinY());
+        }
         if (auto* b = static_cast<Boss13*>(fields().boss); b && b->getCountdownLabel())
             hudBottom = std::min(hudBottom, kelp::worldBoundingBox(*b->getCountdownLabel()).getMinY());
         for (int tag : {GameLayer::TAG_TIP, GameLayer::TAG_BOSS_COME}) {
@@ -96,6 +107,17 @@ TEST_P(LayoutTest, PanelsAndATip) {
     layer_->ShowTip(2, 6.0f);
     ASSERT_NE(layer_->getChildByTag(GameLayer::TAG_TIP), nullptr);
     expectTidy(shape);
+}
+
+TEST_P(LayoutTest, PanelsATipAndThePrizeTicker) {
+    const Shape& shape = GetParam();
+    busyBattle(shape);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(AwardTakeNode::create(layer_), nullptr);
+    layer_->ShowTip(2, 6.0f);
+    ASSERT_NE(layer_->getChildByTag(GameLayer::TAG_TIP), nullptr);
+    expectTidy(shape);
+    AwardTakeNode::getInstance()->ShowEnd();
 }
 
 TEST_P(LayoutTest, TheBossFight) {
