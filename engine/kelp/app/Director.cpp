@@ -194,7 +194,7 @@ void Director::drawScene(float dt) {
     // 2. a scene switch asked for by now
     if (nextScene_) switchScene();
     // 3. draw
-    if (renderer_ && (nullDrawing_ || renderer_ != nullRenderer_.get())) {
+    if (isDrawing()) {
         renderer_->beginFrame(clearColor_, getProjection(), visibleSize_);
         if (runningScene_) runningScene_->visit(*renderer_, AffineTransform::IDENTITY, NODE_FLAG_NONE);
         renderer_->endFrame();
@@ -243,6 +243,8 @@ Vec2 Director::convertToUI(const Vec2& designPoint) const {
 Mat4 Director::getProjection() const {
     return Mat4::orthographic(0, visibleSize_.width, 0, visibleSize_.height, -1024, 1024);
 }
+
+bool Director::isDrawing() const { return renderer_ && (nullDrawing_ || renderer_ != nullRenderer_.get()); }
 
 void Director::setRenderer(Renderer* renderer) { renderer_ = renderer ? renderer : nullRenderer_.get(); }
 

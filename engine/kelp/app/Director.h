@@ -107,6 +107,8 @@ public:
     /// tests can count what the scene submits. A real renderer always draws.
     void setNullDrawing(bool on) { nullDrawing_ = on; }
     bool isNullDrawing() const { return nullDrawing_; }
+    /// Whether frames visit the scene to draw it (see setNullDrawing).
+    bool isDrawing() const;
 
 private:
     Director();

@@ -16,13 +16,15 @@ struct Generator {
     std::mt19937 engine{std::random_device{}()};
 };
 
-Generator& generator() {
-    static Generator g;
-    return g;
+constexpr int kStreams = 3;
+
+Generator& generator(Random::Stream stream = Random::Stream::Game) {
+    static Generator g[kStreams];
+    return g[static_cast<int>(stream)];
 }
 
-uint32_t next32() {
-    Generator& g = generator();
+uint32_t next32(Random::Stream stream = Random::Stream::Game) {
+    Generator& g = generator(stream);
     std::lock_guard<std::mutex> lock(g.mutex);
     return static_cast<uint32_t>(g.engine());
 }
@@ -30,10 +32,12 @@ uint32_t next32() {
 } // namespace
 
 void Random::seed(uint32_t seed) {
-    Generator& g = generator();
-    {
+    for (int s = 0; s < kStreams; ++s) {
+        Generator& g = generator(static_cast<Stream>(s));
         std::lock_guard<std::mutex> lock(g.mutex);
-        g.engine.seed(seed);
+        // The game's stream keeps the plain seed (its sequence is unchanged);
+        // the others start elsewhere.
+        g.engine.seed(s == 0 ? seed : seed ^ (0x9E3779B9u * static_cast<uint32_t>(s)));
     }
     srand48(static_cast<long>(seed));
 }
@@ -57,5 +61,9 @@ float Random::random01() {
 }
 
 float Random::randomMinus1To1() { return random01() * 2.0f - 1.0f; }
+
+float Random::randomMinus1To1(Stream stream) {
+    return static_cast<float>(next32(stream) >> 8) * (1.0f / 16777216.0f) * 2.0f - 1.0f;
+}
 
 } // namespace kelp

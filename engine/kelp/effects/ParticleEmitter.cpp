@@ -30,7 +30,8 @@ uint32_t blendFactor(float v, uint32_t def) {
     return (v >= 0.0f && v < 4294967296.0f) ? static_cast<uint32_t>(v) : def;
 }
 
-float rnd() { return Random::randomMinus1To1(); }
+float rnd() { return Random::randomMinus1To1(Random::Stream::EffectLooks); }
+float lifeRnd() { return Random::randomMinus1To1(Random::Stream::EffectTimes); }
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -111,12 +112,16 @@ void ParticleEmitter::reset() {
     emitted_ = 0;
 }
 
-void ParticleEmitter::emitOne(const Vec2& emitterPos) {
+void ParticleEmitter::emitOne(const Vec2& emitterPos, bool looks) {
     const ParticleConfig& c = config_;
     ++emitted_;
     Particle p;
-    p.timeToLive = std::max(0.0f, c.life + c.lifeVar * rnd());
+    p.timeToLive = std::max(0.0f, c.life + c.lifeVar * lifeRnd());
     if (p.timeToLive <= 0.0f) return;
+    if (!looks) {
+        particles_.push_back(p);
+        return;
+    }
     p.pos = {c.posVar.x * rnd(), c.posVar.y * rnd()};
     p.startPos = emitterPos;
 
@@ -157,7 +162,7 @@ void ParticleEmitter::emitOne(const Vec2& emitterPos) {
     particles_.push_back(p);
 }
 
-void ParticleEmitter::update(float dt, const Vec2& emitterPos) {
+void ParticleEmitter::update(float dt, const Vec2& emitterPos, bool looks) {
     if (dt < 0.0f) dt = 0.0f;
     // Age and move; swap-remove the dead (draw order among particles is free).
     for (size_t i = 0; i < particles_.size();) {
@@ -166,6 +171,10 @@ void ParticleEmitter::update(float dt, const Vec2& emitterPos) {
         if (p.timeToLive <= 0.0f) {
             particles_[i] = particles_.back();
             particles_.pop_back();
+            continue;
+        }
+        if (!looks) {
+            ++i;
             continue;
         }
         if (config_.mode == EmitterMode::GRAVITY) {
@@ -199,7 +208,7 @@ void ParticleEmitter::update(float dt, const Vec2& emitterPos) {
         size_t cap = static_cast<size_t>(config_.maxParticles);
         emitCounter_ += emitDt;
         while (particles_.size() < cap && emitCounter_ + 1e-6f >= interval) {
-            emitOne(emitterPos);
+            emitOne(emitterPos, looks);
             emitCounter_ -= interval;
         }
         // A full system does not build up a backlog to burst out later.

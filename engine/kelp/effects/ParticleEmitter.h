@@ -2,7 +2,12 @@
 // The particle simulation without any drawing: the emitter description read
 // from a particle dictionary (docs/formats.md, "Particle systems") and the
 // per-frame emission and motion of the particles. ParticleSystemQuad wraps it
-// in a node. Variances draw from kelp::Random, so a seeded run repeats.
+// in a node. Variances draw from kelp::Random's effect streams, so a seeded
+// run repeats and the game's own numbers never depend on particles.
+//
+// Without looks (nothing is drawn) a particle is only its life: it is born,
+// ages and dies exactly as with them, so an emitter finishes at the same
+// moment, but nothing else about it is worked out.
 #include "kelp/base/Value.h"
 #include "kelp/math/BlendFunc.h"
 #include "kelp/math/Color.h"
@@ -78,7 +83,8 @@ public:
     /// new ones born at `emitterPos` (the caller's choice of space). Emission
     /// accumulates time, so a rate of r per second emits floor(t * r) over t
     /// seconds while room is left under maxParticles.
-    void update(float dt, const Vec2& emitterPos);
+    /// Without `looks` the particles only live and die (see the top).
+    void update(float dt, const Vec2& emitterPos, bool looks = true);
 
     /// Stops emitting; living particles run out their lives.
     void stop();
@@ -96,7 +102,7 @@ public:
     size_t particleCount() const { return particles_.size(); }
 
 private:
-    void emitOne(const Vec2& emitterPos);
+    void emitOne(const Vec2& emitterPos, bool looks);
 
     ParticleConfig config_;
     std::vector<Particle> particles_;

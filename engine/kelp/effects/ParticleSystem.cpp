@@ -99,7 +99,9 @@ Vec2 ParticleSystem::emitterPosition() const {
 }
 
 void ParticleSystem::update(float dt) {
-    emitter_.update(dt, emitterPosition());
+    // Where no frame is drawn the particles only live out their lives.
+    const bool looks = Director::getInstance()->isDrawing();
+    emitter_.update(dt, looks ? emitterPosition() : Vec2::ZERO, looks);
     if (autoRemove_ && emitter_.isFinished() && getParent()) {
         RefPtr<ParticleSystem> keep(this);
         removeFromParentAndCleanup(true);

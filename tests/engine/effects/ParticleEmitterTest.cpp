@@ -143,6 +143,52 @@ TEST(ParticleEmitter, SameSeedSameParticles) {
     EXPECT_NE(run(42), run(43));
 }
 
+// Particles draw from streams of their own: the game's numbers after a
+// burst of particles are the ones it would have drawn without it.
+TEST(ParticleEmitter, ParticlesNeverMoveTheGamesNumbers) {
+    auto gameNumbers = [](bool particles) {
+        Random::seed(9);
+        if (particles) {
+            ParticleConfig c = basic(64, 1.0f, -1);
+            c.lifeVar = 0.5f;
+            c.speedVar = 10;
+            ParticleEmitter e(c);
+            for (int i = 0; i < 60; ++i) e.update(1.0f / 60, Vec2());
+            EXPECT_GT(e.emittedCount(), 0);
+        }
+        std::vector<int> out;
+        for (int i = 0; i < 8; ++i) out.push_back(Random::randomInt(0, 1000000));
+        return out;
+    };
+    EXPECT_EQ(gameNumbers(true), gameNumbers(false));
+}
+
+// Without looks (nothing drawn) particles are born, age and die as with
+// them, so an emitter finishes on the same frame.
+TEST(ParticleEmitter, WithoutLooksParticlesLiveAndDieAlike) {
+    ParticleConfig c;
+    ASSERT_TRUE(ParticleConfig::fromDictionary(dictionary(), c, "test"));
+    c.lifeVar = c.life * 0.5f;
+    c.speedVar = 40;
+    c.duration = 0.5f;
+    auto lives = [&](bool looks) {
+        Random::seed(21);
+        ParticleEmitter e(c);
+        std::vector<std::vector<float>> frames;
+        for (int i = 0; i < 600 && !e.isFinished(); ++i) {
+            e.update(1.0f / 60, Vec2(3, 4), looks);
+            std::vector<float> ttl;
+            for (const auto& p : e.particles()) ttl.push_back(p.timeToLive);
+            frames.push_back(std::move(ttl));
+        }
+        EXPECT_TRUE(e.isFinished());
+        return frames;
+    };
+    const auto drawn = lives(true);
+    EXPECT_GT(drawn.size(), 30u);
+    EXPECT_EQ(lives(false), drawn);
+}
+
 TEST(ParticleEmitter, GravityModeMovesByVelocityAndGravity) {
     Random::seed(3);
     ParticleConfig c = basic(1, 10.0f, -1);
