@@ -80,12 +80,13 @@ MenuItem* Menu::getItemForTouch(Touch* touch) const {
 
 bool Menu::onTouchBegan(Touch* touch) {
     if (state_ != State::WAITING || !enabled_ || !isVisibleInTree() || !isRunning()) return false;
+    // Most menus are missed by most touches: the item first, then the walk up.
+    MenuItem* item = getItemForTouch(touch);
+    if (!item) return false;
     // Items scrolled out of a window are clipped away: a touch there is not theirs.
     for (const Node* n = getParent(); n; n = n->getParent())
         if (auto* sv = dynamic_cast<const ScrollView*>(n); sv && !sv->isWorldPointInView(touch->getLocation()))
             return false;
-    MenuItem* item = getItemForTouch(touch);
-    if (!item) return false;
     selectedItem_ = item;
     state_ = State::TRACKING;
     RefPtr<Menu> keep(this);
