@@ -15,8 +15,19 @@ namespace {
 
 float radiansOf(float rotation) { return -rotation * std::numbers::pi_v<float> / 180.0f; }
 
-// The turn from a to b, the short way round.
-float turnBetween(float a, float b) { return std::remainder(b - a, 2.0f * std::numbers::pi_v<float>); }
+// The turn from a to b, the short way round. Within a full turn either way
+// std::remainder takes off at most one turn, and that subtraction is exact
+// (the operands are within a factor of two), so it is done here without its
+// cost.
+float turnBetween(float a, float b) {
+    constexpr float kPi = std::numbers::pi_v<float>;
+    constexpr float kTurn = 2.0f * kPi;
+    const float d = b - a;
+    if (d >= -kPi && d <= kPi) return d;
+    if (d > kPi && d < kTurn) return d - kTurn;
+    if (d < -kPi && d > -kTurn) return d + kTurn;
+    return std::remainder(d, kTurn);
+}
 
 } // namespace
 

@@ -95,9 +95,40 @@ bool ScreenOutline::touches(const b2Fixture* fixture, int child) const {
             }
         }
         if (inside) return true;
+        if (fixture->GetShape()->GetType() == b2Shape::e_polygon) {
+            // Across the border: a corner inside the outline settles it, and
+            // so do corners all beyond one of its sides.
+            const Answer a = polygonAnswer(*static_cast<const b2PolygonShape*>(fixture->GetShape()), at, s);
+            if (a == Answer::Touching) return true;
+            if (a == Answer::Apart) continue;
+        }
         if (b2TestOverlap(&m_shapes[s], 0, fixture->GetShape(), child, outlineAt, at)) return true;
     }
     return false;
+}
+
+ScreenOutline::Answer ScreenOutline::polygonAnswer(const b2PolygonShape& polygon, const b2Transform& at,
+                                                   size_t shape) const {
+    const std::vector<Plane>& planes = m_planes[shape];
+    const float apart = polygon.m_radius + m_shapes[shape].m_radius + kClearance;
+    b2Vec2 corners[b2_maxPolygonVertices];
+    for (int i = 0; i < polygon.m_count; ++i) {
+        corners[i] = b2Mul(at, polygon.m_vertices[i]);
+        bool inside = true;
+        for (const Plane& p : planes) {
+            if (b2Dot(p.normal, corners[i]) > p.offset - kClearance) {
+                inside = false;
+                break;
+            }
+        }
+        if (inside) return Answer::Touching;
+    }
+    for (const Plane& p : planes) {
+        bool beyond = true;
+        for (int i = 0; i < polygon.m_count && beyond; ++i) beyond = b2Dot(p.normal, corners[i]) > p.offset + apart;
+        if (beyond) return Answer::Apart;
+    }
+    return Answer::Unsure;
 }
 
 void ScreenOutline::update(b2World* world) {

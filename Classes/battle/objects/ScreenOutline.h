@@ -50,6 +50,9 @@ public:
 
 private:
     bool meets(const b2Fixture* fixture) const;
+    enum class Answer { Touching, Apart, Unsure };
+    /// A polygon across the border of outline shape `shape`, from its corners.
+    Answer polygonAnswer(const b2PolygonShape& polygon, const b2Transform& at, size_t shape) const;
 
     std::vector<b2PolygonShape> m_shapes;
     /// Per shape: its box and its edges' inward half-planes, for the shortcuts.
