@@ -3,6 +3,7 @@
 #include "media/GB2ShapeCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -23,6 +24,7 @@ uintptr_t childBit(int child) { return child < 64 ? uintptr_t{1} << child : 0; }
 bool ScreenOutline::load(int shapeId) {
     m_shapes.clear();
     m_boxes.clear();
+    m_inner.clear();
     m_planes.clear();
     const BodyDef* def = GB2ShapeCache::sharedShapeCache()->bodyDef(shapeId);
     if (!def) return false;
@@ -42,6 +44,17 @@ bool ScreenOutline::load(int shapeId) {
             planes.push_back({polygon.m_normals[i], b2Dot(polygon.m_normals[i], polygon.m_vertices[i])});
         }
         m_planes.push_back(std::move(planes));
+        bool upright = true;
+        b2AABB corners{polygon.m_vertices[0], polygon.m_vertices[0]};
+        for (int i = 0; i < polygon.m_count; ++i) {
+            const b2Vec2 n = polygon.m_normals[i];
+            upright = upright && ((n.x == 0.0f && std::fabs(n.y) == 1.0f) || (n.y == 0.0f && std::fabs(n.x) == 1.0f));
+            corners.lowerBound = b2Min(corners.lowerBound, polygon.m_vertices[i]);
+            corners.upperBound = b2Max(corners.upperBound, polygon.m_vertices[i]);
+        }
+        const b2Vec2 in(kClearance, kClearance);
+        m_inner.push_back(upright ? std::optional<b2AABB>(b2AABB{corners.lowerBound + in, corners.upperBound - in})
+                                  : std::nullopt);
         if (m_shapes.size() == 1) {
             m_bounds = box;
         } else {
@@ -86,12 +99,17 @@ bool ScreenOutline::touches(const b2Fixture* fixture, int child) const {
     for (size_t s = 0; s < m_shapes.size(); ++s) {
         if (boxesApart(box, m_boxes[s])) continue;
         bool inside = true;
-        for (const Plane& p : m_planes[s]) {
-            const float reach = std::max(p.normal.x * box.lowerBound.x, p.normal.x * box.upperBound.x) +
-                                std::max(p.normal.y * box.lowerBound.y, p.normal.y * box.upperBound.y);
-            if (reach > p.offset - kClearance) {
-                inside = false;
-                break;
+        if (const std::optional<b2AABB>& in = m_inner[s]) {
+            inside = box.lowerBound.x > in->lowerBound.x && box.lowerBound.y > in->lowerBound.y &&
+                     box.upperBound.x < in->upperBound.x && box.upperBound.y < in->upperBound.y;
+        } else {
+            for (const Plane& p : m_planes[s]) {
+                const float reach = std::max(p.normal.x * box.lowerBound.x, p.normal.x * box.upperBound.x) +
+                                    std::max(p.normal.y * box.lowerBound.y, p.normal.y * box.upperBound.y);
+                if (reach > p.offset - kClearance) {
+                    inside = false;
+                    break;
+                }
             }
         }
         if (inside) return true;

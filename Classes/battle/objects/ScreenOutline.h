@@ -21,6 +21,7 @@
 // shapes leave it unused). Main thread only.
 #include <box2d/box2d.h>
 
+#include <optional>
 #include <vector>
 
 class ScreenOutline {
@@ -61,6 +62,9 @@ private:
         float offset;
     };
     std::vector<b2AABB> m_boxes;
+    /// A shape that is an upright rectangle: the box any fixture box inside
+    /// it lies well inside of (its corners, less the clearance); else none.
+    std::vector<std::optional<b2AABB>> m_inner;
     std::vector<std::vector<Plane>> m_planes;
     b2Filter m_filter;
     b2AABB m_bounds{b2Vec2_zero, b2Vec2_zero};
