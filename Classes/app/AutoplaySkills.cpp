@@ -52,8 +52,8 @@ std::vector<Target> targets(GameLayer* layer) {
     return out;
 }
 
-bool bossOnScreen(GameLayer* layer) {
-    for (const Target& t : targets(layer))
+bool hasBoss(const std::vector<Target>& all) {
+    for (const Target& t : all)
         if (t.weight == kBossWeight) return true;
     return false;
 }
@@ -98,8 +98,10 @@ bool Autoplay::tapSkill(GameLayer* layer) {
     if (layer->getSnipeLayer()) return false; // the scope takes every touch
 
     CannonData* cd = CannonData::getInstance();
-    const bool boss = bossOnScreen(layer);
-    const bool crowded = static_cast<int>(targets(layer).size()) >= kManyFish;
+    // Asked every frame: the fish are gathered once for both questions.
+    const std::vector<Target> all = targets(layer);
+    const bool boss = hasBoss(all);
+    const bool crowded = static_cast<int>(all.size()) >= kManyFish;
     const bool ready[4] = {
         boss && static_cast<int>(cd->GetSkill0CDTime()) == 0,
         boss && cd->GetMainSkillLevel(1) > 0 && static_cast<int>(cd->GetSkill1CDTime()) == 0,

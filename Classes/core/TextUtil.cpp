@@ -117,7 +117,15 @@ std::string GetTimeStrByTime(float t, bool tenths) {
     } else {
         // Clamp before converting: a float beyond int range has no int value.
         int whole = t >= 2147483648.0f ? 2147483647 : static_cast<int>(t);
-        std::snprintf(buf, sizeof buf, "%02d:%02d", whole / 60, whole % 60);
+        const int minutes = whole / 60;
+        const int seconds = whole % 60;
+        if (minutes < 100) {
+            // The countdowns ask every frame: the common form without printf.
+            const char text[6] = {static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), ':',
+                                  static_cast<char>('0' + seconds / 10), static_cast<char>('0' + seconds % 10), '\0'};
+            return text;
+        }
+        std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, seconds);
     }
     return buf;
 }

@@ -185,10 +185,10 @@ TEST(TimeText, Table) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {65.0f, false, "01:05"},       {7.5f, true, " 7.5"},  {3600.0f, false, "60:00"}, {0.0f, false, "00:00"},
-        {59.9f, false, "00:59"},       {12.3f, true, "12.3"}, {0.04f, true, " 0.0"},     {6000.0f, false, "100:00"},
-        {-5.0f, false, "00:00"},       {-2.0f, true, " 0.0"}, {nan, false, "00:00"},     {inf, false, "00:00"},
-        {1e10f, false, "35791394:07"},
+        {65.0f, false, "01:05"},       {7.5f, true, " 7.5"},      {3600.0f, false, "60:00"}, {0.0f, false, "00:00"},
+        {59.9f, false, "00:59"},       {12.3f, true, "12.3"},     {0.04f, true, " 0.0"},     {6000.0f, false, "100:00"},
+        {-5.0f, false, "00:00"},       {-2.0f, true, " 0.0"},     {nan, false, "00:00"},     {inf, false, "00:00"},
+        {1e10f, false, "35791394:07"}, {5999.9f, false, "99:59"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetTimeStrByTime(c.t, c.tenths), c.text) << c.t << " " << c.tenths;
