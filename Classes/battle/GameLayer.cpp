@@ -165,6 +165,10 @@ bool GameLayer::init() {
     stageBudget() = StageData::getInstance()->getCurrentStageHp();
 
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        kelp::EventListenerCustom::create(kelp::Director::EVENT_VISIBLE_SIZE_CHANGED,
+                                          [this](kelp::EventCustom*) { layoutForWindow(); }),
+        this);
 
     initResource();
     initPhysicsWorld();

@@ -369,8 +369,20 @@ public:
     static bool& timeAwardButtonShown();
 
     // ---- window shapes, banners and value labels (GameLayerScreen.cpp) -------
+    /// Where the two upgrade panels sit on the 16:9 design (see fromTop).
+    static constexpr float kMainPanelY = 436.0f;
+    static constexpr float kVicePanelY = 368.0f;
     /// A height of the 16:9 design, kept at the same distance below the visible top.
     float fromTop(float designY) const;
+    /// Returns `node`, which keeps its distance below the visible top when
+    /// the window changes shape. The node is held: for pieces that stay.
+    kelp::Node* followTop(kelp::Node* node);
+    /// The window changed shape (F11, a drag of its edge): the HUD, the
+    /// panels, the edge buttons and the cannons go where a battle started in
+    /// this shape puts them. Objects in flight keep their course.
+    void layoutForWindow();
+    /// The background (and the boss warning) cover the window of any shape.
+    void fitBackground();
     /// The upgrade-screen button's centre: the left edge's middle, lowered
     /// when a short window would put it under the vice panel.
     kelp::Vec2 upgradeButtonPosition() const;

@@ -122,10 +122,7 @@ void GameLayer::initBattleGUI() {
     const std::string bgFile = formatText("Images/Common/BackGround/BG_%d.jpg", data->GetStageId() % 5 + 1);
     hud.background = ResourceCache::sharedReourceCache()->getSpriteByFilename(bgFile.c_str());
     if (hud.background) {
-        const float a = W / H;
-        const float wide = 16.0f / 9.0f;
-        hud.background->setPosition(W / 2, H / 2);
-        hud.background->setScale(std::max(a, wide) / std::min(a, wide));
+        fitBackground();
         WaterSurface::apply(hud.background, "shader/Water");
         addChild(hud.background, kBackgroundZ);
     }
@@ -144,24 +141,24 @@ void GameLayer::initBattleGUI() {
         hud.stageLabelPlate->setPreferredSize(kelp::Size(150, 42));
         hud.stageLabelPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
         hud.stageLabelPlate->setPosition(W / 2, H - 90);
-        addChild(hud.stageLabelPlate, kHudZ);
+        addChild(followTop(hud.stageLabelPlate), kHudZ);
     }
     hud.stageLabel =
         kelp::Label::createWithBMFont("Images/Font/num1.fnt", formatText(LoadString(94), data->GetStageId()));
     if (hud.stageLabel) {
         hud.stageLabel->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
         hud.stageLabel->setPosition(W / 2, H - 90);
-        addChild(hud.stageLabel, kLabelZ);
+        addChild(followTop(hud.stageLabel), kLabelZ);
     }
 
     if (kelp::Sprite* topBar = kelp::Sprite::createWithSpriteFrameName("di_a.png")) {
         topBar->setPosition(W / 2, H - 15);
-        addChild(topBar, kHudZ);
+        addChild(followTop(topBar), kHudZ);
     }
     hud.coinLabel = createCounterLabel(GetBigNumInfoExp(data->GetMyCoin()), kelp::Vec2(W / 2 + 30, H - 15));
-    if (hud.coinLabel) addChild(hud.coinLabel, kLabelZ);
+    if (hud.coinLabel) addChild(followTop(hud.coinLabel), kLabelZ);
     hud.crystalLabel = createCounterLabel(formatText("%d", data->GetCrystalNum()), kelp::Vec2(W / 2 - 55, H - 15));
-    if (hud.crystalLabel) addChild(hud.crystalLabel, kLabelZ);
+    if (hud.crystalLabel) addChild(followTop(hud.crystalLabel), kLabelZ);
 
     // Caught coins must survive the process ending or going to the background,
     // not only the next 1.5 s save.
@@ -175,12 +172,12 @@ void GameLayer::showUI() {
         kefu->setPreferredSize(kelp::Size(239, 28));
         kefu->setAnchorPoint(kelp::Vec2(0, 1));
         kefu->setPosition(2, H - 3);
-        addChild(kefu, kHudZ);
+        addChild(followTop(kefu), kHudZ);
     }
     if (VoLableTTF* line = VoLableTTF::create(LoadString(304), "Arial", 18)) {
         line->setAnchorPoint(kelp::Vec2(0, 1));
         line->setPosition(6, H - 5);
-        addChild(line, kTextZ);
+        addChild(followTop(line), kTextZ);
     }
 
     hud.soundButton = VoButton::create("soundOpen.png", [this](kelp::Ref* s) { onSettingTalk(s); });
@@ -217,7 +214,7 @@ void GameLayer::ShowLeftCannonBg() {
     hud.leftCannonPlate->setRotation(180);
     hud.leftCannonPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
     hud.leftCannonPlate->setPosition(323, winSize.height - 20);
-    addChild(hud.leftCannonPlate, kPlateZ);
+    addChild(followTop(hud.leftCannonPlate), kPlateZ);
 }
 
 void GameLayer::ShowRightCannonBg() {
@@ -226,19 +223,19 @@ void GameLayer::ShowRightCannonBg() {
     hud.rightCannonPlate->setRotation(180);
     hud.rightCannonPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
     hud.rightCannonPlate->setPosition(645, winSize.height - 20);
-    addChild(hud.rightCannonPlate, kPlateZ);
+    addChild(followTop(hud.rightCannonPlate), kPlateZ);
 }
 
 void GameLayer::ShowCannonUpgradeInfo() {
     hud.cannonUpgradeInfo = CannonUpgradeInfoNode::create(this);
     if (hud.cannonUpgradeInfo) {
-        hud.cannonUpgradeInfo->setPosition(0, fromTop(436));
+        hud.cannonUpgradeInfo->setPosition(0, fromTop(kMainPanelY));
         addChild(hud.cannonUpgradeInfo, kHudZ);
         if (GameData::sharedGameData()->getGuideId() == 0) hud.cannonUpgradeInfo->setVisible(false);
     }
     hud.viceCannonUpgradeInfo = ViceCannonUpgradeInfoNode::create(this);
     if (hud.viceCannonUpgradeInfo) {
-        hud.viceCannonUpgradeInfo->setPosition(0, fromTop(368));
+        hud.viceCannonUpgradeInfo->setPosition(0, fromTop(kVicePanelY));
         addChild(hud.viceCannonUpgradeInfo, kHudZ);
     }
 }
@@ -378,7 +375,7 @@ void GameLayer::ShowSmallFishHp() {
     if (kelp::Sprite* back = kelp::Sprite::createWithSpriteFrameName("jyz_b.png")) {
         back->setPosition(W / 2, H - 46);
         back->setScaleX(0.5f);
-        hud.hpContainer->addChild(back, kHpBackZ);
+        hud.hpContainer->addChild(followTop(back), kHpBackZ);
     }
     kelp::Sprite* fill = kelp::Sprite::createWithSpriteFrameName("jyz_a.png");
     if (!fill) return;
@@ -390,7 +387,7 @@ void GameLayer::ShowSmallFishHp() {
     hud.hpBar->setScaleX(0.5f);
     hud.hpBar->setPosition(W / 2, H - 46);
     hud.hpBar->setPercentage(0);
-    hud.hpContainer->addChild(hud.hpBar, kHpBarZ);
+    hud.hpContainer->addChild(followTop(hud.hpBar), kHpBarZ);
     hud.hpContainer->setVisible(true);
 }
 

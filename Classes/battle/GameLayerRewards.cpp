@@ -121,7 +121,7 @@ void GameLayer::ShowTimeAward() {
         menu->setPosition(kelp::Vec2(0, 0));
         holder->addChild(menu, 0);
     }
-    addChild(holder, kTimeAwardZ);
+    addChild(followTop(holder), kTimeAwardZ);
 }
 
 void GameLayer::ShowGetOfflineAwardGuide() {

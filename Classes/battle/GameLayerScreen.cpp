@@ -5,15 +5,20 @@
 // button keeps the left edge's middle unless a short window would put it
 // under the vice panel. Banners show one at a time (BannerBoard), below the
 // top HUD, and the value labels of caught fish keep clear of each other and
-// of the HUD (LabelSpacer).
+// of the HUD (LabelSpacer). When the window changes shape mid-game the same
+// rules place everything again (layoutForWindow).
 #include "battle/GameLayer.h"
 
+#include "battle/objects/BaseBoss.h"
+#include "battle/objects/ViceCannon.h"
 #include "ui/guide/AwardTakeNode.h"
 #include "ui/upgrade/CannonUpgradeInfoNode.h"
 #include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
 
+#include "kelp/app/Director.h"
 #include "kelp/scene/NodeBounds.h"
 #include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
 #include "kelp/ui/Menu.h"
 
 #include <algorithm>
@@ -38,9 +43,44 @@ constexpr float kBottomBarTop = 64.0f;
 
 float GameLayer::fromTop(float designY) const { return winSize.height - (kDesignHeight - designY); }
 
+kelp::Node* GameLayer::followTop(kelp::Node* node) {
+    if (node) screen.topAnchored.emplace_back(node);
+    return node;
+}
+
+void GameLayer::fitBackground() {
+    const float a = winSize.width / winSize.height;
+    const float wide = 16.0f / 9.0f;
+    // Drawn for 16:9: any other shape scales it up until it covers the window.
+    const float cover = std::max(a, wide) / std::min(a, wide);
+    if (hud.background) {
+        hud.background->setPosition(winSize.width / 2, winSize.height / 2);
+        hud.background->setScale(cover);
+    }
+    if (flow.warningOverlay) {
+        flow.warningOverlay->setPosition(winSize.width / 2, winSize.height / 2);
+        flow.warningOverlay->setScale(2.0f * cover);
+    }
+}
+
+void GameLayer::layoutForWindow() {
+    const kelp::Size now = kelp::Director::getInstance()->getVisibleSize();
+    if (now.width == winSize.width && now.height == winSize.height) return;
+    const float dy = now.height - winSize.height;
+    winSize = now;
+    fitBackground();
+    for (const kelp::RefPtr<kelp::Node>& n : screen.topAnchored) n->setPositionY(n->getPositionY() + dy);
+    if (hud.cannonUpgradeInfo) hud.cannonUpgradeInfo->setPosition(0, fromTop(kMainPanelY));
+    if (hud.viceCannonUpgradeInfo) hud.viceCannonUpgradeInfo->setPosition(0, fromTop(kVicePanelY));
+    if (hud.upgradeMenu && !hud.upgradeMenu->getChildren().empty())
+        hud.upgradeMenu->getChildren().front()->setPosition(upgradeButtonPosition());
+    for (BaseCannon* c : viceCannons) static_cast<ViceCannon*>(c)->followWindow(winSize.height);
+    if (boss) boss->followWindowTop(dy);
+}
+
 kelp::Vec2 GameLayer::upgradeButtonPosition() const {
     float y = winSize.height / 2 - 10.0f;
-    const float viceBottom = fromTop(368.0f) - kVicePanelDrop;
+    const float viceBottom = fromTop(kVicePanelY) - kVicePanelDrop;
     y = std::min(y, viceBottom - kGap - kUpgradeButtonHalfHeight);
     return kelp::Vec2(26.0f, std::max(y, kUpgradeButtonLowest));
 }

@@ -23,6 +23,14 @@ bool MaskLayer::init() {
     auto* keys = kelp::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](kelp::KeyCode code, kelp::Event* event) { onKeyReleased(code, event); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        kelp::EventListenerCustom::create(kelp::Director::EVENT_VISIBLE_SIZE_CHANGED,
+                                          [this](kelp::EventCustom*) {
+                                              const kelp::Size now = kelp::Director::getInstance()->getVisibleSize();
+                                              changeWidthAndHeight(now.width, now.height);
+                                              onWindowResized();
+                                          }),
+        this);
     return true;
 }
 

@@ -3,7 +3,9 @@
 // that dims what lies beneath. It registers no touch listener itself; each
 // dialog registers a swallowing one-by-one listener whose touch-began
 // returns true, so nothing beneath an open dialog is touched. Back only logs
-// here (no start-up delay): dialogs close through their own buttons.
+// here (no start-up delay): dialogs close through their own buttons. When
+// the window changes shape the dimming follows it and the dialog is told
+// (onWindowResized) so it can place its content again.
 #include "kelp/scene/Layer.h"
 
 namespace kelp {
@@ -31,5 +33,8 @@ public:
     void SetTouchbackFunc(TouchBackFunc func) { touchBackFunc = func; }
 
 protected:
+    /// The window changed shape; the mask already covers the new one.
+    virtual void onWindowResized() {}
+
     TouchBackFunc touchBackFunc = nullptr;
 };

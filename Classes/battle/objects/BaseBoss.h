@@ -41,6 +41,9 @@ public:
     virtual void CatchSkill(int mode) = 0;
     /// Where the boss is drawn, in the layer's space.
     virtual kelp::Vec2 getPosition() const = 0;
+    /// The window's top edge moved by `dy` (a resize): what the boss shows
+    /// under it (its bar, its countdown) moves along.
+    virtual void followWindowTop(float /*dy*/) {}
 
     /// A dynamic body at the sprite with the fixtures of the kind's body (13);
     /// the body's user data is the boss. Nothing without a sprite or world.

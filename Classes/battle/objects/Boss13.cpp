@@ -292,3 +292,9 @@ void Boss13::onDeadAnimationEnd() {
     if (m_sprite) m_sprite->stopAllActions();
     setDestory();
 }
+
+void Boss13::followWindowTop(float dy) {
+    for (kelp::Node* n : {static_cast<kelp::Node*>(m_hpBarBg), static_cast<kelp::Node*>(m_countdownLabel)}) {
+        if (n) n->setPositionY(n->getPositionY() + dy);
+    }
+}

@@ -53,6 +53,7 @@ public:
     bool hasCried() const { return m_cried; }
     bool isSecKillOffered() const { return m_secKillOffered; }
     kelp::Label* getCountdownLabel() const { return m_countdownLabel; }
+    void followWindowTop(float dy) override;
     VoLableTTF* getHpLabel() const { return m_hpLabel; }
     kelp::ProgressTimer* getHpBar() const { return m_hpBar; }
     kelp::Sprite* getHpBarBg() const { return m_hpBarBg; }

@@ -77,6 +77,17 @@ ViceCannon::~ViceCannon() {
     dropSprite(m_pedestal);
 }
 
+void ViceCannon::followWindow(float winHeight) {
+    const kelp::Vec2 shift = slotPosition(m_cannonId, winHeight) - m_position;
+    if (shift.x == 0.0f && shift.y == 0.0f) return;
+    m_position = m_position + shift;
+    for (kelp::Node* n : {static_cast<kelp::Node*>(m_sprite), static_cast<kelp::Node*>(m_pedestal),
+                          static_cast<kelp::Node*>(m_lockSprite), static_cast<kelp::Node*>(m_unlockMenu),
+                          static_cast<kelp::Node*>(m_unlockHint), static_cast<kelp::Node*>(m_upgradeFlash)}) {
+        if (n) n->setPosition(n->getPosition() + shift);
+    }
+}
+
 kelp::Vec2 ViceCannon::slotPosition(int id, float winHeight) {
     static const float kSlotX[kSlotCount] = {405, 555, 340, 620, 275, 685, 358, 613, 283, 678};
     if (id < 1 || id > kSlotCount) {

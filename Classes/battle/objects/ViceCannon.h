@@ -33,6 +33,9 @@ public:
 
     /// The position of slot `id` (1 to 10) on a window `winHeight` high.
     static kelp::Vec2 slotPosition(int id, float winHeight);
+    /// Moves the cannon and everything it shows to the slot's place on a
+    /// window `winHeight` high (the window changed shape).
+    void followWindow(float winHeight);
     /// Slots 7 to 10 sit at the top edge and face down.
     static bool isTopSlot(int id) { return id > 6; }
     /// Seconds between shots of slot `id`, before the speed state.

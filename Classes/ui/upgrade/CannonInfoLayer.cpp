@@ -68,17 +68,20 @@ bool CannonInfoLayer::init(int rowIndex) {
     return true;
 }
 
-void CannonInfoLayer::initUI() {
-    using tabrow::addText;
+void CannonInfoLayer::placeContent() {
+    // Centred on any window, shrunk on one too low for the 480-point backing.
     const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
-    // Everything is laid out for a 960 x 540 window round its centre; the
-    // node keeps it centred on any window and shrinks it on one too low for
-    // the 480-point backing.
-    auto* content = kelp::Node::create();
-    content->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-    content->setContentSize(kelp::Size(960, 540));
     content->setPosition(kelp::Vec2(win.width / 2, win.height / 2));
     content->setScale(std::min(1.0f, win.height / 500.0f));
+}
+
+void CannonInfoLayer::initUI() {
+    using tabrow::addText;
+    // Everything is laid out for a 960 x 540 window round its centre.
+    content = kelp::Node::create();
+    content->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
+    content->setContentSize(kelp::Size(960, 540));
+    placeContent();
     addChild(content, 0);
     const kelp::Vec2 centre(480, 270);
     const int id = cannonId;

@@ -23,8 +23,14 @@ public:
     int getCannonId() const { return cannonId; }
     kelp::MenuItem* getCloseItem() const { return closeItem; }
 
+protected:
+    void onWindowResized() override { placeContent(); }
+
 private:
     CannonInfoLayer() = default;
+    /// The design centred, shrunk on a window too low for the backing.
+    void placeContent();
+    kelp::Node* content = nullptr;
     int cannonId = 1;
     kelp::MenuItem* closeItem = nullptr;
 };

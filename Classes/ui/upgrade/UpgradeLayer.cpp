@@ -75,17 +75,11 @@ UpgradeLayer::~UpgradeLayer() {
 
 bool UpgradeLayer::init(int tab) {
     kelp::log("UpgradeLayer init");
-    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
     contentNode = kelp::Node::create();
     if (!MaskLayer::init()) return false;
     addChild(contentNode, 1);
-    // The design sits at the top right; a window shorter than the design
-    // (wider than 16:9) shrinks it to fit, or its lower rows and the end of
-    // the table would lie below the screen, out of reach.
-    const float scale = std::min(1.0f, win.height / 540.0f);
     contentNode->setAnchorPoint(kelp::Vec2(0, 0));
-    contentNode->setScale(scale);
-    contentNode->setPosition(kelp::Vec2(win.width - 960.0f * scale, win.height - 540.0f * scale));
+    placeContent();
     auto* listener = kelp::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](kelp::Touch*, kelp::Event*) { return true; };
@@ -97,6 +91,16 @@ bool UpgradeLayer::init(int tab) {
     startTab = tab;
     initUI();
     return true;
+}
+
+void UpgradeLayer::placeContent() {
+    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+    // A window shorter than the design (wider than 16:9) shrinks it to fit,
+    // or its lower rows and the end of the table would lie below the screen,
+    // out of reach.
+    const float scale = std::min(1.0f, win.height / 540.0f);
+    contentNode->setScale(scale);
+    contentNode->setPosition(kelp::Vec2(win.width - 960.0f * scale, win.height - 540.0f * scale));
 }
 
 void UpgradeLayer::initUI() {

@@ -59,8 +59,13 @@ public:
     kelp::Label* getViceAttackLabel() const { return viceAttackLabel; }
     kelp::Node* getContentNode() const { return contentNode; }
 
+protected:
+    void onWindowResized() override { placeContent(); }
+
 private:
     UpgradeLayer() = default;
+    /// The design at the top right, shrunk to fit a window lower than it.
+    void placeContent();
     static void CoinChange(BigNumInfo coins);
     static void CrystalChange(int crystals);
     static void ViceChange(int slot);

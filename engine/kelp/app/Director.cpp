@@ -219,13 +219,20 @@ void Director::setDesignResolutionSize(float width, float height) {
         return;
     }
     designSize_ = Size(width, height);
-    visibleSize_ = visibleFor(designSize_, frameSize_);
+    updateVisibleSize();
 }
 
 void Director::setFrameSize(float width, float height) {
     if (width <= 0 || height <= 0) return; // minimised windows report 0
     frameSize_ = Size(width, height);
+    updateVisibleSize();
+}
+
+void Director::updateVisibleSize() {
+    const Size before = visibleSize_;
     visibleSize_ = visibleFor(designSize_, frameSize_);
+    if (eventDispatcher_ && (before.width != visibleSize_.width || before.height != visibleSize_.height))
+        eventDispatcher_->dispatchCustomEvent(EVENT_VISIBLE_SIZE_CHANGED);
 }
 
 float Director::getDesignScale() const { return frameSize_.width > 0 ? designSize_.width / frameSize_.width : 1.0f; }

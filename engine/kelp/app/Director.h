@@ -75,6 +75,11 @@ public:
     const Color4F& getClearColor() const { return clearColor_; }
 
     // --- Geometry ------------------------------------------------------
+    /// Sent through the event dispatcher (a custom event, no user data)
+    /// whenever the visible size changes: the window was resized, went full
+    /// screen or back. Screens that place things by the visible size listen.
+    static constexpr const char* EVENT_VISIBLE_SIZE_CHANGED = "kelp.director.visible_size_changed";
+
     void setDesignResolutionSize(float width, float height);
     const Size& getDesignResolutionSize() const { return designSize_; }
     /// The window's drawable size in pixels.
@@ -116,6 +121,8 @@ private:
     void createServices();
     void destroyServices();
     void switchScene();
+    /// Recomputes the visible size; tells the listeners when it changed.
+    void updateVisibleSize();
 
     Scene* runningScene_ = nullptr; ///< retained
     Scene* nextScene_ = nullptr;    ///< retained

@@ -3,7 +3,10 @@
 #include "kelp/actions/Actions.h"
 #include "kelp/app/Director.h"
 #include "kelp/base/Ref.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
 #include "engine/scene/EngineTestSupport.h"
+#include "kelp/input/Event.h"
 #include "kelp/renderer/NullRenderer.h"
 #include "kelp/scene/Layer.h"
 #include "kelp/scene/Scene.h"
@@ -143,6 +146,21 @@ TEST_F(DirectorTest, FixedWidthDesignResolution) {
     Vec2 bl = proj.transformPoint(Vec2(0, 0));
     EXPECT_NEAR(bl.x, -1, 1e-5f);
     EXPECT_NEAR(bl.y, -1, 1e-5f);
+}
+
+TEST_F(DirectorTest, AChangedVisibleSizeIsAnnouncedOnce) {
+    d->setFrameSize(1920, 1080);
+    std::vector<Size> seen;
+    EventListenerCustom* l = d->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_VISIBLE_SIZE_CHANGED, [&](EventCustom*) { seen.push_back(d->getVisibleSize()); });
+    d->setFrameSize(1280, 720); // the same shape: nothing moves
+    d->setFrameSize(800, 600);
+    d->setFrameSize(0, 0); // minimised
+    d->setFrameSize(2400, 1080);
+    d->setDesignResolutionSize(480, 270);
+    EXPECT_EQ(seen, (std::vector<Size>{Size(960, 720), Size(960, 432), Size(480, 216)}));
+    d->getEventDispatcher()->removeEventListener(l);
+    d->setDesignResolutionSize(960, 540);
 }
 
 TEST_F(DirectorTest, PauseStopsTheTickButNotDrawing) {
