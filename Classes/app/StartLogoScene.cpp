@@ -16,12 +16,21 @@
 #include "kelp/input/EventListener.h"
 #include "kelp/scene/Scene.h"
 
+#include <algorithm>
+
 namespace {
 
 StartLogoScene::StepRunner s_stepRunner;
 StartLogoScene::SceneFactory s_sceneFactory;
 
 constexpr int kLastStep = kLoadingStepCount - 1;
+/// Room kept round the damaged-content message, inside its band.
+constexpr float kDamagedMargin = 20.0f;
+
+/// How far the 960 x 540 design is raised so that it sits in the middle of a
+/// window taller than it; a lower window keeps it at the bottom, where the
+/// logo still fits.
+float designLift() { return std::max(0.0f, (kelp::Director::getInstance()->getVisibleSize().height - 540.0f) / 2); }
 
 } // namespace
 
@@ -65,8 +74,8 @@ bool StartLogoScene::init() {
     if (logo) {
         const kelp::Vec2 anchor = logo->getAnchorPoint();
         const kelp::Size size = logo->getContentSize();
-        logo->setPosition(
-            kelp::Vec2(480.0f - (0.5f - anchor.x) * size.width, 270.0f - (0.5f - anchor.y) * size.height));
+        logo->setPosition(kelp::Vec2(480.0f - (0.5f - anchor.x) * size.width,
+                                     270.0f + designLift() - (0.5f - anchor.y) * size.height));
         addChild(logo, 1);
         kelp::ArmatureAnimation* animation = logo->getAnimation();
         animation->play("walk");
@@ -123,7 +132,7 @@ void StartLogoScene::update(float dt) {
     }
 
     if (loadingFinished && !damagedContent.empty()) {
-        showDamagedContent();
+        showDamagedContent(damagedContent);
         return;
     }
     if (loadingFinished && walkFinished) {
@@ -134,8 +143,9 @@ void StartLogoScene::update(float dt) {
     }
 }
 
-void StartLogoScene::showDamagedContent() {
-    if (damagedLabel) return;
+void StartLogoScene::showDamagedContent(const std::vector<std::string>& damaged) {
+    if (damagedLabel || damaged.empty()) return;
+    damagedContent = damaged;
     std::string files;
     for (const std::string& f : damagedContent) files += (files.empty() ? "" : ", ") + f;
     const std::string verb = damagedContent.size() == 1 ? " is" : " are";
@@ -146,16 +156,25 @@ void StartLogoScene::showDamagedContent() {
     // Plain text, not from the text file: that may be damaged too.
     const std::string text = "The game's content is damaged:\n" + files + verb +
                              " missing or unreadable.\nReinstalling the game, or rebuilding its content, restores it.";
-    if (auto* band = kelp::LayerColor::create(kelp::Color4B(0, 40, 70, 215), 960.0f, 150.0f)) {
-        band->setPosition(kelp::Vec2(0.0f, 40.0f));
-        addChild(band, 4);
-    }
+    // Below the logo, above the version line; as tall as the text needs, and
+    // a list of files too long for the window is narrowed to fit.
+    const float centreY = 115.0f + designLift();
+    float bandHeight = 150.0f;
     damagedLabel = VoLableTTF::create(text.c_str(), "Arial", 22);
     if (damagedLabel) {
         damagedLabel->setHorizontalAlignment(kelp::TextHAlignment::CENTER);
         damagedLabel->setColor(kelp::Color3B(255, 255, 255));
-        damagedLabel->setPosition(kelp::Vec2(480, 115));
+        damagedLabel->setPosition(kelp::Vec2(480, centreY));
+        const kelp::Size size = damagedLabel->getContentSize();
+        const float room = 960.0f - 2 * kDamagedMargin;
+        if (size.width > room) damagedLabel->setScale(room / size.width);
+        bandHeight = std::max(bandHeight, size.height * damagedLabel->getScale() + 2 * kDamagedMargin);
         addChild(damagedLabel, 5);
+    }
+    if (auto* band = kelp::LayerColor::create(kelp::Color4B(0, 40, 70, 215), 960.0f, bandHeight)) {
+        band->setPosition(kelp::Vec2(0.0f, centreY - bandHeight / 2));
+        addChild(band, 4);
+        damagedBand = band;
     }
 }
 

@@ -18,6 +18,7 @@ class VoLableTTF;
 
 namespace kelp {
 class Armature;
+class Node;
 class Event;
 class Scene;
 class Touch;
@@ -53,8 +54,9 @@ public:
     /// Leaves the loading scene (once): sets the fast-device flag, logs and
     /// replaces the running scene by the game scene.
     void enterGame();
-    /// Shows (once) which core tables are damaged and how to restore them.
-    void showDamagedContent();
+    /// Shows (once) which core tables are damaged (`files`) and how to
+    /// restore them, in a band below the logo that the text fits in.
+    void showDamagedContent(const std::vector<std::string>& files);
     /// The logo's movement call-back: "walk" completing sets walk finished.
     void onAnimationEvent(kelp::Armature* armature, kelp::MovementEventType type, const std::string& movementId);
 
@@ -71,6 +73,7 @@ public:
     VoLableTTF* getHintLabel() const { return hintLabel; }
     /// The message shown instead of entering the game when core tables are damaged.
     VoLableTTF* getDamagedContentLabel() const { return damagedLabel; }
+    kelp::Node* getDamagedContentBand() const { return damagedBand; }
     kelp::Armature* getLogoArmature() const { return logo; }
     kelp::Scene* getNextScene() const { return nextScene; }
 
@@ -86,5 +89,6 @@ private:
     bool entered = false;
     std::vector<std::string> damagedContent; ///< core tables that loaded empty
     VoLableTTF* damagedLabel = nullptr;      ///< the message naming them
+    kelp::Node* damagedBand = nullptr;       ///< the dark band behind it
     kelp::Scene* nextScene = nullptr;        // owned by the director once running
 };

@@ -1,0 +1,83 @@
+// The loading screen in windows of every shape: the logo sits in the middle
+// of a window taller than the design, and the message that core tables are
+// damaged fits the window and its band whatever the number of files.
+#include "support/TitleTestSupport.h"
+#include "support/LayoutCheck.h"
+
+#include "app/StartLogoScene.h"
+#include "ui/VoLableTTF.h"
+
+#include "kelp/effects/Armature.h"
+#include "kelp/scene/NodeBounds.h"
+
+#include <string>
+#include <vector>
+
+namespace titletest {
+namespace {
+
+struct Shape {
+    const char* name;
+    float width, height; // window pixels
+};
+const Shape kShapes[] = {
+    {"4:3", 960, 720}, {"16:9", 960, 540}, {"20:9", 1200, 540}, {"21:9", 1260, 540}, {"tall 9:16", 540, 960},
+};
+
+using testsupport::describe;
+
+bool inside(const kelp::Rect& box, const kelp::Rect& in) {
+    return box.getMinX() >= in.getMinX() - 0.5f && box.getMaxX() <= in.getMaxX() + 0.5f &&
+           box.getMinY() >= in.getMinY() - 0.5f && box.getMaxY() <= in.getMaxY() + 0.5f;
+}
+
+class LoadingScreenLayoutTest : public TitleTest {
+protected:
+    void TearDown() override {
+        StartLogoScene::setStepRunner(nullptr);
+        kelp::Director::getInstance()->setFrameSize(1280, 720);
+        TitleTest::TearDown();
+    }
+};
+
+TEST_F(LoadingScreenLayoutTest, TheLogoAndTheDamagedContentMessageFitEveryWindow) {
+    const std::vector<std::vector<std::string>> damaged = {
+        {"TrackPlist/FishPath.plist"},
+        {"TrackPlist/FishPath.plist", "SPSprite/FishInfo.plist", "SPSprite/Physics.plist"},
+    };
+    StartLogoScene::setStepRunner([](int) {});
+    for (const Shape& shape : kShapes) {
+        for (const std::vector<std::string>& files : damaged) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(files.size()) + " files");
+            kelp::Director::getInstance()->setFrameSize(shape.width, shape.height);
+            const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+            const kelp::Rect window(0, 0, win.width, win.height);
+            StartLogoScene* screen = StartLogoScene::create();
+            ASSERT_NE(screen, nullptr);
+            screen->retain();
+            ASSERT_NE(screen->getLogoArmature(), nullptr);
+            const kelp::Rect logo = kelp::worldBoundingBox(*screen->getLogoArmature());
+            // In the middle of a tall window, not at its bottom.
+            if (win.height > 540.0f) EXPECT_NEAR(logo.getMidY(), win.height / 2, 1.0f) << describe(logo);
+            EXPECT_TRUE(inside(logo, window)) << describe(logo);
+
+            screen->showDamagedContent(files);
+            ASSERT_NE(screen->getDamagedContentLabel(), nullptr);
+            ASSERT_NE(screen->getDamagedContentBand(), nullptr);
+            const kelp::Rect text = kelp::worldBoundingBox(*screen->getDamagedContentLabel());
+            const kelp::Rect band = kelp::worldBoundingBox(*screen->getDamagedContentBand());
+            EXPECT_TRUE(inside(text, window)) << "the message " << describe(text) << " is cut";
+            EXPECT_TRUE(inside(text, band))
+                << "the message " << describe(text) << " runs off its band " << describe(band);
+            EXPECT_TRUE(inside(band, window)) << describe(band);
+            // Under the logo's middle, so the logo still shows.
+            EXPECT_LT(band.getMidY(), logo.getMidY());
+            if (VoLableTTF* version = screen->getVersionLabel())
+                EXPECT_FALSE(testsupport::overlap(kelp::worldBoundingBox(*version), band));
+            screen->release();
+        }
+    }
+}
+
+} // namespace
+} // namespace titletest
