@@ -23,27 +23,3 @@ void MoreUpgradeRow::ShowMoreUpgrade(bool refreshOnly) {
         }
     }
 }
-
-void MoreUpgradeRow::HideMoreClick() {
-    for (tabrow::MoreGroup* g : {&tenGroup, &hundredGroup}) {
-        if (g->isShown()) g->setShown(false);
-    }
-}
-
-void MoreUpgradeRow::gameObjectsUpdate(float dt) {
-    hideMoreTimer += dt;
-    sinceLastClick += dt;
-    if (hideMoreTimer > kHideMoreSeconds) {
-        HideMoreClick();
-        hideMoreTimer = 0.0f;
-    }
-}
-
-void MoreUpgradeRow::noteOneLevelClick() {
-    if (hundredGroup.isShown()) {
-        hideMoreTimer = 0.0f;
-        return;
-    }
-    if (sinceLastClick > 0.0f && sinceLastClick < kDoubleTapSeconds) ShowMoreUpgrade(false);
-    sinceLastClick = 0.0f;
-}

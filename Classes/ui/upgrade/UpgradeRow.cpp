@@ -89,22 +89,6 @@ void UpgradeRow::ShowMoreUpgrade(bool refreshOnly) {
                   [this](kelp::Ref* s) { BattleHundredClick(s); });
 }
 
-void UpgradeRow::HideMoreClick() {
-    for (MoreGroup* g : {&tenGroup, &hundredGroup}) {
-        if (g->isShown()) g->setShown(false);
-    }
-}
-
-void UpgradeRow::gameObjectsUpdate(float dt) {
-    hideMoreTimer += dt;
-    sinceLastClick += dt;
-    if (hideMoreTimer > hideMoreSeconds) {
-        HideMoreClick();
-        hideMoreTimer = 0.0f;
-        onHidePeriod();
-    }
-}
-
 void UpgradeRow::onHideOrShow(kelp::Ref* /*sender*/) {
     onTouched();
     if (!contentNode) return;
@@ -131,12 +115,7 @@ void UpgradeRow::buy(int levels) {
     if (!isEnough(coins, price)) return;
 
     SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
-    if (hundredGroup.isShown()) {
-        hideMoreTimer = 0.0f;
-    } else {
-        if (sinceLastClick > 0.0f && sinceLastClick < kDoubleTapSeconds) ShowMoreUpgrade(false);
-        sinceLastClick = 0.0f;
-    }
+    noteOneLevelClick();
 
     // The levels and their payment in one commit: a crash between them must not give free levels.
     ProgressTransaction purchase;

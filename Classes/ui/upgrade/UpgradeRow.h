@@ -1,9 +1,8 @@
 #pragma once
-// What every upgrade row shares (the two in-battle panels now, the upgrade
-// screen's tab rows later): a thing with a level, what it shows now (an
-// attack, say), and the price and gain of 1, 10 and 100 more levels; an x1
-// button that is always there; x10 and x100 buttons that two quick buys
-// (under 1 s apart) reveal and a free-running period hides again; and the
+// What the two in-battle upgrade panels share: a thing with a level, what it
+// shows now (an attack, say), and the price and gain of 1, 10 and 100 more
+// levels; an x1 button that is always there; the x10 and x100 buttons of
+// every row that sells levels (MoreLevelsRow), in the panels' look; and the
 // purchase itself, which pays the price shown before the level moved.
 //
 // A row describes what it sells through offer() and currentValue() and does
@@ -12,8 +11,8 @@
 // calls gameObjectsUpdate every frame. Main thread only.
 #include "core/BigNumInfo.h"
 #include "kelp/math/Vec2.h"
-#include "kelp/scene/Node.h"
 #include "ui/BattleUi.h"
+#include "ui/upgrade/MoreLevelsRow.h"
 #include "ui/upgrade/UpgradeRowParts.h"
 
 #include <string>
@@ -31,21 +30,13 @@ struct UpgradeOffer {
     BigNumInfo gain;
 };
 
-class UpgradeRow : public kelp::Node {
+class UpgradeRow : public MoreLevelsRow<upgradeparts::MoreGroup> {
 public:
-    /// Two purchases closer than this reveal x10 / x100.
-    static constexpr float kDoubleTapSeconds = 1.0f;
     /// How far a background tap slides the content, and in how long.
     static constexpr float kSlideDistance = 140.0f;
     static constexpr float kSlideSeconds = 0.5f;
 
-    /// Refreshes the x10 and x100 groups; unless `refreshOnly`, creates or
-    /// shows them.
-    void ShowMoreUpgrade(bool refreshOnly);
-    /// Hides the x10 and x100 groups that are shown.
-    void HideMoreClick();
-    /// The timers: at the end of every period the more-groups hide.
-    void gameObjectsUpdate(float dt);
+    void ShowMoreUpgrade(bool refreshOnly) override;
     /// The background tap: slides the content out of view or back.
     void onHideOrShow(kelp::Ref* sender);
     /// Buy 1, 10 or 100 levels at the price shown.
@@ -56,12 +47,8 @@ public:
     // Read by tests and by the autoplay bot.
     int getCachedLevel() const { return cachedLevel; }
     bool getIsExpanded() const { return isExpanded; }
-    float getHideMoreTimer() const { return hideMoreTimer; }
-    float getSinceLastClick() const { return sinceLastClick; }
     kelp::Node* getContentNode() const { return contentNode; }
     kelp::MenuItemSprite* getUpgradeItem() const { return upgradeItem; }
-    const upgradeparts::MoreGroup& getTenGroup() const { return tenGroup; }
-    const upgradeparts::MoreGroup& getHundredGroup() const { return hundredGroup; }
     kelp::Label* getAttackLabel() const { return attackLabel; }
     kelp::Label* getCostLabel() const { return costLabel; }
     VoLableTTF* getGainLabel() const { return gainLabel; }
@@ -85,7 +72,7 @@ protected:
     }
 
     /// `hideMoreSeconds`: the period after which the more-groups hide.
-    explicit UpgradeRow(float hideMoreSeconds) : hideMoreSeconds(hideMoreSeconds) {}
+    explicit UpgradeRow(float hideMoreSeconds) : MoreLevelsRow(hideMoreSeconds) {}
 
     /// Whether there is something to sell (the vice panel may have nothing yet).
     virtual bool hasOffer() const { return true; }
@@ -98,8 +85,6 @@ protected:
     virtual void raiseLevels(int levels) = 0;
     /// Any tap on a button of the row, before it acts.
     virtual void onTouched() {}
-    /// The end of each hiding period, after the more-groups hid.
-    virtual void onHidePeriod() {}
 
     /// Where the parts of the x1 group sit, in the content node.
     struct RowLayout {
@@ -116,9 +101,6 @@ protected:
     /// The purchase of `levels` levels at the price shown now.
     void buy(int levels);
 
-    float hideMoreTimer = 0.0f;
-    float sinceLastClick = 0.0f;
-    const float hideMoreSeconds;
     int cachedLevel = 0;
     bool isExpanded = true;
     kelp::Node* contentNode = nullptr; ///< child; holds everything below
@@ -128,8 +110,6 @@ protected:
     VoLableTTF* gainLabel = nullptr;
     kelp::Label* costLabel = nullptr;
     kelp::Label* attackLabel = nullptr;
-    upgradeparts::MoreGroup tenGroup;
-    upgradeparts::MoreGroup hundredGroup;
     /// Told about every level bought (not owned; may be null).
     BattleUi* battleUi = nullptr;
 };

@@ -1,0 +1,65 @@
+#pragma once
+// What every row that sells levels 1, 10 or 100 at a time shares, the two
+// in-battle panels (UpgradeRow) and the upgrade screen's main cannon and
+// vice cannon rows (MoreUpgradeRow) alike: the x10 and x100 groups, which two
+// one-level buys under 1 s apart reveal, and the free-running period at
+// whose end they hide again unless a buy with the x100 group showing
+// restarted it. `Group` is the look of the groups (the panels' or the tab
+// rows'): it tells whether it exists and is shown, and shows or hides
+// itself. The owner forwards the frame time. Main thread only.
+#include "kelp/scene/Node.h"
+
+template <class Group>
+class MoreLevelsRow : public kelp::Node {
+public:
+    /// Two one-level buys closer than this reveal x10 / x100.
+    static constexpr float kDoubleTapSeconds = 1.0f;
+
+    /// Refreshes the x10 and x100 groups; unless `refreshOnly`, creates or
+    /// shows them.
+    virtual void ShowMoreUpgrade(bool refreshOnly) = 0;
+    /// Hides the x10 and x100 groups that are shown.
+    void HideMoreClick() {
+        for (Group* g : {&tenGroup, &hundredGroup}) {
+            if (g->isShown()) g->setShown(false);
+        }
+    }
+    /// The timers: at the end of every period the groups hide.
+    void gameObjectsUpdate(float dt) {
+        hideMoreTimer += dt;
+        sinceLastClick += dt;
+        if (hideMoreTimer > hideMoreSeconds) {
+            HideMoreClick();
+            hideMoreTimer = 0.0f;
+            onHidePeriod();
+        }
+    }
+
+    float getHideMoreTimer() const { return hideMoreTimer; }
+    float getSinceLastClick() const { return sinceLastClick; }
+    const Group& getTenGroup() const { return tenGroup; }
+    const Group& getHundredGroup() const { return hundredGroup; }
+
+protected:
+    /// `hideMoreSeconds`: the period after which the groups hide.
+    explicit MoreLevelsRow(float hideMoreSeconds) : hideMoreSeconds(hideMoreSeconds) {}
+
+    /// A one-level buy's part: with the x100 group showing it restarts the
+    /// period, otherwise a second buy under 1 s after the last reveals.
+    void noteOneLevelClick() {
+        if (hundredGroup.isShown()) {
+            hideMoreTimer = 0.0f;
+            return;
+        }
+        if (sinceLastClick > 0.0f && sinceLastClick < kDoubleTapSeconds) ShowMoreUpgrade(false);
+        sinceLastClick = 0.0f;
+    }
+    /// The end of each period, after the groups hid.
+    virtual void onHidePeriod() {}
+
+    float hideMoreTimer = 0.0f;
+    float sinceLastClick = 0.0f;
+    const float hideMoreSeconds;
+    Group tenGroup;
+    Group hundredGroup;
+};
