@@ -5,6 +5,7 @@
 // and no two text labels' boxes overlap.
 #include "support/HudTestSupport.h"
 #include "support/LayoutCheck.h"
+#include "support/WindowShapes.h"
 
 #include "battle/objects/Boss13.h"
 #include "ui/guide/AwardTakeNode.h"
@@ -19,37 +20,13 @@
 namespace hudtest {
 namespace {
 
-struct Shape {
-    const char* name;
-    float width, height; // window pixels
-};
-const Shape kShapes[] = {
-    {"4:3", 960, 720}, {"16:9", 960, 540}, {"20:9", 1200, 540}, {"21:9", 1260, 540}, {"tall 9:16", 540, 960},
-};
-
+using Shape = testsupport::WindowShape;
 using testsupport::Boxed;
 using testsupport::describe;
 using testsupport::overlap;
 
 class LayoutTest : public HudTest, public ::testing::WithParamInterface<Shape> {
 protected:
-    void TearDown() override {
-        kelp::Director::getInstance()->setFrameSize(960, 540);
-        HudTest::TearDown();
-    }
-
-    /// A battle at that window shape with every panel part showing.
-    void busyBattle(const Shape& shape) {
-        kelp::Director::getInstance()->setFrameSize(shape.width, shape.height);
-        pastTutorial();
-        CannonData::getInstance()->AddViceCannonLevel(1, 1);
-        setCoins(500.0f, 12);
-        ASSERT_NE(quietBattle(), nullptr);
-        mainPanel()->ShowMoreUpgrade(false);
-        vicePanel()->ShowMoreUpgrade(false);
-        frame();
-    }
-
     void expectTidy(const Shape& shape) {
         const kelp::Size visible = kelp::Director::getInstance()->getVisibleSize();
         const kelp::Rect screen(0, 0, visible.width, visible.height);
@@ -132,13 +109,8 @@ TEST_P(LayoutTest, TheBossFight) {
     expectTidy(shape);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowShapes, LayoutTest, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<Shape>& info) {
-                             std::string n;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 n += (std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowShapes, LayoutTest, ::testing::ValuesIn(testsupport::kWindowShapes),
+                         [](const auto& info) { return testsupport::shapeTestName(info.param); });
 
 } // namespace
 } // namespace hudtest

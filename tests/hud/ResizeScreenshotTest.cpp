@@ -4,15 +4,11 @@
 // What the check reads: the counters stay at the top edge of the new window.
 #include "support/HudTestSupport.h"
 
-#include "kelp/app/GLView.h"
-#include "kelp/app/PngWriter.h"
-#include "kelp/renderer/gl/GLRenderer.h"
+#include "support/ShotWindow.h"
+
 #include "kelp/scene/NodeBounds.h"
 
 #include <SDL2/SDL.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace hudtest {
 namespace resizeshots {
@@ -26,32 +22,12 @@ constexpr Shape kShapes[] = {{"4x3", 1024, 768}, {"21x9", 1680, 720}, {"tall", 7
 
 class ResizeScreenshotTest : public HudTest {
 protected:
-    static std::string shotsDir() {
-        const char* env = std::getenv("DEEPSHOT_SHOTS_DIR");
-        const std::string dir = env ? env : std::string(DEEPSHOT_BINARY_DIR) + "/shots/resize";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
-
-    void shoot(const std::string& name) {
-        // Only the shot's frame is drawn by GL: the software rasteriser is slow.
-        kelp::Director::getInstance()->setRenderer(view_->getRenderer());
-        frame();
-        kelp::Director::getInstance()->setRenderer(nullptr);
-        std::vector<uint8_t> rgba;
-        int w = 0, h = 0;
-        view_->getRenderer()->readPixels(rgba, w, h);
-        EXPECT_TRUE(kelp::writePng(shotsDir() + "/" + name + ".png", w, h, rgba)) << name;
-    }
-
-    std::unique_ptr<kelp::GLView> view_;
+    testsupport::ShotWindow shots_{"resize"};
 };
 
 TEST_F(ResizeScreenshotTest, TheBattleAfterTheWindowChangedShape) {
     if (!ready_) GTEST_SKIP() << "no content";
-    view_ = kelp::GLView::create("resize shots", kStart.w, kStart.h);
-    if (!view_) GTEST_SKIP() << "no GL window: " << SDL_GetError();
-    view_->getRenderer()->setOffscreen(true);
+    if (!shots_.open("resize shots", kStart.w, kStart.h)) GTEST_SKIP() << "no GL window: " << SDL_GetError();
     pastTutorial();
     CannonData::getInstance()->AddViceCannonLevel(1, 1);
     CannonData::getInstance()->AddViceCannonLevel(8, 1);
@@ -61,10 +37,10 @@ TEST_F(ResizeScreenshotTest, TheBattleAfterTheWindowChangedShape) {
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);
         for (const Shape& to : {s, kStart}) {
-            view_->setWindowSize(to.w, to.h);
+            shots_.view()->setWindowSize(to.w, to.h);
             frame();
             const std::string name = std::string(to.name == kStart.name ? s.name : kStart.name) + "-to-" + to.name;
-            shoot(name);
+            EXPECT_TRUE(shots_.shoot(name, [this] { frame(); })) << name;
             const float top = kelp::Director::getInstance()->getVisibleSize().height;
             const kelp::Rect coins = kelp::worldBoundingBox(*fields().hud.coinLabel);
             EXPECT_LE(coins.getMaxY(), top) << name << ": the coin counter is above the window";

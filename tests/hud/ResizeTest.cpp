@@ -4,6 +4,7 @@
 // shape puts it.
 #include "support/HudTestSupport.h"
 #include "support/LayoutCheck.h"
+#include "support/WindowShapes.h"
 
 #include "battle/objects/Boss13.h"
 #include "ui/upgrade/UpgradeLayer.h"
@@ -21,16 +22,8 @@
 namespace hudtest {
 namespace resizing {
 
-struct Shape {
-    const char* name;
-    float width, height; // window pixels
-};
-const Shape kShapes[] = {
-    {"4:3", 960, 720},
-    {"16:9", 960, 540},
-    {"21:9", 1260, 540},
-    {"tall 9:16", 540, 960},
-};
+using Shape = testsupport::WindowShape;
+using testsupport::kWindowShapes;
 
 struct Placed {
     std::string what;
@@ -41,26 +34,19 @@ using testsupport::describe;
 
 class ResizeTest : public HudTest, public ::testing::WithParamInterface<Shape> {
 protected:
-    void TearDown() override {
-        kelp::Director::getInstance()->setFrameSize(960, 540);
-        HudTest::TearDown();
+    /// A busy battle at `shape`, with the upgrade screen open over it on request.
+    void battleAt(const Shape& shape, bool upgradeScreen) {
+        busyBattle(shape);
+        if (HasFatalFailure() || !upgradeScreen) return;
+        UpgradeLayer* screen = UpgradeLayer::create(UpgradeLayer::kAssistTab, layer_);
+        ASSERT_NE(screen, nullptr);
+        layer_->getGameScene()->addChild(screen, 0, GameLayer::TAG_UPGRADE);
+        frame();
     }
 
-    /// A quiet battle with its panels full and a vice cannon slot for sale.
-    void battleAt(const Shape& shape, bool upgradeScreen) {
-        kelp::Director::getInstance()->setFrameSize(shape.width, shape.height);
-        pastTutorial();
-        CannonData::getInstance()->AddViceCannonLevel(1, 1);
-        setCoins(500.0f, 12);
-        ASSERT_NE(quietBattle(), nullptr);
-        mainPanel()->ShowMoreUpgrade(false);
-        vicePanel()->ShowMoreUpgrade(false);
-        if (upgradeScreen) {
-            UpgradeLayer* screen = UpgradeLayer::create(UpgradeLayer::kAssistTab, layer_);
-            ASSERT_NE(screen, nullptr);
-            layer_->getGameScene()->addChild(screen, 0, GameLayer::TAG_UPGRADE);
-        }
-        frame();
+    /// The shape a battle starts in before it is resized to `to`.
+    static const Shape& startShape(const Shape& to) {
+        return std::string(to.name) == "16:9" ? kWindowShapes[0] : kWindowShapes[1];
     }
 
     /// Every visible node of the scene that draws something, in scene
@@ -99,7 +85,7 @@ protected:
 
     void checkResize(bool upgradeScreen) {
         const Shape& to = GetParam();
-        const Shape& from = std::string(to.name) == "16:9" ? kShapes[0] : kShapes[1];
+        const Shape& from = startShape(to);
         battleAt(to, upgradeScreen);
         if (HasFatalFailure()) return;
         frame();
@@ -120,7 +106,7 @@ TEST_P(ResizeTest, TheBattleLaysOutAsIfStartedInTheNewShape) { checkResize(false
 
 TEST_P(ResizeTest, TheBossBarAndCountdownFollowTheTop) {
     const Shape& to = GetParam();
-    const Shape& from = std::string(to.name) == "16:9" ? kShapes[0] : kShapes[1];
+    const Shape& from = startShape(to);
     auto bossHud = [this]() -> std::vector<kelp::Rect> {
         auto* b = static_cast<Boss13*>(fields().boss);
         if (!b || !b->getHpBarBg() || !b->getCountdownLabel()) return {};
@@ -151,13 +137,8 @@ TEST_P(ResizeTest, TheBossBarAndCountdownFollowTheTop) {
 
 TEST_P(ResizeTest, AnOpenUpgradeScreenFollowsTheNewShape) { checkResize(true); }
 
-INSTANTIATE_TEST_SUITE_P(WindowShapes, ResizeTest, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<Shape>& info) {
-                             std::string n;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 n += (std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(WindowShapes, ResizeTest, ::testing::ValuesIn(testsupport::kWindowShapes),
+                         [](const auto& info) { return testsupport::shapeTestName(info.param); });
 
 } // namespace resizing
 } // namespace hudtest

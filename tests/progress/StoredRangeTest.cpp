@@ -26,6 +26,24 @@ protected:
                    l.find("not in normal form") != std::string::npos;
         }));
     }
+
+    /// After `damage` wrote `key`, `read` gives `fallback` with one log line
+    /// holding `logPart`, and the fallback is written back: a reload is quiet.
+    void expectFallbackOnce(const std::function<void()>& damage, const std::function<int()>& read, const char* key,
+                            int fallback, const char* logPart) {
+        freshStore();
+        clearLog();
+        damage();
+        EXPECT_EQ(read(), fallback);
+        EXPECT_TRUE(logged(logPart)) << (lines_.empty() ? "(no log line)" : lines_.back());
+        EXPECT_EQ(rangeLines(), 1u);
+        EXPECT_EQ(store().getIntegerForKey(key, -12345), fallback);
+
+        reopen();
+        clearLog();
+        EXPECT_EQ(read(), fallback);
+        EXPECT_EQ(rangeLines(), 0u);
+    }
 };
 
 struct DamagedInt {
@@ -75,18 +93,7 @@ TEST_F(StoredRangeTest, DamagedKeysFallBackOnceAndAreWrittenBack) {
     };
     for (const DamagedInt& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
-        freshStore();
-        clearLog();
-        store().setDoubleForKey(c.key, c.stored);
-        EXPECT_EQ(c.read(), c.fallback);
-        EXPECT_TRUE(logged(c.logPart)) << (lines_.empty() ? "(no log line)" : lines_.back());
-        EXPECT_EQ(rangeLines(), 1u);
-        EXPECT_EQ(store().getIntegerForKey(c.key, -12345), c.fallback);
-
-        reopen();
-        clearLog();
-        EXPECT_EQ(c.read(), c.fallback);
-        EXPECT_EQ(rangeLines(), 0u);
+        expectFallbackOnce([&] { store().setDoubleForKey(c.key, c.stored); }, c.read, c.key, c.fallback, c.logPart);
     }
 }
 
@@ -115,18 +122,7 @@ TEST_F(StoredRangeTest, TextUnderANumberKeyKeepsTheNumberItStartsWith) {
     };
     for (const DamagedText& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = \"" + c.stored + "\"");
-        freshStore();
-        clearLog();
-        store().setStringForKey(c.key, c.stored);
-        EXPECT_EQ(c.read(), c.fallback);
-        EXPECT_TRUE(logged(c.logPart)) << (lines_.empty() ? "(no log line)" : lines_.back());
-        EXPECT_EQ(rangeLines(), 1u);
-        EXPECT_EQ(store().getIntegerForKey(c.key, -12345), c.fallback);
-
-        reopen();
-        clearLog();
-        EXPECT_EQ(c.read(), c.fallback);
-        EXPECT_EQ(rangeLines(), 0u);
+        expectFallbackOnce([&] { store().setStringForKey(c.key, c.stored); }, c.read, c.key, c.fallback, c.logPart);
     }
 }
 

@@ -4,6 +4,7 @@
 // upgrade screen's door, taps through the same input path as the mouse, and
 // the HUD's process-wide state reset between tests.
 #include "support/BattleTestSupport.h"
+#include "support/WindowShapes.h"
 
 #include "host/ExitHooks.h"
 #include "host/HostBridge.h"
@@ -46,6 +47,8 @@ protected:
     }
 
     void TearDown() override {
+        // A test that changed the window's shape leaves the 16:9 one behind.
+        kelp::Director::getInstance()->setFrameSize(960, 540);
         if (ready_) {
             battletest::BattleTest::TearDown();
             ExitHooks::clear();
@@ -61,6 +64,19 @@ protected:
         if (!startBattle()) return nullptr;
         quietSea();
         return layer_;
+    }
+
+    /// A quiet battle in a window of `shape` with every panel part showing
+    /// (x10 and x100 out, a vice cannon for sale), one frame old.
+    void busyBattle(const testsupport::WindowShape& shape) {
+        kelp::Director::getInstance()->setFrameSize(shape.width, shape.height);
+        pastTutorial();
+        CannonData::getInstance()->AddViceCannonLevel(1, 1);
+        setCoins(500.0f, 12);
+        ASSERT_NE(quietBattle(), nullptr);
+        mainPanel()->ShowMoreUpgrade(false);
+        vicePanel()->ShowMoreUpgrade(false);
+        frame();
     }
 
     /// Down and, one frame later, up at a design point: a mouse click.

@@ -3,6 +3,7 @@
 // damaged fits the window and its band whatever the number of files.
 #include "support/TitleTestSupport.h"
 #include "support/LayoutCheck.h"
+#include "support/WindowShapes.h"
 
 #include "app/StartLogoScene.h"
 #include "ui/VoLableTTF.h"
@@ -15,14 +16,6 @@
 
 namespace titletest {
 namespace {
-
-struct Shape {
-    const char* name;
-    float width, height; // window pixels
-};
-const Shape kShapes[] = {
-    {"4:3", 960, 720}, {"16:9", 960, 540}, {"20:9", 1200, 540}, {"21:9", 1260, 540}, {"tall 9:16", 540, 960},
-};
 
 using testsupport::describe;
 
@@ -46,7 +39,7 @@ TEST_F(LoadingScreenLayoutTest, TheLogoAndTheDamagedContentMessageFitEveryWindow
         {"TrackPlist/FishPath.plist", "SPSprite/FishInfo.plist", "SPSprite/Physics.plist"},
     };
     StartLogoScene::setStepRunner([](int) {});
-    for (const Shape& shape : kShapes) {
+    for (const testsupport::WindowShape& shape : testsupport::kWindowShapes) {
         for (const std::vector<std::string>& files : damaged) {
             SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(files.size()) + " files");
             kelp::Director::getInstance()->setFrameSize(shape.width, shape.height);

@@ -5,14 +5,12 @@
 // none is hidden under a button drawn over it.
 #include "support/HudTestSupport.h"
 #include "support/LayoutCheck.h"
+#include "support/ShotWindow.h"
 
 #include "progress/GodData.h"
 #include "ui/upgrade/UpgradeLayer.h"
 #include "ui/upgrade/UpgradeTabNode.h"
 
-#include "kelp/app/GLView.h"
-#include "kelp/app/PngWriter.h"
-#include "kelp/renderer/gl/GLRenderer.h"
 #include "kelp/ui/Menu.h"
 #include "kelp/ui/TableView.h"
 #include "ui/upgrade/MoreUpgradeRow.h"
@@ -20,8 +18,6 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -39,32 +35,6 @@ using testsupport::overlap;
 
 class UpgradeScreenshotTest : public hudtest::HudTest {
 protected:
-    bool openWindow(const Shape& s) {
-        if (!view_) view_ = kelp::GLView::create("upgrade shots", s.w, s.h);
-        if (!view_) return false;
-        view_->setWindowSize(s.w, s.h);
-        view_->getRenderer()->setOffscreen(true);
-        return true;
-    }
-
-    static std::string shotsDir() {
-        const char* env = std::getenv("DEEPSHOT_SHOTS_DIR");
-        const std::string dir = env ? env : std::string(DEEPSHOT_BINARY_DIR) + "/shots/upgrade";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
-
-    void shoot(const std::string& name) {
-        // Only the shot's frame is drawn by GL: the software rasteriser is slow.
-        kelp::Director::getInstance()->setRenderer(view_->getRenderer());
-        frame();
-        kelp::Director::getInstance()->setRenderer(nullptr);
-        std::vector<uint8_t> rgba;
-        int w = 0, h = 0;
-        view_->getRenderer()->readPixels(rgba, w, h);
-        EXPECT_TRUE(kelp::writePng(shotsDir() + "/" + name + ".png", w, h, rgba)) << name;
-    }
-
     /// A save with something of every kind in the rows: a main cannon past
     /// its skills, vice cannons built, levelled, unbuilt and with a skill
     /// waiting, gods owned and for sale, and coins for everything.
@@ -150,7 +120,7 @@ protected:
         }
     }
 
-    std::unique_ptr<kelp::GLView> view_;
+    testsupport::ShotWindow shots_{"upgrade"};
 };
 
 TEST_F(UpgradeScreenshotTest, EveryTabInFiveWindowShapes) {
@@ -161,7 +131,7 @@ TEST_F(UpgradeScreenshotTest, EveryTabInFiveWindowShapes) {
             SetUp();
         }
         if (!ready_) GTEST_SKIP() << "no content";
-        if (!openWindow(s)) GTEST_SKIP() << "no GL window: " << SDL_GetError();
+        if (!shots_.open("upgrade shots", s.w, s.h)) GTEST_SKIP() << "no GL window: " << SDL_GetError();
         richSave();
         ASSERT_NE(quietBattle(), nullptr);
         UpgradeLayer* screen = UpgradeLayer::create(UpgradeLayer::kBattleTab, layer_);
@@ -187,7 +157,7 @@ TEST_F(UpgradeScreenshotTest, EveryTabInFiveWindowShapes) {
             }
             frame();
             if (groups) expectRowsTidy(node, name + " with x10 and x100", true);
-            shoot(name);
+            EXPECT_TRUE(shots_.shoot(name, [this] { frame(); })) << name;
         }
     }
 }
