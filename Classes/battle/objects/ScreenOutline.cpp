@@ -127,8 +127,27 @@ bool ScreenOutline::touches(const b2Fixture* fixture, int child) const {
 
 ScreenOutline::Answer ScreenOutline::polygonAnswer(const b2PolygonShape& polygon, const b2Transform& at,
                                                    size_t shape) const {
-    const std::vector<Plane>& planes = m_planes[shape];
     const float apart = polygon.m_radius + m_shapes[shape].m_radius + kClearance;
+    if (const std::optional<b2AABB>& in = m_inner[shape]) {
+        // An upright rectangle: its sides are the box's.
+        b2Vec2 low(b2_maxFloat, b2_maxFloat);
+        b2Vec2 high(-b2_maxFloat, -b2_maxFloat);
+        for (int i = 0; i < polygon.m_count; ++i) {
+            const b2Vec2 c = b2Mul(at, polygon.m_vertices[i]);
+            if (c.x > in->lowerBound.x && c.x < in->upperBound.x && c.y > in->lowerBound.y && c.y < in->upperBound.y) {
+                return Answer::Touching;
+            }
+            low = b2Min(low, c);
+            high = b2Max(high, c);
+        }
+        const float reach = apart + kClearance; // the inner box lies kClearance inside the sides
+        if (low.x > in->upperBound.x + reach || high.x < in->lowerBound.x - reach || low.y > in->upperBound.y + reach ||
+            high.y < in->lowerBound.y - reach) {
+            return Answer::Apart;
+        }
+        return Answer::Unsure;
+    }
+    const std::vector<Plane>& planes = m_planes[shape];
     b2Vec2 corners[b2_maxPolygonVertices];
     for (int i = 0; i < polygon.m_count; ++i) {
         corners[i] = b2Mul(at, polygon.m_vertices[i]);
