@@ -102,6 +102,29 @@ TEST_F(FishCatch, HitPointBarShowsForTwoSeconds) {
     EXPECT_NEAR(fish.getHpBar()->getScaleX(), 0.5f, 0.011f);
 }
 
+namespace {
+BigNumInfo g_counted;
+void countDamage(BigNumInfo damage) { g_counted = addResult(g_counted, damage); }
+} // namespace
+
+// Nets, beams and strikes that reach a fish in the step that catches it count
+// nothing more: the stage's damage bar fills with real hit points only.
+TEST_F(FishCatch, ACaughtFishTakesNoMoreDamage) {
+    GameData::sharedGameData()->SetStageId(20);
+    Fish fish(layer_, kind(1), path(0), 0, 0, 0);
+    g_counted = BigNumInfo{0, 0};
+    fish.AddHpNotify(&countDamage);
+    const BigNumInfo hp = fish.getMaxHp();
+    const BigNumInfo overkill = GetMulResult(hp, BigNumInfo{2.0f, 0});
+    EXPECT_TRUE(fish.tryCatch(overkill));
+    fish.setCatch(true);
+    EXPECT_FALSE(fish.tryCatch(overkill)); // a second net in the same step
+    EXPECT_FALSE(fish.SkillCatch(1));      // the laser
+    EXPECT_FALSE(fish.SkillCatch(100));    // a catch-all strike
+    EXPECT_EQ(GetBigNumInfoExp(g_counted), GetBigNumInfoExp(hp));
+    fish.DelHpNotify(&countDamage);
+}
+
 // ---- phone-credit rule -------------------------------------------------------------
 
 TEST(PhoneCreditRule, CapsByStage) {

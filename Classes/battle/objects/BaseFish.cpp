@@ -168,6 +168,9 @@ std::vector<kelp::Vec2> BaseFish::shoalOffsets(int count, const FishInfo* info) 
 // ---- damage -------------------------------------------------------------------
 
 bool BaseFish::tryCatch(BigNumInfo a) {
+    // Two nets or a net and a beam can reach a fish in one step; once caught it
+    // takes no more damage, or the stage would count its hit points twice.
+    if (m_catched) return false;
     if (m_kind->role == FishRole::PhoneCredit) return DealHuaFeiFish(false);
 
     BigNumInfo damage;
@@ -187,6 +190,7 @@ bool BaseFish::tryCatch(BigNumInfo a) {
 }
 
 bool BaseFish::SkillCatch(int mode) {
+    if (m_catched) return false;
     if (m_kind->role == FishRole::PhoneCredit) return DealHuaFeiFish(mode == 100);
 
     switch (mode) {
