@@ -34,6 +34,10 @@ bool StartLayer::init() {
     touches->setSwallowTouches(true);
     touches->onTouchBegan = [this](kelp::Touch* t, kelp::Event* e) { return onTouchBegan(t, e); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        kelp::EventListenerCustom::create(kelp::Director::EVENT_VISIBLE_SIZE_CHANGED,
+                                          [this](kelp::EventCustom*) { layoutForWindow(); }),
+        this);
 
     initPhysicsWorld();
     initUI();

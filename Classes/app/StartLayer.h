@@ -24,6 +24,8 @@ class BaseGameObject;
 namespace kelp {
 class Event;
 class Menu;
+class Node;
+class Sprite;
 class Touch;
 } // namespace kelp
 
@@ -54,6 +56,9 @@ public:
     void initUI();
     /// Water background, logo and the text panel.
     void addTitleDecorations();
+    /// The window changed shape: the background covers it, the logo and the
+    /// start button keep the middle band, the text panel the top edge.
+    void layoutForWindow();
     /// One shoal at once, then one every 10 s; the per-frame update.
     void startDemonstrationFish();
     /// A VoButton "moreGame.png" when the host offers more games.
@@ -76,10 +81,20 @@ public:
     b2World* getWorld() const { return world; }
     b2Body* getScreenBody() const { return screenBody; }
     kelp::Menu* getStartMenu() const { return startMenu; }
+    kelp::Sprite* getBackground() const { return background; }
+    kelp::Sprite* getLogo() const { return logo; }
+    kelp::Node* getTextPanel() const { return textPanel; }
+    kelp::Node* getTextLine() const { return textLine; }
 
 protected:
     FishShoalList shoals;     ///< owned, with their fish
     b2World* world = nullptr; ///< owned
     b2Body* screenBody = nullptr;
     kelp::Menu* startMenu = nullptr; ///< child
+    // The decorations, children; placed again by layoutForWindow.
+    kelp::Sprite* background = nullptr;
+    kelp::Sprite* logo = nullptr;
+    kelp::Node* textPanel = nullptr;
+    kelp::Node* textLine = nullptr;
+    float laidOutHeight = 0.0f; ///< the visible height the title was placed for
 };

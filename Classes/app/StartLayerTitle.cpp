@@ -66,11 +66,12 @@ void StartLayer::initPhysicsWorld() {
 
 void StartLayer::addTitleDecorations() {
     const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+    laidOutHeight = win.height;
 
     kelp::Node* container = kelp::Node::create();
     addChild(container, 1);
-    if (kelp::Sprite* bg =
-            ResourceCache::sharedReourceCache()->getSpriteByFilename("Images/Scene/GameLayer/startBg.jpg")) {
+    background = ResourceCache::sharedReourceCache()->getSpriteByFilename("Images/Scene/GameLayer/startBg.jpg");
+    if (kelp::Sprite* bg = background) {
         bg->setPosition(kelp::Vec2(win.width * 0.5f, win.height * 0.5f));
         // Cover the screen whatever its shape: the picture is 16:9.
         const float a = win.width / win.height;
@@ -80,7 +81,8 @@ void StartLayer::addTitleDecorations() {
         container->addChild(bg);
     }
 
-    if (kelp::Sprite* logo = kelp::Sprite::createWithSpriteFrameName("logo.png")) {
+    logo = kelp::Sprite::createWithSpriteFrameName("logo.png");
+    if (logo) {
         logo->setPosition(kelp::Vec2(480, 360 + titleBandOffset()));
         addChild(logo, 3);
         kelp::ActionInterval* bob = kelp::MoveBy::create(1.0f, kelp::Vec2(0, 10));
@@ -92,11 +94,35 @@ void StartLayer::addTitleDecorations() {
         panel->setAnchorPoint(kelp::Vec2(0, 1));
         panel->setPosition(kelp::Vec2(2, win.height - 3));
         addChild(panel, 1028);
+        textPanel = panel;
     }
     if (VoLableTTF* line = VoLableTTF::create(LoadString(304), "Arial", 18)) {
         line->setAnchorPoint(kelp::Vec2(0, 1));
         line->setPosition(kelp::Vec2(6, win.height - 5));
         addChild(line, 1048);
+        textLine = line;
+    }
+}
+
+void StartLayer::layoutForWindow() {
+    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+    const float dy = win.height - laidOutHeight;
+    if (dy == 0.0f) return;
+    laidOutHeight = win.height;
+    if (background) {
+        background->setPosition(kelp::Vec2(win.width * 0.5f, win.height * 0.5f));
+        const float a = win.width / win.height;
+        const float wide = 16.0f / 9.0f;
+        background->setScale(std::max(a, wide) / std::min(a, wide));
+    }
+    // The bobbing logo moves by the band's shift, whatever its phase.
+    kelp::Node* startButton =
+        startMenu && !startMenu->getChildren().empty() ? startMenu->getChildren().front() : nullptr;
+    for (kelp::Node* n : {static_cast<kelp::Node*>(logo), startButton}) {
+        if (n) n->setPositionY(n->getPositionY() + dy / 2);
+    }
+    for (kelp::Node* n : {textPanel, textLine}) {
+        if (n) n->setPositionY(n->getPositionY() + dy);
     }
 }
 

@@ -1,14 +1,19 @@
-// The loading screen in windows of every shape: the logo sits in the middle
-// of a window taller than the design, and the message that core tables are
-// damaged fits the window and its band whatever the number of files.
+// The loading and title screens in windows of every shape: the loading
+// logo sits in the middle of a window taller than the design, the message
+// that core tables are damaged fits the window and its band whatever the
+// number of files, and the title follows a window that changes shape.
 #include "support/TitleTestSupport.h"
 #include "support/LayoutCheck.h"
+#include "support/ShotWindow.h"
 #include "support/WindowShapes.h"
 
+#include "app/StartLayer.h"
 #include "app/StartLogoScene.h"
 #include "ui/VoLableTTF.h"
 
 #include "kelp/effects/Armature.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/ui/Menu.h"
 #include "kelp/scene/NodeBounds.h"
 
 #include <string>
@@ -69,6 +74,61 @@ TEST_F(LoadingScreenLayoutTest, TheLogoAndTheDamagedContentMessageFitEveryWindow
                 EXPECT_FALSE(testsupport::overlap(kelp::worldBoundingBox(*version), band));
             screen->release();
         }
+    }
+}
+
+TEST_F(LoadingScreenLayoutTest, TheTitleFollowsAWindowThatChangesShape) {
+    auto boxes = [](StartLayer* title) {
+        std::vector<kelp::Rect> out;
+        kelp::Node* start = title->getStartMenu() ? title->getStartMenu()->getChildren().front() : nullptr;
+        for (kelp::Node* n :
+             {static_cast<kelp::Node*>(title->getBackground()), static_cast<kelp::Node*>(title->getLogo()), start,
+              title->getTextPanel(), title->getTextLine()}) {
+            EXPECT_NE(n, nullptr);
+            if (n) out.push_back(kelp::worldBoundingBox(*n));
+        }
+        return out;
+    };
+    for (const testsupport::WindowShape& shape : testsupport::kWindowShapes) {
+        if (std::string(shape.name) == "16:9") continue;
+        SCOPED_TRACE(shape.name);
+        kelp::Director::getInstance()->setFrameSize(shape.width, shape.height);
+        StartLayer* title = showTitle();
+        ASSERT_NE(title, nullptr);
+        frame();
+        const std::vector<kelp::Rect> fresh = boxes(title);
+
+        TearDown();
+        SetUp();
+        title = showTitle(); // at 16:9
+        ASSERT_NE(title, nullptr);
+        kelp::Director::getInstance()->setFrameSize(shape.width, shape.height);
+        frame();
+        const std::vector<kelp::Rect> resized = boxes(title);
+        ASSERT_EQ(fresh.size(), resized.size());
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            EXPECT_NEAR(resized[i].getMinX(), fresh[i].getMinX(), 0.5f) << i;
+            EXPECT_NEAR(resized[i].getMinY(), fresh[i].getMinY(), 0.5f)
+                << i << ": " << describe(fresh[i]) << " from the start, " << describe(resized[i]) << " resized";
+            EXPECT_NEAR(resized[i].size.height, fresh[i].size.height, 0.5f) << i;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// For a person to look at: build/shots/title-resize/.
+TEST_F(LoadingScreenLayoutTest, TitleShotsAfterTheWindowChangedShape) {
+    testsupport::ShotWindow shots("title-resize");
+    if (!shots.open("title shots", 1280, 720)) GTEST_SKIP() << "no GL window";
+    ASSERT_NE(showTitle(), nullptr);
+    struct Size {
+        const char* name;
+        int w, h;
+    };
+    for (const Size& s : {Size{"16x9-to-4x3", 1024, 768}, Size{"to-21x9", 1680, 720}, Size{"to-tall", 720, 1280}}) {
+        shots.view()->setWindowSize(s.w, s.h);
+        EXPECT_TRUE(shots.shoot(s.name, [this] { frame(); })) << s.name;
     }
 }
 
