@@ -188,6 +188,21 @@ struct Stmt {
     ~Stmt() { sqlite3_finalize(st); }
 };
 
+// One use of a kept statement: reset when done, so no read stays open (an
+// open read would hold back the WAL's checkpoints) and no binding lingers.
+struct Use {
+    sqlite3_stmt* st;
+    explicit Use(sqlite3_stmt* s) : st(s) {}
+    ~Use() {
+        if (st) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+};
+
 int clampToInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
 
 int clampToInt(double v) {
@@ -279,17 +294,13 @@ void bindCell(sqlite3_stmt* st, int index, const Cell& c) {
     }
 }
 
-// Writes one held value (SQLITE_NULL deletes the key); the SQLite code.
-int writeCell(sqlite3* db, const std::string& key, const Cell& c) {
-    Stmt s;
-    const char* sql = c.type == SQLITE_NULL ? "DELETE FROM kv WHERE key = ?1"
-                                            : "INSERT INTO kv(key, value) VALUES(?1, ?2) "
-                                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-    int rc = sqlite3_prepare_v2(db, sql, -1, &s.st, nullptr);
-    if (rc != SQLITE_OK) return rc;
+// Writes one held value with the kept upsert or delete statement; the SQLite code.
+int writeCell(sqlite3_stmt* st, const std::string& key, const Cell& c) {
+    if (!st) return SQLITE_ERROR;
+    Use s(st);
     sqlite3_bind_text(s.st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (c.type != SQLITE_NULL) bindCell(s.st, 2, c);
-    rc = sqlite3_step(s.st);
+    const int rc = sqlite3_step(s.st);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
@@ -360,7 +371,26 @@ UserDefault::~UserDefault() {
             syncFile(path_ + "-wal");
         }
     }
+    for (sqlite3_stmt*& st : statements_) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
     sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* UserDefault::statement(Statement which) {
+    static const char* const kSql[kStatementCount] = {
+        "SELECT value FROM kv WHERE key = ?1",
+        "SELECT 1 FROM kv WHERE key = ?1",
+        "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        "DELETE FROM kv WHERE key = ?1",
+    };
+    sqlite3_stmt*& st = statements_[which];
+    if (!st && db_ && sqlite3_prepare_v3(db_, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+    return st;
 }
 
 // WAL commits with synchronous=NORMAL are written but not fsynced; the file
@@ -440,7 +470,7 @@ bool UserDefault::commitHeld(bool force) {
     std::string failedKey;
     if (rc == SQLITE_OK) {
         for (const auto& [key, cell] : held_) {
-            rc = writeCell(db_, key, cell);
+            rc = writeCell(statement(cell.type == SQLITE_NULL ? kDelete : kUpsert), key, cell);
             if (rc != SQLITE_OK) {
                 failedKey = key;
                 break;
@@ -479,8 +509,8 @@ bool UserDefault::read(const char* key, Cell& out) {
         return true;
     }
     if (!db_) return false;
-    Stmt s;
-    if (sqlite3_prepare_v2(db_, "SELECT value FROM kv WHERE key = ?1", -1, &s.st, nullptr) != SQLITE_OK) {
+    Use s(statement(kSelectValue));
+    if (!s.st) {
         log("UserDefault: read of \"%s\" failed: %s", key, sqlite3_errmsg(db_));
         return false;
     }
@@ -584,8 +614,8 @@ bool UserDefault::hasKey(const char* key) {
     auto it = held_.find(key);
     if (it != held_.end()) return it->second.type != SQLITE_NULL;
     if (!db_) return false;
-    Stmt s;
-    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM kv WHERE key = ?1", -1, &s.st, nullptr) != SQLITE_OK) return false;
+    Use s(statement(kSelectKey));
+    if (!s.st) return false;
     sqlite3_bind_text(s.st, 1, key, -1, SQLITE_TRANSIENT);
     return sqlite3_step(s.st) == SQLITE_ROW;
 }

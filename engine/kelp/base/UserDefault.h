@@ -19,6 +19,7 @@
 #include <thread>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kelp {
 
@@ -129,8 +130,14 @@ private:
     bool read(const char* key, Cell& out);
     bool commitHeld(bool force);
 
+    /// The statements every read and write runs, prepared once (parsing them
+    /// cost more than running them); kept reset between uses.
+    enum Statement { kSelectValue, kSelectKey, kUpsert, kDelete, kStatementCount };
+    sqlite3_stmt* statement(Statement which);
+
     std::string path_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* statements_[kStatementCount] = {};
     int openTimeoutMs_ = kOpenTimeoutMs;
     int retryIntervalMs_ = kRetryIntervalMs;
     int depth_ = 0;
