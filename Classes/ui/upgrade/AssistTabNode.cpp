@@ -13,16 +13,7 @@ namespace {
 AssistTabNode* s_assistTab = nullptr;
 } // namespace
 
-AssistTabNode* AssistTabNode::create(BattleUi* battle) {
-    auto* tab = new AssistTabNode();
-    tab->battleUi = battle;
-    if (!tab->init() || !tab->Init()) {
-        delete tab;
-        return nullptr;
-    }
-    tab->autorelease();
-    return tab;
-}
+AssistTabNode* AssistTabNode::create(BattleUi* battle) { return finishCreate(new AssistTabNode(), battle); }
 
 AssistTabNode* AssistTabNode::getCurrent() { return s_assistTab; }
 

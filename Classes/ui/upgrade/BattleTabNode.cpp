@@ -11,16 +11,7 @@ namespace {
 BattleTabNode* s_battleTab = nullptr;
 } // namespace
 
-BattleTabNode* BattleTabNode::create(BattleUi* battle) {
-    auto* tab = new BattleTabNode();
-    tab->battleUi = battle;
-    if (!tab->init() || !tab->Init()) {
-        delete tab;
-        return nullptr;
-    }
-    tab->autorelease();
-    return tab;
-}
+BattleTabNode* BattleTabNode::create(BattleUi* battle) { return finishCreate(new BattleTabNode(), battle); }
 
 BattleTabNode* BattleTabNode::getCurrent() { return s_battleTab; }
 

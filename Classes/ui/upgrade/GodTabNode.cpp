@@ -12,16 +12,7 @@ GodTabNode* s_godTab = nullptr;
 std::vector<GodTabNode::ShownRow> s_shownGodRows;
 } // namespace
 
-GodTabNode* GodTabNode::create(BattleUi* battle) {
-    auto* tab = new GodTabNode();
-    tab->battleUi = battle;
-    if (!tab->init() || !tab->Init()) {
-        delete tab;
-        return nullptr;
-    }
-    tab->autorelease();
-    return tab;
-}
+GodTabNode* GodTabNode::create(BattleUi* battle) { return finishCreate(new GodTabNode(), battle); }
 
 GodTabNode* GodTabNode::getCurrent() { return s_godTab; }
 const std::vector<GodTabNode::ShownRow>& GodTabNode::getShownRows() { return s_shownGodRows; }

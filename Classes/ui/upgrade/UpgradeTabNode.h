@@ -35,6 +35,19 @@ public:
     const std::vector<kelp::RefPtr<kelp::Node>>& getRows() const { return rows; }
 
 protected:
+    /// What every tab's create() does with a new tab: hand it the battle, run
+    /// both inits and autorelease it; null (and the tab deleted) on failure.
+    template <class Tab>
+    static Tab* finishCreate(Tab* tab, BattleUi* battle) {
+        tab->battleUi = battle;
+        if (!tab->init() || !tab->Init()) {
+            delete tab;
+            return nullptr;
+        }
+        tab->autorelease();
+        return tab;
+    }
+
     /// `logName` names the tab in its touched-cell log line.
     explicit UpgradeTabNode(const char* logName) : logName(logName) {}
     /// Creates, adds and loads the table view.
