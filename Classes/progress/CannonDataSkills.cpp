@@ -14,6 +14,7 @@
 
 #include "core/TextUtil.h"
 
+#include "kelp/base/Json.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/UserDefault.h"
 
@@ -58,10 +59,8 @@ void CannonData::loadMainSkillInfo() {
     const std::string json = ProgressStore::get().getStringForKey(kSkillRecord, "");
     if (json.empty()) return;
     rapidjson::Document d;
-    d.Parse(json.data(), json.size());
-    if (d.HasParseError()) {
-        kelp::log("CannonData: stored \"%s\" is not JSON (offset %d); starting with no skill levels", kSkillRecord,
-                  static_cast<int>(d.GetErrorOffset()));
+    if (const std::string why = kelp::json::parse(d, json); !why.empty()) {
+        kelp::log("CannonData: stored \"%s\" %s; starting with no skill levels", kSkillRecord, why.c_str());
         return;
     }
     if (!d.IsObject() || !d.HasMember(kSkillRecord) || !d[kSkillRecord].IsArray()) {

@@ -10,6 +10,7 @@
 
 #include "core/TextUtil.h"
 
+#include "kelp/base/Json.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/UserDefault.h"
 
@@ -69,10 +70,8 @@ void CannonData::loadViceCannonInfo() {
         return;
     }
     rapidjson::Document d;
-    d.Parse(json.data(), json.size());
-    if (d.HasParseError()) {
-        kelp::log("CannonData: stored \"%s\" is not JSON (offset %d); starting with no vice cannons", kViceRecord,
-                  static_cast<int>(d.GetErrorOffset()));
+    if (const std::string why = kelp::json::parse(d, json); !why.empty()) {
+        kelp::log("CannonData: stored \"%s\" %s; starting with no vice cannons", kViceRecord, why.c_str());
         return;
     }
     if (!d.IsObject() || !d.HasMember(kViceRecord) || !d[kViceRecord].IsArray()) {

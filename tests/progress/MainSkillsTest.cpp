@@ -216,6 +216,17 @@ TEST_F(MainSkillsTest, StoredRecordsOfEveryShape) {
     }
 }
 
+TEST_F(MainSkillsTest, RecordOfObjectsNestedAMillionLevelsDeepLoadsAsEmpty) {
+    std::string deep;
+    deep.reserve(6000000);
+    for (int i = 0; i < 1000000; ++i) deep += R"({"a":)";
+    deep += "1" + std::string(1000000, '}');
+    store().setStringForKey("MainCannonSkillInfo", deep);
+    clearLog();
+    for (int id = 1; id <= 3; ++id) EXPECT_EQ(cd()->GetMainSkillLevel(id), 0) << id;
+    EXPECT_TRUE(logged("nested deeper than 256 levels"));
+}
+
 TEST_F(MainSkillsTest, MissingClickTimeLoadsAsZeroAndABrokenRecordIsRewritten) {
     store().setStringForKey("MainCannonSkillInfo",
                             R"({"MainCannonSkillInfo":[{"skillInfo":{"skillId":3,"level":1}}]})");

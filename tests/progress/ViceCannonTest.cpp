@@ -193,6 +193,23 @@ TEST_F(ViceCannonTest, RecordIsCompactInOrderAndSurvivesAReopen) {
     EXPECT_EQ(list[1].skillIdx, 1);
 }
 
+// The recursive reader overflowed the stack on these before the title.
+TEST_F(ViceCannonTest, RecordNestedAMillionLevelsDeepLoadsAsEmpty) {
+    const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+    const std::string deepInRecord = R"({"ViceCannonSkillInfo":)" + deep + "}";
+    for (const std::string* json : {&deep, &deepInRecord}) {
+        freshStore();
+        store().setStringForKey("ViceCannonSkillInfo", *json);
+        clearLog();
+        EXPECT_TRUE(cd()->getCannonInfoList().empty());
+        EXPECT_TRUE(logged("nested deeper than 256 levels"));
+        cd()->AddViceCannonLevel(1, 1); // the next change writes a well-formed record
+        EXPECT_EQ(
+            store().getStringForKey("ViceCannonSkillInfo"),
+            R"({"ViceCannonSkillInfo":[{"skillInfo":{"level":1,"skillIdx":-1,"idx":1,"recast":0,"destroyTime":0}}]})");
+    }
+}
+
 TEST_F(ViceCannonTest, StoredRecordsOfEveryShape) {
     struct Case {
         const char* name;

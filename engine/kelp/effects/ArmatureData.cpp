@@ -4,6 +4,8 @@
 #include "kelp/effects/ArmatureData.h"
 #include "kelp/base/Log.h"
 #include <pugixml.hpp>
+#include "kelp/base/Json.h"
+
 #include <rapidjson/document.h>
 #include <algorithm>
 #include <cmath>
@@ -234,9 +236,9 @@ void jeach(const JVal& o, const char* name, F f) {
 bool parseArmatureJson(const std::string& text, SkeletonData& out, const std::string& source) {
     out = SkeletonData();
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        log("Armature: cannot parse \"%s\" as JSON", source.c_str());
+    const std::string why = json::parse(doc, text);
+    if (!why.empty() || !doc.IsObject()) {
+        log("Armature: cannot parse \"%s\" as JSON (%s)", source.c_str(), why.empty() ? "not an object" : why.c_str());
         return false;
     }
     out.name = jstr(doc, "name");

@@ -116,6 +116,22 @@ TEST(ArmatureReader, BrokenInputLogsAndYieldsNothing) {
     EXPECT_GE(q.lines.size(), std::size(cases));
 }
 
+// A damaged wave.ExportJson nested this deep overflowed the stack of the
+// recursive reader; now it reads as no armature, like any broken file.
+TEST(ArmatureReader, JsonNestedAMillionLevelsDeepIsRefused) {
+    Quiet q;
+    const std::string deepArray = std::string(1000000, '[') + std::string(1000000, ']');
+    const std::string deepBones = R"({"name":"wave","armatures":[{"name":"wave","bones":)" + deepArray + "}]}";
+    for (const std::string* text : {&deepArray, &deepBones}) {
+        SkeletonData s;
+        EXPECT_FALSE(parseArmatureJson(*text, s, "wave.ExportJson"));
+        EXPECT_TRUE(s.armatures.empty());
+    }
+    ASSERT_EQ(q.lines.size(), 2u);
+    EXPECT_NE(q.lines[1].find("\"wave.ExportJson\""), std::string::npos) << q.lines[1];
+    EXPECT_NE(q.lines[1].find("nested deeper than 256 levels"), std::string::npos) << q.lines[1];
+}
+
 TEST(ArmatureReader, OutOfRangeValuesAreClamped) {
     const char* xml = R"(<skeleton frameRate="-5"><armatures><armature name="a"><bone name="b"/></armature></armatures>
       <animations><animation name="a"><movement name="m" duration="-3" speed="0" blendTime="-1">
