@@ -147,11 +147,14 @@ BigNumInfo getCommonBigNumInfo(int level, float ratio, int step, float growth, f
         else if (q > 1.0f)
             passes = static_cast<int>(q);
     }
+    // One whole chunk's power, the same every pass (prices ask this loop a
+    // hundred times after each purchase).
+    const float chunk = static_cast<float>(std::pow(static_cast<double>(growth), static_cast<double>(step)));
     for (int i = 0; i < passes; ++i) {
         if (!std::isfinite(r.value) || r.value == 0.0f || r.base >= kBaseCeiling) break;
         if (s > 0.0f && x > s) {
             x = x - s;
-            r.value = r.value * static_cast<float>(std::pow(static_cast<double>(growth), static_cast<double>(step)));
+            r.value = r.value * chunk;
         } else {
             r.value = r.value * std::pow(growth, x);
         }

@@ -77,7 +77,15 @@ std::string FileUtils::defaultResourceRoot() {
 
 FileUtils::FileUtils() : root_(defaultResourceRoot()) {}
 
-void FileUtils::setResourceRoot(const std::string& dir) { root_ = withSlash(dir); }
+void FileUtils::setResourceRoot(const std::string& dir) {
+    root_ = withSlash(dir);
+    purgeCachedPaths();
+}
+
+void FileUtils::purgeCachedPaths() {
+    std::lock_guard<std::mutex> lock(foundMutex_);
+    found_.clear();
+}
 
 void FileUtils::addSearchPath(const std::string& dir, bool front) {
     std::string d = withSlash(dir);
@@ -85,15 +93,31 @@ void FileUtils::addSearchPath(const std::string& dir, bool front) {
         searchPaths_.insert(searchPaths_.begin(), d);
     else
         searchPaths_.push_back(d);
+    purgeCachedPaths();
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
     searchPaths_.clear();
+    purgeCachedPaths();
     for (const std::string& d : dirs) addSearchPath(d);
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty() || hasNul(name)) return std::string();
+    {
+        std::lock_guard<std::mutex> lock(foundMutex_);
+        auto it = found_.find(name);
+        if (it != found_.end()) return it->second;
+    }
+    std::string path = lookUp(name);
+    if (!path.empty()) {
+        std::lock_guard<std::mutex> lock(foundMutex_);
+        found_.emplace(name, path);
+    }
+    return path;
+}
+
+std::string FileUtils::lookUp(const std::string& name) const {
     if (name.front() == '/') return isRegularFile(name) ? name : std::string();
     std::string candidate = root_ + name;
     if (isRegularFile(candidate)) return candidate;
@@ -141,6 +165,19 @@ std::optional<Data> FileUtils::getDataFromFile(const std::string& name) const {
         return std::nullopt;
     }
     FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f && errno == ENOENT) {
+        // Removed since it was found: look again, it may lie in a later search path.
+        {
+            std::lock_guard<std::mutex> lock(foundMutex_);
+            found_.erase(name);
+        }
+        path = fullPathForFilename(name);
+        if (path.empty()) {
+            log("FileUtils: file not found: %s", name.c_str());
+            return std::nullopt;
+        }
+        f = std::fopen(path.c_str(), "rb");
+    }
     if (!f) {
         log("FileUtils: cannot open %s: %s", path.c_str(), std::strerror(errno));
         return std::nullopt;

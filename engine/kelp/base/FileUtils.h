@@ -3,8 +3,10 @@
 // Relative names are looked up through the search paths in order; absolute
 // names are used as they are.
 #include "kelp/base/Value.h"
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kelp {
@@ -23,8 +25,13 @@ public:
     /// $DEEPSHOT_RESOURCES when set, else <folder of the executable>/Resources/.
     static std::string defaultResourceRoot();
 
-    /// Full path of an existing file, or "" when nothing matches.
+    /// Full path of an existing file, or "" when nothing matches. A name once
+    /// found answers from memory until the root or the search paths change
+    /// (the resources do not move while the game runs; labels and sounds ask
+    /// thousands of times); a miss is looked up again every time.
     std::string fullPathForFilename(const std::string& name) const;
+    /// Forgets the names found so far (after files were moved or removed).
+    void purgeCachedPaths();
     bool isFileExist(const std::string& name) const;
     /// True for an existing directory (absolute, or relative to the working directory).
     bool isDirectoryExist(const std::string& path) const;
@@ -52,6 +59,9 @@ private:
     std::string root_;
     std::vector<std::string> searchPaths_;
     std::string writable_;
+    std::string lookUp(const std::string& name) const;
+    mutable std::mutex foundMutex_;
+    mutable std::unordered_map<std::string, std::string> found_;
 };
 
 } // namespace kelp

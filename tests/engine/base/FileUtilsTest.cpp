@@ -193,4 +193,28 @@ TEST_F(FileUtilsTest, DefaultResourceRoot) {
     }
 }
 
+// Found names answer from memory, but never with a file that is gone or a
+// root that no longer applies.
+TEST_F(FileUtilsTest, FoundNamesFollowRemovalsAndRootChanges) {
+    basetest::TempDir first;
+    basetest::TempDir second;
+    ASSERT_TRUE(fu().writeStringToFile("first\n", first.file("a.txt")));
+    ASSERT_TRUE(fu().writeStringToFile("second\n", second.file("a.txt")));
+    fu().setResourceRoot(first.path());
+    fu().addSearchPath(second.path());
+    EXPECT_EQ(fu().getStringFromFile("a.txt"), "first\n");
+
+    ASSERT_EQ(::remove(first.file("a.txt").c_str()), 0);
+    EXPECT_EQ(fu().getStringFromFile("a.txt"), "second\n"); // the next search path, not an error
+    EXPECT_EQ(fu().fullPathForFilename("a.txt"), second.file("a.txt"));
+
+    ASSERT_TRUE(fu().writeStringToFile("first again\n", first.file("a.txt")));
+    fu().setResourceRoot(first.path()); // a new root is looked up afresh
+    EXPECT_EQ(fu().getStringFromFile("a.txt"), "first again\n");
+
+    EXPECT_EQ(fu().fullPathForFilename("b.txt"), "");
+    ASSERT_TRUE(fu().writeStringToFile("late\n", second.file("b.txt")));
+    EXPECT_EQ(fu().getStringFromFile("b.txt"), "late\n"); // a miss is not remembered
+}
+
 } // namespace
