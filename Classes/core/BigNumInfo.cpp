@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 void raiseBigNum(BigNumInfo& n) {
     // An infinite mantissa would never drop below 1000; leave it to show as is.
@@ -166,17 +166,28 @@ BigNumInfo getCommonBigNumInfo(int level, float ratio, int step, float growth, f
     return r;
 }
 
+std::string bigNumSuffix(int base) {
+    static const char* const kNamed[] = {"", "K", "M", "B", "T"};
+    if (base <= 0) return "";
+    if (base < 5) return kNamed[base];
+    // From base 5 on: one letter of a..z, written twice for 5 to 30, three
+    // times for the next 26 bases, four times for the 26 after, and so on.
+    const int step = base - 5;
+    const size_t repeats = static_cast<size_t>(step / 26) + 2;
+    return std::string(repeats, static_cast<char>('a' + step % 26));
+}
+
 std::string GetBigNumInfoExp(BigNumInfo n) {
-    static const char* const kSuffixes[] = {"",   "K",  "M",  "B",  "T",  "aa", "bb", "cc", "dd", "ee", "ff",
-                                            "gg", "hh", "ii", "jj", "kk", "ll", "mm", "nn", "oo", "pp", "qq",
-                                            "rr", "ss", "tt", "uu", "vv", "ww", "xx", "yy", "zz"};
-    char suffix[24];
-    if (n.base >= 31) {
-        std::snprintf(suffix, sizeof suffix, "E+%lld", 3LL * n.base);
-    } else if (n.base > 0) {
-        std::snprintf(suffix, sizeof suffix, "%s", kSuffixes[n.base]);
-    } else {
-        suffix[0] = '\0';
+    // Show the amount the pair holds, whichever way it was left: a mantissa
+    // below 1 (a division's result) comes down a unit and one above 1000
+    // goes up, so neither reads "0K" nor "25000M". 1000 itself stays, as the
+    // sums keep it.
+    if (std::isfinite(n.value) && n.value > 0.0f && n.value < 1.0f && n.base > 0) lowerBigNum(n);
+    raiseBigNum(n);
+    if (n.base < 0) {
+        // Below one: what is left of it after the thousands it lacks.
+        n.value = static_cast<float>(static_cast<double>(n.value) * std::pow(1000.0, static_cast<double>(n.base)));
+        n.base = 0;
     }
     int shown = 0;
     if (std::isnan(n.value))
@@ -187,7 +198,5 @@ std::string GetBigNumInfoExp(BigNumInfo n) {
         shown = INT_MIN;
     else
         shown = static_cast<int>(n.value);
-    char text[48];
-    std::snprintf(text, sizeof text, "%d%s", shown, suffix);
-    return text;
+    return std::to_string(shown) + bigNumSuffix(n.base);
 }

@@ -37,5 +37,11 @@ int GetDivResult(BigNumInfo a, BigNumInfo b);
 /// factor x growth^(level x ratio), the power taken in chunks of at most
 /// `step` so no single power overflows a float.
 BigNumInfo getCommonBigNumInfo(int level, float ratio, int step, float growth, float factor);
-/// Display text: truncated mantissa and suffix ("1K", "12aa", "3E+93").
+/// The unit written after a mantissa at `base`: none, K, M, B, T, then the
+/// doubled letters aa to zz (bases 5 to 30), then the same letters three
+/// times (aaa at 31 to zzz at 56), four times (aaaa at 57), and so on: one
+/// letter longer every 26 bases, never ending. Nothing for a base below 1.
+std::string bigNumSuffix(int base);
+/// Display text: the mantissa truncated toward zero, then its unit ("1K",
+/// "12aa", "3aaa"). Every amount the player or a tool reads goes through it.
 std::string GetBigNumInfoExp(BigNumInfo n);

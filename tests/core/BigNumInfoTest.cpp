@@ -207,11 +207,94 @@ TEST(BigNumText, Table) {
         const char* text;
     };
     const Case cases[] = {
-        {{1.5f, 1}, "1K"},  {{999.9f, 0}, "999"},     {{0.5f, 0}, "0"}, {{12.3f, 5}, "12aa"},
-        {{3, 31}, "3E+93"}, {{3, 32}, "3E+96"},       {{1, 2}, "1M"},   {{2, 3}, "2B"},
-        {{4, 4}, "4T"},     {{999.99f, 30}, "999zz"}, {{7, 6}, "7bb"},  {{0, 0}, "0"},
+        {{1.5f, 1}, "1K"},
+        {{999.9f, 0}, "999"},
+        {{0.5f, 0}, "0"},
+        {{12.3f, 5}, "12aa"},
+        {{1, 2}, "1M"},
+        {{2, 3}, "2B"},
+        {{4, 4}, "4T"},
+        {{999.99f, 30}, "999zz"},
+        {{7, 6}, "7bb"},
+        {{0, 0}, "0"},
+        {{1000, 1}, "1000K"},
+        {{-5, 2}, "-5M"},
+        // Each unit's edges: the last amount written in one, the first in the next.
+        {{999.9f, 0}, "999"},
+        {{1, 1}, "1K"},
+        {{999.9f, 1}, "999K"},
+        {{1, 2}, "1M"},
+        {{999.9f, 2}, "999M"},
+        {{1, 3}, "1B"},
+        {{999.9f, 3}, "999B"},
+        {{1, 4}, "1T"},
+        {{999.9f, 4}, "999T"},
+        {{1, 5}, "1aa"},
+        {{999.9f, 29}, "999yy"},
+        {{1, 30}, "1zz"},
+        // Past zz the letters come three times, then four, without end.
+        {{3, 31}, "3aaa"},
+        {{3, 32}, "3bbb"},
+        {{25, 35}, "25eee"},
+        {{81, 56}, "81zzz"},
+        {{1, 57}, "1aaaa"},
+        {{56, 82}, "56zzzz"},
+        {{56, 83}, "56aaaaa"},
+        {{56, 112}, "56dddddd"},
+        // 10^300 and 10^309, the last a double cannot hold.
+        {{1, 100}, "1rrrrr"},
+        {{1, 103}, "1uuuuu"},
+        {{999, 108}, "999zzzzz"},
+        {{1, 109}, "1aaaaaa"},
+        // Pairs left out of normal form are written as the amount they hold.
+        {{0.5f, 1}, "500"},
+        {{0.25f, 3}, "250M"},
+        {{25000, 2}, "25B"},
+        {{5, -1}, "0"},
+        {{4500, -1}, "4"},
+        {{2, INT_MIN}, "0"},
+        {{INFINITY, 0}, "2147483647"},
     };
-    for (const auto& c : cases) EXPECT_EQ(GetBigNumInfoExp(c.n), c.text);
+    for (const auto& c : cases) EXPECT_EQ(GetBigNumInfoExp(c.n), c.text) << c.n.value << " at base " << c.n.base;
+}
+
+TEST(BigNumText, EveryBaseHasItsOwnUnitInOrder) {
+    // Far past any stored wallet (its ceiling is base 10000): every unit is
+    // letters only, one base reads back from it, and a bigger base never
+    // writes a unit that sorts before a smaller one's.
+    auto baseOf = [](const std::string& unit) -> int {
+        static const std::vector<std::string> named = {"", "K", "M", "B", "T"};
+        for (size_t i = 0; i < named.size(); ++i)
+            if (unit == named[i]) return static_cast<int>(i);
+        if (unit.size() < 2 || unit.find_first_not_of(unit[0]) != std::string::npos) return -1;
+        if (unit[0] < 'a' || unit[0] > 'z') return -1;
+        return 5 + static_cast<int>(unit.size() - 2) * 26 + (unit[0] - 'a');
+    };
+    std::string previous;
+    for (int base = 0; base <= 20000; ++base) {
+        const std::string text = GetBigNumInfoExp({7.9f, base});
+        ASSERT_EQ(text.substr(0, 1), "7") << text;
+        const std::string unit = text.substr(1);
+        ASSERT_EQ(unit, bigNumSuffix(base));
+        ASSERT_EQ(unit.find_first_of("E+."), std::string::npos) << "base " << base << ": " << text;
+        ASSERT_EQ(baseOf(unit), base) << "base " << base << ": " << text;
+        if (base > 5) {
+            ASSERT_TRUE(unit.size() > previous.size() || (unit.size() == previous.size() && unit > previous))
+                << previous << " then " << unit;
+        }
+        previous = unit;
+    }
+    EXPECT_EQ(bigNumSuffix(-3), "");
+    EXPECT_EQ(bigNumSuffix(10000), std::string(386, 'l'));
+}
+
+TEST(BigNumText, ProductsBeyondADoubleStillRead) {
+    // Growth beyond 10^308: the sums go on in thousands and the text with them.
+    BigNumInfo n = GetMulResult({500, 60}, {500, 60}); // 2.5 x 10^365
+    EXPECT_EQ(n.base, 121);
+    EXPECT_EQ(GetBigNumInfoExp(n), "250mmmmmm");
+    n = GetMulResult(n, n);
+    EXPECT_EQ(GetBigNumInfoExp(n), "62" + std::string(11, 'e'));
 }
 
 TEST(BigNumText, NonFiniteMantissaDoesNotHang) {

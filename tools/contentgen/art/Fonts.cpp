@@ -1,7 +1,7 @@
 // Lettering: the TrueType files behind the game's font names, the bitmap
 // fonts ("Images/Font/num*.fnt" with their pages) and the fixed-cell
 // character maps ("Images/Font/num*.png"). Bitmap fonts and maps cover every
-// printable ASCII character, so a number with any suffix (K, aa, E+93), a
+// printable ASCII character, so a number with any unit (K, aa, aaaa), a
 // "lv.%d" and a stage caption all show.
 #include "art/Catalog.h"
 #include "art/Output.h"
