@@ -95,13 +95,17 @@ Seen readAll() {
     (void)data->isHaveFreeSecKill();
     for (int god = 1; god <= 21; ++god) {
         const int level = GodData::sharedCache()->getGodLevel(god);
-        FUZZ_CHECK(level >= 0 && level <= storedrange::kMaxGodLevel);
+        FUZZ_CHECK(level >= 0 &&
+                   level <= (god <= 20 ? GodData::sharedCache()->getGodMaxLevel(god) : storedrange::kMaxGodLevel));
     }
     for (int slot = 1; slot <= 10; ++slot) {
         FUZZ_CHECK(cannons->getViceCannonLevel(slot) >= 0);
         (void)cannons->getViceCannonAttack(slot);
     }
-    (void)HuaFeiData::getInstance()->getLastStageId();
+    const int credit = HuaFeiData::getInstance()->getLastStageId();
+    FUZZ_CHECK(credit >= 0 && credit <= storedrange::kMaxStage);
+    FUZZ_CHECK(s.crystals <= storedrange::kMaxCrystals);
+    FUZZ_CHECK(data->GetCoinFishFreeTime() >= 0 && data->GetCoinFishFreeTime() <= storedrange::kMaxCoinFishGifts);
     return s;
 }
 

@@ -23,6 +23,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -44,6 +45,25 @@ constexpr SkillRow kSkills[3] = {
     {2, 5, 4, 30.0f, 1800.0f, 300},
     {3, 7, 6, 30.0f, 3600.0f, 400},
 };
+
+// A start time read from the save: a number the game can hold, and not more
+// than a day ahead of the clock, the rule the battle's "Time" follows; one
+// further ahead is stamped again with the clock (one log line).
+int loadStartTime(const char* key) {
+    const int stored = storedrange::loadInt("CannonData", key, 0, 0, INT_MAX);
+    const int now = getcurrTime();
+    if (static_cast<long long>(stored) - now <= storedrange::kStartTimeAheadLimit) return stored;
+    kelp::log("CannonData: stored \"%s\" is %d s ahead of the clock; starting it at %d", key, stored - now, now);
+    ProgressStore::get().setIntegerForKey(key, now);
+    return now;
+}
+
+// Seconds since a start; a start ahead of the clock (set back by less than a
+// day) counts as just now, so it lengthens neither cooldown nor running time.
+long long secondsSince(int start) {
+    const long long elapsed = static_cast<long long>(getcurrTime()) - start;
+    return elapsed < 0 ? 0 : elapsed;
+}
 
 std::string text(int id) {
     const char* t = LoadString(id);
@@ -218,7 +238,7 @@ int CannonData::GetMainCannonSkillClickTime(int id) {
     if (clickTimes[id] == -1) {
         char key[48];
         std::snprintf(key, sizeof key, "MainCannonSkillClickTime%d", id);
-        clickTimes[id] = ProgressStore::get().getIntegerForKey(key, 0);
+        clickTimes[id] = loadStartTime(key);
     }
     return clickTimes[id];
 }
@@ -226,7 +246,7 @@ int CannonData::GetMainCannonSkillClickTime(int id) {
 float CannonData::skillCooldownLeft(int id, float godPercent) {
     const MainCannonSkillInfo* def = findSkillInfo(id);
     if (!def) return 600.0f;
-    const long long elapsed = static_cast<long long>(getcurrTime()) - GetMainCannonSkillClickTime(id);
+    const long long elapsed = secondsSince(GetMainCannonSkillClickTime(id));
     const float left = def->cdTime * (1.0f - godPercent / 100.0f) - static_cast<float>(elapsed);
     return std::max(left, 0.0f);
 }
@@ -242,7 +262,7 @@ float CannonData::GetSkill4TotalCDTime() { return (1.0f - godBonus(8) / 100.0f) 
 float CannonData::GetSkillContinueTime(int id) {
     const MainCannonSkillInfo* def = findSkillInfo(id);
     if (!def) return 600.0f;
-    const long long elapsed = static_cast<long long>(getcurrTime()) - GetMainCannonSkillClickTime(id);
+    const long long elapsed = secondsSince(GetMainCannonSkillClickTime(id));
     const float left = def->continueTime * (godBonus(7) / 100.0f + 1.0f) - static_cast<float>(elapsed);
     return std::max(left, 0.0f);
 }
@@ -299,15 +319,14 @@ void CannonData::SetMainCannonPurchasedSkillClickTime(int time) {
 }
 
 int CannonData::GetMainCannonPurchasedSkillClickTime() {
-    if (purchasedSkillClickTime == -1)
-        purchasedSkillClickTime = ProgressStore::get().getIntegerForKey(kSnipeClickTime, 0);
+    if (purchasedSkillClickTime == -1) purchasedSkillClickTime = loadStartTime(kSnipeClickTime);
     return purchasedSkillClickTime;
 }
 
 float CannonData::GetSkill0TotalCDTime() { return (1.0f - godBonus(1) / 100.0f) * 600.0f; }
 
 float CannonData::GetSkill0CDTime() {
-    const long long elapsed = static_cast<long long>(getcurrTime()) - GetMainCannonPurchasedSkillClickTime();
+    const long long elapsed = secondsSince(GetMainCannonPurchasedSkillClickTime());
     const float left = (1.0f - godBonus(1) / 100.0f) * 600.0f - static_cast<float>(elapsed);
     return std::max(left, 0.0f);
 }

@@ -50,7 +50,7 @@ GameData::GameData() {
     haveDiamondGuide = store().getBoolForKey(kDiamondGuide, true);
     showMainCannonSmallGuide = store().getBoolForKey(kMainCannonSmallGuide, true);
     secKillGuided = store().getBoolForKey(kSecKillGuide, false);
-    coinFishFreeTime = storedrange::loadInt("GameData", kCoinFishFreeTime, 0, 0, INT_MAX);
+    coinFishFreeTime = storedrange::loadInt("GameData", kCoinFishFreeTime, 0, 0, storedrange::kMaxCoinFishGifts);
 }
 
 // ---- coins ----------------------------------------------------------------
@@ -161,18 +161,18 @@ void GameData::SaveCoin() {
 // ---- crystals and stage -----------------------------------------------------
 
 int GameData::GetCrystalNum() {
-    if (crystalNum == -1) crystalNum = storedrange::loadInt("GameData", kCrystalNum, 0, 0, INT_MAX);
+    if (crystalNum == -1) crystalNum = storedrange::loadInt("GameData", kCrystalNum, 0, 0, storedrange::kMaxCrystals);
     return crystalNum;
 }
 
 void GameData::AddCrystalNum(int n) {
     GetCrystalNum();
     if (n < 0) {
-        crystalNum += n;
+        crystalNum = crystalNum + n < 0 ? 0 : crystalNum + n;
     } else {
         const float g14 = GodData::sharedCache()->getSkillTimeByIdx(14);
-        const float raised = static_cast<float>(crystalNum) + static_cast<float>(n) * (g14 / 100.0f + 1.0f);
-        crystalNum = static_cast<int>(raised);
+        const double raised = static_cast<double>(crystalNum) + static_cast<double>(n) * (g14 / 100.0f + 1.0f);
+        crystalNum = raised >= storedrange::kMaxCrystals ? storedrange::kMaxCrystals : static_cast<int>(raised);
     }
     NotifyCrystal(crystalNum);
     store().setIntegerForKey(kCrystalNum, crystalNum);
@@ -265,6 +265,6 @@ bool GameData::canShowAward() {
 }
 
 void GameData::AddCoinFishFreeTime() {
-    coinFishFreeTime += 1;
+    if (coinFishFreeTime < storedrange::kMaxCoinFishGifts) coinFishFreeTime += 1;
     store().setIntegerForKey(kCoinFishFreeTime, coinFishFreeTime);
 }

@@ -99,7 +99,10 @@ int GodData::getGodLevel(int id) {
     if (cached == -1) {
         char key[16];
         std::snprintf(key, sizeof key, "God%d", id);
-        cached = storedrange::loadInt("GodData", key, 0, 0, storedrange::kMaxGodLevel);
+        // Past its maximum a god's bonus leaves its range (god 20 at 51 made
+        // boss hit points negative).
+        const GodInfo* g = findGod(id);
+        cached = storedrange::loadInt("GodData", key, 0, 0, g ? g->maxLevel : storedrange::kMaxGodLevel);
     }
     return cached;
 }
@@ -203,6 +206,10 @@ void GodData::AddGodLevel(int id) {
         return;
     }
     const int L = getGodLevel(id);
+    if (L >= getGodMaxLevel(id)) {
+        kelp::log("GodData: god %d is at its highest level %d already; AddGodLevel ignored", id, L);
+        return;
+    }
     if (L == 0) {
         // Build the list from the store first, or a purchase made before
         // anyone asked for it would leave the gods owned earlier out of it.
@@ -219,6 +226,10 @@ void GodData::AddGodLevel(int id) {
 
 void GodData::SetGodLevel(int id, int level) {
     if (id < 1 || id > 21 || level < 0) return;
+    if (const GodInfo* g = findGod(id); g && level > g->maxLevel) {
+        kelp::log("GodData: god %d goes up to level %d; %d set as %d", id, g->maxLevel, level, g->maxLevel);
+        level = g->maxLevel;
+    }
     char key[16];
     std::snprintf(key, sizeof key, "God%d", id);
     ProgressStore::get().setIntegerForKey(key, level);

@@ -23,7 +23,7 @@ void HuaFeiData::destroy() {
 }
 
 int HuaFeiData::getLastStageId() {
-    if (lastStageId == -1) lastStageId = storedrange::loadInt("HuaFeiData", kLastStageId, 0, 0, INT_MAX);
+    if (lastStageId == -1) lastStageId = storedrange::loadInt("HuaFeiData", kLastStageId, 0, 0, storedrange::kMaxStage);
     return lastStageId;
 }
 

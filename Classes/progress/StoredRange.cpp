@@ -70,9 +70,12 @@ int loadInt(const char* holder, const char* key, int def, int lo, int hi) {
         store.setIntegerForKey(key, fixed);
         return fixed;
     }
-    const int v = whole > INT_MAX ? INT_MAX : whole < INT_MIN ? INT_MIN : static_cast<int>(whole);
-    if (v >= lo && v <= hi) return v;
-    const int fixed = v < lo ? lo : hi;
+    // Checked before it is narrowed to an int: 10^18 saturated to INT_MAX
+    // first would pass a range up to INT_MAX without a word.
+    if (whole >= lo && whole <= hi) return static_cast<int>(whole);
+    // The whole int range: the caller checks its own range and logs it.
+    if (lo == INT_MIN && hi == INT_MAX) return whole < lo ? INT_MIN : INT_MAX;
+    const int fixed = whole < lo ? lo : hi;
     // The text as stored: a huge number has already been saturated in v.
     kelp::log("%s: stored \"%s\" is %s, out of range; using %d", holder, key, shown.c_str(), fixed);
     store.setIntegerForKey(key, fixed);

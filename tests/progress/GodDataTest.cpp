@@ -172,9 +172,13 @@ TEST_F(GodDataTest, AddGodLevelWritesAndNotifies) {
     EXPECT_FLOAT_EQ(g_repairSeenByObserver, 43200.0f * 0.95f);
     gods()->DelGodNotify(godChanged);
 
-    // No level cap here: the god tab stops at getGodMaxLevel.
+    // A god stops at its own highest level, whoever asks.
     for (int i = 0; i < 12; ++i) gods()->AddGodLevel(1);
-    EXPECT_EQ(gods()->getGodLevel(1), 12);
+    EXPECT_EQ(gods()->getGodLevel(1), 10);
+    EXPECT_EQ(store().getIntegerForKey("God1"), 10);
+    gods()->SetGodLevel(20, 51);
+    EXPECT_EQ(gods()->getGodLevel(20), 25);
+    EXPECT_EQ(store().getIntegerForKey("God20"), 25);
     gods()->AddGodLevel(0);
     gods()->AddGodLevel(22);
     EXPECT_FALSE(store().hasKey("God0"));

@@ -129,8 +129,8 @@ TEST_F(MainSkillsTest, Cooldowns) {
         EXPECT_FLOAT_EQ(left(), c.total - 100);
         kelp::Clock::advance(c.total);
         EXPECT_FLOAT_EQ(left(), 0.0f); // never below 0
-        start(now() + 50);             // clock set back
-        EXPECT_FLOAT_EQ(left(), c.total + 50);
+        start(now() + 50);             // clock set back: not longer than a whole cooldown
+        EXPECT_FLOAT_EQ(left(), c.total);
     }
 }
 
@@ -142,6 +142,45 @@ TEST_F(MainSkillsTest, StartTimesPersist) {
     EXPECT_EQ(cd()->GetMainCannonPurchasedSkillClickTime(), now() - 7);
     EXPECT_EQ(store().getIntegerForKey("MainCannonSkillClickTime2"), now() - 5);
     EXPECT_EQ(store().getIntegerForKey("MainCannonSkillClickTime"), now() - 7);
+}
+
+// A stored start within a day ahead of the clock is a clock set back and is
+// kept; further ahead (10^12 and 10^18 included) it is stamped with the
+// clock once, with a log line, as the battle does with "Time".
+TEST_F(MainSkillsTest, StoredStartTimesAheadOfTheClock) {
+    const struct {
+        const char* name;
+        double stored; // offset from now, or an absolute value when huge
+        bool absolute;
+        bool restamped;
+    } cases[] = {
+        {"an hour ahead", 3600, false, false},
+        {"a day ahead", 86400, false, false},
+        {"a day and a second ahead", 86401, false, true},
+        {"10^12", 1e12, true, true},
+        {"10^18", 1e18, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double value = c.absolute ? c.stored : now() + c.stored;
+        freshStore();
+        store().setDoubleForKey("MainCannonSkillClickTime2", value);
+        store().setDoubleForKey("MainCannonSkillClickTime", value);
+        reopen();
+        clearLog();
+        const int expected = c.restamped ? now() : static_cast<int>(value);
+        EXPECT_EQ(cd()->GetMainCannonSkillClickTime(2), expected);
+        EXPECT_EQ(cd()->GetMainCannonPurchasedSkillClickTime(), expected);
+        EXPECT_EQ(logged("ahead of the clock"), c.restamped);
+        // Never longer than a whole cooldown or running time, whatever the offset.
+        EXPECT_FLOAT_EQ(cd()->GetSkill3CDTime(), cd()->GetSkill3TotalCDTime());
+        EXPECT_FLOAT_EQ(cd()->GetSkillContinueTime(2), 30.0f);
+        EXPECT_FLOAT_EQ(cd()->GetSkill0CDTime(), cd()->GetSkill0TotalCDTime());
+        reopen();
+        clearLog();
+        EXPECT_EQ(cd()->GetMainCannonSkillClickTime(2), expected); // written back: logged once
+        EXPECT_FALSE(logged("CannonData"));
+    }
 }
 
 TEST_F(MainSkillsTest, RunningTimeWithGodSeven) {
