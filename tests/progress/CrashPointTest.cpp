@@ -12,10 +12,12 @@
 
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
+#include "progress/Purchase.h"
 
 #include <sqlite3.h>
 
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <sstream>
 #include <sys/wait.h>
@@ -136,15 +138,8 @@ Snapshot snapshot() {
     return s;
 }
 
-// Pays `price` for what `grant` gives, as the panels do: both or neither.
-template <class Grant>
-void buy(BigNumInfo price, Grant grant) {
-    GameData* wallet = GameData::sharedGameData();
-    if (!isEnough(wallet->GetMyCoin(), price)) return;
-    ProgressTransaction purchase;
-    grant();
-    wallet->DelCoin(price);
-}
+// Pays `price` for what `grant` gives, through the purchase every row makes: both or neither.
+void buy(BigNumInfo price, const std::function<void()>& grant) { purchase::withCoins(price, grant); }
 
 // Runs the session, calling `step` after each finished step.
 template <class Step>

@@ -5,7 +5,7 @@
 #include "kelp/base/Log.h"
 #include "core/TextFormat.h"
 #include "media/SoundManager.h"
-#include "progress/ProgressStore.h"
+#include "progress/Purchase.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "kelp/scene/Sprite.h"
@@ -161,13 +161,10 @@ void ViceCannon::applyLockRotations() {
 void ViceCannon::unLock(kelp::Ref*) {
     if (GetLevel() != 0) return;
     const BigNumInfo cost = CannonData::getInstance()->getViceCannonCost(m_cannonId);
-    GameData* wallet = GameData::sharedGameData();
-    if (!isEnough(wallet->GetMyCoin(), cost)) return;
-    {
-        ProgressTransaction purchase; // the payment and the unlock in one commit
-        wallet->DelCoin(cost);
-        CannonData::getInstance()->AddViceCannonLevel(m_cannonId, 1);
-    }
+    const int id = m_cannonId;
+    if (!purchase::withCoins(
+            cost, [id] { CannonData::getInstance()->AddViceCannonLevel(id, 1); }, purchase::Order::PayThenGrant))
+        return;
     if (m_battle) m_battle->ShowViceCannonUpgradeEffectById(m_cannonId);
     SoundManager::sharedSoundManager()->playEffect("Sound/ogg/click.ogg", false);
 }

@@ -2,9 +2,9 @@
 
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
-#include "progress/ProgressStore.h"
 #include "progress/GameData.h"
 #include "progress/GodData.h"
+#include "progress/Purchase.h"
 #include "ui/MenuHelper.h"
 #include "ui/VoButton.h"
 #include "ui/upgrade/TabRowParts.h"
@@ -73,14 +73,16 @@ void GodPurchaseItem::updateData() {
 }
 
 void GodPurchaseItem::Click(kelp::Ref* /*sender*/) {
-    GameData* data = GameData::sharedGameData();
     if (!isBuyable()) return;
     SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
-    ProgressTransaction purchase; // what is bought and its price in one commit
-    data->AddCrystalNum(-info->price);
-    GodData* gods = GodData::sharedCache();
-    const int god = gods->purchaseGod();
-    gods->AddGodLevel(god);
-    info->read();
+    purchase::withCrystals(
+        info->price,
+        [this] {
+            GodData* gods = GodData::sharedCache();
+            const int god = gods->purchaseGod();
+            gods->AddGodLevel(god);
+            info->read();
+        },
+        purchase::Order::PayThenGrant);
     if (UpgradeLayer* screen = UpgradeLayer::getInstance()) screen->ReloadData();
 }

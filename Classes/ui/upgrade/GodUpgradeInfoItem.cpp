@@ -3,9 +3,9 @@
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
-#include "progress/ProgressStore.h"
 #include "progress/GameData.h"
 #include "progress/GodData.h"
+#include "progress/Purchase.h"
 #include "ui/MenuHelper.h"
 #include "ui/Qel_toast.h"
 #include "ui/VoButton.h"
@@ -88,12 +88,10 @@ void GodUpgradeInfoItem::Click(kelp::Ref* /*sender*/) {
         Qel_toast::show(LoadString(279));
         return;
     }
-    GameData* data = GameData::sharedGameData();
-    if (data->GetCrystalNum() < info->cost) return;
+    if (!purchase::crystalsCover(info->cost)) return;
     SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
-    const int price = info->cost;
-    ProgressTransaction purchase; // what is bought and its price in one commit
-    gods->AddGodLevel(info->godId);
-    info->read(info->godId);
-    data->AddCrystalNum(-price);
+    purchase::withCrystals(info->cost, [this, gods] {
+        gods->AddGodLevel(info->godId);
+        info->read(info->godId);
+    });
 }

@@ -3,8 +3,8 @@
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
 #include "progress/CannonData.h"
-#include "progress/ProgressStore.h"
 #include "progress/GameData.h"
+#include "progress/Purchase.h"
 #include "ui/BattleUi.h"
 #include "ui/VoLableTTF.h"
 #include "ui/upgrade/UpgradeRowParts.h"
@@ -82,12 +82,11 @@ void MainCannonBattleItem::BattleHundredClick(kelp::Ref* /*sender*/) { buy(100, 
 void MainCannonBattleItem::buy(int levels, BigNumInfo price) {
     SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     noteOneLevelClick();
-    // A tap that got through while the wallet changed still pays nothing it lacks.
-    if (!upgradeparts::canAfford(price)) return;
-    ProgressTransaction purchase; // what is bought and its price in one commit
-    CannonData::getInstance()->addMainCannonLevel(levels);
-    if (battleUi) battleUi->ShowMainCannonUpgradeEffect();
-    info->readAll();
-    // The price shown before the raise is the price paid.
-    GameData::sharedGameData()->DelCoin(price);
+    // A tap that got through while the wallet changed still pays nothing it
+    // lacks; the price shown before the raise is the price paid.
+    purchase::withCoins(price, [this, levels] {
+        CannonData::getInstance()->addMainCannonLevel(levels);
+        if (battleUi) battleUi->ShowMainCannonUpgradeEffect();
+        info->readAll();
+    });
 }

@@ -3,9 +3,8 @@
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
-#include "progress/ProgressStore.h"
 #include "progress/CannonData.h"
-#include "progress/GameData.h"
+#include "progress/Purchase.h"
 #include "ui/VoLableTTF.h"
 #include "ui/upgrade/TabRowParts.h"
 #include "ui/upgrade/UpgradeRowParts.h"
@@ -90,8 +89,8 @@ void MainSkillBattleItem::BattleClick(kelp::Ref* /*sender*/) {
     const BigNumInfo price = info->cost;
     if (!isBuyable()) return;
     SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
-    ProgressTransaction purchase; // what is bought and its price in one commit
-    CannonData::getInstance()->AddMainSkillLevel(info->skillId, 1);
-    info->readFigures();
-    GameData::sharedGameData()->DelCoin(price);
+    purchase::withCoins(price, [this] {
+        CannonData::getInstance()->AddMainSkillLevel(info->skillId, 1);
+        info->readFigures();
+    });
 }

@@ -2,9 +2,8 @@
 
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
-#include "progress/ProgressStore.h"
 #include "progress/CannonData.h"
-#include "progress/GameData.h"
+#include "progress/Purchase.h"
 #include "ui/upgrade/TabRowParts.h"
 #include "ui/upgrade/UpgradeRowParts.h"
 
@@ -55,11 +54,11 @@ void PurchaseMainCannonBattleItem::updateData() {
 
 void PurchaseMainCannonBattleItem::BattleClick(kelp::Ref* /*sender*/) {
     const BigNumInfo price = info->cost;
-    if (!upgradeparts::canAfford(price)) return;
+    if (!purchase::coinsCover(price)) return;
     SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
-    ProgressTransaction purchase; // what is bought and its price in one commit
-    CannonData::getInstance()->AddMainCannonPurchaseSkillLevel(1);
-    info->read();
-    GameData::sharedGameData()->DelCoin(price);
+    purchase::withCoins(price, [this] {
+        CannonData::getInstance()->AddMainCannonPurchaseSkillLevel(1);
+        info->read();
+    });
     updateData();
 }

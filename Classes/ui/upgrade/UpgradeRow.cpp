@@ -1,8 +1,7 @@
 #include "ui/upgrade/UpgradeRow.h"
 
 #include "media/SoundManager.h"
-#include "progress/GameData.h"
-#include "progress/ProgressStore.h"
+#include "progress/Purchase.h"
 #include "ui/MenuHelper.h"
 #include "ui/VoLableTTF.h"
 
@@ -107,18 +106,12 @@ void UpgradeRow::BattleHundredClick(kelp::Ref* /*sender*/) { buy(100); }
 
 void UpgradeRow::buy(int levels) {
     if (!hasOffer()) return;
-    GameData* data = GameData::sharedGameData();
-    const BigNumInfo coins = data->GetMyCoin();
-    // The price shown now is the price paid, although the raise below moves it.
+    // The price shown now is the price paid, although the raise moves it.
     const BigNumInfo price = offer(levels).price;
     onTouched();
-    if (!isEnough(coins, price)) return;
+    if (!purchase::coinsCover(price)) return;
 
     SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     noteOneLevelClick();
-
-    // The levels and their payment in one commit: a crash between them must not give free levels.
-    ProgressTransaction purchase;
-    raiseLevels(levels);
-    data->DelCoin(price);
+    purchase::withCoins(price, [this, levels] { raiseLevels(levels); });
 }

@@ -2,7 +2,7 @@
 
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"
-#include "progress/GameData.h"
+#include "progress/Purchase.h"
 #include "ui/MenuHelper.h"
 #include "ui/VoLableTTF.h"
 
@@ -26,7 +26,7 @@ constexpr float kMoreGainFont = 12.0f;
 constexpr float kCoinIconScale = 0.5f;
 } // namespace
 
-bool canAfford(const BigNumInfo& price) { return isEnough(GameData::sharedGameData()->GetMyCoin(), price); }
+bool canAfford(const BigNumInfo& price) { return purchase::coinsCover(price); }
 
 const char* buttonImageFor(const BigNumInfo& price) { return canAfford(price) ? kAffordableImage : kTooDearImage; }
 

@@ -2,9 +2,9 @@
 
 #include "core/TextUtil.h"
 #include "media/SoundManager.h"
-#include "progress/ProgressStore.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
+#include "progress/Purchase.h"
 #include "ui/BattleUi.h"
 #include "ui/VoLableTTF.h"
 #include "ui/upgrade/UpgradeRowParts.h"
@@ -96,23 +96,22 @@ BigNumInfo ViceCannonAssistItem::moreGain(int levels) const {
 }
 
 void ViceCannonAssistItem::BattleClick(kelp::Ref* /*sender*/) {
-    if (!upgradeparts::canAfford(info->upgradeCost)) return;
+    if (!purchase::coinsCover(info->upgradeCost)) return;
     SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     noteOneLevelClick();
-    const BigNumInfo price = info->upgradeCost;
     const int id = info->id;
     const int s = pendingViceSkill(id);
-    ProgressTransaction purchase; // what is bought and its price in one commit
-    CannonData* data = CannonData::getInstance();
-    if (s == -1) {
-        data->AddViceCannonLevel(id, 1);
-        if (battleUi) battleUi->ShowViceCannonUpgradeEffectById(id);
-    } else {
-        data->AddViceCannonSkill(id, s);
-    }
-    resetInfo(id);
+    purchase::withCoins(info->upgradeCost, [this, id, s] {
+        CannonData* data = CannonData::getInstance();
+        if (s == -1) {
+            data->AddViceCannonLevel(id, 1);
+            if (battleUi) battleUi->ShowViceCannonUpgradeEffectById(id);
+        } else {
+            data->AddViceCannonSkill(id, s);
+        }
+        resetInfo(id);
+    });
     GameData* game = GameData::sharedGameData();
-    game->DelCoin(price);
     if (game->getGuideId() == kGuideBuildVice) game->SetGuideId(kGuideBuildVice + 1);
     if (battleUi) battleUi->HideGuide();
 }
@@ -121,12 +120,12 @@ void ViceCannonAssistItem::BattleTenClick(kelp::Ref* /*sender*/) { buyLevels(10,
 void ViceCannonAssistItem::BattleHundredClick(kelp::Ref* /*sender*/) { buyLevels(100, info->hundredUpgradeCost); }
 
 void ViceCannonAssistItem::buyLevels(int levels, BigNumInfo price) {
-    if (!upgradeparts::canAfford(price)) return;
+    if (!purchase::coinsCover(price)) return;
     SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
     hideMoreTimer = 0.0f;
-    ProgressTransaction purchase; // what is bought and its price in one commit
-    CannonData::getInstance()->AddViceCannonLevel(info->id, levels);
-    if (battleUi) battleUi->ShowViceCannonUpgradeEffectById(info->id);
-    resetInfo(info->id);
-    GameData::sharedGameData()->DelCoin(price);
+    purchase::withCoins(price, [this, levels] {
+        CannonData::getInstance()->AddViceCannonLevel(info->id, levels);
+        if (battleUi) battleUi->ShowViceCannonUpgradeEffectById(info->id);
+        resetInfo(info->id);
+    });
 }
