@@ -176,16 +176,6 @@ bool GameLayer::init() {
     schedule(&GameLayer::stageUpdate, kStageUpdateInterval);
     enableGameController();
 
-    for (int i = 0; i < 4; ++i) {
-        skills.skillButtons[i] = nullptr;
-        skills.cdOverlays[i] = nullptr;
-        skills.continueOverlays[i] = nullptr;
-        skills.timeBackgrounds[i] = nullptr;
-        skills.timeLabels[i] = nullptr;
-    }
-    skills.skill2Ring = skills.skill3Ring = nullptr;
-    skills.laserGiftIcon = skills.snipeGiftIcon = nullptr;
-    skills.snipeLayer = nullptr;
     showUI();
 
     initSpecialFishLists();
@@ -253,7 +243,7 @@ void GameLayer::initPhysicsWorld() {
 // ---- tear-down ---------------------------------------------------------------
 
 GameLayer::~GameLayer() {
-    endSkills();
+    skillBar.end();
     kelp::SpriteFrameCache* frames = kelp::SpriteFrameCache::getInstance();
     frames->removeSpriteFramesFromFile("Images/Game/Common.plist");
     frames->removeSpriteFramesFromFile("Images/Game/commonHigh.plist");
@@ -483,7 +473,7 @@ void GameLayer::gameObjectsUpdate(float dt) {
     for (BaseCannon* c : viceCannons) c->gameObjectUpdate(dt);
 
     // 16-17. Skill countdowns and the upgrade panels.
-    updateSkillLabels();
+    skillBar.updateSkillLabels();
     updateUpgradePanels(dt);
 
     // 18. A gift that waited for another pop-up to go.

@@ -20,12 +20,16 @@
 // (spawning shoals and fish groups), GameLayerBoss.cpp (the boss's arrival,
 // escape and catch), GameLayerHuaFei.cpp (the phone-credit fish),
 // GameLayerHit.cpp (aiming, firing, contacts and payouts),
-// GameLayerSkills.cpp (the skill buttons), GameLayerHud.cpp (interface and
+// GameLayerSkills.cpp (the skill slot), GameLayerHud.cpp (interface and
 // observers), GameLayerRewards.cpp (time stamp, offline award, coin save).
+// Topics that own their state are objects of their own, reaching the layer
+// only through the narrow door they are handed: the skill bar (SkillBar, the
+// four buttons, cooldowns and boosts; its door SkillBar::Battle). The layer
+// keeps the named operations as one-line calls into them.
 // The fields are private: the world and the object lists are the layer's
 // own, the rest sits in one record per topic declared beside its sources
-// (StageFlowState, HudWidgets, SkillState, RewardState). Tests reach them
-// through the friend GameLayerTestAccess.
+// (StageFlowState, HudWidgets, RewardState). Tests reach them through the
+// friend GameLayerTestAccess.
 //
 // Everything runs on the engine's main thread.
 #include "kelp/base/Ref.h"
@@ -36,7 +40,7 @@
 #include "battle/HudWidgets.h"
 #include "battle/ScreenLayoutState.h"
 #include "battle/RewardState.h"
-#include "battle/SkillState.h"
+#include "battle/SkillBar.h"
 #include "battle/SnipeLayer.h"
 #include "battle/StageFlowState.h"
 #include "battle/objects/BaseFish.h"
@@ -95,7 +99,7 @@ class GameLayer : public BaseLayer,
                   public b2ContactListener,
                   public BattleContext,
                   public BattleUi,
-                  public SnipeLayer::Battle {
+                  private SkillBar::Battle {
 public:
     /// A shoal: the fish that swim one path together; owned by its list.
     using Shoal = FishShoal;
@@ -222,45 +226,45 @@ public:
     /// dialog while that shows, so nothing opens beneath it.
     int popupZOrder() const;
 
-    // ---- battle skills (GameLayerSkills.cpp) ---------------------------------
+    // ---- battle skills (the skill bar, SkillBar; the slot, GameLayerSkills.cpp)
     void createSkillList();
-    void ClickSkill0(kelp::Ref* sender);
-    void ClickSkill1(kelp::Ref* sender);
-    void ClickSkill3(kelp::Ref* sender);
-    void ClickSkill4(kelp::Ref* sender);
-    void ShowSkillCDTime(int index, float remaining, float total, const kelp::Vec2& position);
-    void ShowSkillContinueTime(int index, float remaining, float total, const kelp::Vec2& position);
-    void skill0CDTimeExpired();
-    void skill1CDTimeExpired();
-    void skill2CDTimeExpired();
-    void skill3CDTimeExpired();
-    void skill2ContinueTimeExpired();
-    void skill3ContinueTimeExpired();
-    void OpenSkillBtn(int skillId);
-    void useSkill(int skillId);
+    void ClickSkill0(kelp::Ref* sender) { skillBar.ClickSkill0(sender != nullptr); }
+    void ClickSkill1(kelp::Ref* /*sender*/) { skillBar.ClickSkill1(); }
+    void ClickSkill3(kelp::Ref* /*sender*/) { skillBar.startBoost(2); }
+    void ClickSkill4(kelp::Ref* /*sender*/) { skillBar.startBoost(3); }
+    void ShowSkillCDTime(int index, float remaining, float total, const kelp::Vec2& position) {
+        skillBar.ShowSkillCDTime(index, remaining, total, position);
+    }
+    void ShowSkillContinueTime(int index, float remaining, float total, const kelp::Vec2& position) {
+        skillBar.ShowSkillContinueTime(index, remaining, total, position);
+    }
+    void skill0CDTimeExpired() { skillBar.cooled(0); }
+    void skill1CDTimeExpired() { skillBar.cooled(1); }
+    void skill2CDTimeExpired() { skillBar.cooled(2); }
+    void skill3CDTimeExpired() { skillBar.cooled(3); }
+    void skill2ContinueTimeExpired() { skillBar.boostEnded(2); }
+    void skill3ContinueTimeExpired() { skillBar.boostEnded(3); }
+    void OpenSkillBtn(int skillId) { skillBar.OpenSkillBtn(skillId); }
+    void useSkill(int skillId) { skillBar.useSkill(skillId); }
+    /// The skill slot is empty.
     bool isSkillAvailable(int skillId) const;
     void deleteSkill(BaseGameObject* skill);
     void processLaserCatchFish(BaseGameObject* object);
-    void AnimationDo(int kind);
-    void onLaserAnmationEnd();
-    void onSkill0AnmationEnd();
-    void ShowMagic3();
-    bool getSnipeTarget(kelp::Vec2* at) const override;
-    void ShowSnipeEffect(const kelp::Vec2& point) override;
-    void magic3End();
+    void AnimationDo(int kind) { skillBar.AnimationDo(kind); }
+    void onLaserAnmationEnd() { skillBar.onLaserAnmationEnd(); }
+    void onSkill0AnmationEnd() { skillBar.onSkill0AnmationEnd(); }
+    void ShowMagic3() { skillBar.ShowMagic3(); }
+    void ShowSnipeEffect(const kelp::Vec2& point) { skillBar.ShowSnipeEffect(point); }
+    void magic3End() { skillBar.magic3End(); }
     /// Frame-loop step 17: the upgrade panels' own frame updates.
     void updateUpgradePanels(float dt);
-    /// Frame-loop step 16: the four skill countdown labels.
-    void updateSkillLabels();
     /// Laser::onTouch for the skill slot's laser (the touch aims it).
     void laserTouch(const kelp::Vec2& point);
     /// The coin a main-cannon shot pays while skill 3 runs.
     void releaseSkillCoin();
     /// Button `index` (the skill id 0 to 3); null before the HUD is built.
-    kelp::MenuItem* getSkillButton(int index) const {
-        return index >= 0 && index < SkillState::kSlots ? skills.skillButtons[index] : nullptr;
-    }
-    SnipeLayer* getSnipeLayer() const { return skills.snipeLayer; }
+    kelp::MenuItem* getSkillButton(int index) const { return skillBar.getSkillButton(index); }
+    SnipeLayer* getSnipeLayer() const { return skillBar.getSnipeLayer(); }
 
     // ---- battle HUD and notices (GameLayerHud.cpp) ---------------------------
     void initBattleGUI();
@@ -414,22 +418,23 @@ private:
     void addShoal(Shoal* shoal);
     void createFishInShoal(Shoal* shoal, BaseFish* fish);
 
-    // The skills' own steps (GameLayerSkills.cpp).
-    void startBoost(int id);
-    void showSkillTime(int index, float remaining, float total, const kelp::Vec2& position, bool running);
-    void skillCooled(int index);
-    void stopCoinBoostLoop();
-    /// No laser waits for its aim and none is queued: a new one may come.
-    bool laserRequestWelcome() const;
+    // The skill slot's steps and the skill bar's door (GameLayerSkills.cpp).
     /// Frame-loop step 12: the skill slot's object, and a queued laser.
     void updateSkillSlot(float dt);
     /// Before the world step: what touches the beam already.
     void noteLaserContacts();
     /// In the step: whether `other` enters the beam now (and is to be hit).
     bool laserEnters(const b2Body* other);
-    void forgetSnipeLayer();
-    /// Tear-down: the coin rush's loop stops, an open scope is let go.
-    void endSkills();
+    kelp::Size skillBarWindow() const override { return winSize; }
+    void addToBattleLayer(kelp::Node* node, int z) override;
+    kelp::Node* scopeScene() const override { return getGameScene(); }
+    bool snipeTarget(kelp::Vec2* at) const override;
+    void snipeStrike() override;
+    bool skillSlotTaken() const override { return laser != nullptr; }
+    bool laserAwaitingAim() const override;
+    void chargeLaser() override;
+    kelp::Vec2 giftStart() const override;
+    void skillUsed(int skillId) override;
 
     // ---- the layer's own fields: the world and the battle objects ------------
     kelp::Size winSize;
@@ -448,6 +453,9 @@ private:
     BaseBoss* boss = nullptr;
     /// The skill slot: the live skill object (a Laser), or none.
     BaseSkill* laser = nullptr;
+    /// Bodies touching the laser's beam before this frame's world step, and
+    /// those it has hit in the step: each is hit once per entry.
+    std::set<const b2Body*> laserInside;
     Cannon* mainCannon = nullptr;
     std::vector<BaseCannon*> viceCannons;
     float battleTime = 0.0f;
@@ -463,7 +471,7 @@ private:
     // ---- the topics' state, each declared beside its sources -----------------
     StageFlowState flow;      ///< GameLayerStageFlow/Stage/Boss/HuaFei.cpp
     HudWidgets hud;           ///< GameLayerHud.cpp
-    SkillState skills;        ///< GameLayerSkills.cpp
+    SkillBar skillBar{*this}; ///< SkillBar.cpp; the slot in GameLayerSkills.cpp
     RewardState rewards;      ///< GameLayerRewards.cpp
     ScreenLayoutState screen; ///< GameLayerScreen.cpp
 };

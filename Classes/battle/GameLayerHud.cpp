@@ -467,7 +467,7 @@ void GameLayer::HideUpgradeLayerNotify() {
 void GameLayer::onSettingTalk(kelp::Ref* /*sender*/) {
     SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     if (Config::isSoundOn()) {
-        stopCoinBoostLoop();
+        skillBar.stopCoinBoostLoop();
         Config::switchSoundOff();
         Config::switchMusicOff();
         if (hud.soundButton) hud.soundButton->setImage("soundClose.png", false, kelp::Size(0, 0));

@@ -1,12 +1,9 @@
 #pragma once
-// The battle skills' widgets (GameLayerSkills.cpp): per skill slot its
-// button, cooldown and running overlays, time plate and label, the rings of
-// skills 2 and 3, the gift icons and the snipe layer. All null until the
-// skills are built; pointers are children of the layer, not owned here, but
-// for the open snipe layer, which the battle holds one reference to.
-#include <set>
-
-class b2Body;
+// The skill bar's widgets (SkillBar): per skill slot its button, cooldown
+// and running overlays, time plate and label, the rings of skills 2 and 3,
+// the gift icons and the snipe layer. All null until the buttons are built;
+// pointers are children of the battle layer or its HUD node, not owned here,
+// but for the open snipe layer, which the bar holds one reference to.
 namespace kelp {
 class MenuItem;
 class ProgressTimer;
@@ -29,9 +26,6 @@ struct SkillState {
     kelp::Sprite* snipeGiftIcon = nullptr;
     SnipeLayer* snipeLayer = nullptr;
 
-    /// Bodies touching the laser's beam before this frame's world step, and
-    /// those it has hit in the step: each is hit once per entry.
-    std::set<const b2Body*> laserInside;
     /// A laser asked for while the last beam is still out: it charges next.
     bool laserPending = false;
     /// The coin rush's looping sound while it plays (-1 = none).
