@@ -3,6 +3,8 @@
 #   make play   build, generate the content, start the game (ARGS="..." for options)
 #   make test   style check, then build and run every test headless: plain build,
 #               then sanitizer build
+#   make install PREFIX=/usr/local [DESTDIR=...]   install the game under PREFIX
+#   make deb    the Debian package deepshot_<version>_<arch>.deb in build-deb/
 #   make web    the browser build in build-web/ (./web.sh installs its packages
 #               first and serves it), make test-web its tests in headless Chromium
 BUILD ?= build
@@ -23,7 +25,7 @@ define build_tree
 	  cmake -S . -B $(1) $(2) -DCMAKE_UNITY_BUILD=OFF >/dev/null && cmake --build $(1) -j $(JOBS); }
 endef
 
-.PHONY: deps build play test test-plain test-sanitize check-format format clean fuzz-ci web web-tree test-web
+.PHONY: install deps build play test test-plain test-sanitize check-format format clean fuzz-ci web web-tree test-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,6 +35,12 @@ build:
 
 play: build
 	./$(BUILD)/deepshot $(ARGS)
+
+# The program, its content, menu entry, metainfo, icons and man page under
+# PREFIX (DESTDIR honoured, as cmake --install does).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test-plain: build
 	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)

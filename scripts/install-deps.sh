@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Deepshot needs to build, generate its content,
 # run and test. Skips what is present; says what it installs. Idempotent.
+# `--packaging` adds what `make deb` and its fresh-root check need.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,7 +14,12 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format
   default-jdk-headless
+  desktop-file-utils appstream man-db
 )
+# The Debian package's build, its checks and the fresh Debian root it is tried in.
+if [ "${1:-}" = "--packaging" ]; then
+  PACKAGES+=(dpkg-dev debhelper fakeroot lintian debootstrap)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

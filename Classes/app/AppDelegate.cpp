@@ -14,9 +14,22 @@
 #include "kelp/effects/ArmatureDataManager.h"
 #include "kelp/scene/Scene.h"
 
+#include <cstdio>
+
 AppDelegate::AppDelegate() {
     registerOption("demo", false, "show the engine's demonstration scene instead of the game");
     Autoplay::registerOption(*this);
+    registerOption("version", false, "print the version and exit");
+}
+
+std::optional<int> AppDelegate::runEarlyCommand() {
+    const kelp::RunOptions& o = getRunOptions();
+    if (o.has("version")) {
+        // The build's one version, as the host bridge's version name gives it.
+        std::printf("deepshot %s\n", DEEPSHOT_VERSION);
+        return 0;
+    }
+    return std::nullopt;
 }
 
 AppDelegate::~AppDelegate() { kelp::ArmatureDataManager::destroyInstance(); }

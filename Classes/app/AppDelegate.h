@@ -3,7 +3,8 @@
 // resolution, the first-run rule, the loading scene), the background and
 // foreground call-backs and the end of the process.
 //
-// `--demo` shows the engine's demonstration scene instead of the game.
+// `--demo` shows the engine's demonstration scene instead of the game;
+// `--version` prints the version instead.
 #include "kelp/app/Application.h"
 
 class AppDelegate : public kelp::Application {
@@ -26,6 +27,8 @@ public:
     void applicationWillTerminate() override;
     /// RGBA 8888, depth 24, stencil 8.
     void initGLContextAttrs() override;
+    /// --version prints "deepshot X.Y.Z".
+    std::optional<int> runEarlyCommand() override;
 
     /// The launch sequence of the game (without the demo switch): true when
     /// the loading scene was started.

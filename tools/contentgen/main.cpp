@@ -1,4 +1,4 @@
-// contentgen --out DIR --content DIR --sheets DIR [--threads N]
+// contentgen --out DIR --content DIR --sheets DIR [--icons DIR] [--threads N]
 #include "Generators.h"
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
             next(ctx.contentDir);
         else if (a == "--sheets")
             next(ctx.sheetsDir);
+        else if (a == "--icons")
+            next(ctx.iconsDir);
         else if (a == "--threads") {
             std::string v;
             next(v);
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
         }
     }
     if (ctx.outDir.empty() || ctx.contentDir.empty()) {
-        std::fprintf(stderr, "usage: contentgen --out DIR --content DIR [--sheets DIR] [--threads N]\n");
+        std::fprintf(stderr, "usage: contentgen --out DIR --content DIR [--sheets DIR] [--icons DIR] [--threads N]\n");
         return 2;
     }
     if (ctx.sheetsDir.empty()) ctx.sheetsDir = ctx.outDir + "/../content-sheets";
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
     bool artOk = true;
     std::thread art([&] { artOk = contentgen::generateArt(ctx); });
     ok = contentgen::generateData(ctx);
+    if (!ctx.iconsDir.empty() && !contentgen::writeAppIcons(ctx.iconsDir, ctx.contentDir)) ok = false;
     art.join();
     return (ok && artOk) ? 0 : 1;
 }

@@ -77,8 +77,9 @@ bool Application::registerOption(const std::string& name, bool takesValue, const
 
 InputRouter& Application::getInputRouter() { return view_ ? view_->getInputRouter() : headlessInput_; }
 
-bool Application::prepareEnvironment(const std::string& program) {
+bool Application::prepareEnvironment(const std::string& program, int& code) {
     (void)program;
+    code = 1;
     if (options_.headless()) {
         // Offscreen still gives a real GL context (EGL pbuffer on Mesa).
         if (options_.rendering()) setEnvDefault("SDL_VIDEODRIVER", "offscreen");
@@ -98,6 +99,11 @@ bool Application::prepareEnvironment(const std::string& program) {
         if (!parent.empty() && !ensureFolder(parent.string(), "screenshot")) return false;
     }
     if (options_.screenshotEvery > 0.0 && !ensureFolder(options_.screenshotDir, "screenshot")) return false;
+    if (std::optional<int> done = runSaveCommand()) {
+        UserDefault::destroyInstance();
+        code = *done;
+        return false;
+    }
 
     uint32_t seed = options_.seed ? *options_.seed : std::random_device{}();
     Random::seed(seed);
@@ -127,10 +133,11 @@ bool Application::startRun(int argc, char** argv, int& code) {
         code = 0;
         return false;
     }
-    if (!prepareEnvironment(program)) {
-        code = 1;
+    if (std::optional<int> done = runEarlyCommand()) {
+        code = *done;
         return false;
     }
+    if (!prepareEnvironment(program, code)) return false;
 
     // SDL's own handlers only push SDL_QUIT and need the video subsystem;
     // ours also cover --no-render runs.

@@ -33,6 +33,7 @@
 #include "kelp/app/RunOptions.h"
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <string>
 
@@ -59,6 +60,14 @@ public:
     /// Called before the window opens; the default asks for RGBA 8888,
     /// depth 24, stencil 8. Change with setGLContextAttrs.
     virtual void initGLContextAttrs();
+
+    /// One-shot commands of the command line, run instead of the game. Once
+    /// the options are parsed (nothing set up yet: --version); then once the
+    /// save folder is set (--data-dir), before the seed, the window and the
+    /// launch: a command on the save. A value ends the run with that exit
+    /// code; the save store is closed before run() returns.
+    virtual std::optional<int> runEarlyCommand() { return std::nullopt; }
+    virtual std::optional<int> runSaveCommand() { return std::nullopt; }
 
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static const GLContextAttrs& getGLContextAttrs();
@@ -114,7 +123,9 @@ public:
     static constexpr float kMaxDt = 0.1f;
 
 private:
-    bool prepareEnvironment(const std::string& program);
+    /// False when the run ends here (a folder that cannot be made, or a
+    /// save command, whose exit code goes to `code`).
+    bool prepareEnvironment(const std::string& program, int& code);
     /// Steps 1-4; false when the run ended there (exit code in `code`).
     bool startRun(int argc, char** argv, int& code);
     void teardown();

@@ -70,9 +70,25 @@ FileUtils& FileUtils::getInstance() {
     return instance;
 }
 
+std::string FileUtils::resourceRootBeside(const std::string& exeDir) {
+    // A build tree keeps the content beside the program; an installed one
+    // (PREFIX/bin/deepshot) under PREFIX/share/deepshot, wherever PREFIX is.
+    const std::string beside = withSlash(exeDir) + "Resources";
+    struct stat st;
+    if (::stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return withSlash(beside);
+    std::string dir = exeDir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    std::string prefix = parentOf(dir);
+    if (!prefix.empty()) {
+        const std::string shared = withSlash(prefix) + "share/deepshot";
+        if (::stat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return withSlash(shared);
+    }
+    return withSlash(beside);
+}
+
 std::string FileUtils::defaultResourceRoot() {
     std::string env = envOrEmpty("DEEPSHOT_RESOURCES");
-    return withSlash(env.empty() ? executableDir() + "/Resources" : env);
+    return env.empty() ? resourceRootBeside(executableDir()) : withSlash(env);
 }
 
 FileUtils::FileUtils() : root_(defaultResourceRoot()) {}

@@ -15,15 +15,19 @@ class FileUtils {
 public:
     static FileUtils& getInstance();
 
-    /// The folder relative names resolve against first (default: the
-    /// "Resources" folder beside the executable, or $DEEPSHOT_RESOURCES).
+    /// The folder relative names resolve against first (default:
+    /// $DEEPSHOT_RESOURCES, else the content found from the executable).
     void setResourceRoot(const std::string& dir);
     const std::string& getResourceRoot() const { return root_; }
     void addSearchPath(const std::string& dir, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
     void setSearchPaths(const std::vector<std::string>& dirs);
-    /// $DEEPSHOT_RESOURCES when set, else <folder of the executable>/Resources/.
+    /// $DEEPSHOT_RESOURCES when set, else resourceRootBeside(the executable's folder).
     static std::string defaultResourceRoot();
+    /// <exeDir>/Resources/ when that folder exists (a build tree), else
+    /// <exeDir>/../share/deepshot/ when that one does (an installed tree, any
+    /// prefix), else <exeDir>/Resources/.
+    static std::string resourceRootBeside(const std::string& exeDir);
 
     /// Full path of an existing file, or "" when nothing matches. A name once
     /// found answers from memory until the root or the search paths change

@@ -218,3 +218,21 @@ TEST_F(FileUtilsTest, FoundNamesFollowRemovalsAndRootChanges) {
 }
 
 } // namespace
+
+namespace {
+
+// The content of a build tree sits beside the program, an installed tree's
+// under PREFIX/share/deepshot; the build tree's wins where both exist.
+TEST_F(FileUtilsTest, ResourceRootBesideTheProgram) {
+    basetest::TempDir tmp;
+    const std::string prefix = tmp.path() + "/prefix";
+    ASSERT_TRUE(fu().createDirectory(prefix + "/bin"));
+    EXPECT_EQ(FileUtils::resourceRootBeside(prefix + "/bin"), prefix + "/bin/Resources/") << "nothing found";
+    ASSERT_TRUE(fu().createDirectory(prefix + "/share/deepshot"));
+    EXPECT_EQ(FileUtils::resourceRootBeside(prefix + "/bin"), prefix + "/share/deepshot/") << "installed";
+    EXPECT_EQ(FileUtils::resourceRootBeside(prefix + "/bin/"), prefix + "/share/deepshot/");
+    ASSERT_TRUE(fu().createDirectory(prefix + "/bin/Resources"));
+    EXPECT_EQ(FileUtils::resourceRootBeside(prefix + "/bin"), prefix + "/bin/Resources/") << "build tree";
+}
+
+} // namespace
