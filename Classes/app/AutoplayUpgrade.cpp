@@ -15,14 +15,9 @@
 #include "progress/GodData.h"
 #include "ui/guide/GuideLayer.h"
 #include "ui/upgrade/AssistTabNode.h"
-#include "ui/upgrade/BattleTabNode.h"
-#include "ui/upgrade/GodPurchaseItem.h"
-#include "ui/upgrade/GodTabNode.h"
-#include "ui/upgrade/GodUpgradeInfoItem.h"
-#include "ui/upgrade/MainCannonBattleItem.h"
-#include "ui/upgrade/MainSkillBattleItem.h"
+#include "ui/upgrade/BuyRow.h"
 #include "ui/upgrade/UpgradeLayer.h"
-#include "ui/upgrade/ViceCannonAssistItem.h"
+#include "ui/upgrade/UpgradeTabNode.h"
 
 #include "kelp/app/InputRouter.h"
 #include "kelp/ui/Menu.h"
@@ -126,42 +121,6 @@ kelp::Vec2 centreOf(const kelp::Node* node) {
     return node->convertToWorldSpace(kelp::Vec2(size.width / 2, size.height / 2));
 }
 
-/// The button of a row to tap: the biggest step shown that the coins cover.
-kelp::MenuItem* rowButton(kelp::Node* row) {
-    if (auto* main = dynamic_cast<MainCannonBattleItem*>(row)) {
-        const MainBattleInfo& info = main->getInfo();
-        if (main->getHundredGroup().isShown() && affordable(info.hundredUpgradeCost))
-            return main->getHundredGroup().item;
-        if (main->getTenGroup().isShown() && affordable(info.tenUpgradeCost)) return main->getTenGroup().item;
-        return main->getUpgradeItem();
-    }
-    if (auto* vice = dynamic_cast<ViceCannonAssistItem*>(row)) {
-        const ViceCannonAssistInfo& info = vice->getInfo();
-        const bool skill = CannonData::getInstance()->GetStudySkillId(info.id) != -1;
-        if (!skill && vice->getHundredGroup().isShown() && affordable(info.hundredUpgradeCost))
-            return vice->getHundredGroup().item;
-        if (!skill && vice->getTenGroup().isShown() && affordable(info.tenUpgradeCost)) return vice->getTenGroup().item;
-        return vice->getUpgradeItem();
-    }
-    if (auto* snipe = dynamic_cast<PurchaseMainCannonBattleItem*>(row)) return snipe->getBuyItem();
-    if (auto* skill = dynamic_cast<MainSkillBattleItem*>(row)) return skill->getBuyItem();
-    if (auto* buy = dynamic_cast<GodPurchaseItem*>(row)) return buy->getBuyItem();
-    if (auto* god = dynamic_cast<GodUpgradeInfoItem*>(row)) return god->getUpgradeItem();
-    return nullptr;
-}
-
-kelp::Node* rowOf(UpgradeTabNode* tab, int tabIndex, int row) {
-    if (!tab) return nullptr;
-    if (tabIndex == UpgradeLayer::kGodTab) {
-        for (const GodTabNode::ShownRow& r : GodTabNode::getShownRows()) {
-            if (r.first == row) return r.second;
-        }
-        return nullptr;
-    }
-    const auto& rows = tab->getRows();
-    return row >= 0 && static_cast<size_t>(row) < rows.size() ? rows[static_cast<size_t>(row)].get() : nullptr;
-}
-
 } // namespace
 
 bool Autoplay::tickUpgrade(GameLayer* layer, float dt) {
@@ -231,8 +190,9 @@ bool Autoplay::shopInUpgrade() {
     kelp::TableView* table = tab ? tab->getTableView() : nullptr;
     if (!table) return false;
     if (table->isDragging() || table->isScrolling()) return true;
-    kelp::Node* rowNode = rowOf(tab, tabIndex, row);
-    kelp::MenuItem* button = rowNode ? rowButton(rowNode) : nullptr;
+    // The biggest step shown that the wallet covers (BuyRow::buyButton).
+    BuyRow* rowNode = tab->getShownRow(row);
+    kelp::MenuItem* button = rowNode ? rowNode->buyButton() : nullptr;
     const kelp::Vec2 viewBottom = table->convertToWorldSpace(kelp::Vec2(0, 0));
     const float viewTop = viewBottom.y + table->getViewSize().height;
     const kelp::Vec2 grip = table->convertToWorldSpace(kelp::Vec2(40, table->getViewSize().height / 2));

@@ -1,7 +1,5 @@
 #include "ui/MenuHelper.h"
 
-#include "ui/upgrade/ViceCannonAssistItem.h"
-
 #include "kelp/base/Log.h"
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/scene/Sprite.h"
@@ -81,8 +79,4 @@ kelp::Vec2 getNodeOffset(kelp::Node* node, const kelp::Vec2& p) {
     const kelp::Vec2& anchor = node->getAnchorPoint();
     const kelp::Size& size = node->getContentSize();
     return kelp::Vec2((p.x - anchor.x) * size.width, (p.y - anchor.y) * size.height);
-}
-
-void ReflashNode(kelp::Node* node, int /*index*/) {
-    if (auto* row = dynamic_cast<ViceCannonAssistItem*>(node)) row->updateData();
 }

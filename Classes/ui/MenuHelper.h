@@ -33,7 +33,3 @@ void updateScale9Sprite(kelp::MenuItemSprite* item, const char* imageName, const
 
 /// From the node's anchor point to normalised point p of its content box, in points.
 kelp::Vec2 getNodeOffset(kelp::Node* node, const kelp::Vec2& p);
-
-/// Refreshes an assist-tab row (ViceCannonAssistItem::updateData); `index`
-/// is not used. Anything else is left alone.
-void ReflashNode(kelp::Node* node, int index);

@@ -83,7 +83,7 @@ protected:
             r.size.height -= 2 * slack;
             return r;
         };
-        for (const kelp::RefPtr<kelp::Node>& rowRef : tab->getRows()) {
+        for (const auto& rowRef : tab->getRows()) {
             kelp::Node* row = rowRef.get();
             if (!row->getParent()) continue; // not in a cell now
             const kelp::Rect plate = kelp::worldBoundingBox(*row->getChildren().front());
@@ -149,7 +149,7 @@ TEST_F(UpgradeScreenshotTest, EveryTabInFiveWindowShapes) {
             expectRowsTidy(node, name, false);
             // The x10 and x100 groups of the rows that sell levels.
             bool groups = false;
-            for (const kelp::RefPtr<kelp::Node>& row : node->getRows()) {
+            for (const auto& row : node->getRows()) {
                 if (auto* more = dynamic_cast<MoreUpgradeRow*>(row.get())) {
                     more->ShowMoreUpgrade(false);
                     groups = true;

@@ -2,7 +2,6 @@
 
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
-#include "ui/MenuHelper.h"
 #include "ui/upgrade/CannonInfoLayer.h"
 #include "ui/upgrade/ViceCannonAssistItem.h"
 
@@ -43,19 +42,13 @@ void AssistTabNode::CreateTabItemList() {
         }
         info->name = LoadString(30 + id);
         info->iconFrame = formatText("itemCannon%d.jpg", id);
-        if (ViceCannonAssistItem* row = ViceCannonAssistItem::create(info, battleUi)) rows.emplace_back(row);
+        addRow(ViceCannonAssistItem::create(info, battleUi));
     }
 }
-
-void AssistTabNode::ReflashNode(kelp::Node* row, int index) { ::ReflashNode(row, index); }
 
 ViceCannonAssistItem* AssistTabNode::getRow(int id) const {
     if (id < 1 || static_cast<size_t>(id) > rows.size()) return nullptr;
     return static_cast<ViceCannonAssistItem*>(rows[static_cast<size_t>(id - 1)].get());
-}
-
-void AssistTabNode::gameObjectsUpdate(float dt) {
-    for (const auto& row : rows) static_cast<ViceCannonAssistItem*>(row.get())->gameObjectsUpdate(dt);
 }
 
 void AssistTabNode::onCellTouched(int index) {

@@ -17,8 +17,6 @@ public:
 
     int GetNumberOfCells() override { return kRowCount; }
     void CreateTabItemList();
-    void ReflashNode(kelp::Node* row, int index) override;
-    void gameObjectsUpdate(float dt);
 
     /// The row of vice cannon `id` (1 to 10), or null.
     ViceCannonAssistItem* getRow(int id) const;

@@ -44,32 +44,19 @@ int BattleTabNode::GetNumberOfCells() { return static_cast<int>(rows.size()); }
 
 void BattleTabNode::CreateTabItemList() {
     if (!rows.empty()) return;
-    if (MainCannonBattleItem* row = MainCannonBattleItem::create(&mainInfo, battleUi)) rows.emplace_back(row);
-    if (auto* row = PurchaseMainCannonBattleItem::create(&purchaseInfo)) rows.emplace_back(row);
+    mainRow = MainCannonBattleItem::create(&mainInfo, battleUi);
+    addRow(mainRow);
+    addRow(PurchaseMainCannonBattleItem::create(&purchaseInfo));
     const std::vector<MainCannonSkillInfo> skills = CannonData::getInstance()->getMainCannonSkillInfoList();
     skillCount = static_cast<int>(skills.size());
     for (int k = 0; k < skillCount; ++k) {
         auto* info = new MainSkillBattleInfo();
         info->readAll(skills[static_cast<size_t>(k)], k);
-        if (MainSkillBattleItem* row = MainSkillBattleItem::create(info)) rows.emplace_back(row);
+        if (MainSkillBattleItem* row = MainSkillBattleItem::create(info)) {
+            addRow(row);
+            skillRows.push_back(row);
+        }
     }
-}
-
-void BattleTabNode::ReflashNode(kelp::Node* row, int /*index*/) {
-    if (auto* main = dynamic_cast<MainCannonBattleItem*>(row))
-        main->updateData();
-    else if (auto* snipe = dynamic_cast<PurchaseMainCannonBattleItem*>(row))
-        snipe->updateData();
-    else if (auto* skill = dynamic_cast<MainSkillBattleItem*>(row))
-        skill->updateData();
-}
-
-MainCannonBattleItem* BattleTabNode::getMainRow() const {
-    return rows.empty() ? nullptr : dynamic_cast<MainCannonBattleItem*>(rows.front().get());
-}
-
-void BattleTabNode::gameObjectsUpdate(float dt) {
-    if (MainCannonBattleItem* main = getMainRow()) main->gameObjectsUpdate(dt);
 }
 
 void BattleTabNode::CoinChange(BigNumInfo /*coins*/) {
@@ -82,8 +69,7 @@ void BattleTabNode::ReflashDataAndNodeBySkillIdx(int skill) {
 
 void BattleTabNode::I_ReflashDataAndNodeBySkillIdx(int skill) {
     const int wanted = (skill == 2 || skill == 3) ? skill : 1;
-    for (const auto& row : rows) {
-        auto* item = dynamic_cast<MainSkillBattleItem*>(row.get());
-        if (item && item->getInfo().skillId == wanted) item->updateDataAndNode();
+    for (MainSkillBattleItem* item : skillRows) {
+        if (item->getInfo().skillId == wanted) item->updateDataAndNode();
     }
 }

@@ -6,7 +6,10 @@
 #include "ui/upgrade/PurchaseMainCannonBattleItem.h"
 #include "ui/upgrade/UpgradeTabNode.h"
 
+#include <vector>
+
 class MainCannonBattleItem;
+class MainSkillBattleItem;
 
 class BattleTabNode : public UpgradeTabNode {
 public:
@@ -17,14 +20,12 @@ public:
 
     int GetNumberOfCells() override;
     void CreateTabItemList();
-    void ReflashNode(kelp::Node* row, int index) override;
-    void gameObjectsUpdate(float dt);
 
     /// A main cannon level granted a skill level: refresh that skill's row.
     static void ReflashDataAndNodeBySkillIdx(int skill);
     void I_ReflashDataAndNodeBySkillIdx(int skill);
 
-    MainCannonBattleItem* getMainRow() const;
+    MainCannonBattleItem* getMainRow() const { return mainRow; }
     const MainBattleInfo& getMainInfo() const { return mainInfo; }
 
 private:
@@ -34,4 +35,6 @@ private:
     MainBattleInfo mainInfo;
     PurchaseMainBattleInfo purchaseInfo;
     int skillCount = 0;
+    MainCannonBattleItem* mainRow = nullptr;     ///< one of rows
+    std::vector<MainSkillBattleItem*> skillRows; ///< some of rows
 };

@@ -65,9 +65,12 @@ bool CannonUpgradeInfoNode::CannonInit() {
 }
 
 void CannonUpgradeInfoNode::CoinChange(BigNumInfo /*coins*/) {
-    if (!s_mainPanel) return;
-    s_mainPanel->upgradeInfo();
-    s_mainPanel->updateData();
+    if (s_mainPanel) s_mainPanel->refresh();
+}
+
+void CannonUpgradeInfoNode::refresh() {
+    upgradeInfo();
+    updateData();
 }
 
 void CannonUpgradeInfoNode::upgradeInfo() {

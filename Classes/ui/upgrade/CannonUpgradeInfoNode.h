@@ -30,6 +30,8 @@ public:
     bool CannonInit();
     void upgradeInfo();
     void updateData();
+    /// upgradeInfo, then updateData.
+    void refresh() override;
     void ShowGuide();
     void HideGuide();
 

@@ -8,13 +8,13 @@
 #include "ui/MenuHelper.h"
 #include "ui/VoButton.h"
 #include "ui/upgrade/TabRowParts.h"
-#include "ui/upgrade/UpgradeLayer.h"
 
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 const kelp::Size kGodBuyButtonSize(300, 66);
@@ -25,8 +25,9 @@ void GodPurchaseInfo::read() {
     price = gods->getPurchaseGodCost(gods->getGodNum() + 1);
 }
 
-GodPurchaseItem* GodPurchaseItem::create(GodPurchaseInfo* info, int index) {
+GodPurchaseItem* GodPurchaseItem::create(GodPurchaseInfo* info, int index, std::function<void()> onBought) {
     auto* row = new GodPurchaseItem();
+    row->onBought = std::move(onBought);
     if (!row->init(info, index)) {
         delete row;
         return nullptr;
@@ -84,5 +85,6 @@ void GodPurchaseItem::Click(kelp::Ref* /*sender*/) {
             info->read();
         },
         purchase::Order::PayThenGrant);
-    if (UpgradeLayer* screen = UpgradeLayer::getInstance()) screen->ReloadData();
+    // A copy: the tab's reload may take this row out of its cell and free it.
+    if (const std::function<void()> done = onBought) done();
 }

@@ -1,15 +1,15 @@
 #pragma once
 // The god tab's first row: buys a new god, drawn by the god rules, for
-// crystals.
-#include "kelp/scene/Node.h"
+// crystals, then tells its tab (the list grows by the god bought).
+#include "ui/upgrade/BuyRow.h"
 #include "kelp/ui/MenuItem.h"
 
+#include <functional>
 #include <string>
 
 namespace kelp {
 class Label;
 }
-class UpgradeLayer;
 
 /// The buy-a-god row's figures, owned by the god tab.
 struct GodPurchaseInfo {
@@ -20,11 +20,14 @@ struct GodPurchaseInfo {
     void read();
 };
 
-class GodPurchaseItem : public kelp::Node {
+class GodPurchaseItem : public BuyRow {
 public:
-    static GodPurchaseItem* create(GodPurchaseInfo* info, int index);
+    /// `onBought` (may be empty) runs after each god bought.
+    static GodPurchaseItem* create(GodPurchaseInfo* info, int index, std::function<void()> onBought = {});
     bool init(GodPurchaseInfo* info, int index);
     void updateData();
+    void refresh() override { updateData(); }
+    kelp::MenuItemSprite* buyButton() const override { return buyItem; }
     void Click(kelp::Ref* sender);
     bool isBuyable() const;
 
@@ -33,6 +36,7 @@ public:
 private:
     GodPurchaseItem() = default;
     GodPurchaseInfo* info = nullptr;
+    std::function<void()> onBought;
     kelp::MenuItemSprite* buyItem = nullptr;
     kelp::Label* priceLabel = nullptr;
 };

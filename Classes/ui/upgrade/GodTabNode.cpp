@@ -38,10 +38,10 @@ bool GodTabNode::Init() {
 
 int GodTabNode::GetNumberOfCells() { return GodData::sharedCache()->getGodNum() + 1; }
 
-kelp::Node* GodTabNode::CreateTabItemList(int index) {
-    kelp::Node* row = nullptr;
+BuyRow* GodTabNode::CreateTabItemList(int index) {
+    BuyRow* row = nullptr;
     if (index == 0) {
-        row = GodPurchaseItem::create(&purchaseInfo, 0);
+        row = GodPurchaseItem::create(&purchaseInfo, 0, [this] { ReloadData(); });
     } else {
         const std::vector<GodInfo*> owned = GodData::sharedCache()->getOwnedGodList();
         if (index - 1 < static_cast<int>(owned.size())) {
@@ -85,12 +85,11 @@ void GodTabNode::ReloadData() {
     if (tableView) tableView->reloadData();
 }
 
-void GodTabNode::ReflashNode(kelp::Node* row, int index) {
-    if (index == 0) {
-        if (auto* buy = dynamic_cast<GodPurchaseItem*>(row)) buy->updateData();
-    } else if (auto* god = dynamic_cast<GodUpgradeInfoItem*>(row)) {
-        god->updateData();
+BuyRow* GodTabNode::getShownRow(int index) const {
+    for (const ShownRow& r : s_shownGodRows) {
+        if (r.first == index) return r.second;
     }
+    return nullptr;
 }
 
 void GodTabNode::CrystalChange(int /*crystals*/) {

@@ -11,7 +11,7 @@
 
 class GodTabNode : public UpgradeTabNode {
 public:
-    using ShownRow = std::pair<int, kelp::Node*>;
+    using ShownRow = std::pair<int, BuyRow*>;
 
     static GodTabNode* create(BattleUi* battle = nullptr);
     static GodTabNode* getCurrent();
@@ -21,11 +21,12 @@ public:
     bool Init();
 
     int GetNumberOfCells() override;
-    kelp::Node* CreateTabItemList(int index);
+    BuyRow* CreateTabItemList(int index);
     kelp::TableViewCell* tableCellAtIndex(kelp::TableView* table, ssize_t idx) override;
     void tableCellWillRecycle(kelp::TableView* table, kelp::TableViewCell* cell) override;
     void ReloadData();
-    void ReflashNode(kelp::Node* row, int index) override;
+    /// The rows are built per cell: the one in cell `index` now.
+    BuyRow* getShownRow(int index) const override;
 
 private:
     GodTabNode() : UpgradeTabNode("GodTabNode") {}

@@ -1,7 +1,7 @@
 #pragma once
 // A god tab row for one owned god: its two effects, its level and a button
 // that buys one more level for crystals (a toast at the maximum level).
-#include "kelp/scene/Node.h"
+#include "ui/upgrade/BuyRow.h"
 #include "kelp/ui/MenuItem.h"
 
 #include <string>
@@ -25,13 +25,15 @@ struct GodUpgradeInfo {
     void read(int id);
 };
 
-class GodUpgradeInfoItem : public kelp::Node {
+class GodUpgradeInfoItem : public BuyRow {
 public:
     /// Takes ownership of `info`.
     static GodUpgradeInfoItem* create(GodUpgradeInfo* info);
     ~GodUpgradeInfoItem() override;
     bool init(GodUpgradeInfo* info);
     void updateData();
+    void refresh() override { updateData(); }
+    kelp::MenuItemSprite* buyButton() const override { return upgradeItem; }
     GodUpgradeInfo* getUpgradeInfo() const { return info; }
     void Click(kelp::Ref* sender);
     bool isUpgradable() const;

@@ -13,6 +13,7 @@ public:
     bool init(MainBattleInfo* info);
 
     void updateData();
+    void refresh() override { updateData(); }
     void BattleClick(kelp::Ref* sender);
     void BattleTenClick(kelp::Ref* sender) override;
     void BattleHundredClick(kelp::Ref* sender) override;
@@ -26,6 +27,7 @@ protected:
     BigNumInfo morePrice(int levels) const override;
     BigNumInfo moreGain(int levels) const override;
     bool disablesDearButtons() const override { return true; }
+    kelp::MenuItemSprite* oneLevelButton() const override { return upgradeItem; }
 
 private:
     MainCannonBattleItem() = default;

@@ -2,7 +2,7 @@
 // A battle tab row for one main cannon skill: its level and effect, and a
 // button that buys one more level once the main cannon is high enough.
 #include "core/BigNumInfo.h"
-#include "kelp/scene/Node.h"
+#include "ui/upgrade/BuyRow.h"
 #include "kelp/ui/MenuItem.h"
 
 #include <string>
@@ -30,7 +30,7 @@ struct MainSkillBattleInfo {
     void readFigures();
 };
 
-class MainSkillBattleItem : public kelp::Node {
+class MainSkillBattleItem : public BuyRow {
 public:
     /// Takes ownership of `info`.
     static MainSkillBattleItem* create(MainSkillBattleInfo* info);
@@ -38,6 +38,8 @@ public:
     bool init(MainSkillBattleInfo* info);
 
     void updateData();
+    void refresh() override { updateData(); }
+    kelp::MenuItemSprite* buyButton() const override { return buyItem; }
     void updateDataAndNode();
     void BattleClick(kelp::Ref* sender);
     /// Coins and main cannon level allow the next level.

@@ -7,10 +7,12 @@
 // restarted it. `Group` is the look of the groups (the panels' or the tab
 // rows'): it tells whether it exists and is shown, and shows or hides
 // itself. The owner forwards the frame time. Main thread only.
-#include "kelp/scene/Node.h"
+#include "core/BigNumInfo.h"
+#include "progress/Purchase.h"
+#include "ui/upgrade/BuyRow.h"
 
 template <class Group>
-class MoreLevelsRow : public kelp::Node {
+class MoreLevelsRow : public BuyRow {
 public:
     /// Two one-level buys closer than this reveal x10 / x100.
     static constexpr float kDoubleTapSeconds = 1.0f;
@@ -25,7 +27,7 @@ public:
         }
     }
     /// The timers: at the end of every period the groups hide.
-    void gameObjectsUpdate(float dt) {
+    void gameObjectsUpdate(float dt) override {
         hideMoreTimer += dt;
         sinceLastClick += dt;
         if (hideMoreTimer > hideMoreSeconds) {
@@ -33,6 +35,16 @@ public:
             hideMoreTimer = 0.0f;
             onHidePeriod();
         }
+    }
+
+    /// The x100 or x10 button while it shows and the wallet covers it
+    /// (and the row sells more than one level now), else the x1 button.
+    kelp::MenuItemSprite* buyButton() const override {
+        if (sellsMoreLevelsNow()) {
+            if (hundredGroup.isShown() && purchase::coinsCover(levelsPrice(100))) return hundredGroup.item;
+            if (tenGroup.isShown() && purchase::coinsCover(levelsPrice(10))) return tenGroup.item;
+        }
+        return oneLevelButton();
     }
 
     float getHideMoreTimer() const { return hideMoreTimer; }
@@ -56,6 +68,13 @@ protected:
     }
     /// The end of each period, after the groups hid.
     virtual void onHidePeriod() {}
+    /// The price of `levels` (10 or 100) more levels, as the group shows it.
+    virtual BigNumInfo levelsPrice(int levels) const = 0;
+    /// The x1 button.
+    virtual kelp::MenuItemSprite* oneLevelButton() const = 0;
+    /// False while the x10 / x100 groups are not for sale (a vice cannon
+    /// skill waiting takes the x1 button).
+    virtual bool sellsMoreLevelsNow() const { return true; }
 
     float hideMoreTimer = 0.0f;
     float sinceLastClick = 0.0f;

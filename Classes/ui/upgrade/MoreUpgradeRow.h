@@ -22,4 +22,5 @@ protected:
     virtual BigNumInfo moreGain(int levels) const = 0;
     /// Whether a too-dear x10 / x100 button refuses taps.
     virtual bool disablesDearButtons() const = 0;
+    BigNumInfo levelsPrice(int levels) const override { return morePrice(levels); }
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The battle tab's snipe strike row: its level and the price of the next one.
 #include "core/BigNumInfo.h"
-#include "kelp/scene/Node.h"
+#include "ui/upgrade/BuyRow.h"
 #include "kelp/ui/MenuItem.h"
 
 #include <string>
@@ -21,11 +21,13 @@ struct PurchaseMainBattleInfo {
     void read();
 };
 
-class PurchaseMainCannonBattleItem : public kelp::Node {
+class PurchaseMainCannonBattleItem : public BuyRow {
 public:
     static PurchaseMainCannonBattleItem* create(PurchaseMainBattleInfo* info);
     bool init(PurchaseMainBattleInfo* info);
     void updateData();
+    void refresh() override { updateData(); }
+    kelp::MenuItemSprite* buyButton() const override { return buyItem; }
     void BattleClick(kelp::Ref* sender);
 
     kelp::MenuItemSprite* getBuyItem() const { return buyItem; }

@@ -85,6 +85,8 @@ protected:
     virtual void raiseLevels(int levels) = 0;
     /// Any tap on a button of the row, before it acts.
     virtual void onTouched() {}
+    BigNumInfo levelsPrice(int levels) const override { return offer(levels).price; }
+    kelp::MenuItemSprite* oneLevelButton() const override { return upgradeItem; }
 
     /// Where the parts of the x1 group sit, in the content node.
     struct RowLayout {

@@ -17,7 +17,7 @@ kelp::TableViewCell* UpgradeTabNode::tableCellAtIndex(kelp::TableView* table, ss
     if (!cell) cell = kelp::TableViewCell::create();
     cell->removeAllChildrenWithCleanup(false);
     if (idx < 0 || static_cast<size_t>(idx) >= rows.size()) return cell;
-    kelp::Node* row = rows[static_cast<size_t>(idx)].get();
+    BuyRow* row = rows[static_cast<size_t>(idx)].get();
     if (row->getParent()) row->removeFromParentAndCleanup(false);
     ReflashNode(row, static_cast<int>(idx));
     cell->addChild(row);
@@ -27,6 +27,22 @@ kelp::TableViewCell* UpgradeTabNode::tableCellAtIndex(kelp::TableView* table, ss
 void UpgradeTabNode::tableCellTouched(kelp::TableView* /*table*/, kelp::TableViewCell* cell) {
     kelp::log("%s touched at index: %ld", logName, static_cast<long>(cell->getIdx()));
     onCellTouched(static_cast<int>(cell->getIdx()));
+}
+
+void UpgradeTabNode::ReflashNode(BuyRow* row, int /*index*/) {
+    if (row) row->refresh();
+}
+
+void UpgradeTabNode::gameObjectsUpdate(float dt) {
+    for (const auto& row : rows) row->gameObjectsUpdate(dt);
+}
+
+BuyRow* UpgradeTabNode::getShownRow(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < rows.size() ? rows[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void UpgradeTabNode::addRow(BuyRow* row) {
+    if (row) rows.emplace_back(row);
 }
 
 void UpgradeTabNode::ReflashAllNode() {

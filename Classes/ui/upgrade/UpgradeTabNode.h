@@ -11,6 +11,7 @@
 #include "kelp/base/Ref.h"
 #include "kelp/scene/Node.h"
 #include "kelp/ui/TableView.h"
+#include "ui/upgrade/BuyRow.h"
 
 #include <vector>
 
@@ -27,12 +28,16 @@ public:
     void tableCellTouched(kelp::TableView* table, kelp::TableViewCell* cell) override;
 
     virtual int GetNumberOfCells() = 0;
-    /// Refreshes one row before it is shown.
-    virtual void ReflashNode(kelp::Node* row, int index) = 0;
+    /// Refreshes one row before it is shown (its BuyRow::refresh).
+    void ReflashNode(BuyRow* row, int index);
     void ReflashAllNode();
+    /// Forwards the frame time to every kept row.
+    void gameObjectsUpdate(float dt);
 
     kelp::TableView* getTableView() const { return tableView; }
-    const std::vector<kelp::RefPtr<kelp::Node>>& getRows() const { return rows; }
+    const std::vector<kelp::RefPtr<BuyRow>>& getRows() const { return rows; }
+    /// The row in cell `index` now, or null (off screen, or not built).
+    virtual BuyRow* getShownRow(int index) const;
 
 protected:
     /// What every tab's create() does with a new tab: hand it the battle, run
@@ -55,7 +60,10 @@ protected:
     /// After the touched-cell log line.
     virtual void onCellTouched(int index) { (void)index; }
 
-    std::vector<kelp::RefPtr<kelp::Node>> rows;
+    /// Keeps `row` (null: nothing); the tab's creation list is a run of these.
+    void addRow(BuyRow* row);
+
+    std::vector<kelp::RefPtr<BuyRow>> rows;
     kelp::TableView* tableView = nullptr;
     BattleUi* battleUi = nullptr;
 

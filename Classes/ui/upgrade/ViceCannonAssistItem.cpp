@@ -87,6 +87,8 @@ void ViceCannonAssistItem::updateData() {
     ShowMoreUpgrade(true);
 }
 
+bool ViceCannonAssistItem::sellsMoreLevelsNow() const { return pendingViceSkill(info->id) == -1; }
+
 BigNumInfo ViceCannonAssistItem::morePrice(int levels) const {
     return levels == 10 ? info->tenUpgradeCost : info->hundredUpgradeCost;
 }

@@ -17,6 +17,7 @@ public:
     bool init(ViceCannonAssistInfo* info);
 
     void updateData();
+    void refresh() override { updateData(); }
     void resetInfo(int id);
     void BattleClick(kelp::Ref* sender);
     void BattleTenClick(kelp::Ref* sender) override;
@@ -35,6 +36,8 @@ protected:
     BigNumInfo morePrice(int levels) const override;
     BigNumInfo moreGain(int levels) const override;
     bool disablesDearButtons() const override { return false; }
+    kelp::MenuItemSprite* oneLevelButton() const override { return upgradeItem; }
+    bool sellsMoreLevelsNow() const override;
 
 private:
     ViceCannonAssistItem() = default;

@@ -54,9 +54,13 @@ bool ViceCannonUpgradeInfoNode::CannonInit() {
 }
 
 void ViceCannonUpgradeInfoNode::CoinChange(BigNumInfo /*coins*/) {
-    if (!s_vicePanel || !s_vicePanel->contentNode) return;
-    s_vicePanel->upgradeInfo();
-    s_vicePanel->updateData();
+    if (s_vicePanel) s_vicePanel->refresh();
+}
+
+void ViceCannonUpgradeInfoNode::refresh() {
+    if (!contentNode) return;
+    upgradeInfo();
+    updateData();
 }
 
 void ViceCannonUpgradeInfoNode::ViceInfo_ViceCannonChange(int /*viceCannonId*/) {

@@ -38,6 +38,8 @@ public:
     void ShowUI();
     void upgradeInfo();
     void updateData();
+    /// upgradeInfo, then updateData, once the layout is built.
+    void refresh() override;
     /// Re-reads the offline-award figure.
     void I_ViceCannonChange();
 
