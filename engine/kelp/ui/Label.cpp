@@ -6,6 +6,7 @@
 #include "kelp/textures/Texture2D.h"
 #include "kelp/textures/TextureCache.h"
 #include "kelp/ui/BMFontConfiguration.h"
+#include "kelp/ui/CharMapSpacing.h"
 #include "kelp/ui/QuadBuilder.h"
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -378,6 +379,7 @@ bool Label::initWithCharMap(const std::string& charMapFile, int itemWidth, int i
     itemWidth_ = itemWidth;
     itemHeight_ = itemHeight;
     startChar_ = startCharMap;
+    charSpacing_ = CharMapSpacing::forMap(*t, itemWidth, itemHeight);
     initialised_ = true;
     updateContent();
     return true;
@@ -502,6 +504,15 @@ void Label::layoutTrueType() {
     setContentSize(block_.size);
 }
 
+CharMapSpacing::Cell Label::charMapCell(char32_t c, int cells) const {
+    const long idx = static_cast<long>(c) - startChar_;
+    if (charSpacing_ && idx >= 0 && idx < cells) return charSpacing_->cell(idx);
+    CharMapSpacing::Cell whole; // past the map, or an image without pixels: whole cells
+    whole.inkWidth = itemWidth_;
+    whole.advance = itemWidth_;
+    return whole;
+}
+
 void Label::layoutGlyphs() {
     glyphs_.clear();
     const BMFontConfiguration* cfg = bmfont_.get();
@@ -514,8 +525,11 @@ void Label::layoutGlyphs() {
     // Width of a run as the pen advances over it, so alignment and wrapping
     // agree with where the glyphs land.
     auto measure = [&](const std::u32string& s) {
-        if (type_ == Type::CHARMAP) return static_cast<float>(s.size() * static_cast<size_t>(itemWidth_));
         float w = 0;
+        if (type_ == Type::CHARMAP) {
+            for (char32_t c : s) w += static_cast<float>(charMapCell(c, cells).advance);
+            return w;
+        }
         char32_t prev = 0;
         for (char32_t c : s) {
             const BMFontChar* ch = cfg->getChar(c);
@@ -539,17 +553,20 @@ void Label::layoutGlyphs() {
         char32_t prev = 0;
         for (char32_t c : lines[li].text) {
             if (type_ == Type::CHARMAP) {
-                long idx = static_cast<long>(c) - startChar_;
-                if (idx >= 0 && idx < cells) {
+                const long idx = static_cast<long>(c) - startChar_;
+                const CharMapSpacing::Cell cell = charMapCell(c, cells);
+                if (idx >= 0 && idx < cells && cell.inkWidth > 0) {
                     Glyph g;
                     g.code = c;
-                    g.rect = Rect(pen, bottom, static_cast<float>(itemWidth_), static_cast<float>(itemHeight_));
-                    g.texRect = Rect(static_cast<float>((idx % cols) * itemWidth_),
-                                     static_cast<float>((idx / cols) * itemHeight_), static_cast<float>(itemWidth_),
-                                     static_cast<float>(itemHeight_));
+                    const float ink = static_cast<float>(cell.inkWidth);
+                    g.rect = Rect(pen + (static_cast<float>(cell.advance) - ink) / 2, bottom, ink,
+                                  static_cast<float>(itemHeight_));
+                    g.texRect =
+                        Rect(static_cast<float>((idx % cols) * itemWidth_ + cell.inkLeft),
+                             static_cast<float>((idx / cols) * itemHeight_), ink, static_cast<float>(itemHeight_));
                     glyphs_.push_back(g);
                 }
-                pen += static_cast<float>(itemWidth_);
+                pen += static_cast<float>(cell.advance);
                 continue;
             }
             const BMFontChar* ch = cfg->getChar(c);

@@ -5,7 +5,8 @@
 //    SDL_ttf; characters the font lacks (CJK) come from the fallback font;
 //  - TrueType files: the same, from an explicit .ttf path;
 //  - bitmap fonts: AngelCode .fnt pages, one quad per character;
-//  - character maps: an image of fixed-size cells, one quad per character.
+//  - character maps: an image of fixed-size cells, one quad per character,
+//    each spaced by what is drawn in its cell (ui/CharMapSpacing.h).
 //
 // Layout (ui/TextLayout.h) runs whenever the text or the style changes, so
 // getContentSize() is right at once. TrueType text is rendered into a
@@ -21,6 +22,7 @@
 #include "kelp/base/Ref.h"
 #include "kelp/renderer/Renderer.h"
 #include "kelp/scene/Node.h"
+#include "kelp/ui/CharMapSpacing.h"
 #include "kelp/ui/TextLayout.h"
 #include <memory>
 #include <string>
@@ -146,6 +148,8 @@ protected:
     void layoutTrueType();
     void layoutGlyphs();
     void renderTrueType();
+    /// How a character of a character-map label is spaced (`cells` in the map).
+    CharMapSpacing::Cell charMapCell(char32_t c, int cells) const;
 
     Type type_ = Type::SYSTEM_FONT;
     std::string text_;
@@ -177,6 +181,7 @@ protected:
     Vec2 imageOffset_;
     std::vector<RefPtr<Texture2D>> pages_;
     int itemWidth_ = 0, itemHeight_ = 0, startChar_ = 0;
+    std::shared_ptr<const CharMapSpacing> charSpacing_; ///< null: whole cells
     std::vector<Glyph> glyphs_;
     std::vector<V3F_C4B_T2F_Quad> quads_;
 };

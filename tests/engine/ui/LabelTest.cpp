@@ -1,7 +1,10 @@
 // Labels: TrueType sizes, wrapping and alignment in the rendered texture,
 // the texture holding all the ink at every window scale, re-render rules, bitmap-font glyph placement and character-map cells.
 #include "kelp/ui/Label.h"
+#include "kelp/textures/Image.h"
 #include "kelp/textures/Texture2D.h"
+#include "kelp/textures/TextureCache.h"
+#include "kelp/ui/CharMapSpacing.h"
 #include "WidgetTestSupport.h"
 
 using namespace kelp;
@@ -393,6 +396,68 @@ TEST_F(LabelBMFontTest, CharacterMapCellsFromTheStartCharacter) {
     l->setString(" "); // below the start character: a blank cell
     EXPECT_EQ(l->getContentSize(), Size(8, 10));
     EXPECT_TRUE(l->getGlyphs().empty());
+}
+
+TEST_F(LabelBMFontTest, CharacterMapCellsAdvanceByWhatIsDrawnInThem) {
+    // Four 10 x 4 cells from '0': a narrow stroke (columns 3 to 5), a cell
+    // drawn edge to edge, a blank one, and a stroke at columns 0 and 1 with
+    // a faint smudge at 7 that is no stroke.
+    constexpr int kCellW = 10, kCellH = 4, kW = 4 * kCellW;
+    std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kCellH * 4, 0);
+    auto paint = [&](int cell, int from, int to, uint8_t alpha) {
+        for (int y = 0; y < kCellH; ++y)
+            for (int x = from; x <= to; ++x) {
+                uint8_t* p = &rgba[(static_cast<size_t>(y) * kW + cell * kCellW + x) * 4];
+                p[0] = p[1] = p[2] = p[3] = alpha;
+            }
+    };
+    paint(0, 3, 5, 255);
+    paint(1, 0, 9, 255);
+    paint(3, 0, 1, 255);
+    paint(3, 7, 7, 10);
+    RefPtr<Image> image(new Image());
+    ASSERT_TRUE(image->initWithRawData(rgba.data(), kW, kCellH, true));
+    image->release(); // the RefPtr holds the one reference
+    ASSERT_TRUE(Director::getInstance()->getTextureCache()->addImage(image.get(), "spacing-map"));
+
+    LabelAtlas* l = LabelAtlas::create("0", "spacing-map", kCellW, kCellH, '0');
+    ASSERT_TRUE(l);
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<Rect> rects; ///< each drawn glyph, in the label
+        std::vector<float> texLeft;
+    };
+    // The gap between two strokes is one pixel for a 10-pixel cell; a blank
+    // cell keeps a third of the cell, a full one the whole cell.
+    const Case cases[] = {
+        {"0", 4, {Rect(0.5f, 0, 3, 4)}, {3}},
+        {"00", 8, {Rect(0.5f, 0, 3, 4), Rect(4.5f, 0, 3, 4)}, {3, 3}},
+        {"1", 10, {Rect(0, 0, 10, 4)}, {10}},
+        {"01", 14, {Rect(0.5f, 0, 3, 4), Rect(4, 0, 10, 4)}, {3, 10}},
+        {"020", 11, {Rect(0.5f, 0, 3, 4), Rect(7.5f, 0, 3, 4)}, {3, 3}},
+        {"3", 3, {Rect(0.5f, 0, 2, 4)}, {30}},
+        {"9", 10, {}, {}}, // past the map: a whole blank cell, as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        l->setString(c.text);
+        EXPECT_FLOAT_EQ(l->getContentSize().width, c.width);
+        const auto& g = l->getGlyphs();
+        ASSERT_EQ(g.size(), c.rects.size());
+        for (size_t i = 0; i < g.size(); ++i) {
+            EXPECT_EQ(g[i].rect, c.rects[i]) << "glyph " << i;
+            EXPECT_FLOAT_EQ(g[i].texRect.origin.x, c.texLeft[i]) << "glyph " << i;
+            EXPECT_FLOAT_EQ(g[i].texRect.size.width, c.rects[i].size.width) << "glyph " << i;
+        }
+    }
+    // Wrapping measures with the same advances: "0000" is 16 wide, so 12
+    // holds three of them on the first line.
+    l->setMaxLineWidth(12);
+    l->setString("0000");
+    EXPECT_EQ(l->getStringNumLines(), 2u);
+    Director::getInstance()->getTextureCache()->removeTextureForKey("spacing-map");
+    CharMapSpacing::purgeCache();
 }
 
 TEST_F(LabelBMFontTest, MissingCharacterMapGivesNull) {
