@@ -127,16 +127,12 @@ bool GameLayer::init() {
     flow.bossComeShown = false;
     battleTime = 0.0f;
     flow.stageChanging = false;
-    rewards.offlineGuideShown = false;
     hud.cannonUpgradeInfo = nullptr;
     hud.viceCannonUpgradeInfo = nullptr;
 
     if (!BaseLayer::init()) return false;
 
     winSize = kelp::Director::getInstance()->getVisibleSize();
-    rewards.awaySeconds = -1;
-    rewards.awardTaken = false;
-    rewards.offlineCheckTimer = 0.0f;
     fireTimer = 0.0f;
     flow.spawnTimer = flow.coinFishTimer = flow.boxFishTimer = flow.creditFishTimer = 0.0f;
     flow.currentStageType = 0;
@@ -477,7 +473,7 @@ void GameLayer::gameObjectsUpdate(float dt) {
     updateUpgradePanels(dt);
 
     // 18. A gift that waited for another pop-up to go.
-    openPendingGift();
+    rewards.openPendingGift();
 }
 
 // ---- screen rules ------------------------------------------------------------

@@ -21,15 +21,17 @@
 // escape and catch), GameLayerHuaFei.cpp (the phone-credit fish),
 // GameLayerHit.cpp (aiming, firing, contacts and payouts),
 // GameLayerSkills.cpp (the skill slot), GameLayerHud.cpp (interface and
-// observers), GameLayerRewards.cpp (time stamp, offline award, coin save).
+// observers), GameLayerRewards.cpp (the rewards' door, the coin save at exit).
 // Topics that own their state are objects of their own, reaching the layer
 // only through the narrow door they are handed: the skill bar (SkillBar, the
-// four buttons, cooldowns and boosts; its door SkillBar::Battle). The layer
-// keeps the named operations as one-line calls into them.
+// four buttons, cooldowns and boosts; its door SkillBar::Battle) and the
+// rewards (Rewards, the offline award, the gift queue, the treasure and
+// gold-coin gifts, the time stamp and the coin save; Rewards::Battle). The
+// layer keeps the named operations as one-line calls into them.
 // The fields are private: the world and the object lists are the layer's
 // own, the rest sits in one record per topic declared beside its sources
-// (StageFlowState, HudWidgets, RewardState). Tests reach them through the
-// friend GameLayerTestAccess.
+// (StageFlowState, HudWidgets). Tests reach them through the friend
+// GameLayerTestAccess.
 //
 // Everything runs on the engine's main thread.
 #include "kelp/base/Ref.h"
@@ -39,7 +41,7 @@
 
 #include "battle/HudWidgets.h"
 #include "battle/ScreenLayoutState.h"
-#include "battle/RewardState.h"
+#include "battle/Rewards.h"
 #include "battle/SkillBar.h"
 #include "battle/SnipeLayer.h"
 #include "battle/StageFlowState.h"
@@ -99,7 +101,8 @@ class GameLayer : public BaseLayer,
                   public b2ContactListener,
                   public BattleContext,
                   public BattleUi,
-                  private SkillBar::Battle {
+                  private SkillBar::Battle,
+                  private Rewards::Battle {
 public:
     /// A shoal: the fish that swim one path together; owned by its list.
     using Shoal = FishShoal;
@@ -208,14 +211,6 @@ public:
     /// The gift-dialog rule (the boss's free instant catch, 1000 for the
     /// exit): opens at once unless a gift dialog shows; true when it opened.
     bool openGiftDialog(int kind) override;
-    /// A gift the battle hands out by itself (treasure box, gold-coin fish):
-    /// it opens at once when only the battle shows, else it waits for its
-    /// turn in the one waiting place. False when that place is taken too: the
-    /// caller then keeps its one-time counter for the next chance. `coins`
-    /// is what a free-coin dialog announced and pays (null: the box coins).
-    bool offerGift(int kind, const std::string& text, float autoCloseSeconds, const BigNumInfo* coins = nullptr);
-    /// Opens the waiting gift once only the battle shows (frame loop).
-    void openPendingGift();
     /// A tutorial step (GuideLayer) added to the game scene with tag 1; true
     /// when shown. `focus`: the spotlight's centre and hit box in window
     /// coordinates (zero size: none); `stringId` 0: no text.
@@ -306,12 +301,12 @@ public:
     void ShowLeftCannonBg();
     void ShowRightCannonBg();
 
-    // ---- offline and timed rewards (GameLayerRewards.cpp) --------------------
-    void checkOfflineTime(float dt);
-    void SaveCoin(float dt);
-    void onGetTimeAward(kelp::Ref* sender);
-    void ShowTimeAward();
-    void ShowGetOfflineAwardGuide() override;
+    // ---- offline and timed rewards (Rewards; its door in GameLayerRewards.cpp)
+    void checkOfflineTime(float dt) { rewards.checkOfflineTime(dt); }
+    void SaveCoin(float /*dt*/) { Rewards::SaveCoin(); }
+    void onGetTimeAward(kelp::Ref* sender) { rewards.onGetTimeAward(sender != nullptr); }
+    void ShowTimeAward() { rewards.ShowTimeAward(); }
+    void ShowGetOfflineAwardGuide() override { rewards.ShowGetOfflineAwardGuide(); }
 
     // ---- queries the cannons, panels, tests and the bot read -----------------
     b2World* getWorld() const { return world; }
@@ -370,7 +365,7 @@ public:
     /// The exit hook: writes the caught coins when the game may end.
     static void saveCoinAtExit();
     /// The gold time-award button was made in this process (tests reset it).
-    static bool& timeAwardButtonShown();
+    static bool& timeAwardButtonShown() { return Rewards::timeAwardButtonShown(); }
 
     // ---- window shapes, banners and value labels (GameLayerScreen.cpp) -------
     /// Where the two upgrade panels sit on the 16:9 design (see fromTop).
@@ -435,6 +430,19 @@ private:
     void chargeLaser() override;
     kelp::Vec2 giftStart() const override;
     void skillUsed(int skillId) override;
+    // The rewards' door (GameLayerRewards.cpp).
+    kelp::Size rewardWindow() const override { return winSize; }
+    bool onlyBattleShows() const override { return isJustGameLayer(); }
+    bool giftDialogOpen() const override { return isGiftDialogShown(); }
+    bool instantCatchRunning() const override { return secKillArmature != nullptr; }
+    bool canOpenPopups() const override { return getGameScene() != nullptr; }
+    BattleUi* dialogUi() override { return this; }
+    void addGiftDialog(kelp::Node* dialog) override;
+    bool offlineAwardDialogOpen() const override { return hasSceneChild(TAG_OFFLINE_AWARD); }
+    void addOfflineAwardDialog(kelp::Node* dialog) override;
+    void addTopAnchored(kelp::Node* node, int z) override;
+    void openGuideNote(int stringId) override;
+    void flySkillGift(int kind) override { AnimationDo(kind); }
 
     // ---- the layer's own fields: the world and the battle objects ------------
     kelp::Size winSize;
@@ -472,6 +480,6 @@ private:
     StageFlowState flow;      ///< GameLayerStageFlow/Stage/Boss/HuaFei.cpp
     HudWidgets hud;           ///< GameLayerHud.cpp
     SkillBar skillBar{*this}; ///< SkillBar.cpp; the slot in GameLayerSkills.cpp
-    RewardState rewards;      ///< GameLayerRewards.cpp
+    Rewards rewards{*this};   ///< Rewards.cpp; its door in GameLayerRewards.cpp
     ScreenLayoutState screen; ///< GameLayerScreen.cpp
 };

@@ -1,12 +1,6 @@
 // The pop-ups the battle opens over itself: gift dialogs, the exit question
-// and tutorial steps, each added to the game scene with its tag.
-//
-// Gifts the battle hands out on its own (the treasure box's, the gold-coin
-// fish's) never open beneath another pop-up, where the player could not see
-// or take them, and are never lost to one: such a gift waits in one waiting
-// place and opens as soon as only the battle shows. When that place is taken
-// too, the caller keeps its one-time counter ("stepId", "coinFishFreeTime")
-// so the gift comes with the next chance instead.
+// and tutorial steps, each added to the game scene with its tag. The gifts
+// the battle hands out by itself wait their turn in Rewards.
 #include "battle/GameLayer.h"
 
 #include "core/TextUtil.h"
@@ -33,41 +27,6 @@ bool GameLayer::openGiftDialog(int kind) {
     if (!dialog) return false;
     scene->addChild(dialog, popupZOrder(), TAG_GIFT_DIALOG);
     return true;
-}
-
-bool GameLayer::offerGift(int kind, const std::string& text, float autoCloseSeconds, const BigNumInfo* coins) {
-    RewardState::PendingGift gift;
-    gift.kind = kind;
-    gift.text = text;
-    gift.autoCloseSeconds = autoCloseSeconds;
-    gift.hasCoins = coins != nullptr;
-    if (coins) gift.coins = *coins;
-    if (isJustGameLayer() && rewards.pendingGift.kind == 0) {
-        rewards.pendingGift = gift;
-        openPendingGift();
-        return rewards.pendingGift.kind == 0;
-    }
-    if (rewards.pendingGift.kind != 0) return false;
-    rewards.pendingGift = gift;
-    return true;
-}
-
-void GameLayer::openPendingGift() {
-    RewardState::PendingGift& gift = rewards.pendingGift;
-    if (gift.kind == 0 || !isJustGameLayer()) return;
-    kelp::Node* scene = getGameScene();
-    if (!scene) return;
-    if (gift.kind == FreeGiftLayer::kFreeSecKill && secKillArmature) return; // after the running one
-    FreeGiftLayer* dialog =
-        FreeGiftLayer::create(gift.kind, gift.text, gift.autoCloseSeconds > 0.0f, gift.autoCloseSeconds, this);
-    if (!dialog) {
-        kelp::log("GameLayer: gift dialog %d could not be made", gift.kind);
-        gift = RewardState::PendingGift{};
-        return;
-    }
-    if (gift.hasCoins) dialog->setCoinAward(gift.coins);
-    scene->addChild(dialog, popupZOrder(), TAG_GIFT_DIALOG);
-    gift = RewardState::PendingGift{};
 }
 
 bool GameLayer::openGuide(bool modal, const kelp::Rect& focus, int stringId, bool okButton, int guideKey) {

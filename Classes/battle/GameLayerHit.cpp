@@ -245,52 +245,8 @@ float GameLayer::payoutFish(BaseFish* fish) {
     const int kind = fish->getFishKind();
     const float share = StageData::getInstance()->getFishPercent(kind);
 
-    if (fish->getKindRules().role == FishRole::Treasure) {
-        const int step = BattleProgress::getTreasureStep();
-        const BigNumInfo boxCoins = StageData::getInstance()->getStageBoxCoin();
-        const std::string coinText = formatText(LoadString(294), GetBigNumInfoExp(boxCoins));
-        // The first two gifts advance their step only once offered, so a
-        // box caught while the waiting place is taken brings them again.
-        switch (step) {
-        case 1:
-            if (offerGift(FreeGiftLayer::kFreeCoins, coinText, 0.0f, &boxCoins)) BattleProgress::setTreasureStep(2);
-            break;
-        case 2:
-            if (offerGift(FreeGiftLayer::kFreeCrystal, "", 0.0f)) BattleProgress::setTreasureStep(3);
-            break;
-        case 3:
-            AnimationDo(14);
-            if (BattleProgress::getTreasureStep() < 4) BattleProgress::setTreasureStep(4);
-            break;
-        default: {
-            const int d = kelp::Random::randomInt(1, 100);
-            if (d <= 20) {
-                offerGift(FreeGiftLayer::kFreeCoins, coinText, 0.0f, &boxCoins);
-            } else if (d <= 40) {
-                offerGift(FreeGiftLayer::kFreeCrystal, "", 0.0f);
-            } else if (d <= 50) {
-                offerGift(FreeGiftLayer::kFreeSecKill, "", 0.0f);
-            } else if (d <= 60) {
-                AnimationDo(16);
-            } else if (d <= 70) {
-                AnimationDo(14);
-            }
-            break;
-        }
-        }
-    }
-
-    if (fish->getDisplayType() == kGoldCoinDisplay && !hasSceneChild(TAG_GIFT_DIALOG)) {
-        GameData* data = GameData::sharedGameData();
-        // The dialog pays what it announces.
-        const BigNumInfo coins = StageData::getInstance()->getCurrentBuyCoinNum();
-        const std::string text = formatText(LoadString(294), GetBigNumInfoExp(coins));
-        if (data->GetCoinFishFreeTime() <= 1) {
-            if (offerGift(FreeGiftLayer::kFreeCoins, text, 2.9f, &coins)) data->AddCoinFishFreeTime();
-        } else if (kelp::Random::randomInt(1, 4) == 1) {
-            offerGift(FreeGiftLayer::kFreeCoins, text, 1.5f, &coins);
-        }
-    }
+    if (fish->getKindRules().role == FishRole::Treasure) rewards.treasureCaught();
+    if (fish->getDisplayType() == kGoldCoinDisplay) rewards.goldCoinFishCaught();
     return share;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The offline and timed rewards' state (GameLayerRewards.cpp): the time
-// stamp's timer, the away time measured at the first frame (-1 while none),
-// whether the award was taken, its gold button and the award it pays; and
-// the one gift that waits for its turn while another pop-up shows.
+// The rewards' state (Rewards): the time stamp's timer, the away time
+// measured at the first frame (-1 while none), whether the award was taken,
+// its gold button and the award it pays; and the one gift that waits for
+// its turn while another pop-up shows.
 #include "core/BigNumInfo.h"
 
 #include <string>

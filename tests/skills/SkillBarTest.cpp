@@ -29,7 +29,7 @@ using armstest::framesFor;
 const char* const kBarCoinRushLoop = "Sound/ogg/skill4.ogg";
 
 /// The battle as the bar sees it: a layer, a scene and a skill slot of three states.
-class FakeBattle : public SkillBar::Battle {
+class FakeSkillBattle : public SkillBar::Battle {
 public:
     enum class Slot { Empty, BeamOut, AwaitingAim };
 
@@ -89,7 +89,7 @@ protected:
     /// Main cannon level 400: every skill learnt.
     void learnAll() { cannon()->addMainCannonLevel(400 - cannon()->getMainCannonLevel()); }
 
-    FakeBattle battle_;
+    FakeSkillBattle battle_;
     std::unique_ptr<SkillBar> bar_;
     kelp::Node* panel_ = nullptr;
 };
@@ -171,7 +171,7 @@ TEST_F(SkillBarTest, ABoostsEndHandsItsPlaceToItsCooldownAndTakesItsRingAndLoopA
 // ---- the laser requests -------------------------------------------------------------------
 
 TEST_F(SkillBarTest, ALaserRequestChargesQueuesOrGoesByTheSlot) {
-    using Slot = FakeBattle::Slot;
+    using Slot = FakeSkillBattle::Slot;
     struct Case {
         const char* name;
         Slot slot;
@@ -242,7 +242,7 @@ TEST_F(SkillBarTest, ATreasureGiftFliesFromTheCatchAndStartsNoCooldown) {
     for (const Case c : {Case{14, 1, false}, Case{16, 0, true}}) {
         SCOPED_TRACE(c.kind);
         battle_.lasers = 0;
-        battle_.slot = FakeBattle::Slot::Empty;
+        battle_.slot = FakeSkillBattle::Slot::Empty;
         bar_->AnimationDo(c.kind);
         kelp::Sprite* icon = c.kind == 14 ? state().laserGiftIcon : state().snipeGiftIcon;
         ASSERT_NE(icon, nullptr);
