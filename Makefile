@@ -2,7 +2,7 @@
 # installing the packages):
 #   make play   build, generate the content, start the game (ARGS="..." for options)
 #   make test   style check, then build and run every test headless: plain build,
-#               then sanitizer build
+#               then sanitizer build (file by file, so a missing include shows)
 #   make install PREFIX=/usr/local [DESTDIR=...]   install the game under PREFIX
 #   make deb    the Debian package deepshot_<version>_<arch>.deb in build-deb/
 #   make web    the browser build in build-web/ (./web.sh installs its packages
@@ -16,13 +16,23 @@ ARGS ?=
 # ever fail to compile (two files' local helpers clashing), the build is redone
 # file by file rather than failing.
 UNITY ?= -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
+# A warning in our own code fails the build, so a new one cannot go unseen
+# (WERROR=-DDEEPSHOT_WERROR=OFF turns that off, e.g. for a newer compiler).
+WERROR ?= -DDEEPSHOT_WERROR=ON
 
 # configure-and-build DIR FLAGS
 define build_tree
-	cmake -S . -B $(1) $(2) $(UNITY) >/dev/null
+	cmake -S . -B $(1) $(2) $(WERROR) $(UNITY) >/dev/null
 	cmake --build $(1) -j $(JOBS) || { \
 	  echo "build: a unity batch failed; building $(1) file by file"; \
-	  cmake -S . -B $(1) $(2) -DCMAKE_UNITY_BUILD=OFF >/dev/null && cmake --build $(1) -j $(JOBS); }
+	  cmake -S . -B $(1) $(2) $(WERROR) -DCMAKE_UNITY_BUILD=OFF >/dev/null && cmake --build $(1) -j $(JOBS); }
+endef
+
+# configure-and-build DIR FLAGS, file by file: every source on its own shows
+# a missing include or an unused helper that a unity batch hides.
+define build_tree_plain
+	cmake -S . -B $(1) $(2) $(WERROR) -DCMAKE_UNITY_BUILD=OFF >/dev/null
+	cmake --build $(1) -j $(JOBS)
 endef
 
 .PHONY: install deps build play test test-plain test-sanitize check-format format clean fuzz-ci web web-tree test-web
@@ -46,9 +56,10 @@ test-plain: build
 	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 
 # Sanitizer pass: same tests, address and undefined-behaviour checks, no
-# benchmarks, reusing the plain build's generated content.
+# benchmarks, reusing the plain build's generated content. This tree is the
+# one built file by file: unoptimised, that costs it the least.
 test-sanitize: build
-	$(call build_tree,$(SAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DDEEPSHOT_SANITIZE=ON -DDEEPSHOT_BENCH=OFF -DDEEPSHOT_CONTENT=OFF -DDEEPSHOT_RESOURCES_DIR=$(abspath $(BUILD))/Resources)
+	$(call build_tree_plain,$(SAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DDEEPSHOT_SANITIZE=ON -DDEEPSHOT_BENCH=OFF -DDEEPSHOT_CONTENT=OFF -DDEEPSHOT_RESOURCES_DIR=$(abspath $(BUILD))/Resources)
 	cd $(SAN_BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
 	  ctest --output-on-failure -j $(JOBS)
 
@@ -88,6 +99,9 @@ web:
 	  export NODE_PATH=$${NODE_PATH:-/usr/share/nodejs} && \
 	  $(MAKE) --no-print-directory web-tree WEB_PREFIX="$$prefix"
 
+# emscripten's clang warns about other things than Debian's gcc; the desktop
+# trees hold the line on warnings.
+web-tree: WERROR = -DDEEPSHOT_WERROR=OFF
 web-tree:
 	$(call build_tree,$(WEB_BUILD),-DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(shell em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \

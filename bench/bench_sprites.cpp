@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
     std::printf("\nFrame times from the runs above (ms):\n%8s %10s %12s %8s %10s %8s\n", "N", "raw", "sprites", "ratio",
                 "batch", "ratio");
     for (int n : counts) {
-        const std::string suffix = "/" + std::to_string(n) + "/real_time";
+        const std::string suffix = std::string("/").append(std::to_string(n)).append("/real_time");
         auto get = [&](const char* name) {
             auto it = reporter.ms.find(name + suffix);
             return it == reporter.ms.end() ? 0.0 : it->second;

@@ -335,7 +335,7 @@ std::string Autoplay::summaryLine() {
     line += " bosses_escaped=" + std::to_string(counts.bossesEscaped);
     line += " skills=";
     for (int id = 0; id < 4; ++id) {
-        line += (id ? "," : "") + std::to_string(id) + ":" + std::to_string(counts.skillUses[id]);
+        line.append(id ? "," : "").append(std::to_string(id)).append(":").append(std::to_string(counts.skillUses[id]));
     }
     // Rendered runs also tell how long their frames took (median/99th percentile).
     if (const kelp::Application* app = kelp::Application::getInstance()) {

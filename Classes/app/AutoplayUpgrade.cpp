@@ -116,11 +116,6 @@ bool usable(const kelp::MenuItem* item) {
     return item && item->isEnabled() && item->isRunning() && item->isVisibleInTree();
 }
 
-kelp::Vec2 centreOf(const kelp::Node* node) {
-    const kelp::Size& size = node->getContentSize();
-    return node->convertToWorldSpace(kelp::Vec2(size.width / 2, size.height / 2));
-}
-
 } // namespace
 
 bool Autoplay::tickUpgrade(GameLayer* layer, float dt) {

@@ -92,7 +92,7 @@ bool StartLogoScene::init() {
         walkFinished = true;
     }
 
-    const std::string version = "V" + HostBridge::GetVersionName();
+    const std::string version = std::string("V").append(HostBridge::GetVersionName());
     versionLabel = VoLableTTF::create(version.c_str(), "Arial", 14);
     if (versionLabel) {
         versionLabel->setColor(kelp::Color3B(255, 255, 255));

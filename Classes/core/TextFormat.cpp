@@ -99,7 +99,7 @@ std::string specFor(const Placeholder& ph, const char* length) {
         directive += std::to_string(ph.width);
     }
     if (ph.precision >= 0) {
-        directive += "." + std::to_string(ph.precision);
+        directive.append(".").append(std::to_string(ph.precision));
     }
     directive += length;
     directive += ph.conv;

@@ -43,9 +43,15 @@ TEST(FishKinds, SpecialIdsHaveTheirRoles) {
     }
     // Nothing but the special kinds may claim their roles: the battle asks by id.
     for (const FishKind& k : fishkinds::all()) {
-        if (k.role == FishRole::GoldCoin) EXPECT_EQ(k.id, fishkinds::kGoldCoin);
-        if (k.role == FishRole::Treasure) EXPECT_EQ(k.id, fishkinds::kTreasure);
-        if (k.role == FishRole::PhoneCredit) EXPECT_EQ(k.id, fishkinds::kCredit);
+        if (k.role == FishRole::GoldCoin) {
+            EXPECT_EQ(k.id, fishkinds::kGoldCoin);
+        }
+        if (k.role == FishRole::Treasure) {
+            EXPECT_EQ(k.id, fishkinds::kTreasure);
+        }
+        if (k.role == FishRole::PhoneCredit) {
+            EXPECT_EQ(k.id, fishkinds::kCredit);
+        }
     }
 }
 

@@ -47,8 +47,6 @@ protected:
     kelp::LogSink previous_;
 };
 
-} // namespace
-
 TEST_F(GeneratedTables, LoadWithoutRejections) {
     FishInfoCache::sharedFishInfoCache()->addFishInfoWithFile(resource("SPSprite/FishInfo.plist").c_str());
     FishPathCache::sharedFishPathCache()->addFishPathWithFile(resource("TrackPlist/FishPath.plist").c_str());
@@ -89,3 +87,5 @@ TEST_F(GeneratedTables, LoadWithoutRejections) {
         EXPECT_FALSE(ViceCannonSkillInfoCache::sharedCache()->getViceCannonSkillInfoById(slot).empty())
             << "slot " << slot;
 }
+
+} // namespace

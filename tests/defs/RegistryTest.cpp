@@ -34,8 +34,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Registries, FishKindsReadThroughTheirTextForm) {
     LogCapture log;
     const std::string file = kData + "FishInfoA.plist";
@@ -237,3 +235,5 @@ TEST_F(Registries, ViceCannonSkills) {
     ViceCannonSkillInfoCache::destory();
     EXPECT_TRUE(closing.has("ViceCannonSkillInfoCache destory"));
 }
+
+} // namespace

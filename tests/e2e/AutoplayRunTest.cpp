@@ -164,8 +164,6 @@ TEST_F(AutoplayRun, ARenderedRunEndsItsSummaryWithItsFrameTimes) {
     EXPECT_GE(p99, median);
 }
 
-} // namespace
-
 // A player's snipe strike keeps cooling across a restart of the game: the
 // first run taps it, the second opens the battle with its cooldown going on
 // and leaves the stored start time alone.
@@ -193,3 +191,5 @@ TEST_F(AutoplayRun, SkillStartTimesSurviveARestart) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(std::stoll(save.at("MainCannonSkillClickTime")), started);
 }
+
+} // namespace

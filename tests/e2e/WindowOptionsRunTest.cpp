@@ -49,8 +49,6 @@ protected:
     fs::path dir_;
 };
 
-} // namespace
-
 TEST_F(WindowOptionsRun, TheLastWindowSizeIsKeptForTheNextRun) {
     const fs::path kept = dir_ / "window.txt";
     EXPECT_EQ(run("", "first.png"), std::make_pair(960, 540)); // first run: the design size
@@ -70,3 +68,5 @@ TEST_F(WindowOptionsRun, TheLastWindowSizeIsKeptForTheNextRun) {
     EXPECT_EQ(run("", "damaged.png"), std::make_pair(960, 540));
     EXPECT_NE(readText(kept).find("width=960\n"), std::string::npos) << readText(kept);
 }
+
+} // namespace

@@ -77,8 +77,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(EconTool, Stages) {
     const Result r = run("stages 1 31");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -307,3 +305,5 @@ TEST_F(EconTool, BadArgumentsFail) {
     ASSERT_FALSE(help.lines.empty());
     EXPECT_EQ(help.lines[0], "usage: deepshot-econ [options] COMMAND [ARGS]");
 }
+
+} // namespace

@@ -45,8 +45,6 @@ protected:
     FishShoalList shoals_;
 };
 
-} // namespace
-
 TEST_F(FishGroupTest, ColumnsLeaveAtStartDelayPlusLaterWaits) {
     FishGroup group(layer_, 1, 2, 3.0f, world_.get(), &shoals_, 0);
     EXPECT_EQ(group.getGameObjectType(), OBJECT_NET);
@@ -166,3 +164,5 @@ TEST(ShoalFormation, CellOffsets) {
         EXPECT_FLOAT_EQ(o.y, expected[cell][1]) << cell;
     }
 }
+
+} // namespace

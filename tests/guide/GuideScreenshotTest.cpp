@@ -66,7 +66,9 @@ protected:
         last_ = rgba;
         lastW_ = w;
         lastH_ = h;
-        if (save) EXPECT_TRUE(kelp::writePng(shotsDir() + "/" + name + ".png", w, h, rgba)) << name;
+        if (save) {
+            EXPECT_TRUE(kelp::writePng(shotsDir() + "/" + name + ".png", w, h, rgba)) << name;
+        }
         if (r <= 0) return {0, 0};
         const float scale = static_cast<float>(w) / 960.0f;
         double in = 0, out = 0;

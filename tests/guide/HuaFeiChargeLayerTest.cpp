@@ -11,6 +11,7 @@
 #include "ui/guide/HuaFeiChargeLayer.h"
 
 #include "kelp/input/IMEDispatcher.h"
+#include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
 #include "kelp/ui/MenuItem.h"
 

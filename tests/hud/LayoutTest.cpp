@@ -48,9 +48,10 @@ protected:
             hudBottom = std::min(hudBottom, kelp::worldBoundingBox(*plate).getMinY());
         if (AwardTakeNode* t = AwardTakeNode::getInstance(); t && t->getBackground()) {
             const kelp::Rect ticker = kelp::worldBoundingBox(*t->getBackground());
-            if (kelp::Node* plate = fields().hud.stageLabelPlate; plate && plate->isVisibleInTree())
+            if (kelp::Node* plate = fields().hud.stageLabelPlate; plate && plate->isVisibleInTree()) {
                 EXPECT_FALSE(overlap(ticker, kelp::worldBoundingBox(*plate)))
                     << shape.name << ": the ticker on the stage";
+            }
             hudBottom = std::min(hudBottom, ticker.getMinY());
         }
         if (auto* b = static_cast<Boss13*>(fields().boss); b && b->getCountdownLabel())

@@ -62,8 +62,9 @@ TEST_F(PanelFitTest, LongestNameAndLargestAmountsKeepToTheirPlaces) {
              {static_cast<kelp::Node*>(panel->getRowNameLabel()), static_cast<kelp::Node*>(panel->getAttackLabel()),
               static_cast<kelp::Node*>(panel->getCostLabel()), static_cast<kelp::Node*>(panel->getGainLabel())})
             EXPECT_LE(kelp::worldBoundingBox(*n).getMaxX(), left + 180.0f);
-        if (panel == vicePanel())
+        if (panel == vicePanel()) {
             EXPECT_LE(kelp::worldBoundingBox(*vicePanel()->getOfflineAwardLabel()).getMaxX(), left + 180.0f);
+        }
         // The name ends before the x1 price's coin (centred at 105, 12 wide).
         EXPECT_LE(kelp::worldBoundingBox(*panel->getRowNameLabel()).getMaxX(), left + 99.0f);
         auto onButton = [](kelp::Node* caption, kelp::Node* button) {

@@ -275,7 +275,9 @@ TEST_F(CrashPointTest, EveryKillPointKeepsACommittedState) {
         // state is a new player's, which is also the session's first.
         const size_t done = before.empty() ? 0 : before.size() - 1;
         ASSERT_LT(done, steps.size());
-        if (!before.empty()) ASSERT_TRUE(before.back() == steps[done]) << "the session is not deterministic";
+        if (!before.empty()) {
+            ASSERT_TRUE(before.back() == steps[done]) << "the session is not deterministic";
+        }
         const bool ok = after == steps[done] || (done + 1 < steps.size() && after == steps[done + 1]);
         EXPECT_TRUE(ok) << "found " << after.text() << "\nlast finished " << steps[done].text()
                         << (done + 1 < steps.size() ? "\nunder way " + steps[done + 1].text() : std::string());

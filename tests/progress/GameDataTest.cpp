@@ -29,8 +29,6 @@ void coinRemovesB(BigNumInfo) {
 int g_lastCrystal = -1;
 void crystal(int n) { g_lastCrystal = n; }
 
-} // namespace
-
 TEST_F(GameDataTest, FreshStoreDefaults) {
     expectNum(gd()->GetMyCoin(), 1, 0);
     EXPECT_EQ(gd()->GetCrystalNum(), 0);
@@ -227,3 +225,5 @@ TEST_F(GameDataTest, RunTimeFlagsAreNotStored) {
     EXPECT_FALSE(gd()->isInSpeedState());
     EXPECT_FALSE(gd()->getIsGoodMac());
 }
+
+} // namespace

@@ -31,8 +31,6 @@ std::vector<int> ids(const std::vector<GodInfo*>& list) {
     return out;
 }
 
-} // namespace
-
 TEST_F(GodDataTest, NoGodOwned) {
     EXPECT_FLOAT_EQ(gods()->getTotalAttackAdded(), 0.0f);
     for (int id = 1; id <= 21; ++id) {
@@ -184,3 +182,5 @@ TEST_F(GodDataTest, AddGodLevelWritesAndNotifies) {
     EXPECT_FALSE(store().hasKey("God0"));
     EXPECT_FALSE(store().hasKey("God22"));
 }
+
+} // namespace

@@ -24,8 +24,6 @@ protected:
 int g_mainChanges = 0;
 void mainChanged() { ++g_mainChanges; }
 
-} // namespace
-
 TEST_F(MainCannonTest, FreshStore) {
     EXPECT_EQ(cd()->getMainCannonInfo().level, 1);
     EXPECT_TRUE(cd()->getMainCannonInfo().levelInfos.empty());
@@ -173,3 +171,5 @@ TEST_F(MainCannonTest, LevelSurvivesAReopen) {
     reopen();
     EXPECT_EQ(cd()->getMainCannonInfo().level, 10);
 }
+
+} // namespace

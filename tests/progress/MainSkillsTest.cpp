@@ -22,8 +22,6 @@ protected:
     static int now() { return getcurrTime(); }
 };
 
-} // namespace
-
 TEST_F(MainSkillsTest, FreshStore) {
     for (int id : {1, 2, 3}) EXPECT_EQ(cd()->GetMainSkillLevel(id), 0);
     EXPECT_EQ(cd()->getSkill2Mul(), 70);
@@ -303,3 +301,5 @@ TEST_F(MainSkillsTest, SkillOneDamage) {
     const BigNumInfo hit = cd()->getMainSkill2Attack();
     if (crits == 0) expectNum(hit, 1.05f * 140.0f, 0);
 }
+
+} // namespace

@@ -39,8 +39,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(PhoneCreditTest, RecordIsTextZeroAndPaddingInWholeBlocks) {
     struct Case {
         float balance;
@@ -147,3 +145,5 @@ TEST_F(PhoneCreditTest, BadKeySettingFallsBackToTheDefault) {
     ASSERT_TRUE(CreditCipher::parseKey("4473687424637231", k));
     EXPECT_EQ(k, CreditCipher::defaultKey());
 }
+
+} // namespace

@@ -31,8 +31,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(StageEconomyTest, StageOne) {
     expectNum(sd()->getCurrentStageHp(), 290.45f, 0);
     expectNum(sd()->getCurrentStageMonsterHp(-1), 29.045f, 0);
@@ -246,3 +244,5 @@ TEST_F(StageEconomyTest, PhoneCreditFishStage) {
     reopen();
     EXPECT_EQ(HuaFeiData::getInstance()->getLastStageId(), 17);
 }
+
+} // namespace

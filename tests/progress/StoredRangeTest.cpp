@@ -54,8 +54,6 @@ struct DamagedInt {
     const char* logPart;
 };
 
-} // namespace
-
 TEST_F(StoredRangeTest, DamagedKeysFallBackOnceAndAreWrittenBack) {
     const DamagedInt cases[] = {
         {"StageId", -5, [] { return GameData::sharedGameData()->GetStageId(); }, 1,
@@ -301,3 +299,5 @@ TEST_F(StoredRangeTest, DamagedRecordsSayWhatTheyMet) {
                   1);
     }
 }
+
+} // namespace

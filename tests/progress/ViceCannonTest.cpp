@@ -32,8 +32,6 @@ float polynomial(int level) {
     return static_cast<float>(n * n * n * 0.0021 + n * n * 0.0115 + (n * 4.9588 - 5.7025));
 }
 
-} // namespace
-
 TEST_F(ViceCannonTest, BuildCostAndFirstAttack) {
     expectNum(cd()->getViceCannonCost(1), 50.31f, 0, 1e-3f); // G(1, 0.0721, 10, 2.718, 46.81)
     EXPECT_EQ(cd()->getViceCannonLevel(1), 0);
@@ -286,3 +284,5 @@ TEST_F(ViceCannonTest, RepairTime) {
     EXPECT_FLOAT_EQ(cd()->ReGetBuildViceCannonTime(), 21600.0f);
     EXPECT_FALSE(cd()->isViceCannonInRepair(2));
 }
+
+} // namespace

@@ -70,8 +70,6 @@ protected:
     std::unique_ptr<Laser> laser_;
 };
 
-} // namespace
-
 TEST_F(LaserTest, ANewLaserChargesFromItsSecondUpdateAndWaits) {
     Laser* laser = makeLaser();
     EXPECT_EQ(laser->getGameObjectType(), OBJECT_LASER);
@@ -253,8 +251,6 @@ TEST_F(LaserTest, ALaserCutShortTakesItsBodyAndChargeWithIt) {
 
 // ---- the snipe scope -------------------------------------------------------------------
 
-namespace {
-
 class FakeSnipeBattle : public SnipeLayer::Battle {
 public:
     bool getSnipeTarget(kelp::Vec2* at) const override {
@@ -278,8 +274,6 @@ protected:
     }
     FakeSnipeBattle battle_;
 };
-
-} // namespace
 
 TEST_F(SnipeLayerTest, TheCircleShrinksFollowsTheCrosshairAndStrikesOnce) {
     kelp::Random::seed(7);
@@ -367,3 +361,5 @@ TEST_F(SnipeLayerTest, AScopeWhoseBattleWentReportsNothing) {
     for (int i = 0; i < 130; ++i) frame();
     EXPECT_TRUE(battle_.strikes.empty());
 }
+
+} // namespace

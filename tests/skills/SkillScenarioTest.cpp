@@ -109,8 +109,6 @@ protected:
     }
 };
 
-} // namespace
-
 // ---- the buttons and their times ------------------------------------------------------
 
 TEST_F(SkillScenarioTest, TheFourButtonsSitAtTheLowerRightAboveTheirOwnMenus) {
@@ -518,3 +516,5 @@ TEST_F(SkillScenarioTest, TheCoinRushLoopStopsWhenTheBattleIsTornDown) {
     kelp::Director::getInstance()->reset();
     EXPECT_EQ(stopsOf(loop.id), 1u);
 }
+
+} // namespace

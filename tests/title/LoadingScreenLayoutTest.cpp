@@ -56,7 +56,9 @@ TEST_F(LoadingScreenLayoutTest, TheLogoAndTheDamagedContentMessageFitEveryWindow
             ASSERT_NE(screen->getLogoArmature(), nullptr);
             const kelp::Rect logo = kelp::worldBoundingBox(*screen->getLogoArmature());
             // In the middle of a tall window, not at its bottom.
-            if (win.height > 540.0f) EXPECT_NEAR(logo.getMidY(), win.height / 2, 1.0f) << describe(logo);
+            if (win.height > 540.0f) {
+                EXPECT_NEAR(logo.getMidY(), win.height / 2, 1.0f) << describe(logo);
+            }
             EXPECT_TRUE(inside(logo, window)) << describe(logo);
 
             screen->showDamagedContent(files);
@@ -70,8 +72,9 @@ TEST_F(LoadingScreenLayoutTest, TheLogoAndTheDamagedContentMessageFitEveryWindow
             EXPECT_TRUE(inside(band, window)) << describe(band);
             // Under the logo's middle, so the logo still shows.
             EXPECT_LT(band.getMidY(), logo.getMidY());
-            if (VoLableTTF* version = screen->getVersionLabel())
+            if (VoLableTTF* version = screen->getVersionLabel()) {
                 EXPECT_FALSE(testsupport::overlap(kelp::worldBoundingBox(*version), band));
+            }
             screen->release();
         }
     }

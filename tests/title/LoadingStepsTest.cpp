@@ -75,8 +75,6 @@ protected:
     std::string savedRoot_;
 };
 
-} // namespace
-
 TEST_F(LoadingStepsTest, EachStepLoadsItsRowInOrder) {
     std::vector<Item> items = {
         {0, "BattleUI frames", [] { return frame("cannon1.png"); }},
@@ -136,3 +134,5 @@ TEST_F(LoadingStepsTest, EachStepLoadsItsRowInOrder) {
     runLoadingStep(kLoadingStepCount);
     EXPECT_EQ(kLoadingStepCount, 40);
 }
+
+} // namespace

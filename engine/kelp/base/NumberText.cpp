@@ -29,7 +29,7 @@ void splitScientific(const char* text, std::string& digits, int& exponent) {
 // (every text of that length reads back; the exact one is nearest).
 std::string layout(double value, bool negative, const std::string& digits, int exponent) {
     std::string sci(1, digits[0]);
-    if (digits.size() > 1) sci += "." + digits.substr(1);
+    if (digits.size() > 1) sci.append(".").append(digits, 1);
     char exp[16];
     std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     sci += exp;

@@ -112,8 +112,6 @@ protected:
     std::vector<std::string> lifecycle;
 };
 
-} // namespace
-
 TEST_F(GLViewTest, LeftMouseIsTouchZeroInDesignCoordinates) {
     mouse(SDL_MOUSEMOTION, 5, 5); // not pressed: nothing
     mouse(SDL_MOUSEBUTTONDOWN, 100, 40);
@@ -260,3 +258,5 @@ TEST_F(GLViewTest, TextGoesToTheTextFieldOnlyWhileTheInputMethodIsOpen) {
     EXPECT_EQ(edited, "ni");
     ime->removeDelegate(&sink);
 }
+
+} // namespace

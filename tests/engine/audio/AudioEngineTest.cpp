@@ -66,8 +66,6 @@ protected:
     void TearDown() override { AudioEngine::useDefaultBackend(); }
 };
 
-} // namespace
-
 TEST_F(AudioEngineTest, RecordingBackendRecordsEveryCallWithItsArguments) {
     auto rec = AudioEngine::useRecordingBackend();
     AudioEngine& a = AudioEngine::getInstance();
@@ -267,3 +265,5 @@ TEST_F(AudioEngineTest, MorePlaysThanChannelsStealTheOldestChannel) {
     AudioEngine::end();
     fs::remove_all(dir);
 }
+
+} // namespace

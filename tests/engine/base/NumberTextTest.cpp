@@ -55,7 +55,9 @@ TEST(NumberText, PortableTextsReadBackExactly) {
         // between equally short texts is the only allowed difference in length.
         EXPECT_LE(text.size(), kelp::shortestText(d).size() + 1) << text;
         float f = static_cast<float>(d);
-        if (std::isfinite(f)) EXPECT_EQ(std::strtof(kelp::portable::shortestText(f).c_str(), nullptr), f);
+        if (std::isfinite(f)) {
+            EXPECT_EQ(std::strtof(kelp::portable::shortestText(f).c_str(), nullptr), f);
+        }
     }
 }
 
@@ -66,7 +68,9 @@ TEST(NumberText, PortableReadsWhatTheStandardLibraryReads) {
     for (const char* t : texts) {
         std::optional<float> want = kelp::parseFloat(t), got = kelp::portable::parseFloat(t);
         ASSERT_EQ(got.has_value(), want.has_value()) << '"' << t << '"';
-        if (want && !std::isnan(*want)) EXPECT_EQ(*got, *want) << t;
+        if (want && !std::isnan(*want)) {
+            EXPECT_EQ(*got, *want) << t;
+        }
     }
     EXPECT_EQ(kelp::parseFloat("0.125"), 0.125f);
     EXPECT_FALSE(kelp::parseFloat("12px"));

@@ -469,7 +469,7 @@ int runKillChildIfAsked() {
         if (i % 2) unsynced.emplace(ud);
         if (i % 50 == 0) ud.syncInBackground();
         ud.setIntegerForKey("counter", i);
-        ud.setStringForKey("text", "v" + std::to_string(i));
+        ud.setStringForKey("text", std::string("v").append(std::to_string(i)));
         ud.setDoubleForKey("half", i + 0.5);
         ud.setIntegerForKey(("slot" + std::to_string(i % 4)).c_str(), i);
         if (::write(ackFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) break;

@@ -42,8 +42,6 @@ protected:
     std::vector<std::string> events_;
 };
 
-} // namespace
-
 TEST_F(ArmatureTest, BonesBecomeSpritesAndTheSetUpPoseGivesTheBox) {
     Armature* a = Armature::create("fixture");
     ASSERT_TRUE(a);
@@ -103,7 +101,9 @@ TEST_F(ArmatureTest, MovementEventsForOnceLoopAndOverrides) {
         EXPECT_EQ(count("complete " + m), c.completes) << m << " x" << c.updates << " speed " << c.speedScale;
         EXPECT_EQ(count("loop " + m), c.loops) << m << " x" << c.updates << " speed " << c.speedScale;
         EXPECT_EQ(a->getAnimation()->isPlaying(), c.playingAfter) << m;
-        if (!events_.empty()) EXPECT_EQ(events_.front(), "start " + m);
+        if (!events_.empty()) {
+            EXPECT_EQ(events_.front(), "start " + m);
+        }
         a->removeFromParent();
     }
 }
@@ -268,3 +268,5 @@ TEST_F(ArmatureTest, MissingDataIsLoggedAndRefused) {
     EXPECT_FALSE(ArmatureDataManager::getInstance()->hasArmature("fixture"));
     EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("fx_arm.png"), nullptr);
 }
+
+} // namespace

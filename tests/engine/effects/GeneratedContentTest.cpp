@@ -38,8 +38,6 @@ protected:
     std::string root_, oldRoot_;
 };
 
-} // namespace
-
 TEST_F(GeneratedContentTest, EveryArmatureBuildsAndEveryMovementEnds) {
     struct Export {
         const char *image, *plist, *config, *name;
@@ -154,3 +152,5 @@ TEST_F(GeneratedContentTest, FontsAndBitmapFontsLoad) {
         EXPECT_EQ(l->getGlyphs().size(), 10u) << fnt;
     }
 }
+
+} // namespace

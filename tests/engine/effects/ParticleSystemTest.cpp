@@ -42,8 +42,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ParticleSystemTest, LoadsAFileAndResolvesTheTextureBesideIt) {
     ParticleSystem* ps = ParticleSystemQuad::create(fixture());
     ASSERT_TRUE(ps);
@@ -177,3 +175,5 @@ TEST_F(ParticleSystemTest, SameSeedSameFrames) {
     EXPECT_EQ(a, run(5));
     EXPECT_NE(a, run(6));
 }
+
+} // namespace

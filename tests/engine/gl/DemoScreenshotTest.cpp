@@ -40,8 +40,6 @@ protected:
     GLRenderer* r = nullptr;
 };
 
-} // namespace
-
 TEST_F(DemoScreenshotTest, RegionsShowWhatTheSceneDraws) {
     Frame f = run(10);
     ASSERT_EQ(f.width, 960);
@@ -149,7 +147,6 @@ TEST_F(DemoScreenshotTest, TheSceneDrawsInAFewBatchedDraws) {
     EXPECT_EQ(s.stencilLayers, 2u);
 }
 
-namespace {
 long residentKiB() {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1;
@@ -161,7 +158,6 @@ long residentKiB() {
     std::fclose(f);
     return kib;
 }
-} // namespace
 
 // Fixed-dt headless runs draw frames as fast as the CPU allows and never read
 // them back; the swap alone must keep the driver from queueing them (it once
@@ -192,3 +188,5 @@ TEST_F(DemoScreenshotTest, OffscreenFramesSwappedWithoutReadBackDoNotPileUp) {
     frames(120);
     EXPECT_LT(residentKiB() - before, 32 * 1024) << "KiB grown over 120 frames";
 }
+
+} // namespace

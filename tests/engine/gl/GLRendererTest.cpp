@@ -60,8 +60,6 @@ protected:
     GLRenderer* r = nullptr;
 };
 
-} // namespace
-
 TEST_F(GLRendererTest, ConsecutiveCompatibleSubmissionsMergeIntoOneDraw) {
     auto a = solid(Color4B::RED), b = solid(Color4B::GREEN);
     struct Step {
@@ -247,8 +245,9 @@ TEST_F(GLRendererTest, OpaqueRunsSkipBlendingWithoutChangingThePicture) {
         drawQuad(c.texture, quad(0, 0, 40, 40, c.vertex), nullptr, c.blend);
         Frame f = endAndRead();
         EXPECT_EQ(r->lastFrameStats().unblendedQuads, c.unblended ? 1u : 0u);
-        if (c.unblended)
+        if (c.unblended) {
             EXPECT_TRUE(gltest::near(f.at(20, 20), Color4B(0, 0, 255, 255), 1)) << gltest::str(f.at(20, 20));
+        }
     }
 }
 
@@ -290,8 +289,9 @@ TEST_F(GLRendererTest, LargeQuadsOverOpaqueTexelsOfAPageSkipBlending) {
         Frame f = endAndRead();
         EXPECT_EQ(r->lastFrameStats().unblendedQuads, c.unblended ? 1u : 0u);
         EXPECT_TRUE(gltest::near(f.at(400, 100), Color4B(255, 0, 0, 255), 1)) << gltest::str(f.at(400, 100));
-        if (c.unblended)
+        if (c.unblended) {
             EXPECT_TRUE(gltest::near(f.at(100, 100), Color4B(0, 0, 255, 255), 1)) << gltest::str(f.at(100, 100));
+        }
     }
 }
 
@@ -396,10 +396,8 @@ TEST_F(GLRendererTest, BadTriangleIndicesAreSkippedWithALogLine) {
 
 // --- Clipping -------------------------------------------------------------------
 
-namespace {
 constexpr Color4B kBack(0, 0, 0, 255);
 constexpr Color4B kFill(255, 255, 255, 255);
-} // namespace
 
 // An upright untextured rectangle clips by scissor; a textured mask, even a
 // solid one, goes through the stencil. Both must clip alike.
@@ -580,3 +578,5 @@ TEST_F(GLRendererTest, OffscreenFramesReadBackAfterTheSwapAndKeepClipping) {
     EXPECT_GT(f.fraction(Rect(490, 0, 470, 540), Color4B::RED), 0.99);
     EXPECT_EQ(r->lastFrameStats().drawCalls, 2u); // the copy to the window is not counted
 }
+
+} // namespace

@@ -59,8 +59,9 @@ inline bool near(const kelp::Color4B& a, const kelp::Color4B& b, int tolerance =
 }
 
 inline std::string str(const kelp::Color4B& c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
-           std::to_string(c.a) + ")";
+    std::string s = "(";
+    for (int v : {c.r, c.g, c.b, c.a}) s.append(s.size() > 1 ? "," : "").append(std::to_string(v));
+    return s + ")";
 }
 
 inline Frame readFrame(kelp::Renderer& r) {

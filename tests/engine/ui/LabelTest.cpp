@@ -42,8 +42,6 @@ Ink inkOf(Texture2D* t) {
     return ink;
 }
 
-} // namespace
-
 TEST_F(LabelTest, SystemFontSizesFollowTextLinesAndDimensions) {
     Label* one = Label::createWithSystemFont("Hello", "Arial", 20);
     Label* two = Label::createWithSystemFont("Hello\nHello", "Arial", 20);
@@ -240,7 +238,9 @@ TEST_F(LabelTest, TheTextureHoldsAllTheInkAtEveryWindowScale) {
                 Rect tr = label->getTextureRect();
                 return tr.getMinX() + (ink.right + 1) * tr.size.width / label->getTexture()->getPixelsWide();
             };
-            if (c.h == TextHAlignment::LEFT) EXPECT_GT(inkRight(l), inkRight(shorter) + 1.0f);
+            if (c.h == TextHAlignment::LEFT) {
+                EXPECT_GT(inkRight(l), inkRight(shorter) + 1.0f);
+            }
             Ink ink = inkOf(t);
             EXPECT_GT(ink.right - ink.left, inkOf(shorter->getTexture()).right - inkOf(shorter->getTexture()).left);
         }
@@ -466,3 +466,5 @@ TEST_F(LabelBMFontTest, MissingCharacterMapGivesNull) {
     EXPECT_EQ(LabelAtlas::create("1", testData("ui/fixture_charmap.png"), 0, 10, ' '), nullptr);
     EXPECT_GE(logs.lines.size(), 2u);
 }
+
+} // namespace

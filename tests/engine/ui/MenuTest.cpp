@@ -81,8 +81,6 @@ protected:
 
 const Vec2 kOnA(100, 100), kOnA2(115, 90), kOnB(200, 110), kOff(150, 300);
 
-} // namespace
-
 TEST_F(MenuTest, HookOrderForEachTouchSequence) {
     struct Step {
         char phase; // b, m, e, c
@@ -272,3 +270,5 @@ TEST(MenuItemLabelTest, ScalesWhilePressedAndGreysWhenDisabled) {
     EXPECT_EQ(s->getColor(), Color3B::WHITE);
     Director::getInstance()->reset();
 }
+
+} // namespace

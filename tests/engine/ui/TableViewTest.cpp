@@ -29,7 +29,7 @@ public:
 
     Size tableCellSizeForIndex(TableView*, ssize_t) override { return Size(400, 82); }
     ssize_t numberOfCellsInTableView(TableView*) override { return count; }
-    TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) override {
+    TableViewCell* tableCellAtIndex(TableView* table, ssize_t) override {
         TableViewCell* cell = table->dequeueCell();
         if (!cell) {
             cell = TableViewCell::create();
@@ -100,8 +100,6 @@ protected:
     Layer* under_ = nullptr;
     int underTouches_ = 0;
 };
-
-} // namespace
 
 TEST_F(TableViewTest, OnlyVisibleCellsExistTopDown) {
     TableView* t = makeTable();
@@ -284,7 +282,9 @@ TEST_F(TableViewTest, ADragStartedOnAButtonScrollsAndPressesNothing) {
         drag(Vec2(200, 300), c.step, c.steps);
         frames(60);
         EXPECT_EQ(!rows_.pressed.empty(), c.pressed) << c.step.y;
-        if (!c.pressed) EXPECT_NE(t->getContentOffset().y, before) << c.step.y;
+        if (!c.pressed) {
+            EXPECT_NE(t->getContentOffset().y, before) << c.step.y;
+        }
     }
 }
 
@@ -304,3 +304,5 @@ TEST_F(TableViewTest, TheWheelScrollsTheViewUnderThePointerWithinItsEnds) {
     wheel(Vec2(200, 300), -1000);
     EXPECT_FLOAT_EQ(t->getContentOffset().y, t->maxContainerOffset().y);
 }
+
+} // namespace

@@ -46,8 +46,6 @@ struct Veto : TextFieldDelegate {
     bool onTextFieldDeleteBackward(TextFieldTTF*, const char*, size_t) override { return erase; }
 };
 
-} // namespace
-
 TEST_F(TextFieldTest, ShowsThePlaceholderWhileEmpty) {
     EXPECT_EQ(field_->getString(), "");
     EXPECT_EQ(static_cast<Label*>(field_)->Label::getString(), "phone number");
@@ -144,3 +142,5 @@ TEST_F(TextFieldTest, SecureEntryShowsStars) {
     EXPECT_EQ(field_->getString(), "\xC3\xA9"
                                    "ab");
 }
+
+} // namespace

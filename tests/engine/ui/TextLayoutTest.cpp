@@ -96,7 +96,9 @@ TEST(BreakLines, WrapsAtWordsCJKAndInsideOverlongWords) {
         EXPECT_EQ(texts(lines), c.lines) << '"' << c.text << "\" in " << c.width;
         for (const auto& l : lines) {
             EXPECT_FLOAT_EQ(l.width, measure(l.text));
-            if (c.width > 0 && l.text.size() > 1) EXPECT_LE(l.width, c.width) << c.text;
+            if (c.width > 0 && l.text.size() > 1) {
+                EXPECT_LE(l.width, c.width) << c.text;
+            }
         }
     }
 }
