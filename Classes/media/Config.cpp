@@ -1,10 +1,9 @@
 #include "media/Config.h"
 
 #include "media/SoundManager.h"
-#include "progress/ProgressStore.h"
+#include "progress/SettingsData.h"
 
 #include "kelp/audio/AudioEngine.h"
-#include "kelp/base/UserDefault.h"
 
 namespace {
 
@@ -12,21 +11,15 @@ bool s_sound = true;
 bool s_music = true;
 bool s_firstRun = true;
 
-void store(const char* key, bool value) {
-    kelp::UserDefault& ud = ProgressStore::get();
-    ud.setBoolForKey(key, value);
-    ud.flush();
-}
-
 } // namespace
 
 namespace Config {
 
 void loadGameConfig() {
-    kelp::UserDefault& ud = ProgressStore::get();
-    s_sound = ud.getBoolForKey("sound", true);
-    s_music = ud.getBoolForKey("music", true);
-    s_firstRun = ud.getBoolForKey("firstrun", true);
+    const SettingsData::Switches stored = SettingsData::load();
+    s_sound = stored.sound;
+    s_music = stored.music;
+    s_firstRun = stored.firstRun;
     SoundManager* sm = SoundManager::sharedSoundManager();
     sm->setMusic(s_music);
     sm->setSound(s_sound);
@@ -38,33 +31,33 @@ bool isFirstRun() { return s_firstRun; }
 
 void switchSoundOn() {
     s_sound = true;
-    store("sound", true);
+    SettingsData::storeSound(true);
     SoundManager::sharedSoundManager()->setSound(true);
 }
 
 void switchSoundOff() {
     s_sound = false;
-    store("sound", false);
+    SettingsData::storeSound(false);
     SoundManager::sharedSoundManager()->setSound(false);
     kelp::AudioEngine::getInstance().stopAllEffects();
 }
 
 void switchMusicOn() {
     s_music = true;
-    store("music", true);
+    SettingsData::storeMusic(true);
     SoundManager::sharedSoundManager()->setMusic(true);
 }
 
 void switchMusicOff() {
     s_music = false;
-    store("music", false);
+    SettingsData::storeMusic(false);
     SoundManager::sharedSoundManager()->setMusic(false);
     kelp::AudioEngine::getInstance().stopBackgroundMusic(true);
 }
 
 void clearFirstRun() {
     s_firstRun = false;
-    store("firstrun", false);
+    SettingsData::storeFirstRun(false);
 }
 
 void reset() {

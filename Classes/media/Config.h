@@ -1,8 +1,8 @@
 #pragma once
 // The two persisted sound switches and the first-run flag. Each is true
-// until loadGameConfig() reads the store ("sound", "music", "firstrun", each
-// true when absent); every switch change is written through at once and
-// applied to the sound manager. Main thread only.
+// until loadGameConfig() reads them (progress/SettingsData keeps them in the
+// save); every switch change is written through at once and applied to the
+// sound manager. Main thread only.
 namespace Config {
 
 /// Reads the three flags, then applies music and sound to the sound manager.
