@@ -284,7 +284,9 @@ public:
         std::vector<V3F_C4B_T2F> vertices;
         std::vector<uint16_t> indices; ///< into `vertices`
         size_t quads = 0;
-        bool mask = false; ///< shapes a clip mask (no colour written)
+        size_t unblendedQuads = 0; ///< of which the GL renderer drew without blending
+        bool mask = false;         ///< shapes a clip mask (no colour written)
+        bool scissor = false;      ///< a mask the GL renderer turned into a scissor box: nothing drawn
     };
 
     explicit CaptureRenderer(Renderer* inner) : inner_(inner) {}
@@ -298,9 +300,11 @@ public:
     void beginFrame(const Color4F& c, const Mat4& p, const Size& s) override { inner_->beginFrame(c, p, s); }
     void endFrame() override { inner_->endFrame(); }
     void drawQuads(const QuadCommand& cmd) override {
+        const size_t unblendedBefore = gl_ ? gl_->frameStats().unblendedQuads : 0;
         inner_->drawQuads(cmd);
         if (!armed_ || cmd.quadCount == 0) return;
         Cmd c;
+        if (gl_) c.unblendedQuads = gl_->frameStats().unblendedQuads - unblendedBefore;
         c.texture = cmd.texture;
         c.program = cmd.program;
         c.blend = cmd.blend;
@@ -334,14 +338,17 @@ public:
         inner_->beginStencil(inverted, alpha);
         ++stencils;
         inMask_ = true;
+        maskStart_ = cmds.size();
     }
     void endStencil() override {
+        const size_t scissorsBefore = gl_ ? gl_->frameStats().scissorLayers : 0;
         inner_->endStencil();
-        inMask_ = false;
+        endMask(scissorsBefore);
     }
     void endClip() override {
+        const size_t scissorsBefore = gl_ ? gl_->frameStats().scissorLayers : 0;
         inner_->endClip();
-        inMask_ = false;
+        endMask(scissorsBefore);
     }
     bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h) override { return inner_->readPixels(rgba, w, h); }
     void releaseTexture(Texture2D* t) override { inner_->releaseTexture(t); }
@@ -351,9 +358,19 @@ public:
     int stencils = 0;
 
 private:
+    // A mask the renderer clipped by scissor drew nothing: its commands are no fill.
+    void endMask(size_t scissorsBefore) {
+        if (inMask_ && gl_ && gl_->frameStats().scissorLayers > scissorsBefore) {
+            for (size_t i = maskStart_; i < cmds.size(); ++i) cmds[i].scissor = true;
+        }
+        inMask_ = false;
+    }
+
     Renderer* inner_;
+    GLRenderer* gl_ = dynamic_cast<GLRenderer*>(inner_);
     bool armed_ = false;
     bool inMask_ = false;
+    size_t maskStart_ = 0;
 };
 
 /// Area of a convex polygon clipped to the screen (Sutherland-Hodgman).
@@ -459,6 +476,7 @@ FrameShape shapeOf(const CaptureRenderer& cap, std::map<std::string, FillEntry>*
     int fullScreenSoFar = 0;
     for (const CaptureRenderer::Cmd& c : cap.cmds) {
         s.quads += c.quads;
+        if (c.scissor) continue; // clipped by a scissor box: the mask was never drawn
         double cmdArea = 0;
         for (size_t i = 0; i + 2 < c.indices.size(); i += 3) {
             const Vec3& a = c.vertices[c.indices[i]].vertices;
@@ -518,6 +536,10 @@ FrameShape shapeOf(const CaptureRenderer& cap, std::map<std::string, FillEntry>*
                     }
                     Coverage cov = coverageOf(c.texture, u0, v0, u1, v1);
                     if (!solid) cov.opaque = 0;
+                    // What the renderer did with it: a whole command drawn unblended,
+                    // or in a mixed one, the quads it finds opaque (large, every texel opaque).
+                    const bool unblended = !blended || c.unblendedQuads == c.quads ||
+                                           (c.unblendedQuads > 0 && solid && cov.opaque >= 1.0 && area >= 64.0 * 64.0);
                     if (grid) u0 = gu0, v0 = gv0, u1 = gu1, v1 = gv1;
                     std::string what = nameOf(c.texture);
                     if (c.texture) {
@@ -534,13 +556,13 @@ FrameShape shapeOf(const CaptureRenderer& cap, std::map<std::string, FillEntry>*
                                       std::abs(v[3].vertices.y - v[0].vertices.y), v[0].colors.a);
                         what += size;
                     }
-                    FillEntry& e = (*fill)[what + (c.mask ? " mask" : "") + (blended ? "" : " opaque")];
+                    FillEntry& e = (*fill)[what + (c.mask ? " mask" : "") + (unblended ? " opaque" : "")];
                     e.what = what;
                     e.area += area / screen;
                     e.clearArea += cov.clear * area / screen;
                     e.opaqueArea += cov.opaque * area / screen;
                     e.quads += 1;
-                    e.blended = blended;
+                    e.blended = !unblended;
                     e.mask = c.mask;
                 }
                 if (area < 0.95 * screen) continue;
@@ -888,7 +910,7 @@ void printGl(const char* what, const GlResults& r) {
                     e.area > 0 ? 100 * e.clearArea / e.area : 0.0, e.area > 0 ? 100 * e.opaqueArea / e.area : 0.0,
                     e.mask      ? "mask"
                     : e.blended ? "blended"
-                                : "opaque",
+                                : "unblend",
                     e.quads / n, e.what.c_str());
     }
     std::printf("    total %.2f screens: %.2f on clear texels, %.2f blended over opaque texels\n", total / n, clear / n,

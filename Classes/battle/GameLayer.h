@@ -382,6 +382,7 @@ public:
     void layoutForWindow();
     /// The background (and the boss warning) cover the window of any shape.
     void fitBackground();
+    void SetSeaCovered(const kelp::Rect& rect) override;
     /// The upgrade-screen button's centre: the left edge's middle, lowered
     /// when a short window would put it under the vice panel.
     kelp::Vec2 upgradeButtonPosition() const;

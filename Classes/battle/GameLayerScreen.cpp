@@ -63,12 +63,26 @@ void GameLayer::fitBackground() {
     }
 }
 
+void GameLayer::SetSeaCovered(const kelp::Rect& rect) {
+    screen.seaCovered = rect;
+    if (!hud.background) return;
+    kelp::Rect local;
+    if (rect.size.width > 0 && rect.size.height > 0) {
+        const kelp::Vec2 a = hud.background->convertToNodeSpace(rect.origin);
+        const kelp::Vec2 b =
+            hud.background->convertToNodeSpace(rect.origin + kelp::Vec2(rect.size.width, rect.size.height));
+        local = kelp::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+    hud.background->setCoveredRect(local);
+}
+
 void GameLayer::layoutForWindow() {
     const kelp::Size now = kelp::Director::getInstance()->getVisibleSize();
     if (now.width == winSize.width && now.height == winSize.height) return;
     const float dy = now.height - winSize.height;
     winSize = now;
     fitBackground();
+    SetSeaCovered(screen.seaCovered);
     for (const kelp::RefPtr<kelp::Node>& n : screen.topAnchored) n->setPositionY(n->getPositionY() + dy);
     if (hud.cannonUpgradeInfo) hud.cannonUpgradeInfo->setPosition(0, fromTop(kMainPanelY));
     if (hud.viceCannonUpgradeInfo) hud.viceCannonUpgradeInfo->setPosition(0, fromTop(kVicePanelY));

@@ -7,6 +7,7 @@
 #include "battle/LabelSpacer.h"
 
 #include "kelp/base/Ref.h"
+#include "kelp/math/Geometry.h"
 #include "kelp/scene/Node.h"
 
 #include <vector>
@@ -16,4 +17,6 @@ struct ScreenLayoutState {
     LabelSpacer valueLabels;
     /// Children of the layer placed from the top edge (held: some leave it).
     std::vector<kelp::RefPtr<kelp::Node>> topAnchored;
+    /// What an opaque panel covers of the window (SetSeaCovered); zero: nothing.
+    kelp::Rect seaCovered;
 };

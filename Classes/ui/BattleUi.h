@@ -28,6 +28,10 @@ public:
     virtual void ShowRightLeftBtn() = 0;
     /// Where vice cannon `viceCannonId` stands on the battle screen.
     virtual kelp::Vec2 getViceCannonSlotPosition(int viceCannonId) const = 0;
+    /// An opaque panel covers this rectangle of the window (design
+    /// coordinates) until told otherwise: the sea under it need not be drawn.
+    /// A zero size: nothing covers it.
+    virtual void SetSeaCovered(const kelp::Rect& rect) = 0;
 
     // ---- dialogs and tutorial steps ---------------------------------------
     /// Only the battle shows: no pop-up over it.

@@ -12,6 +12,7 @@ namespace testsupport {
 struct FakeBattleUi : BattleUi {
     bool justGameLayer = true;
     bool justGameLayerAndGift = true;
+    kelp::Rect seaCovered; ///< what SetSeaCovered last said
     std::vector<std::string> calls;
     std::vector<kelp::Vec2> guideCentres; ///< of every ShowScreenGuide
 
@@ -22,6 +23,7 @@ struct FakeBattleUi : BattleUi {
     void HideUpgradeLayerNotify() override { calls.push_back("HideUpgradeLayerNotify"); }
     void ShowRightLeftBtn() override { calls.push_back("ShowRightLeftBtn"); }
     kelp::Vec2 getViceCannonSlotPosition(int id) const override { return kelp::Vec2(100.0f * id, 10.0f); }
+    void SetSeaCovered(const kelp::Rect& rect) override { seaCovered = rect; }
     bool isJustGameLayer() const override { return justGameLayer; }
     bool isJustGameLayerAndGiftLayer() const override { return justGameLayerAndGift; }
     void ShowStageIdx() override { calls.push_back("ShowStageIdx"); }

@@ -22,6 +22,8 @@
 #include "ui/upgrade/ViceCannonAssistItem.h"
 
 #include "kelp/base/UserDefault.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 #include "kelp/ui/TableView.h"
@@ -91,6 +93,41 @@ TEST_F(UpgradeScreenTest, OpeningOnAssistBuildsOnlyThatTabAndSwitchingBackKeepsI
     tapNode(screen->getCloseItem());
     EXPECT_EQ(UpgradeLayer::getInstance(), nullptr);
     EXPECT_TRUE(layer_->getUpgradeMenu()->isVisible());
+}
+
+// The sea and the dimming are left out only where the opaque panel lies, and
+// come back whole once the screen closes.
+TEST_F(UpgradeScreenTest, TheSeaIsLeftOutOnlyUnderTheOpaquePanel) {
+    UpgradeLayer* screen = openOn(UpgradeLayer::kBattleTab);
+    ASSERT_NE(screen, nullptr);
+    kelp::Sprite* sea = nullptr;
+    for (kelp::Node* n : layer_->getChildren()) {
+        if (auto* s = dynamic_cast<kelp::Sprite*>(n); s && s->getGridColumns() > 1) sea = s;
+    }
+    ASSERT_NE(sea, nullptr);
+    // The opaque panel: the screen's plate that leaves nothing out itself.
+    std::vector<kelp::Rect> panels;
+    for (kelp::Node* n : screen->getContentNode()->getChildren()) {
+        auto* plate = dynamic_cast<kelp::Scale9Sprite*>(n);
+        if (!plate || plate->getCoveredRect().size.width > 0) continue;
+        const kelp::Vec2 a = plate->convertToWorldSpace(kelp::Vec2(0, 0));
+        const kelp::Vec2 b =
+            plate->convertToWorldSpace(kelp::Vec2(plate->getContentSize().width, plate->getContentSize().height));
+        panels.emplace_back(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+    ASSERT_EQ(panels.size(), 1u);
+    auto underPanel = [&](const kelp::Rect& own, kelp::Node* of) {
+        const kelp::Vec2 a = of->convertToWorldSpace(own.origin);
+        const kelp::Vec2 b = of->convertToWorldSpace(own.origin + kelp::Vec2(own.size.width, own.size.height));
+        return own.size.width > 0 && panels[0].containsPoint(a) && panels[0].containsPoint(b);
+    };
+    EXPECT_TRUE(underPanel(sea->getCoveredRect(), sea));
+    EXPECT_TRUE(underPanel(screen->getCoveredRect(), screen));
+
+    tapNode(screen->getCloseItem());
+    frame();
+    EXPECT_EQ(UpgradeLayer::getInstance(), nullptr);
+    EXPECT_EQ(sea->getCoveredRect().size.width, 0);
 }
 
 TEST_F(UpgradeScreenTest, HeaderFollowsTheTabAndTheHiddenCoinLabelStillCounts) {

@@ -31,18 +31,26 @@ UpgradeLayer* s_upgradeLayer = nullptr;
 
 constexpr float kHeaderNumberScale = 0.8f;
 const kelp::Size kSpotBox(138, 65);
+// The opaque panel the tabs' rows lie on (design coordinates, right-anchored).
+const kelp::Size kPanelSize(418, 512);
+const kelp::Vec2 kPanelCorner(414, 13);
+// How far in from the panel's edges it is opaque for sure (its corners are
+// rounded and its rim smoothed): what lies under it is left out that far in.
+constexpr float kPanelEdge = 16.0f;
 
 kelp::Label* headerNumber(kelp::Node* parent, const std::string& text, const kelp::Vec2& position) {
     return tabrow::addNumber(parent, text, position, kHeaderNumberScale, 11);
 }
 
-void addPanel(kelp::Node* parent, const char* frame, const kelp::Size& size, const kelp::Vec2& position, int z) {
+kelp::Scale9Sprite* addPanel(kelp::Node* parent, const char* frame, const kelp::Size& size, const kelp::Vec2& position,
+                             int z) {
     kelp::Scale9Sprite* plate = createScale9SpriteByImageName(frame);
-    if (!plate) return;
+    if (!plate) return nullptr;
     plate->setPreferredSize(size);
     plate->setAnchorPoint(kelp::Vec2(1, 0));
     plate->setPosition(position);
     parent->addChild(plate, z);
+    return plate;
 }
 
 } // namespace
@@ -100,7 +108,25 @@ void UpgradeLayer::placeContent() {
     // out of reach.
     const float scale = std::min(1.0f, win.height / 540.0f);
     contentNode->setScale(scale);
-    contentNode->setPosition(kelp::Vec2(win.width - 960.0f * scale, win.height - 540.0f * scale));
+    const kelp::Vec2 origin(win.width - 960.0f * scale, win.height - 540.0f * scale);
+    contentNode->setPosition(origin);
+    // The dimming and the sea show only round the opaque panel.
+    const float inset = kPanelEdge * scale;
+    panelCover = kelp::Rect(origin.x + (kPanelCorner.x - kPanelSize.width) * scale + inset,
+                            origin.y + kPanelCorner.y * scale + inset, kPanelSize.width * scale - 2 * inset,
+                            kPanelSize.height * scale - 2 * inset);
+    setCoveredRect(panelCover);
+    if (battleUi && isRunning()) battleUi->SetSeaCovered(panelCover);
+}
+
+void UpgradeLayer::onEnter() {
+    MaskLayer::onEnter();
+    if (battleUi) battleUi->SetSeaCovered(panelCover);
+}
+
+void UpgradeLayer::onExit() {
+    if (battleUi) battleUi->SetSeaCovered(kelp::Rect());
+    MaskLayer::onExit();
 }
 
 void UpgradeLayer::initUI() {
@@ -115,8 +141,16 @@ void UpgradeLayer::initUI() {
     kelp::log("init UpgradeLayer finish");
 
     kelp::Node* c = contentNode;
-    addPanel(c, "di_tm.png", kelp::Size(520, 525), kelp::Vec2(485, 5), 1);
-    addPanel(c, "za_a.png", kelp::Size(418, 512), kelp::Vec2(414, 13), 2);
+    // The translucent plate shows only round the opaque panel lying on it.
+    const kelp::Size plateSize(520, 525);
+    const kelp::Vec2 plateCorner(485, 5);
+    if (kelp::Scale9Sprite* plate = addPanel(c, "di_tm.png", plateSize, plateCorner, 1)) {
+        plate->setCoveredRect(
+            kelp::Rect(kPanelCorner.x - kPanelSize.width - (plateCorner.x - plateSize.width) + kPanelEdge,
+                       kPanelCorner.y - plateCorner.y + kPanelEdge, kPanelSize.width - 2 * kPanelEdge,
+                       kPanelSize.height - 2 * kPanelEdge));
+    }
+    addPanel(c, "za_a.png", kPanelSize, kPanelCorner, 2);
 
     closeItem = createMenuSprite("rightLeft2.png", [this](kelp::Ref* s) { HideUpgradeLayer(s); });
     if (closeItem) {
@@ -144,8 +178,6 @@ void UpgradeLayer::initUI() {
     remember(headers[kAssistTab], viceAttackLabel);
     remember(headers[kGodTab], crystalIcon);
     remember(headers[kGodTab], crystalLabel);
-
-    addPanel(c, "za_a.png", kelp::Size(418, 512), kelp::Vec2(414, 13), 2);
 
     struct TabButton {
         const char* normal;

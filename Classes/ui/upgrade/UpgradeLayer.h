@@ -59,6 +59,9 @@ public:
     kelp::Label* getViceAttackLabel() const { return viceAttackLabel; }
     kelp::Node* getContentNode() const { return contentNode; }
 
+    void onEnter() override;
+    void onExit() override;
+
 protected:
     void onWindowResized() override { placeContent(); }
 
@@ -66,6 +69,9 @@ private:
     UpgradeLayer() = default;
     /// The design at the top right, shrunk to fit a window lower than it.
     void placeContent();
+    /// The part of the window the opaque panel covers, a little inside its
+    /// edges (its corners are rounded): no dimming and no sea drawn there.
+    kelp::Rect panelCover;
     static void CoinChange(BigNumInfo coins);
     static void CrystalChange(int crystals);
     static void ViceChange(int slot);

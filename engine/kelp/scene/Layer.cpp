@@ -1,6 +1,7 @@
 #include "kelp/scene/Layer.h"
 
 #include "kelp/app/Director.h"
+#include "kelp/scene/CoveredRect.h"
 #include "kelp/scene/Scene.h"
 
 namespace kelp {
@@ -87,24 +88,33 @@ void LayerColor::draw(Renderer& renderer, const AffineTransform& transform, uint
     if (blend_ != BlendFunc::ALPHA_PREMULTIPLIED)
         c = Color4B(displayedColor_.r, displayedColor_.g, displayedColor_.b, displayedOpacity_);
     const float w = contentSize_.width, h = contentSize_.height;
-    V3F_C4B_T2F_Quad q;
-    auto set = [&](V3F_C4B_T2F& v, float x, float y) {
-        Vec2 p = transform.apply(Vec2(x, y));
-        v.vertices = Vec3(p.x, p.y, 0);
+    V3F_C4B_T2F_Quad own;
+    auto corner = [&](V3F_C4B_T2F& v, float x, float y) {
+        v.vertices = Vec3(x, y, 0);
         v.colors = c;
         v.texCoords = Tex2F{0, 0};
     };
-    set(q.bl, 0, 0);
-    set(q.br, w, 0);
-    set(q.tl, 0, h);
-    set(q.tr, w, h);
+    corner(own.bl, 0, 0);
+    corner(own.br, w, 0);
+    corner(own.tl, 0, h);
+    corner(own.tr, w, h);
+    // The covered rectangle is in the layer's own coordinates: cut first, then place.
+    pieces_.clear();
+    appendOutside(own, covered_, pieces_);
+    for (V3F_C4B_T2F_Quad& p : pieces_) {
+        for (V3F_C4B_T2F* v : {&p.bl, &p.br, &p.tl, &p.tr}) {
+            const Vec2 at = transform.apply(Vec2(v->vertices.x, v->vertices.y));
+            v->vertices = Vec3(at.x, at.y, 0);
+        }
+    }
+    if (pieces_.empty()) return;
     QuadCommand cmd;
     cmd.texture = nullptr;
     cmd.program = program_;
     // An opaque colour layer needs no blending.
     cmd.blend = (displayedOpacity_ == 255 && blend_ == BlendFunc::ALPHA_PREMULTIPLIED) ? BlendFunc::DISABLE : blend_;
-    cmd.quads = &q;
-    cmd.quadCount = 1;
+    cmd.quads = pieces_.data();
+    cmd.quadCount = pieces_.size();
     renderer.drawQuads(cmd);
 }
 

@@ -4,6 +4,8 @@
 #include "kelp/renderer/Renderer.h"
 #include "kelp/scene/Node.h"
 
+#include <vector>
+
 namespace kelp {
 
 class Layer : public Node {
@@ -27,10 +29,18 @@ public:
     void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
     const BlendFunc& getBlendFunc() const { return blend_; }
 
+    /// A rectangle of the layer (its own coordinates) that something opaque
+    /// drawn later covers whole: the colour is not drawn there, which saves a
+    /// blended pass over it. A zero size (the default) fills everything.
+    void setCoveredRect(const Rect& rect) { covered_ = rect; }
+    const Rect& getCoveredRect() const { return covered_; }
+
     void draw(Renderer& renderer, const AffineTransform& transform, uint32_t flags) override;
 
 protected:
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
+    Rect covered_;
+    std::vector<V3F_C4B_T2F_Quad> pieces_; ///< scratch of the last draw
 };
 
 } // namespace kelp

@@ -2,6 +2,7 @@
 
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
+#include "kelp/scene/CoveredRect.h"
 #include "kelp/textures/SpriteFrame.h"
 #include "kelp/textures/SpriteFrameCache.h"
 #include "kelp/textures/Texture2D.h"
@@ -209,7 +210,13 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& transform, ui
     (void)flags;
     const auto& quads = getQuads();
     if (quads.empty()) return;
-    scratch_ = quads;
+    if (covered_.size.width > 0 && covered_.size.height > 0) {
+        scratch_.clear();
+        for (const V3F_C4B_T2F_Quad& q : quads) appendOutside(q, covered_, scratch_);
+        if (scratch_.empty()) return;
+    } else {
+        scratch_ = quads;
+    }
     for (auto& q : scratch_)
         for (V3F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
             Vec2 p = transform.apply(Vec2(v->vertices.x, v->vertices.y));

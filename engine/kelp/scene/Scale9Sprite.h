@@ -47,6 +47,12 @@ public:
     void setContentSize(const Size& size) override;
     void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
 
+    /// A rectangle of the sprite's own coordinates that something opaque
+    /// drawn later covers whole: nothing is drawn there. A zero size (the
+    /// default) draws all.
+    void setCoveredRect(const Rect& rect) { covered_ = rect; }
+    const Rect& getCoveredRect() const { return covered_; }
+
     void draw(Renderer& renderer, const AffineTransform& transform, uint32_t flags) override;
     /// The nine (or fewer) quads in node space.
     const std::vector<V3F_C4B_T2F_Quad>& getQuads();
@@ -59,6 +65,7 @@ private:
     BlendFunc blend_ = BlendFunc::ALPHA_PREMULTIPLIED;
     std::vector<V3F_C4B_T2F_Quad> quads_;
     std::vector<V3F_C4B_T2F_Quad> scratch_;
+    Rect covered_;
     bool dirty_ = true;
     uint8_t builtOpacity_ = 0;
     Color3B builtColor_;

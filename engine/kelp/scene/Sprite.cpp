@@ -380,11 +380,27 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint32_t
                 row[c] = quadPoint(q, static_cast<float>(c) / static_cast<float>(cols), t, oneColour);
         };
         gridQuads_.resize(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+        // The cells' own corners, to leave out those the covered rectangle holds whole.
+        const float lx0 = std::min(quad_.bl.vertices.x, quad_.tr.vertices.x);
+        const float lx1 = std::max(quad_.bl.vertices.x, quad_.tr.vertices.x);
+        const float ly0 = std::min(quad_.bl.vertices.y, quad_.tr.vertices.y);
+        const float ly1 = std::max(quad_.bl.vertices.y, quad_.tr.vertices.y);
+        const bool anyCovered = covered_.size.width > 0 && covered_.size.height > 0;
+        auto cellCovered = [&](int c, int r) {
+            if (!anyCovered) return false;
+            const float x0 = lx0 + (lx1 - lx0) * static_cast<float>(c) / static_cast<float>(cols);
+            const float x1 = lx0 + (lx1 - lx0) * static_cast<float>(c + 1) / static_cast<float>(cols);
+            const float y0 = ly0 + (ly1 - ly0) * static_cast<float>(r) / static_cast<float>(rows);
+            const float y1 = ly0 + (ly1 - ly0) * static_cast<float>(r + 1) / static_cast<float>(rows);
+            return x0 >= covered_.getMinX() && x1 <= covered_.getMaxX() && y0 >= covered_.getMinY() &&
+                   y1 <= covered_.getMaxY();
+        };
         size_t k = 0;
         fillRow(below, 0);
         for (int r = 0; r < rows; ++r) {
             fillRow(above, r + 1);
             for (int c = 0; c < cols; ++c) {
+                if (cellCovered(c, r)) continue;
                 V3F_C4B_T2F_Quad& cell = gridQuads_[k++];
                 cell.bl = below[c];
                 cell.br = below[c + 1];
@@ -394,7 +410,8 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint32_t
             std::swap(below, above);
         }
         cmd.quads = gridQuads_.data();
-        cmd.quadCount = gridQuads_.size();
+        cmd.quadCount = k;
+        if (k == 0) return;
     }
     renderer.drawQuads(cmd);
 }

@@ -107,6 +107,11 @@ public:
     void setGrid(int columns, int rows);
     int getGridColumns() const { return gridColumns_; }
     int getGridRows() const { return gridRows_; }
+    /// A rectangle of the sprite's own coordinates that something opaque
+    /// drawn later covers whole: grid cells lying wholly inside it are not
+    /// drawn (a panel over the water). A zero size (the default) draws all.
+    void setCoveredRect(const Rect& rect) { covered_ = rect; }
+    const Rect& getCoveredRect() const { return covered_; }
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint32_t flags) override;
 
@@ -128,6 +133,7 @@ protected:
     V3F_C4B_T2F_Quad quad_{};
     SpriteBatchNode* batchNode_ = nullptr;
     int gridColumns_ = 1, gridRows_ = 1;
+    Rect covered_;
     std::vector<V3F_C4B_T2F_Quad> gridQuads_; ///< scratch of the last grid draw
     std::vector<V3F_C4B_T2F> gridRow_;        ///< two rows of grid points, scratch
 };

@@ -83,6 +83,20 @@ bool jpegDeclaredSize(const uint8_t* d, size_t n, uint32_t& w, uint32_t& h) {
 
 } // namespace
 
+bool Image::declaredSize(const uint8_t* d, size_t n, int& width, int& height) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint32_t w = 0, h = 0;
+    bool declared = false;
+    if (n >= 8 && std::memcmp(d, kPng, 8) == 0)
+        declared = pngDeclaredSize(d, n, w, h);
+    else if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8)
+        declared = jpegDeclaredSize(d, n, w, h);
+    if (!declared || w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 bool Image::initWithImageFile(const std::string& path, bool premultiply) {
     std::optional<Data> data = FileUtils::getInstance().getDataFromFile(path);
     if (!data) {

@@ -34,6 +34,10 @@ public:
     /// Writes a PNG (pixels as stored). False with a log line on failure.
     bool saveToFile(const std::string& fullPath) const;
 
+    /// The size a PNG (its IHDR) or JPEG (its first frame header) declares,
+    /// read without decoding; false for other data or a header that breaks off.
+    static bool declaredSize(const uint8_t* data, size_t size, int& width, int& height);
+
     /// Builds a ".pvr.ccz" file (docs/formats.md) from straight-alpha RGBA pixels.
     static std::vector<uint8_t> encodePvrCcz(const uint8_t* rgba, int width, int height);
 

@@ -3,6 +3,7 @@
 // nine-slice quads.
 #include "engine/scene/EngineTestSupport.h"
 #include "kelp/scene/ClippingNode.h"
+#include "kelp/scene/CoveredRect.h"
 #include "kelp/scene/DrawNode.h"
 #include "kelp/scene/Layer.h"
 #include "kelp/scene/ProgressTimer.h"
@@ -365,6 +366,114 @@ TEST_F(RenderSubmission, LayerColorFillsItsSizePremultiplied) {
     EXPECT_FLOAT_EQ(quads[0]->quads[0].tr.vertices.x, 60);
     EXPECT_FLOAT_EQ(quads[0]->quads[0].tr.vertices.y, 30);
     EXPECT_EQ(LayerColor::create(Color4B::RED)->getContentSize(), Size(960, 540));
+}
+
+// The area a set of upright quads covers, and whether a point lies in one.
+double areaOf(const std::vector<V3F_C4B_T2F_Quad>& quads) {
+    double a = 0;
+    for (const V3F_C4B_T2F_Quad& q : quads)
+        a += std::abs(double(q.tr.vertices.x - q.bl.vertices.x) * double(q.tr.vertices.y - q.bl.vertices.y));
+    return a;
+}
+bool inAny(const std::vector<V3F_C4B_T2F_Quad>& quads, Vec2 p) {
+    for (const V3F_C4B_T2F_Quad& q : quads) {
+        const float x0 = std::min(q.bl.vertices.x, q.tr.vertices.x), x1 = std::max(q.bl.vertices.x, q.tr.vertices.x);
+        const float y0 = std::min(q.bl.vertices.y, q.tr.vertices.y), y1 = std::max(q.bl.vertices.y, q.tr.vertices.y);
+        if (p.x > x0 && p.x < x1 && p.y > y0 && p.y < y1) return true;
+    }
+    return false;
+}
+
+V3F_C4B_T2F_Quad upright(float x0, float y0, float x1, float y1) {
+    V3F_C4B_T2F_Quad q;
+    const Color4B c(255, 255, 255, 255);
+    q.bl = {Vec3(x0, y0, 0), c, Tex2F{0, 1}};
+    q.br = {Vec3(x1, y0, 0), c, Tex2F{1, 1}};
+    q.tl = {Vec3(x0, y1, 0), c, Tex2F{0, 0}};
+    q.tr = {Vec3(x1, y1, 0), c, Tex2F{1, 0}};
+    return q;
+}
+
+TEST(CoveredRect, LeavesOutExactlyWhatTheHoleCovers) {
+    struct Case {
+        const char* what;
+        Rect hole;
+        size_t pieces;
+        double area; ///< of the 100 x 50 quad at (0, 0)
+    };
+    const Case cases[] = {
+        {"no size", Rect(10, 10, 0, 0), 1, 5000},
+        {"apart", Rect(200, 0, 10, 10), 1, 5000},
+        {"touching an edge only", Rect(100, 0, 10, 50), 1, 5000},
+        {"inside", Rect(10, 10, 20, 20), 4, 5000 - 400},
+        {"whole", Rect(-5, -5, 200, 200), 0, 0},
+        {"across the left side", Rect(-10, -10, 30, 100), 1, 5000 - 20 * 50},
+        {"a corner", Rect(80, 40, 50, 50), 2, 5000 - 20 * 10},
+        {"a band across", Rect(-10, 20, 200, 10), 2, 5000 - 100 * 10},
+    };
+    for (const Case& c : cases) {
+        std::vector<V3F_C4B_T2F_Quad> out;
+        appendOutside(upright(0, 0, 100, 50), c.hole, out);
+        EXPECT_EQ(out.size(), c.pieces) << c.what;
+        EXPECT_NEAR(areaOf(out), c.area, 1e-3) << c.what;
+        for (Vec2 p : {Vec2(15, 15), Vec2(50, 25), Vec2(95, 45), Vec2(5, 45)}) {
+            EXPECT_EQ(inAny(out, p), !c.hole.containsPoint(p)) << c.what << " at " << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST(CoveredRect, PiecesSampleTheTextureWhereTheWholeQuadWould) {
+    std::vector<V3F_C4B_T2F_Quad> out;
+    appendOutside(upright(0, 0, 100, 50), Rect(25, 10, 50, 30), out);
+    ASSERT_EQ(out.size(), 4u);
+    for (const V3F_C4B_T2F_Quad& q : out) {
+        for (const V3F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+            EXPECT_FLOAT_EQ(v->texCoords.u, v->vertices.x / 100.0f);
+            EXPECT_FLOAT_EQ(v->texCoords.v, 1.0f - v->vertices.y / 50.0f);
+        }
+    }
+}
+
+TEST_F(RenderSubmission, NodesLeaveOutTheirCoveredRect) {
+    // A colour layer, a grid sprite and a nine-slice, each with its middle
+    // covered: what they submit misses the middle and keeps the rest.
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 150), 100, 100);
+    layer->setPosition(0, 0);
+    layer->setCoveredRect(Rect(20, 20, 60, 60));
+    Sprite* grid = Sprite::createWithTexture(texture(16, 16), Rect(0, 0, 16, 16));
+    grid->setAnchorPoint(Vec2(0, 0));
+    grid->setScale(100.0f / 16.0f);
+    grid->setPosition(200, 0);
+    grid->setGrid(4, 4);
+    // The four middle cells (50 x 50 on screen), in the sprite's own pixels;
+    // cells the rectangle only touches stay.
+    grid->setCoveredRect(Rect(3, 3, 10, 10));
+    Scale9Sprite* plate =
+        Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(texture(30, 30), Rect(0, 0, 30, 30)));
+    plate->setAnchorPoint(Vec2(0, 0));
+    plate->setPreferredSize(Size(100, 100));
+    plate->setPosition(400, 0);
+    plate->setCoveredRect(Rect(20, 20, 60, 60));
+    for (Node* n : {static_cast<Node*>(layer), static_cast<Node*>(grid), static_cast<Node*>(plate)}) scene->addChild(n);
+    frames(1);
+    auto ops = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_EQ(ops.size(), 3u);
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const float x = 200.0f * static_cast<float>(i);
+        EXPECT_FALSE(inAny(ops[i]->quads, Vec2(x + 55, 45))) << i;
+        EXPECT_TRUE(inAny(ops[i]->quads, Vec2(x + 5, 45))) << i;
+        EXPECT_TRUE(inAny(ops[i]->quads, Vec2(x + 95, 95))) << i;
+        EXPECT_NEAR(areaOf(ops[i]->quads), i == 1 ? 10000 - 2500 : 10000 - 3600, 1e-2) << i;
+    }
+    EXPECT_EQ(ops[1]->count, 12u); // 16 cells less the 4 in the middle
+
+    layer->setCoveredRect(Rect());
+    grid->setCoveredRect(Rect());
+    plate->setCoveredRect(Rect());
+    frames(1);
+    ops = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_EQ(ops.size(), 3u);
+    for (size_t i = 0; i < ops.size(); ++i) EXPECT_NEAR(areaOf(ops[i]->quads), 10000, 1e-2) << i;
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Leaving out what something opaque drawn later covers: a node that knows a
+// rectangle of its own coordinates lies under an opaque panel draws only the
+// parts of its upright quads outside it, so no fill is spent on pixels the
+// panel overwrites anyway.
+#include "kelp/math/Geometry.h"
+#include "kelp/renderer/Renderer.h"
+
+#include <vector>
+
+namespace kelp {
+
+/// Appends to `out` the parts of the upright quad `q` (own coordinates, bl to
+/// tr at its corners) that lie outside `hole`: `q` itself when the two do not
+/// meet or the hole has no size, nothing when the hole holds it whole, else up
+/// to four bands (below and above the hole across the quad, left and right of
+/// it between them), their colours and texture coordinates interpolated
+/// across the quad.
+void appendOutside(const V3F_C4B_T2F_Quad& q, const Rect& hole, std::vector<V3F_C4B_T2F_Quad>& out);
+
+} // namespace kelp
