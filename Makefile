@@ -35,7 +35,7 @@ define build_tree_plain
 	cmake --build $(1) -j $(JOBS)
 endef
 
-.PHONY: install deps build play test test-plain test-sanitize check-format format clean fuzz-ci web web-tree test-web
+.PHONY: install deb deps build play test test-plain test-sanitize check-format format clean fuzz-ci web web-tree test-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -51,6 +51,21 @@ play: build
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, built by dpkg-buildpackage from a copy of the tracked
+# files (so nothing lands beside the clone), then checked by lintian, which
+# must find no error. `bash scripts/install-deps.sh --packaging` installs the
+# tools; tools/check-deb-fresh-root.sh tries the package on a fresh Debian 12.
+DEB_BUILD ?= build-deb
+deb:
+	@command -v dpkg-buildpackage >/dev/null && command -v dh >/dev/null && command -v lintian >/dev/null || \
+	  { echo "deb: run bash scripts/install-deps.sh --packaging first"; exit 1; }
+	rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/src
+	git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C $(DEB_BUILD)/src
+	cd $(DEB_BUILD)/src && DEB_BUILD_OPTIONS="parallel=$(JOBS)" CCACHE_DIR=$${CCACHE_DIR:-$$HOME/.cache/ccache} \
+	  dpkg-buildpackage -b -us -uc >../build.log 2>&1 || { tail -n 40 ../build.log; echo "deb: the build failed, see $(DEB_BUILD)/build.log"; exit 1; }
+	lintian --fail-on error --info $(DEB_BUILD)/deepshot_*.deb
+	@ls $(DEB_BUILD)/deepshot_*.deb
 
 test-plain: build
 	cd $(BUILD) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
