@@ -6,6 +6,8 @@
 
 #include "kelp/base/UserDefault.h"
 
+#include "core/BigNumInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -114,6 +116,41 @@ TEST_F(EconTool, StagesWithOptions) {
     // --stage is taken with any command (only the stage figures depend on it).
     r = run("--stage 31 --vice 1=1 vice 1 1 1");
     ASSERT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(EconTool, ShownWritesEveryBigNumberAsThePlayerReadsIt) {
+    // The same rows as value:base and as shown: each shown field is the
+    // game's own text of that pair, far past zz too (stage 4000's hit points
+    // are past what a double holds: 53wwwww, 1000^105), and never an exponent.
+    const Result raw = run("stages 1 4000");
+    const Result shown = run("--shown stages 1 4000");
+    ASSERT_EQ(raw.status, 0) << raw.err;
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    ASSERT_EQ(shown.lines.size(), raw.lines.size());
+    EXPECT_EQ(shown.lines[0], raw.lines[0]);
+    for (size_t i = 1; i < raw.lines.size(); ++i) {
+        const auto a = fields(raw.lines[i]), b = fields(shown.lines[i]);
+        ASSERT_EQ(a.size(), b.size()) << raw.lines[i];
+        for (size_t f = 0; f < a.size(); ++f) {
+            const size_t colon = a[f].find(':');
+            if (colon == std::string::npos) {
+                EXPECT_EQ(b[f], a[f]) << "stage " << i << " field " << f;
+                continue;
+            }
+            const BigNumInfo n{std::strtof(a[f].substr(0, colon).c_str(), nullptr),
+                               std::atoi(a[f].c_str() + colon + 1)};
+            EXPECT_EQ(b[f], GetBigNumInfoExp(n)) << "stage " << i << " field " << f;
+            EXPECT_EQ(b[f].find_first_of("E+:"), std::string::npos) << b[f];
+        }
+    }
+    const auto last = fields(shown.lines.back());
+    EXPECT_EQ(last[3], "53wwwww");
+    const std::string dir = ::testing::TempDir() + "/econ-shown-" + std::to_string(::getpid());
+    const Result prepared = run("--shown --coins 2.5:114 prepare --out '" + dir + "'");
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    ASSERT_FALSE(prepared.lines.empty());
+    EXPECT_NE(prepared.lines[0].find(" coins=2ffffff "), std::string::npos) << prepared.lines[0];
 }
 
 TEST_F(EconTool, MainCannon) {

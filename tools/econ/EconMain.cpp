@@ -10,6 +10,7 @@
 #include "progress/ProgressStore.h"
 #include "progress/StageData.h"
 
+#include "core/BigNumInfo.h"
 #include "core/TextUtil.h"
 
 #include "defs/ViceCannonSkillInfoCache.h"
@@ -34,7 +35,11 @@ constexpr const char* kViceSkillTable = "TrackPlist/ViceCannonSkillInfo.plist";
 /// The tutorial step a prepared save starts at: every tutorial step is behind it.
 constexpr int kPastTutorial = 10;
 
+/// --shown: big numbers in the player's text instead of value:base.
+bool gShown = false;
+
 std::string big(BigNumInfo n) {
+    if (gShown) return GetBigNumInfoExp(n);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.9g:%d", static_cast<double>(n.value), n.base);
     return buf;
@@ -319,5 +324,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     kelp::setLogToStderr(opt.verbose);
+    gShown = opt.shown;
     return run(opt);
 }

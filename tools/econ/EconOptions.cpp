@@ -116,7 +116,8 @@ constexpr int kMaxRows = 100000;
 const char* usage() {
     return "usage: deepshot-econ [options] COMMAND [ARGS]\n"
            "\n"
-           "Prints the economy's figures as CSV (big numbers as value:base, value in %.9g).\n"
+           "Prints the economy's figures as CSV (big numbers as value:base, value in %.9g;\n"
+           "with --shown as the game writes them: 1K, 12aa, 3aaa).\n"
            "\n"
            "commands:\n"
            "  stages FROM TO       hit points, coins and awards of each stage\n"
@@ -140,6 +141,8 @@ const char* usage() {
            "  --guide N                    the tutorial step (prepare sets 10, past the tutorial)\n"
            "  --out DIR                    prepare: the save folder to write (created if missing)\n"
            "  --force                      prepare: change the save already in DIR\n"
+           "  --shown                      big numbers as the player reads them (truncated, with\n"
+           "                               their unit) instead of value:base\n"
            "  --verbose                    show the game's log lines on stderr\n"
            "  --help                       this text\n"
            "\n"
@@ -164,6 +167,8 @@ bool parseOptions(int argc, char** argv, Options& out, std::string& error) {
             out.help = true;
         } else if (a == "--verbose") {
             out.verbose = true;
+        } else if (a == "--shown") {
+            out.shown = true;
         } else if (a == "--data-dir") {
             if (!value("--data-dir", v)) return false;
             if (v.empty()) {

@@ -46,6 +46,7 @@ struct Options {
     std::string outDir;   ///< prepare: the save folder to write
     bool force = false;   ///< prepare: change a save already in outDir
     bool verbose = false; ///< pass the game's log lines to stderr
+    bool shown = false;   ///< big numbers as the game writes them, not value:base
     bool help = false;
 };
 
