@@ -39,6 +39,11 @@ for s in "${SOURCES[@]}"; do
 done
 key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
 prefix=$cache/deps-$key
+# Two builds at once (a developer's and a test run's) must not share a half-made
+# prefix, nor wipe it under each other: the second waits for the first.
+mkdir -p "$cache"
+exec 9>"$cache/deps-$key.lock"
+flock 9
 if [ -f "$prefix/.complete" ]; then
   say "cached: $prefix"
   echo "$prefix"
