@@ -422,6 +422,7 @@ private:
     /// In the step: whether `other` enters the beam now (and is to be hit).
     bool laserEnters(const b2Body* other);
     kelp::Size skillBarWindow() const override { return winSize; }
+    /// Both doors' (the skill bar's and the rewards').
     void addToBattleLayer(kelp::Node* node, int z) override;
     kelp::Node* scopeScene() const override { return getGameScene(); }
     bool snipeTarget(kelp::Vec2* at) const override;

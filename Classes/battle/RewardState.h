@@ -13,7 +13,6 @@ struct RewardState {
     float offlineCheckTimer = 0.0f;
     int awaySeconds = -1;
     bool awardTaken = false;
-    bool offlineGuideShown = false;
     VoButton* timeAwardButton = nullptr; ///< child of the layer
     /// The award the offline-award dialog pays; set when it opens.
     BigNumInfo offlineAward;
