@@ -9,6 +9,8 @@
 #include "kelp/textures/SpriteFrame.h"
 #include "kelp/textures/SpriteFrameCache.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBatchCapacity = 29;
@@ -101,12 +103,23 @@ const SpriteFrameArray* SpriteFactory::getSpriteArrayByName(const char* pattern,
 
     auto array = std::make_unique<SpriteFrameArray>();
     kelp::SpriteFrameCache* cache = kelp::SpriteFrameCache::getInstance();
+    // No run is longer than the frames the atlases hold: a damaged count of
+    // 2147483647 looked up (and logged) every name up to it.
+    const int held = static_cast<int>(std::min<size_t>(cache->getSpriteFrameCount(), 1u << 20));
+    if (count > held) {
+        kelp::log("getSpriteArrayByName %s: %d frames asked, the atlases hold %d", pattern, count, held);
+        count = held;
+    }
     for (int n = 1; n <= count; ++n) {
         std::string name = formatText(pattern, n);
         if (name.size() >= kPatternBufferSize) name.resize(kPatternBufferSize - 1);
         kelp::SpriteFrame* frame = cache->getSpriteFrameByName(name);
-        // A hole would end an animation early or crash it; skip it and say so.
-        if (!frame) kelp::log("getSpriteArrayByName %s: frame %s not found", pattern, name.c_str());
+        // The run ends at its first missing frame, with one line.
+        if (!frame) {
+            kelp::log("getSpriteArrayByName %s: frame %s not found; the animation has %d of %d frames", pattern,
+                      name.c_str(), n - 1, count);
+            break;
+        }
         array->pushBack(frame);
     }
     const SpriteFrameArray* result = array.get();

@@ -30,6 +30,10 @@ public:
 
 class FishInfoCache {
 public:
+    /// Most frames one animation may name; a larger count is brought down to it.
+    static constexpr int kMaxFrames = 1000;
+    /// Highest speed factor accepted.
+    static constexpr float kMaxSpeed = 100.0f;
     static FishInfoCache* sharedFishInfoCache();
     /// Deletes the cache and every kind; the next sharedFishInfoCache() starts empty.
     static void destory();
@@ -37,7 +41,9 @@ public:
     virtual ~FishInfoCache();
 
     /// Adds the kinds of a table; an id already held keeps its first definition.
-    /// Kinds without a usable "animation" list are rejected with a log line.
+    /// Kinds without a usable "animation" list, or with a speed, spacing or
+    /// frame delay that is not a finite number in range, are rejected with a
+    /// log line (a few lines at most for one table).
     void addFishInfoWithFile(const char* file);
     /// The kind, or null. The cache keeps ownership.
     FishInfo* getFishInfoById(int id) const;

@@ -45,25 +45,49 @@ FishPathCache::~FishPathCache() {
 void FishPathCache::addFishPathWithFile(const char* file) {
     if (!file) return;
     const kelp::ValueMap root = kelp::FileUtils::getInstance().getValueMapFromFile(file);
+    defs::TableLog damaged(file);
     for (const std::string& key : defs::sortedKeys(root)) {
         const int id = std::atoi(key.c_str());
         const kelp::Value& entry = root.at(key);
         if (!defs::isArrayOfDictionaries(entry)) {
-            kelp::log("%s: path %d is not an array of sections, skipped", file, id);
+            damaged("path %d is not an array of sections, skipped", id);
             continue;
         }
         if (paths_.count(id)) continue; // the first path of an id stays
 
-        auto* path = new FishPath(id);
+        // Every point and time is checked before the path is kept: one that
+        // is not a finite number in range would reach a fish's position and
+        // its physics body, which abort on it.
+        auto* path = new FishPath(id); // one reference: the cache's
+        const char* badKey = nullptr;
+        int section = 0;
         for (const kelp::Value& v : entry.asValueVector()) {
             const kelp::ValueMap& m = v.asValueMap();
+            float c[8];
+            static constexpr const char* kPointKeys[8] = {"sp_x",  "sp_y",  "cp1_x", "cp1_y",
+                                                          "cp2_x", "cp2_y", "ep_x",  "ep_y"};
+            for (int i = 0; i < 8 && !badKey; ++i)
+                if (!defs::readBounded(m, kPointKeys[i], -defs::kMaxCoordinate, defs::kMaxCoordinate, c[i]))
+                    badKey = kPointKeys[i];
+            float time = 0.0f;
+            if (!badKey && !defs::readBounded(m, "time", 0.0f, defs::kMaxSeconds, time)) badKey = "time";
+            if (badKey) break;
             auto* b = new Bezier();
-            b->sp = {defs::readFloat(m, "sp_x"), defs::readFloat(m, "sp_y")};
-            b->cp1 = {defs::readFloat(m, "cp1_x"), defs::readFloat(m, "cp1_y")};
-            b->cp2 = {defs::readFloat(m, "cp2_x"), defs::readFloat(m, "cp2_y")};
-            b->ep = {defs::readFloat(m, "ep_x"), defs::readFloat(m, "ep_y")};
-            b->time = defs::readFloat(m, "time");
+            b->sp = {c[0], c[1]};
+            b->cp1 = {c[2], c[3]};
+            b->cp2 = {c[4], c[5]};
+            b->ep = {c[6], c[7]};
+            b->time = time;
             path->addBezier(b);
+            ++section;
+        }
+        if (badKey) {
+            const kelp::ValueMap& m = entry.asValueVector()[static_cast<size_t>(section)].asValueMap();
+            auto it = m.find(badKey);
+            damaged("path %d section %d has %s = \"%s\", not a finite number in range; path dropped", id, section,
+                    badKey, it == m.end() ? "" : it->second.asString().c_str());
+            path->release();
+            continue;
         }
         paths_.emplace(id, path);
     }

@@ -37,18 +37,19 @@ StageFishGroupInfoCache::~StageFishGroupInfoCache() {
 void StageFishGroupInfoCache::addStageFishGroupInfoWithFile(const char* file) {
     if (!file) return;
     const kelp::ValueMap root = kelp::FileUtils::getInstance().getValueMapFromFile(file);
+    defs::TableLog damaged(file);
     for (const std::string& key : defs::sortedKeys(root)) {
         const int id = std::atoi(key.c_str());
         const kelp::Value& entry = root.at(key);
         // Check the whole group before building it: a fish group that starts
         // and then finds a broken column would stall half released.
         if (!defs::isArrayOfDictionaries(entry)) {
-            kelp::log("%s: fish group %d is not an array of columns, skipped", file, id);
+            damaged("fish group %d is not an array of columns, skipped", id);
             continue;
         }
         const kelp::ValueVector& cols = entry.asValueVector();
         if (cols.empty()) {
-            kelp::log("%s: fish group %d has no columns, skipped", file, id);
+            damaged("fish group %d has no columns, skipped", id);
             continue;
         }
         int badColumn = -1;
@@ -58,7 +59,23 @@ void StageFishGroupInfoCache::addStageFishGroupInfoWithFile(const char* file) {
             if (fish == c.end() || !defs::isArrayOfDictionaries(fish->second)) badColumn = static_cast<int>(i);
         }
         if (badColumn >= 0) {
-            kelp::log("%s: fish group %d column %d has no array of fish, skipped", file, id, badColumn);
+            damaged("fish group %d column %d has no array of fish, skipped", id, badColumn);
+            continue;
+        }
+        // The spacing places the fish and their physics bodies, the waits
+        // time the columns: each a finite number in range, or the group goes.
+        for (size_t i = 0; i < cols.size() && badColumn < 0; ++i) {
+            const kelp::ValueMap& c = cols[i].asValueMap();
+            float v = 0.0f;
+            bool ok = defs::readBounded(c, "wait", 0.0f, defs::kMaxSeconds, v);
+            for (const kelp::Value& fv : c.at("fish").asValueVector())
+                for (const char* k : {"offsetx", "offsety"})
+                    ok = ok && defs::readBounded(fv.asValueMap(), k, -defs::kMaxCoordinate, defs::kMaxCoordinate, v);
+            if (!ok) badColumn = static_cast<int>(i);
+        }
+        if (badColumn >= 0) {
+            damaged("fish group %d column %d has a wait or spacing that is not a finite number in range, skipped", id,
+                    badColumn);
             continue;
         }
         if (groups_.count(id)) continue; // the first group of an id stays

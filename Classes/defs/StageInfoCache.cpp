@@ -33,11 +33,22 @@ StageInfoCache::~StageInfoCache() {
 void StageInfoCache::addStageInfoWithFile(const char* file) {
     if (!file) return;
     const kelp::ValueMap root = kelp::FileUtils::getInstance().getValueMapFromFile(file);
+    defs::TableLog damaged(file);
     for (const std::string& key : defs::sortedKeys(root)) {
         const int id = std::atoi(key.c_str());
         const kelp::Value& entry = root.at(key);
         if (!defs::isArrayOfDictionaries(entry)) {
-            kelp::log("%s: stage %d is not an array of groups, skipped", file, id);
+            damaged("stage %d is not an array of groups, skipped", id);
+            continue;
+        }
+        // A wait that is no finite number would hold the stage's groups for ever.
+        const kelp::ValueVector& groups = entry.asValueVector();
+        const bool waitsOk = std::all_of(groups.begin(), groups.end(), [](const kelp::Value& v) {
+            float w = 0.0f;
+            return defs::readBounded(v.asValueMap(), "wait", 0.0f, defs::kMaxSeconds, w);
+        });
+        if (!waitsOk) {
+            damaged("stage %d has a wait that is not a finite number in range, skipped", id);
             continue;
         }
         if (infos_.count(id)) continue; // the first entry of an id stays

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Damage { Delete, Truncate, Empty, Garbage };
+enum class Damage { Delete, Truncate, Empty, Garbage, Edit };
 
 struct Case {
     const char* label;
@@ -24,7 +25,9 @@ struct Case {
     Damage damage;
     bool battleRuns; // false: the loading screen names the file and stays
     const char* logs;
-    bool drawn = false; // runs without drawing decode no pictures: draw (fewer seconds)
+    bool drawn = false;            // runs without drawing decode no pictures: draw (fewer seconds)
+    const char* pattern = nullptr; // Edit: every match of this regular expression
+    const char* replacement = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
@@ -66,6 +69,8 @@ protected:
         if (c.damage == Damage::Delete) return;
         std::string bytes;
         if (c.damage == Damage::Truncate) bytes = original.substr(0, original.size() / 3);
+        if (c.damage == Damage::Edit) bytes = std::regex_replace(original, std::regex(c.pattern), c.replacement);
+        if (c.damage == Damage::Edit) EXPECT_NE(bytes, original) << "the edit matched nothing in " << c.file;
         if (c.damage == Damage::Garbage)
             for (size_t i = 0; i < original.size(); ++i) bytes.push_back(static_cast<char>((i * 7919u) >> 3));
         std::ofstream(target, std::ios::binary) << bytes;
@@ -114,7 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"physics_damaged", "SPSprite/Physics.plist", Damage::Garbage, false,
              "damaged (SPSprite/Physics.plist is missing or unreadable)"},
         Case{"fish_paths_deleted", "TrackPlist/FishPath.plist", Damage::Delete, false,
-             "damaged (TrackPlist/FishPath.plist is missing or unreadable)"}),
+             "damaged (TrackPlist/FishPath.plist is missing or unreadable)"},
+        // A start point that is no finite number aborted the physics at battle
+        // start; such paths are dropped and the others swim.
+        Case{"path_points_not_finite", "TrackPlist/FishPath.plist", Damage::Edit, true,
+             "not a finite number in range; path dropped", false, "(<key>sp_x</key>\\s*<real>)-300(</real>)",
+             "$1inf$2"},
+        Case{"path_points_past_float", "TrackPlist/FishPath.plist", Damage::Edit, true,
+             "not a finite number in range; path dropped", false, "(<key>cp1_y</key>\\s*<real>)300(</real>)",
+             "$011e39$2"},
+        // Every kind's frame count at the largest int hung the start for ever.
+        Case{"frame_counts_huge", "SPSprite/FishInfo.plist", Damage::Edit, true, "frames; using 1000", false,
+             "(<key>count</key>\\s*<integer>)[0-9]+", "$012147483647"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -165,6 +165,31 @@ TEST_F(SpriteCacheTest, APatternYieldsItsFramesInOrderAndTheFirstCountDecidesThe
     EXPECT_EQ(again->size(), 6u);
 }
 
+// A damaged count (2147483647 hung the start and wrote a line per missing
+// frame) ends at the first missing frame with one line.
+TEST_F(SpriteCacheTest, AHugeCountStopsAtTheFirstMissingFrameWithOneLine) {
+    loadBoth();
+    lines_.clear();
+    const SpriteFrameArray* run = cache()->getSpriteArrayByTagAndName(tag_, "swim_%d.png", 2147483647);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->size(), 6u);
+    const auto about = std::count_if(lines_.begin(), lines_.end(),
+                                     [](const std::string& l) { return l.find("swim_%d.png") != std::string::npos; });
+    EXPECT_LE(about, 2);
+    EXPECT_TRUE(logged("getSpriteArrayByName swim_%d.png: frame swim_7.png not found; the animation has 6 of " +
+                       std::to_string(kelp::SpriteFrameCache::getInstance()->getSpriteFrameCount()) + " frames"));
+
+    // A hole ends the run there: frames after it would play out of order.
+    kelp::SpriteFrameCache::getInstance()->removeSpriteFrameByName("swim_3.png");
+    lines_.clear();
+    const SpriteFrameArray* holed = cache()->getSpriteArrayByTagAndName(tag_, "swim_%01d.png", 6); // same names
+    ASSERT_NE(holed, nullptr);
+    EXPECT_EQ(holed->size(), 2u);
+    EXPECT_EQ(lines_, (std::vector<std::string>{
+                          "getSpriteArrayByName swim_%01d.png: frame swim_3.png not found; the animation has 2 of 6 "
+                          "frames"}));
+}
+
 TEST_F(SpriteCacheTest, AListIsCachedUnderItsKey) {
     loadBoth();
     const SpriteFrameArray* list =
