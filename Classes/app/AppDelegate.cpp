@@ -4,22 +4,30 @@
 #include "host/ExitHooks.h"
 #include "app/StartLogoScene.h"
 #include "media/Config.h"
+#include "progress/ProgressStore.h"
+#include "progress/SaveTransfer.h"
 #include "ui/Qel_toast.h"
 
 #include "kelp/app/Director.h"
 #include "kelp/app/GLView.h"
 #include "kelp/audio/AudioEngine.h"
+#include "kelp/base/FileUtils.h"
 #include "kelp/base/Log.h"
 #include "kelp/demo/DemoScene.h"
 #include "kelp/effects/ArmatureDataManager.h"
 #include "kelp/scene/Scene.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 AppDelegate::AppDelegate() {
     registerOption("demo", false, "show the engine's demonstration scene instead of the game");
     Autoplay::registerOption(*this);
     registerOption("version", false, "print the version and exit");
+    registerOption("export-save", true, "write the whole save to FILE (portable JSON) and exit", "FILE");
+    registerOption("import-save", true,
+                   "replace the save with the one in FILE, keeping the current one as a dated backup, and exit",
+                   "FILE");
 }
 
 std::optional<int> AppDelegate::runEarlyCommand() {
@@ -29,7 +37,51 @@ std::optional<int> AppDelegate::runEarlyCommand() {
         std::printf("deepshot %s\n", DEEPSHOT_VERSION);
         return 0;
     }
+    if (o.has("export-save") && o.has("import-save")) {
+        std::fprintf(stderr, "deepshot: --export-save and --import-save cannot be given together\n");
+        return 2;
+    }
+    for (const char* name : {"export-save", "import-save"}) {
+        if (o.has(name) && o.get(name).empty()) {
+            std::fprintf(stderr, "deepshot: --%s: the file name is empty\n", name);
+            return 2;
+        }
+    }
     return std::nullopt;
+}
+
+std::optional<int> AppDelegate::runSaveCommand() {
+    const kelp::RunOptions& o = getRunOptions();
+    const bool exporting = o.has("export-save");
+    if (!exporting && !o.has("import-save")) return std::nullopt;
+    const std::string folder = kelp::FileUtils::getInstance().getWritablePath();
+    const std::string savePath = folder + "save.sqlite";
+    struct stat st;
+    const bool hadSave = ::stat(savePath.c_str(), &st) == 0;
+    if (exporting) {
+        const std::string file = o.get("export-save");
+        if (!hadSave) {
+            std::fprintf(stderr, "deepshot: --export-save: there is no save in %s (nothing written)\n", folder.c_str());
+            return 1;
+        }
+        savetransfer::Outcome out = savetransfer::exportSave(ProgressStore::get(), file);
+        if (!out.ok) {
+            std::fprintf(stderr, "deepshot: --export-save: %s\n", out.error.c_str());
+            return 1;
+        }
+        std::printf("exported %zu keys of %s to %s\n", out.keys, savePath.c_str(), file.c_str());
+        return 0;
+    }
+    const std::string file = o.get("import-save");
+    savetransfer::Outcome out = savetransfer::importSave(ProgressStore::get(), file, folder, hadSave);
+    if (!out.ok) {
+        std::fprintf(stderr, "deepshot: --import-save: %s; the save is unchanged\n", out.error.c_str());
+        return 1;
+    }
+    std::printf("imported %zu keys from %s into %s%s%s\n", out.keys, file.c_str(), savePath.c_str(),
+                out.backup.empty() ? " (there was no save before)" : "; the previous save is kept in ",
+                out.backup.c_str());
+    return 0;
 }
 
 AppDelegate::~AppDelegate() { kelp::ArmatureDataManager::destroyInstance(); }

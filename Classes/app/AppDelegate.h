@@ -4,7 +4,7 @@
 // foreground call-backs and the end of the process.
 //
 // `--demo` shows the engine's demonstration scene instead of the game;
-// `--version` prints the version instead.
+// `--version`, `--export-save FILE` and `--import-save FILE` run instead of it.
 #include "kelp/app/Application.h"
 
 class AppDelegate : public kelp::Application {
@@ -27,8 +27,10 @@ public:
     void applicationWillTerminate() override;
     /// RGBA 8888, depth 24, stencil 8.
     void initGLContextAttrs() override;
-    /// --version prints "deepshot X.Y.Z".
+    /// --version prints "deepshot X.Y.Z"; checks of the save options.
     std::optional<int> runEarlyCommand() override;
+    /// --export-save FILE / --import-save FILE on the save folder (docs/save-data.md).
+    std::optional<int> runSaveCommand() override;
 
     /// The launch sequence of the game (without the demo switch): true when
     /// the loading scene was started.

@@ -95,8 +95,8 @@ TEST_F(InstallTree, RunsFromAnotherFolderWithItsContentBesideIt) {
     EXPECT_EQ(version.out, std::string("deepshot ") + DEEPSHOT_VERSION + "\n");
 
     const fs::path save = tmp_->path() / "save";
-    RunResult run = runInstalled("--no-render --fixed-dt --seed 1 --autoplay --seconds 20 --data-dir '" +
-                                 save.string() + "'");
+    RunResult run =
+        runInstalled("--no-render --fixed-dt --seed 1 --autoplay --seconds 20 --data-dir '" + save.string() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("summary: stage="), std::string::npos) << run.out;
     for (const char* bad : {"not found", "missing", "cannot", "damaged"})
@@ -112,7 +112,8 @@ TEST_F(InstallTree, TheDesktopsValidatorsAcceptItsFiles) {
     const std::string share = (prefix_ / "share").string();
     const Check checks[] = {
         {"desktop-file-validate", "desktop-file-validate '" + share + "/applications/" + kAppId + ".desktop' 2>&1"},
-        {"appstreamcli", "appstreamcli validate --no-net --pedantic '" + share + "/metainfo/" + kAppId + ".metainfo.xml' 2>&1"},
+        {"appstreamcli",
+         "appstreamcli validate --no-net --pedantic '" + share + "/metainfo/" + kAppId + ".metainfo.xml' 2>&1"},
         {"man", "LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l '" + share + "/man/man6/deepshot.6' 2>&1 >/dev/null"},
     };
     for (const Check& c : checks) {

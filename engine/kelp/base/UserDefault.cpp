@@ -28,6 +28,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -620,6 +621,30 @@ bool UserDefault::hasKey(const char* key) {
     return sqlite3_step(s.st) == SQLITE_ROW;
 }
 
+std::vector<std::string> UserDefault::keys() {
+    std::vector<std::string> out;
+    if (db_) {
+        Stmt s;
+        if (sqlite3_prepare_v2(db_, "SELECT key FROM kv ORDER BY key", -1, &s.st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(s.st) == SQLITE_ROW) {
+                const unsigned char* t = sqlite3_column_text(s.st, 0);
+                if (t)
+                    out.emplace_back(reinterpret_cast<const char*>(t),
+                                     static_cast<size_t>(sqlite3_column_bytes(s.st, 0)));
+            }
+        } else {
+            log("UserDefault: cannot list the keys of %s: %s", path_.c_str(), sqlite3_errmsg(db_));
+        }
+    }
+    for (const auto& [key, cell] : held_) {
+        auto at = std::lower_bound(out.begin(), out.end(), key);
+        const bool stored = at != out.end() && *at == key;
+        if (cell.type == SQLITE_NULL && stored) out.erase(at);
+        if (cell.type != SQLITE_NULL && !stored) out.insert(at, key);
+    }
+    return out;
+}
+
 void UserDefault::deleteValueForKey(const char* key) {
     Cell gone;
     gone.type = SQLITE_NULL;
@@ -627,5 +652,9 @@ void UserDefault::deleteValueForKey(const char* key) {
 }
 
 void UserDefault::setWriteObserver(std::function<void()> observer) { writeObserver() = std::move(observer); }
+
+static_assert(UserDefault::kInteger == SQLITE_INTEGER && UserDefault::kReal == SQLITE_FLOAT &&
+              UserDefault::kText == SQLITE_TEXT && UserDefault::kBlob == SQLITE_BLOB &&
+              UserDefault::kDeleted == SQLITE_NULL);
 
 } // namespace kelp

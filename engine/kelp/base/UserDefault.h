@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -124,6 +125,19 @@ public:
         double real = 0.0;
         std::string bytes;
     };
+    /// Cell types, as SQLite numbers them.
+    static constexpr int kInteger = 1, kReal = 2, kText = 3, kBlob = 4, kDeleted = 5;
+
+    /// Every key with a value (stored or held), in byte order: for copying a
+    /// whole save out and back.
+    std::vector<std::string> keys();
+    /// The value under `key` as stored; false when there is none.
+    bool getCell(const std::string& key, Cell& out) { return read(key.c_str(), out); }
+    /// Stores `cell` under `key` as it is (kDeleted deletes it).
+    void setCell(const std::string& key, Cell cell) { put(key.c_str(), std::move(cell)); }
+    /// Forgets the writes still held (a replacement that could not be
+    /// committed must not be written later in part or whole).
+    void dropHeld() { held_.clear(); }
 
 private:
     void put(const char* key, Cell cell);
