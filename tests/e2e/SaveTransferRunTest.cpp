@@ -60,7 +60,8 @@ protected:
 };
 
 TEST_F(SaveTransferRun, ProgressMovesToAnotherSaveFolderAndPlaysOnAtTheSameStage) {
-    RunResult played = game("--no-render --fixed-dt --seed 1 --autoplay --seconds 240 --data-dir '" + dir("first") + "'");
+    RunResult played =
+        game("--no-render --fixed-dt --seed 1 --autoplay --seconds 240 --data-dir '" + dir("first") + "'");
     ASSERT_EQ(played.exitCode, 0) << played.out;
     const std::string stage = field(played.out, "stage");
     ASSERT_NE(stage, "");
@@ -87,7 +88,8 @@ TEST_F(SaveTransferRun, ProgressMovesToAnotherSaveFolderAndPlaysOnAtTheSameStage
 }
 
 TEST_F(SaveTransferRun, ADamagedFileIsRefusedWithExitStatusOneAndTheSaveUnchanged) {
-    ASSERT_EQ(game("--no-render --fixed-dt --seed 1 --autoplay --seconds 30 --data-dir '" + dir("save") + "'").exitCode, 0);
+    ASSERT_EQ(game("--no-render --fixed-dt --seed 1 --autoplay --seconds 30 --data-dir '" + dir("save") + "'").exitCode,
+              0);
     const std::string file = dir("moved.json");
     ASSERT_EQ(game("--data-dir '" + dir("save") + "' --export-save '" + file + "'").exitCode, 0);
     const auto before = keysOf(dir("save") + "/save.sqlite");
