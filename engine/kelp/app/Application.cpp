@@ -95,6 +95,12 @@ bool Application::prepareEnvironment(const std::string& program, int& code) {
         FileUtils::getInstance().setWritablePath(dataDir);
     }
     if (!options_.screenshot.empty()) {
+        // Refused before the run, not after it: the picture would be lost.
+        if (const char* kind = notRegularFileKind(options_.screenshot)) {
+            std::fprintf(stderr, "--screenshot: '%s' is %s; only a regular file is written or replaced\n",
+                         options_.screenshot.c_str(), kind);
+            return false;
+        }
         std::filesystem::path parent = std::filesystem::path(options_.screenshot).parent_path();
         if (!parent.empty() && !ensureFolder(parent.string(), "screenshot")) return false;
     }

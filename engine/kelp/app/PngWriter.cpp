@@ -2,8 +2,13 @@
 
 #include "kelp/base/Log.h"
 #include <png.h>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelp {
 
@@ -49,32 +54,63 @@ bool encode(FILE* file, int width, int height, const uint8_t* rgba, PngErrorStat
 }
 } // namespace
 
+const char* notRegularFileKind(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return nullptr; // absent: created
+    if (S_ISREG(st.st_mode)) return nullptr;
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    return "not a regular file";
+}
+
 bool writePng(const std::string& path, int width, int height, const uint8_t* rgba) {
     if (width <= 0 || height <= 0 || !rgba || path.empty()) {
         kelp::log("writePng: nothing to write to '%s' (%dx%d)", path.c_str(), width, height);
         return false;
     }
-    std::string temp = path + ".part";
-    FILE* file = std::fopen(temp.c_str(), "wb");
+    // Only a regular file or nothing is replaced: renaming over a link or a
+    // device node (run as root, --screenshot /dev/full) would swap it for a
+    // picture.
+    if (const char* kind = notRegularFileKind(path)) {
+        kelp::log("writePng: '%s' is %s; only a regular file is replaced", path.c_str(), kind);
+        return false;
+    }
+    // A fresh, exclusive temporary beside it: a name planted in advance (a
+    // link called FILE.part) is never opened.
+    std::string temp = path + ".part-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        kelp::log("writePng: cannot create a file beside '%s': %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    FILE* file = ::fdopen(fd, "wb");
     if (!file) {
+        ::close(fd);
+        ::unlink(temp.c_str());
         kelp::log("writePng: cannot open '%s' for writing", temp.c_str());
         return false;
     }
     PngErrorState state;
     bool ok = encode(file, width, height, rgba, &state);
     if (std::fclose(file) != 0) ok = false;
-    std::error_code ec;
     if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        if (ec) {
-            kelp::log("writePng: cannot rename '%s' to '%s': %s", temp.c_str(), path.c_str(), ec.message().c_str());
+        const char* kind = notRegularFileKind(path);
+        if (kind) {
+            kelp::log("writePng: '%s' is %s; only a regular file is replaced", path.c_str(), kind);
+            ok = false;
+        } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+            kelp::log("writePng: cannot rename '%s' to '%s': %s", temp.c_str(), path.c_str(), std::strerror(errno));
             ok = false;
         }
     } else {
         kelp::log("writePng: writing '%s' failed: %s", path.c_str(),
                   state.message.empty() ? "write error" : state.message.c_str());
     }
-    if (!ok) std::filesystem::remove(temp, ec);
+    if (!ok) ::unlink(temp.c_str());
     return ok;
 }
 

@@ -242,6 +242,39 @@ TEST_F(ApplicationTest, HeadlessRunWritesScreenshotsOfTheRealFrames) {
     EXPECT_FALSE(fs::exists(fs::path(every) / "shot_00005.png"));
 }
 
+// A link, a folder or a device named as the screenshot is refused before the
+// run, and nothing is created or replaced.
+TEST_F(ApplicationTest, AScreenshotThatIsNotARegularFileIsRefusedBeforeLaunch) {
+    {
+        std::FILE* f = std::fopen((dir / "victim").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("keep me", f);
+        std::fclose(f);
+    }
+    fs::create_symlink(dir / "victim", dir / "link.png");
+    fs::create_directories(dir / "folder.png");
+    for (const char* name : {"link.png", "folder.png"}) {
+        SCOPED_TRACE(name);
+        TestApp app;
+        testing::internal::CaptureStderr();
+        const std::string shot = (dir / name).string();
+        int code = app.runWith({"--headless", "--frames", "1", "--screenshot", shot});
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 1);
+        EXPECT_TRUE(app.events.empty());
+        EXPECT_NE(err.find("--screenshot: '" + shot + "' is a"), std::string::npos) << err;
+        EXPECT_NE(err.find("only a regular file is written or replaced"), std::string::npos) << err;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+    EXPECT_TRUE(fs::is_empty(dir / "folder.png"));
+    std::FILE* f = std::fopen((dir / "victim").c_str(), "r");
+    ASSERT_TRUE(f);
+    char text[16] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, f), 7u);
+    std::fclose(f);
+    EXPECT_STREQ(text, "keep me");
+}
+
 TEST_F(ApplicationTest, UnwritableScreenshotFolderFailsBeforeLaunch) {
     const std::string blocker = (dir / "file").string();
     {
