@@ -50,6 +50,19 @@ protected:
         setCoins(500.0f, 12);
     }
 
+    /// Ten game hours in: every level in the thousands, so prices, attack
+    /// and gains run to units of five and six letters (the wallet near
+    /// 1000^114).
+    void lateSave() {
+        pastTutorial();
+        CannonData* c = CannonData::getInstance();
+        c->addMainCannonLevel(13000);
+        for (int slot = 1; slot <= 10; ++slot) c->AddViceCannonLevel(slot, 10800 + 10 * slot);
+        for (int id = 1; id <= 20; ++id) GodData::sharedCache()->AddGodLevel(id);
+        GameData::sharedGameData()->AddCrystalNum(123456);
+        setCoins(2.9f, 114);
+    }
+
     struct Button {
         kelp::Rect box;
         int z; ///< its menu's, in the row
@@ -120,19 +133,23 @@ protected:
         }
     }
 
+    /// Opens the screen on each tab in each shape, checks every row and writes its shot.
+    void shootEveryTab(const Shape* shapes, size_t count, bool late);
+
     testsupport::ShotWindow shots_{"upgrade"};
 };
 
-TEST_F(UpgradeScreenshotTest, EveryTabInFiveWindowShapes) {
-    for (const Shape& s : kShapes) {
+void UpgradeScreenshotTest::shootEveryTab(const Shape* shapes, size_t count, bool late) {
+    for (size_t i = 0; i < count; ++i) {
+        const Shape& s = shapes[i];
         SCOPED_TRACE(s.name);
-        if (&s != &kShapes[0]) {
+        if (i > 0) {
             TearDown();
             SetUp();
         }
         if (!ready_) GTEST_SKIP() << "no content";
         if (!shots_.open("upgrade shots", s.w, s.h)) GTEST_SKIP() << "no GL window: " << SDL_GetError();
-        richSave();
+        late ? lateSave() : richSave();
         ASSERT_NE(quietBattle(), nullptr);
         UpgradeLayer* screen = UpgradeLayer::create(UpgradeLayer::kBattleTab, layer_);
         ASSERT_NE(screen, nullptr);
@@ -145,7 +162,7 @@ TEST_F(UpgradeScreenshotTest, EveryTabInFiveWindowShapes) {
             frame();
             UpgradeTabNode* node = screen->getTabNode(tab);
             ASSERT_NE(node, nullptr);
-            const std::string name = std::string(tabNames[tab]) + "-" + s.name;
+            const std::string name = std::string(late ? "late-" : "") + tabNames[tab] + "-" + s.name;
             expectRowsTidy(node, name, false);
             // The x10 and x100 groups of the rows that sell levels.
             bool groups = false;
@@ -160,6 +177,14 @@ TEST_F(UpgradeScreenshotTest, EveryTabInFiveWindowShapes) {
             EXPECT_TRUE(shots_.shoot(name, [this] { frame(); })) << name;
         }
     }
+}
+
+TEST_F(UpgradeScreenshotTest, EveryTabInFiveWindowShapes) { shootEveryTab(kShapes, std::size(kShapes), false); }
+
+TEST_F(UpgradeScreenshotTest, LateGameNumbersKeepToTheirButtons) {
+    constexpr Shape kLateShapes[] = {
+        {"960x540", 960, 540}, {"1260x540", 1260, 540}, {"4x3", 1024, 768}, {"16x9", 1280, 720}, {"tall", 720, 1280}};
+    shootEveryTab(kLateShapes, std::size(kLateShapes), true);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
         upgradeItem = button;
     }
     tabrow::addSprite(this, tabrow::kCrystalIcon, kelp::Vec2(308, 57), 0.5f, 10);
-    costLabel = tabrow::addNumber(this, std::to_string(info->cost), tabrow::kButtonPriceAt, 0.5f, 10);
+    costLabel = tabrow::addPrice(this, std::to_string(info->cost), 10);
     return true;
 }
 
@@ -79,7 +79,7 @@ void GodUpgradeInfoItem::updateData() {
     tabrow::setLevel(levelLabel, info->level);
     if (auto* button = dynamic_cast<VoButton*>(upgradeItem))
         button->setImage(isUpgradable() ? tabrow::kBuyImage : tabrow::kDearImage, false, kelp::Size(0, 0));
-    tabrow::setText(costLabel, std::to_string(info->cost));
+    tabrow::setPrice(costLabel, std::to_string(info->cost));
 }
 
 void GodUpgradeInfoItem::Click(kelp::Ref* /*sender*/) {

@@ -45,7 +45,7 @@ bool MainCannonBattleItem::init(MainBattleInfo* rowInfo) {
                                     [this](kelp::Ref* s) { BattleClick(s); });
     tabrow::setButton(upgradeItem, buyable, true);
     tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
-    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->upgradeCost), tabrow::kButtonPriceAt, 0.5f, 10);
+    costLabel = tabrow::addPrice(this, GetBigNumInfoExp(info->upgradeCost), 10);
     captionLabel = tabrow::addText(this, LoadString(277), 16, tabrow::kButtonCaptionAt, 10);
     gainLabel = tabrow::addText(this, upgradeparts::gainCaption(info->nextAttackAdded), 14, tabrow::kButtonGainAt, 10);
     return true;
@@ -53,7 +53,7 @@ bool MainCannonBattleItem::init(MainBattleInfo* rowInfo) {
 
 void MainCannonBattleItem::updateData() {
     tabrow::setFitted(gainLabel, upgradeparts::gainCaption(info->nextAttackAdded), tabrow::kButtonTextWidth);
-    tabrow::setText(costLabel, GetBigNumInfoExp(info->upgradeCost));
+    tabrow::setPrice(costLabel, GetBigNumInfoExp(info->upgradeCost));
     tabrow::setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), true);
     tabrow::setFitted(captionLabel, LoadString(277), tabrow::kButtonTextWidth);
     tabrow::setText(attackLabel, GetBigNumInfoExp(info->attack));

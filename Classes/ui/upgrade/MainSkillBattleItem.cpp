@@ -57,7 +57,7 @@ bool MainSkillBattleItem::init(MainSkillBattleInfo* rowInfo) {
                                 [this](kelp::Ref* s) { BattleClick(s); });
     tabrow::setButton(buyItem, isBuyable(), true);
     tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
-    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->cost), tabrow::kButtonPriceAt, 0.5f, 20);
+    costLabel = tabrow::addPrice(this, GetBigNumInfoExp(info->cost), 20);
     statusLabel = tabrow::addText(this, statusText(), 16, tabrow::kButtonCaptionAt, 20);
     effectLabel = tabrow::addText(this, "", 14, tabrow::kButtonGainAt, 10);
     updateData();
@@ -78,7 +78,7 @@ void MainSkillBattleItem::updateData() {
     tabrow::setLevel(levelLabel, info->level);
     tabrow::setFitted(descLabel, info->desc, tabrow::kSecondLineWidth);
     tabrow::setButton(buyItem, isBuyable(), true);
-    tabrow::setText(costLabel, GetBigNumInfoExp(info->cost));
+    tabrow::setPrice(costLabel, GetBigNumInfoExp(info->cost));
     tabrow::setFitted(statusLabel, statusText(), tabrow::kButtonTextWidth);
     tabrow::setFitted(effectLabel, info->level > 0 ? LoadString(281 + info->skillIndex) : "", tabrow::kButtonTextWidth);
 }

@@ -38,7 +38,7 @@ bool PurchaseMainCannonBattleItem::init(PurchaseMainBattleInfo* rowInfo) {
     buyItem = tabrow::addButton(this, buyable, tabrow::kButtonAt, 2, 11, [this](kelp::Ref* s) { BattleClick(s); });
     tabrow::setButton(buyItem, buyable, true);
     tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
-    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->cost), tabrow::kButtonPriceAt, 0.5f, 10);
+    costLabel = tabrow::addPrice(this, GetBigNumInfoExp(info->cost), 10);
     tabrow::setFitted(tabrow::addText(this, "", 16, tabrow::kButtonCaptionAt, 10), LoadString(277),
                       tabrow::kButtonTextWidth);
     tabrow::setFitted(tabrow::addText(this, "", 14, tabrow::kButtonGainAt, 10), LoadString(280),
@@ -49,7 +49,7 @@ bool PurchaseMainCannonBattleItem::init(PurchaseMainBattleInfo* rowInfo) {
 void PurchaseMainCannonBattleItem::updateData() {
     tabrow::setLevel(levelLabel, info->level);
     tabrow::setButton(buyItem, upgradeparts::canAfford(info->cost), true);
-    tabrow::setText(costLabel, GetBigNumInfoExp(info->cost));
+    tabrow::setPrice(costLabel, GetBigNumInfoExp(info->cost));
 }
 
 void PurchaseMainCannonBattleItem::BattleClick(kelp::Ref* /*sender*/) {

@@ -2,6 +2,7 @@
 
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"
+#include "ui/LabelFit.h"
 #include "ui/MenuHelper.h"
 #include "ui/VoLableTTF.h"
 #include "ui/upgrade/UpgradeRowParts.h"
@@ -27,6 +28,10 @@ const MoreLayout kHundredLayout{kelp::Vec2(104, 40), 20, kelp::Vec2(112, 25), ke
                                 kelp::Vec2(96, 54),  290};
 
 namespace {
+/// Half the buy button's frame (120 wide) and what a price keeps from its right edge.
+constexpr float kButtonHalfWidth = 60.0f;
+constexpr float kPriceMargin = 4.0f;
+constexpr float kPriceScale = 0.5f;
 constexpr float kMoreButtonScale = 0.8f;
 constexpr float kMoreCostScale = 0.4f;
 constexpr int kMoreCaptionZ = 22;
@@ -77,6 +82,24 @@ kelp::Label* addNumber(kelp::Node* parent, const std::string& text, const kelp::
     label->setScale(scale);
     parent->addChild(label, z);
     return label;
+}
+
+const float kButtonPriceWidth = kButtonAt.x + kButtonHalfWidth - kButtonPriceAt.x - kPriceMargin;
+
+void setFittedNumber(kelp::Label* label, const std::string& text, float maxWidth, float scale) {
+    if (!label) return;
+    label->setString(text);
+    labelfit::fitWidth(label, maxWidth, scale);
+}
+
+kelp::Label* addPrice(kelp::Node* parent, const std::string& text, int z) {
+    kelp::Label* label = addNumber(parent, "", kButtonPriceAt, kPriceScale, z);
+    setPrice(label, text);
+    return label;
+}
+
+void setPrice(kelp::Label* label, const std::string& text) {
+    setFittedNumber(label, text, kButtonPriceWidth, kPriceScale);
 }
 
 kelp::Label* addLevel(kelp::Node* parent, int level, const kelp::Vec2& position) {
@@ -132,13 +155,15 @@ void MoreGroup::create(kelp::Node* row, const MoreLayout& layout, const BigNumIn
     title = addText(row, "", 12, layout.title, kMoreCaptionZ);
     setFitted(title, LoadString(layout.titleString), kMoreTextWidth);
     coinIcon = addSprite(row, kCoinIcon, layout.coinIcon, 0.5f, kMoreIconZ);
-    cost = addNumber(row, GetBigNumInfoExp(price), layout.cost, kMoreCostScale, kMoreCostZ);
+    cost = addNumber(row, "", layout.cost, kMoreCostScale, kMoreCostZ);
+    priceWidth = layout.button.x + kButtonHalfWidth * kMoreButtonScale - layout.cost.x - kPriceMargin;
+    setFittedNumber(cost, GetBigNumInfoExp(price), priceWidth, kMoreCostScale);
 }
 
 void MoreGroup::refresh(const BigNumInfo& price, const BigNumInfo& gainValue, bool disableWhenDear) {
     setButton(item, upgradeparts::canAfford(price), disableWhenDear);
     setFitted(gain, upgradeparts::gainCaption(gainValue), kMoreTextWidth);
-    setText(cost, GetBigNumInfoExp(price));
+    setFittedNumber(cost, GetBigNumInfoExp(price), priceWidth, kMoreCostScale);
 }
 
 void MoreGroup::setShown(bool shown) {

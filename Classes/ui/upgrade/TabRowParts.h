@@ -55,6 +55,14 @@ VoLableTTF* addText(kelp::Node* parent, const std::string& text, float size, con
 void setDescColour(VoLableTTF* label);
 /// Sets a text and narrows it to `maxWidth` when it is wider.
 void setFitted(VoLableTTF* label, const std::string& text, float maxWidth);
+/// Room for the x1 button's price, from kButtonPriceAt to the button's right edge.
+extern const float kButtonPriceWidth;
+/// The x1 button's price: a bitmap number at kButtonPriceAt, scale 0.5, or
+/// smaller when a long amount would run past the button (ui/LabelFit.h).
+kelp::Label* addPrice(kelp::Node* parent, const std::string& text, int z);
+void setPrice(kelp::Label* label, const std::string& text);
+/// Sets a number label's text at `scale`, narrowed to `maxWidth` when wider.
+void setFittedNumber(kelp::Label* label, const std::string& text, float maxWidth, float scale);
 /// A bitmap-font number label, anchor (0, 0.5).
 kelp::Label* addNumber(kelp::Node* parent, const std::string& text, const kelp::Vec2& position, float scale, int z,
                        const char* font = kNumberFont);
@@ -93,6 +101,7 @@ struct MoreGroup {
     VoLableTTF* title = nullptr;
     kelp::Sprite* coinIcon = nullptr;
     kelp::Label* cost = nullptr;
+    float priceWidth = 0; ///< room for the price, to the button's right edge
 
     bool exists() const { return item != nullptr; }
     bool isShown() const;

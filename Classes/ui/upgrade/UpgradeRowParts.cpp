@@ -55,12 +55,6 @@ kelp::Sprite* createFrameSprite(const char* name, const kelp::Vec2& position, co
     return s;
 }
 
-void fitWidth(kelp::Node* label, float maxWidth, float scale) {
-    if (!label) return;
-    const float w = label->getContentSize().width * scale;
-    label->setScale(w > maxWidth && w > 0 ? scale * maxWidth / w : scale);
-}
-
 void addIf(kelp::Node* parent, kelp::Node* child, int z) {
     if (parent && child) parent->addChild(child, z);
 }

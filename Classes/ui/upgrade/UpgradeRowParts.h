@@ -6,6 +6,7 @@
 // All nodes are children of the owner's content node; the owner keeps raw
 // pointers because they live exactly as long as that node. Main thread only.
 #include "core/BigNumInfo.h"
+#include "ui/LabelFit.h"
 #include "kelp/math/Vec2.h"
 #include "kelp/ui/MenuItem.h"
 
@@ -50,10 +51,8 @@ std::string gainCaption(const BigNumInfo& gain);
 kelp::Sprite* createFrameSprite(const char* name, const kelp::Vec2& position, const kelp::Vec2& anchor, float scale);
 /// Adds `child` to `parent` at z when both exist.
 void addIf(kelp::Node* parent, kelp::Node* child, int z);
-/// Gives a label its `scale`, or less when it would then be wider than
-/// `maxWidth` (design units): the longest name and the largest amount keep
-/// to their place instead of running into the next one.
-void fitWidth(kelp::Node* label, float maxWidth, float scale);
+/// The shared shrink-to-fit rule (ui/LabelFit.h).
+using labelfit::fitWidth;
 void showIf(kelp::Node* node, bool visible);
 
 /// Where one more-group sits and how it looks.

@@ -41,7 +41,7 @@ bool ViceCannonAssistItem::init(ViceCannonAssistInfo* rowInfo) {
     upgradeItem = tabrow::addButton(this, upgradeparts::canAfford(info->upgradeCost), tabrow::kButtonAt, 0, 0,
                                     [this](kelp::Ref* s) { BattleClick(s); });
     tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
-    costLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->upgradeCost), tabrow::kButtonPriceAt, 0.5f, 10);
+    costLabel = tabrow::addPrice(this, GetBigNumInfoExp(info->upgradeCost), 10);
     captionLabel = tabrow::addText(this, "", 16, tabrow::kButtonCaptionAt, 10);
     gainLabel = tabrow::addText(this, "", 14, tabrow::kButtonGainAt, 10);
     updateData();
@@ -78,7 +78,7 @@ void ViceCannonAssistItem::updateData() {
     tabrow::showIf(skillText, s != -1);
 
     tabrow::setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), false);
-    tabrow::setText(costLabel, GetBigNumInfoExp(info->upgradeCost));
+    tabrow::setPrice(costLabel, GetBigNumInfoExp(info->upgradeCost));
     tabrow::setFitted(captionLabel,
                       s != -1 ? LoadString(97 + 8 * info->id + s) : LoadString(info->level > 0 ? 277 : 276),
                       tabrow::kButtonTextWidth);
