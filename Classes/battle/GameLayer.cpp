@@ -39,8 +39,14 @@
 #include "kelp/scene/Sprite.h"
 #include "kelp/textures/SpriteFrameCache.h"
 #include "ui/BaseLayer.h"
+#include "ui/upgrade/CannonUpgradeInfoNode.h"
+#include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
+#include "kelp/ui/Menu.h"
 
 #include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -155,7 +161,7 @@ bool GameLayer::init() {
     schedule(&GameLayer::gameObjectsUpdate, 0.0f);
     schedule(&GameLayer::checkOfflineTime, 0.0f);
     schedule(&GameLayer::SaveCoin, kSaveCoinInterval);
-    schedule([this](float dt) { updateBanners(dt); }, "banners");
+    schedule([this](float dt) { screen.updateBanners(dt); }, "banners");
 
     stageDamage() = BigNumInfo{};
     stageBudget() = StageData::getInstance()->getCurrentStageHp();
@@ -255,7 +261,7 @@ GameLayer::~GameLayer() {
     ProgressHooks::setOpenSkillBtn(nullptr);
 
     StageChange::destroy();
-    screen.banners.abandon(); // their nodes go with the children below
+    screen.abandonBanners(); // their nodes go with the children below
     destroyAllThings();
     kelp::log("GameLayer dealloc begin");
     SpriteCache::sharedSpriteCache()->removeLayerBatchByTag(static_cast<int>(getID()));
@@ -496,6 +502,54 @@ void GameLayer::processOutOfScreen(BaseGameObject* object) {
 bool GameLayer::IsInScreen(const kelp::Vec2& p) const {
     return p.x >= 0.0f && p.x <= winSize.width && p.y >= 0.0f && p.y <= winSize.height;
 }
+
+// ---- window shapes -----------------------------------------------------------
+
+void GameLayer::fitBackground() {
+    // Drawn for 16:9: any other shape scales it up until it covers the window.
+    const float cover = ScreenLayout::coverScale(winSize);
+    if (hud.background) {
+        hud.background->setPosition(winSize.width / 2, winSize.height / 2);
+        hud.background->setScale(cover);
+    }
+    if (flow.warningOverlay) {
+        flow.warningOverlay->setPosition(winSize.width / 2, winSize.height / 2);
+        flow.warningOverlay->setScale(2.0f * cover);
+    }
+}
+
+void GameLayer::SetSeaCovered(const kelp::Rect& rect) {
+    hud.seaCovered = rect;
+    if (!hud.background) return;
+    kelp::Rect local;
+    if (rect.size.width > 0 && rect.size.height > 0) {
+        const kelp::Vec2 a = hud.background->convertToNodeSpace(rect.origin);
+        const kelp::Vec2 b =
+            hud.background->convertToNodeSpace(rect.origin + kelp::Vec2(rect.size.width, rect.size.height));
+        local = kelp::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+    hud.background->setCoveredRect(local);
+}
+
+void GameLayer::layoutForWindow() {
+    const kelp::Size now = kelp::Director::getInstance()->getVisibleSize();
+    if (now.width == winSize.width && now.height == winSize.height) return;
+    const float dy = now.height - winSize.height;
+    winSize = now;
+    fitBackground();
+    SetSeaCovered(hud.seaCovered);
+    screen.followTopEdge(dy);
+    if (hud.cannonUpgradeInfo) hud.cannonUpgradeInfo->setPosition(0, screen.fromTop(ScreenLayout::kMainPanelY));
+    if (hud.viceCannonUpgradeInfo) hud.viceCannonUpgradeInfo->setPosition(0, screen.fromTop(ScreenLayout::kVicePanelY));
+    if (hud.upgradeMenu && !hud.upgradeMenu->getChildren().empty())
+        hud.upgradeMenu->getChildren().front()->setPosition(screen.upgradeButtonPosition());
+    for (BaseCannon* c : viceCannons) static_cast<ViceCannon*>(c)->followWindow(winSize.height);
+    if (boss) boss->followWindowTop(dy);
+}
+
+const kelp::Node* GameLayer::layoutMainPanel() const { return hud.cannonUpgradeInfo; }
+const kelp::Node* GameLayer::layoutVicePanel() const { return hud.viceCannonUpgradeInfo; }
+const kelp::Node* GameLayer::layoutUpgradeMenu() const { return hud.upgradeMenu; }
 
 // ---- controls and pop-up tests -----------------------------------------------
 

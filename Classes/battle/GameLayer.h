@@ -24,10 +24,12 @@
 // observers), GameLayerRewards.cpp (the rewards' door, the coin save at exit).
 // Topics that own their state are objects of their own, reaching the layer
 // only through the narrow door they are handed: the skill bar (SkillBar, the
-// four buttons, cooldowns and boosts; its door SkillBar::Battle) and the
+// four buttons, cooldowns and boosts; its door SkillBar::Battle), the
 // rewards (Rewards, the offline award, the gift queue, the treasure and
-// gold-coin gifts, the time stamp and the coin save; Rewards::Battle). The
-// layer keeps the named operations as one-line calls into them.
+// gold-coin gifts, the time stamp and the coin save; Rewards::Battle) and the
+// screen rules (ScreenLayout: window shapes, banners, value labels;
+// ScreenLayout::Battle). The layer keeps the named operations as one-line
+// calls into them.
 // The fields are private: the world and the object lists are the layer's
 // own, the rest sits in one record per topic declared beside its sources
 // (StageFlowState, HudWidgets). Tests reach them through the friend
@@ -40,8 +42,8 @@
 #include "kelp/math/Vec2.h"
 
 #include "battle/HudWidgets.h"
-#include "battle/ScreenLayoutState.h"
 #include "battle/Rewards.h"
+#include "battle/ScreenLayout.h"
 #include "battle/SkillBar.h"
 #include "battle/SnipeLayer.h"
 #include "battle/StageFlowState.h"
@@ -102,7 +104,8 @@ class GameLayer : public BaseLayer,
                   public BattleContext,
                   public BattleUi,
                   private SkillBar::Battle,
-                  private Rewards::Battle {
+                  private Rewards::Battle,
+                  private ScreenLayout::Battle {
 public:
     /// A shoal: the fish that swim one path together; owned by its list.
     using Shoal = FishShoal;
@@ -367,37 +370,20 @@ public:
     /// The gold time-award button was made in this process (tests reset it).
     static bool& timeAwardButtonShown() { return Rewards::timeAwardButtonShown(); }
 
-    // ---- window shapes, banners and value labels (GameLayerScreen.cpp) -------
-    /// Where the two upgrade panels sit on the 16:9 design (see fromTop).
-    static constexpr float kMainPanelY = 436.0f;
-    static constexpr float kVicePanelY = 368.0f;
-    /// A height of the 16:9 design, kept at the same distance below the visible top.
-    float fromTop(float designY) const;
+    // ---- window shapes (ScreenLayout) -----------------------------------------
     /// Returns `node`, which keeps its distance below the visible top when
-    /// the window changes shape. The node is held: for pieces that stay.
-    kelp::Node* followTop(kelp::Node* node);
+    /// the window changes shape (ScreenLayout::followTop).
+    kelp::Node* followTop(kelp::Node* node) { return screen.followTop(node); }
     /// The window changed shape (F11, a drag of its edge): the HUD, the
     /// panels, the edge buttons and the cannons go where a battle started in
     /// this shape puts them. Objects in flight keep their course.
     void layoutForWindow();
     /// The background (and the boss warning) cover the window of any shape.
     void fitBackground();
+    /// An opaque panel covers this much of the window (zero: nothing): the
+    /// background leaves it out.
     void SetSeaCovered(const kelp::Rect& rect) override;
-    /// The upgrade-screen button's centre: the left edge's middle, lowered
-    /// when a short window would put it under the vice panel.
-    kelp::Vec2 upgradeButtonPosition() const;
-    /// A banner's centre height: `wanted` (where it belongs), lowered clear of
-    /// the top HUD and of the panels for a banner of that half size, centred
-    /// across the screen.
-    float bannerY(float wanted, float halfHeight, float halfWidth) const;
-    /// One banner at a time: see BannerBoard.
-    BannerBoard::Posted postBanner(BannerBoard::Kind kind, float seconds, std::function<void()> show,
-                                   std::function<void()> hide);
-    void updateBanners(float dt);
-    /// Moves a rising value label to a free place clear of the HUD (or hides it).
-    void placeValueLabel(kelp::Node* label, float rise);
-    /// What value labels must not cover: the panels, the upgrade button, the bars.
-    std::vector<kelp::Rect> hudKeepOut() const;
+    const ScreenLayout& getScreenLayout() const { return screen; }
 
 protected:
     GameLayer() = default;
@@ -446,6 +432,12 @@ private:
     void openGuideNote(int stringId) override;
     void flySkillGift(int kind) override { AnimationDo(kind); }
 
+    // ScreenLayout::Battle (GameLayer.cpp).
+    kelp::Size layoutWindow() const override { return winSize; }
+    const kelp::Node* layoutMainPanel() const override;
+    const kelp::Node* layoutVicePanel() const override;
+    const kelp::Node* layoutUpgradeMenu() const override;
+
     // ---- the layer's own fields: the world and the battle objects ------------
     kelp::Size winSize;
     b2World* world = nullptr;
@@ -483,5 +475,5 @@ private:
     HudWidgets hud;           ///< GameLayerHud.cpp
     SkillBar skillBar{*this}; ///< SkillBar.cpp; the slot in GameLayerSkills.cpp
     Rewards rewards{*this};   ///< Rewards.cpp; its door in GameLayerRewards.cpp
-    ScreenLayoutState screen; ///< GameLayerScreen.cpp
+    ScreenLayout screen{*this};
 };

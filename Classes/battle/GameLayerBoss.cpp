@@ -62,13 +62,13 @@ void GameLayer::OnBossCome() {
 
 void GameLayer::ShowBossCome() {
     if (getChildByTag(TAG_BOSS_COME)) return;
-    postBanner(
+    screen.postBanner(
         BannerBoard::Kind::BossCome, 2.0f,
         [this] {
             kelp::Sprite* notice = kelp::Sprite::createWithSpriteFrameName("bossCome.png");
             if (!notice) return;
             const kelp::Size half = notice->getContentSize() / 2;
-            notice->setPosition(winSize.width / 2, bannerY(winSize.height * 0.75f, half.height, half.width));
+            notice->setPosition(winSize.width / 2, screen.bannerY(winSize.height * 0.75f, half.height, half.width));
             addChild(notice, StageFlowState::kNoticeZ, TAG_BOSS_COME);
         },
         [this] { onHideBossCome(); });
@@ -92,7 +92,7 @@ void GameLayer::bossRunAway() {
     flow.bossPhase = false;
 
     if (flow.runawaySprite) onShowRunawayEnd();
-    postBanner(
+    screen.postBanner(
         BannerBoard::Kind::Runaway, 1.5f,
         [this, stage] {
             flow.runawaySprite = kelp::Sprite::createWithSpriteFrameName("fail.png");
@@ -102,7 +102,7 @@ void GameLayer::bossRunAway() {
             }
             const kelp::Size half = flow.runawaySprite->getContentSize() / 2;
             flow.runawaySprite->setPosition(winSize.width / 2,
-                                            bannerY(winSize.height * 0.75f, half.height, half.width));
+                                            screen.bannerY(winSize.height * 0.75f, half.height, half.width));
             addChild(flow.runawaySprite, StageFlowState::kNoticeZ);
         },
         [this] { onShowRunawayEnd(); });

@@ -41,7 +41,7 @@ bool GameLayer::openGuide(bool modal, const kelp::Rect& focus, int stringId, boo
 
 kelp::Rect GameLayer::leftEdgeSpotlight() const {
     // Round the upgrade-screen button wherever the layout put it.
-    return kelp::Rect(14.0f, upgradeButtonPosition().y, 44.0f, 146.0f);
+    return kelp::Rect(14.0f, screen.upgradeButtonPosition().y, 44.0f, 146.0f);
 }
 
 void GameLayer::ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) {

@@ -236,7 +236,7 @@ void GameLayer::catchFish(BaseFish* fish) { fish->setCatch(true); }
 void GameLayer::addCoin(const kelp::Vec2& from, const BigNumInfo& value) {
     auto* coin = new Coin(this, from, 0, value);
     coins.push_back(coin);
-    placeValueLabel(coin->getValueLabel(), Coin::kLabelRise);
+    screen.placeValueLabel(coin->getValueLabel(), Coin::kLabelRise);
     coin->playCoinAnimation(kelp::Vec2(winSize.width / 2, winSize.height - 15.0f));
 }
 

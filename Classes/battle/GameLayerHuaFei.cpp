@@ -54,14 +54,14 @@ void GameLayer::ShowHuaFeiFish() {
 
 void GameLayer::ShowHuaFei() {
     if (flow.creditNotice) onShowHuaFeiEnd();
-    postBanner(
+    screen.postBanner(
         BannerBoard::Kind::CreditNotice, 1.5f,
         [this] {
             flow.creditNotice = kelp::Sprite::createWithSpriteFrameName("next5stage.png");
             if (!flow.creditNotice) return;
             const kelp::Size half = flow.creditNotice->getContentSize() / 2;
             flow.creditNotice->setPosition(winSize.width / 2,
-                                           bannerY(winSize.height * 0.75f - 70.0f, half.height, half.width));
+                                           screen.bannerY(winSize.height * 0.75f - 70.0f, half.height, half.width));
             addChild(flow.creditNotice, StageFlowState::kNoticeZ);
         },
         [this] { onShowHuaFeiEnd(); });

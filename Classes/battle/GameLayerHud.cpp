@@ -194,7 +194,7 @@ void GameLayer::showUI() {
 
     hud.upgradeMenu =
         addButtonMenu(this, VoButton::create("rightLeft.png", [this](kelp::Ref* s) { ShowUpgradeLayer(s); }),
-                      upgradeButtonPosition(), kHudZ);
+                      screen.upgradeButtonPosition(), kHudZ);
     if (hud.upgradeMenu && GameData::sharedGameData()->getGuideId() == 0) hud.upgradeMenu->setVisible(false);
 
     if (!hud.skillPanel) {
@@ -229,13 +229,13 @@ void GameLayer::ShowRightCannonBg() {
 void GameLayer::ShowCannonUpgradeInfo() {
     hud.cannonUpgradeInfo = CannonUpgradeInfoNode::create(this);
     if (hud.cannonUpgradeInfo) {
-        hud.cannonUpgradeInfo->setPosition(0, fromTop(kMainPanelY));
+        hud.cannonUpgradeInfo->setPosition(0, screen.fromTop(ScreenLayout::kMainPanelY));
         addChild(hud.cannonUpgradeInfo, kHudZ);
         if (GameData::sharedGameData()->getGuideId() == 0) hud.cannonUpgradeInfo->setVisible(false);
     }
     hud.viceCannonUpgradeInfo = ViceCannonUpgradeInfoNode::create(this);
     if (hud.viceCannonUpgradeInfo) {
-        hud.viceCannonUpgradeInfo->setPosition(0, fromTop(kVicePanelY));
+        hud.viceCannonUpgradeInfo->setPosition(0, screen.fromTop(ScreenLayout::kVicePanelY));
         addChild(hud.viceCannonUpgradeInfo, kHudZ);
     }
 }
@@ -315,14 +315,14 @@ void GameLayer::ShowCoin(BigNumInfo coins) {
 
 void GameLayer::ShowTip(int kind, float share) {
     if (getChildByTag(TAG_TIP)) return;
-    postBanner(
+    screen.postBanner(
         BannerBoard::Kind::Tip, kTipSeconds, [this, kind, share] { buildTip(kind, share); }, [this] { onHideTip(); });
 }
 
 void GameLayer::buildTip(int kind, float share) {
     const float W = winSize.width;
     // Centred at 270 on 16:9; lowered on a short window so the top HUD stays clear.
-    const float dy = bannerY(270.0f, kTipHalfHeight, kTipHalfWidth) - 270.0f;
+    const float dy = screen.bannerY(270.0f, kTipHalfHeight, kTipHalfWidth) - 270.0f;
 
     const char* particles = "ParticleEffect/Coin_03.plist";
     if (kind != 1 && GameData::sharedGameData()->getIsGoodMac()) particles = "ParticleEffect/Coin_BOSS.plist";

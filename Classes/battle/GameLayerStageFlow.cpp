@@ -220,7 +220,7 @@ void GameLayer::ChangeStage(int oldStageId, int newStageId) {
     // that ended the stage; nothing else shows over it until the wave ends.
     scheduleOnce(
         [this](float) {
-            if (flow.stageChanging) postBanner(BannerBoard::Kind::StageCaption, 10.0f, nullptr, nullptr);
+            if (flow.stageChanging) screen.postBanner(BannerBoard::Kind::StageCaption, 10.0f, nullptr, nullptr);
         },
         kStageCaptionDelay, "stageCaption");
     flow.waveArmature->setPosition(winSize.width / 2, winSize.height / 2);
@@ -230,7 +230,7 @@ void GameLayer::ChangeStage(int oldStageId, int newStageId) {
 
 void GameLayer::onWaveMovementEnd() {
     if (!flow.stageChanging) return; // a looping wave reports each loop; one change is enough
-    screen.banners.end(BannerBoard::Kind::StageCaption);
+    screen.endBanner(BannerBoard::Kind::StageCaption);
     const int s = flow.waveNewStageId;
     GameData* data = GameData::sharedGameData();
     data->SetStageId(s);

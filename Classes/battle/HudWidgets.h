@@ -4,6 +4,8 @@
 // edge buttons, the skill panel, the free-crystal sprite and the two upgrade
 // panels. Built once with the layer; every pointer is a child of the layer
 // (or of another widget here) and is not owned by this record.
+#include "kelp/math/Geometry.h"
+
 namespace kelp {
 class Label;
 class Menu;
@@ -32,4 +34,6 @@ struct HudWidgets {
     kelp::Sprite* freeCrystalSprite = nullptr;
     CannonUpgradeInfoNode* cannonUpgradeInfo = nullptr;
     ViceCannonUpgradeInfoNode* viceCannonUpgradeInfo = nullptr;
+    /// What an opaque panel covers of the window (SetSeaCovered); zero: nothing.
+    kelp::Rect seaCovered;
 };

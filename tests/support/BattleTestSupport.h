@@ -58,7 +58,7 @@ struct GameLayerTestAccess {
           crits(l->crits), fishGroups(l->fishGroups), boss(l->boss), laser(l->laser), mainCannon(l->mainCannon),
           viceCannons(l->viceCannons), battleTime(l->battleTime), fireTimer(l->fireTimer), netHits(l->netHits),
           frameCatchShare(l->frameCatchShare), secKillArmature(l->secKillArmature), flow(l->flow), hud(l->hud),
-          skills(l->skillBar.state), rewards(l->rewards.state), screen(l->screen) {}
+          skills(l->skillBar.state), rewards(l->rewards.state), screen(l->screen.state) {}
 
     kelp::Size& winSize;
     b2World*& world;
