@@ -12,7 +12,7 @@ PACKAGES=(
   libjpeg-dev libfreetype-dev
   fonts-liberation fonts-droid-fallback
   libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format faketime
   default-jdk-headless
   desktop-file-utils appstream man-db
 )

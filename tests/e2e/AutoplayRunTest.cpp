@@ -150,6 +150,34 @@ TEST_F(AutoplayRun, TwoRunsOfOneSeedEndAlike) {
     EXPECT_EQ(lines[0], lines[1]);
 }
 
+// A fixed-dt run keeps game time on the game's clock too: cooldowns, timers
+// and rewards fall due at the same frames however fast the wall clock runs
+// or wherever it stands, so a slow machine (valgrind) or a sped-up clock
+// reports the same run.
+TEST_F(AutoplayRun, TheWallClockLeavesAFixedDtRunAlone) {
+    if (std::system("command -v faketime >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "faketime is missing (scripts/install-deps.sh installs it)";
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // libfaketime is preloaded ahead of the sanitizer's runtime.
+    const std::string preload =
+        "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0 ";
+    std::string reference;
+    for (const char* clock : {"", "+0 x1000", "+40d x20"}) {
+        SCOPED_TRACE(*clock ? clock : "the wall clock");
+        const std::string dir = dir_ + "/run" + std::to_string(std::hash<std::string>()(clock));
+        fs::create_directories(dir);
+        const std::string env = *clock ? preload + "faketime -f '" + clock + "'" : "";
+        const RunResult run = runGame("--no-render --autoplay --fixed-dt --seed 1 --seconds 900 --data-dir " + dir +
+                                          " 2>" + dir + "/log.txt",
+                                      env);
+        ASSERT_EQ(run.exitCode, 0) << "log in " << dir << "/log.txt";
+        ASSERT_NE(run.out.find("summary: stage="), std::string::npos) << run.out;
+        if (reference.empty()) reference = run.out;
+        EXPECT_EQ(run.out, reference);
+    }
+}
+
 // Only a rendered run has frame times to tell; the line keeps its form and
 // adds them at the end.
 TEST_F(AutoplayRun, ARenderedRunEndsItsSummaryWithItsFrameTimes) {

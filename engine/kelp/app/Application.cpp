@@ -3,6 +3,7 @@
 #include "kelp/app/Director.h"
 #include "kelp/app/PngWriter.h"
 #include "kelp/audio/AudioEngine.h"
+#include "kelp/base/Clock.h"
 #include "kelp/base/FileUtils.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
@@ -14,6 +15,7 @@
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -179,6 +181,12 @@ bool Application::startRun(int argc, char** argv, int& code) {
 
     frames_ = 0;
     gameTime_ = 0.0;
+    if (options_.fixedDt) {
+        // A whole second: timers counted in whole seconds then fall due at
+        // the same frames whatever fraction of a second the run starts in.
+        clockStart_ = std::floor(kelp::Clock::now());
+        kelp::Clock::setManual(clockStart_);
+    }
     frameMs_.clear();
     nextTap_ = nextKey_ = nextWheel_ = 0;
     tapHeld_ = false;
@@ -205,6 +213,7 @@ int Application::finishRun() {
 
 void Application::teardown() {
     kelp::log("frames=%ld game_time=%.3f", frames_, gameTime_);
+    if (options_.fixedDt) kelp::Clock::setSource(nullptr);
     Director* director = Director::getInstance();
     if (view_ && remembersPlacement()) view_->getPlacement().save(FileUtils::getInstance().getWritablePath());
     director->purge();
@@ -270,6 +279,7 @@ Application::FrameStep Application::runFrame() {
     director->drawScene(dt);
     ++frames_;
     gameTime_ += dt;
+    if (options_.fixedDt) kelp::Clock::setManual(clockStart_ + gameTime_);
     takePeriodicScreenshot();
     if (view_) {
         view_->swapBuffers();

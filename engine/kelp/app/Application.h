@@ -20,7 +20,10 @@
 //      scripted input due -> Director::drawScene(dt) -> periodic screenshot ->
 //      swap. dt is the real frame time capped at 0.1 s, or exactly 1/60 s with
 //      --fixed-dt (which never sleeps); while the director's animation is
-//      stopped only events are handled;
+//      stopped only events are handled. In a --fixed-dt run kelp::Clock is
+//      game time too: the wall clock's reading at the start plus the game
+//      time run, so the run does the same whatever the machine's speed or
+//      its clock do (the system clock again after the run);
 //   6. the loop ends on Director::end(), the window's close button, SIGINT/
 //      SIGTERM, or after --frames / --seconds; then finishRun():
 //      applicationWillTerminate(), the exit screenshot, the window's placement
@@ -141,6 +144,7 @@ private:
     int exitCode_ = 0;
     long frames_ = 0;
     double gameTime_ = 0.0;
+    double clockStart_ = 0.0;    ///< kelp::Clock at the start of a --fixed-dt run
     std::vector<float> frameMs_; ///< one per rendered frame
     size_t nextTap_ = 0, nextKey_ = 0, nextWheel_ = 0;
     bool tapHeld_ = false; ///< a scripted tap is down; lifts next frame

@@ -1,6 +1,7 @@
 #pragma once
 // The wall clock behind the game's persisted timers. Tests install a manual
-// clock and move it; the default reads the system clock.
+// clock and move it; the default reads the system clock. A --fixed-dt run
+// (Application) drives it by game time from the run's start.
 #include <cstdint>
 #include <functional>
 

@@ -2,6 +2,7 @@
 // fixed dt, scripted input through the touch path, ending, screenshots.
 #include "kelp/app/Application.h"
 #include "kelp/app/Director.h"
+#include "kelp/base/Clock.h"
 #include "kelp/base/FileUtils.h"
 #include "kelp/base/Random.h"
 #include "engine/gl/GLTestSupport.h"
@@ -29,6 +30,7 @@ public:
     std::function<bool()> launch = [] { return true; };
     std::vector<std::string> events;
     std::vector<double> dts;
+    std::vector<double> clock; ///< kelp::Clock as each frame's timer saw it
     int firstRandom = -1;
     std::string writableAtLaunch;
 
@@ -40,7 +42,12 @@ public:
         auto* layer = LayerColor::create(Color4B(10, 200, 30, 255));
         scene->addChild(layer);
         // Records every frame's dt and the touches and keys that arrive.
-        layer->schedule([this](float dt) { dts.push_back(dt); }, "dt");
+        layer->schedule(
+            [this](float dt) {
+                dts.push_back(dt);
+                clock.push_back(Clock::now());
+            },
+            "dt");
         auto* touch = EventListenerTouchOneByOne::create();
         touch->onTouchBegan = [this](Touch* t, Event*) {
             note("began", t);
@@ -112,6 +119,40 @@ TEST_F(ApplicationTest, SecondsOfGameTimeEndTheRun) {
     TestApp app;
     EXPECT_EQ(app.runWith({"--no-render", "--fixed-dt", "--seconds", "0.5"}), 0);
     EXPECT_EQ(app.getFrameCount(), 30);
+}
+
+// A wall clock that jumps an hour at every reading, as a machine under a
+// debugger or a sped-up clock looks to the game: a fixed-dt run's clock
+// reads its start plus the game time, a real-time run's the wall clock.
+TEST_F(ApplicationTest, FixedDtRunsReadGameTimeOnTheClock) {
+    for (bool fixed : {true, false}) {
+        SCOPED_TRACE(fixed ? "--fixed-dt" : "real time");
+        double wall = 1.7e9;
+        Clock::setSource([&wall] { return wall += 3600.0; });
+        TestApp app;
+        std::vector<std::string> args = {"--no-render", "--frames", "6"};
+        if (fixed) args.push_back("--fixed-dt");
+        EXPECT_EQ(app.runWith(args), 0);
+        ASSERT_EQ(app.clock.size(), 5u);
+        EXPECT_GT(app.clock[0], 1.7e9);
+        for (size_t i = 1; i < app.clock.size(); ++i) {
+            const double step = app.clock[i] - app.clock[i - 1];
+            if (fixed) {
+                EXPECT_NEAR(step, Application::kFixedDt, 1e-6) << "frame " << i;
+            } else {
+                EXPECT_GE(step, 3600.0) << "frame " << i;
+            }
+        }
+        Clock::setSource(nullptr);
+    }
+}
+
+TEST_F(ApplicationTest, TheSystemClockIsBackAfterAFixedDtRun) {
+    Clock::setSource([] { return 5.0; });
+    TestApp app;
+    EXPECT_EQ(app.runWith({"--no-render", "--fixed-dt", "--frames", "2"}), 0);
+    EXPECT_GT(Clock::now(), 1.6e9);
+    Clock::setSource(nullptr);
 }
 
 TEST_F(ApplicationTest, RealTimeDtIsCappedAndPacedByTheAnimationInterval) {
