@@ -70,7 +70,9 @@ protected:
         std::string bytes;
         if (c.damage == Damage::Truncate) bytes = original.substr(0, original.size() / 3);
         if (c.damage == Damage::Edit) bytes = std::regex_replace(original, std::regex(c.pattern), c.replacement);
-        if (c.damage == Damage::Edit) EXPECT_NE(bytes, original) << "the edit matched nothing in " << c.file;
+        if (c.damage == Damage::Edit) {
+            EXPECT_NE(bytes, original) << "the edit matched nothing in " << c.file;
+        }
         if (c.damage == Damage::Garbage)
             for (size_t i = 0; i < original.size(); ++i) bytes.push_back(static_cast<char>((i * 7919u) >> 3));
         std::ofstream(target, std::ios::binary) << bytes;

@@ -9,6 +9,7 @@
 #include "progress/GameData.h"
 #include "progress/SaveTransfer.h"
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <regex>
