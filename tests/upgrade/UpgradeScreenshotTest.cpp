@@ -18,6 +18,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <regex>
 
 namespace {
 
@@ -174,6 +175,10 @@ void UpgradeScreenshotTest::shootEveryTab(const Shape* shapes, size_t count, boo
             }
             frame();
             if (groups) expectRowsTidy(node, name + " with x10 and x100", true);
+            // Every amount on screen (the screen, the HUD and the panels under
+            // it) in the one letter scheme, none with an exponent.
+            for (const Boxed& t : testsupport::labelBoxes(layer_->getGameScene()))
+                EXPECT_FALSE(std::regex_search(t.what, std::regex("[0-9][Ee][+-]?[0-9]"))) << name << ": " << t.what;
             EXPECT_TRUE(shots_.shoot(name, [this] { frame(); })) << name;
         }
     }
