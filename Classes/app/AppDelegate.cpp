@@ -19,6 +19,51 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#ifdef __EMSCRIPTEN__
+// The browser page's Export and Import buttons (web/page/savefile.js): the
+// files pass through fixed paths of the page's in-memory file system, and a
+// file the page accepted waits in the save folder for the next start, which
+// reads it in before anything else opens the save.
+namespace {
+constexpr const char* kPageExport = "/tmp/deepshot-export.json";
+constexpr const char* kPageImport = "/tmp/deepshot-import.json";
+constexpr const char* kPageError = "/tmp/deepshot-save-error.txt";
+constexpr const char* kPendingImport = "import-pending.json";
+
+int answerPage(const savetransfer::Outcome& out) {
+    kelp::FileUtils::getInstance().writeStringToFile(out.ok ? "" : out.error, kPageError);
+    return out.ok ? 0 : 1;
+}
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE int deepshot_export_save() {
+    return answerPage(savetransfer::exportSave(ProgressStore::get(), kPageExport));
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int deepshot_check_save() { return answerPage(savetransfer::checkSave(kPageImport)); }
+
+void AppDelegate::importFromThePage(const std::string& folder, bool hadSave) {
+    const std::string pending = folder + kPendingImport;
+    struct stat st;
+    if (::stat(pending.c_str(), &st) != 0) return;
+    savetransfer::Outcome out = savetransfer::importSave(ProgressStore::get(), pending, folder, hadSave);
+    if (out.ok)
+        kelp::log("save: imported %zu keys from the page%s%s", out.keys,
+                  out.backup.empty() ? "" : "; the previous save is kept in ", out.backup.c_str());
+    else
+        kelp::log("save: the page's file was not imported (%s); the save is unchanged", out.error.c_str());
+    // Once only, taken or not; the copy to IndexedDB keeps the import and the removal.
+    ::unlink(pending.c_str());
+    EM_ASM({
+        if (Module.persistSaves) Module.persistSaves();
+    });
+}
+#endif
 
 AppDelegate::AppDelegate() {
     registerOption("demo", false, "show the engine's demonstration scene instead of the game");
@@ -53,11 +98,17 @@ std::optional<int> AppDelegate::runEarlyCommand() {
 std::optional<int> AppDelegate::runSaveCommand() {
     const kelp::RunOptions& o = getRunOptions();
     const bool exporting = o.has("export-save");
-    if (!exporting && !o.has("import-save")) return std::nullopt;
     const std::string folder = kelp::FileUtils::getInstance().getWritablePath();
     const std::string savePath = folder + "save.sqlite";
     struct stat st;
     const bool hadSave = ::stat(savePath.c_str(), &st) == 0;
+#ifdef __EMSCRIPTEN__
+    if (!exporting && !o.has("import-save")) {
+        importFromThePage(folder, hadSave);
+        return std::nullopt;
+    }
+#endif
+    if (!exporting && !o.has("import-save")) return std::nullopt;
     if (exporting) {
         const std::string file = o.get("export-save");
         if (!hadSave) {

@@ -31,6 +31,10 @@ public:
     std::optional<int> runEarlyCommand() override;
     /// --export-save FILE / --import-save FILE on the save folder (docs/save-data.md).
     std::optional<int> runSaveCommand() override;
+#ifdef __EMSCRIPTEN__
+    /// A save the browser page took from the player, read in at the start.
+    static void importFromThePage(const std::string& folder, bool hadSave);
+#endif
 
     /// The launch sequence of the game (without the demo switch): true when
     /// the loading scene was started.

@@ -92,7 +92,9 @@ void writeKeys(Writer& w, const Cells& cells) {
         switch (cell.type) {
         case UserDefault::kInteger: w.Int64(cell.integer); break;
         case UserDefault::kReal: w.Double(cell.real); break;
-        case UserDefault::kText: w.String(cell.bytes.data(), static_cast<rapidjson::SizeType>(cell.bytes.size())); break;
+        case UserDefault::kText:
+            w.String(cell.bytes.data(), static_cast<rapidjson::SizeType>(cell.bytes.size()));
+            break;
         default: w.String(toBase64(cell.bytes).c_str()); break;
         }
         w.EndObject();
@@ -132,8 +134,7 @@ bool readCell(const std::string& key, const rapidjson::Value& v, Cell& cell, std
         error = "key \"" + key + "\": " + why;
         return false;
     };
-    if (!v.IsObject() || v.MemberCount() != 2 || !v.HasMember("type") || !v.HasMember("value") ||
-        !v["type"].IsString())
+    if (!v.IsObject() || v.MemberCount() != 2 || !v.HasMember("type") || !v.HasMember("value") || !v["type"].IsString())
         return fail("expected {\"type\": ..., \"value\": ...}");
     const std::string type = v["type"].GetString();
     const rapidjson::Value& value = v["value"];
@@ -255,8 +256,9 @@ bool parseExport(const std::string& text, Cells& out, std::string& error) {
     d.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag |
             rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
     if (d.HasParseError()) {
-        error = "not a save export: not JSON, or cut short (" + std::string(rapidjson::GetParseError_En(d.GetParseError())) +
-                " at byte " + std::to_string(d.GetErrorOffset()) + ")";
+        error = "not a save export: not JSON, or cut short (" +
+                std::string(rapidjson::GetParseError_En(d.GetParseError())) + " at byte " +
+                std::to_string(d.GetErrorOffset()) + ")";
         return false;
     }
     if (!d.IsObject() || !d.HasMember("format") || !d["format"].IsString() ||
@@ -321,6 +323,20 @@ Outcome exportSave(UserDefault& store, const std::string& path) {
     return o;
 }
 
+Outcome checkSave(const std::string& path) {
+    Outcome o;
+    std::string text;
+    Cells cells;
+    if (!readFile(path, text, o.error)) return o;
+    if (!parseExport(text, cells, o.error)) {
+        o.error = path + ": " + o.error;
+        return o;
+    }
+    o.ok = true;
+    o.keys = cells.size();
+    return o;
+}
+
 Outcome importSave(UserDefault& store, const std::string& path, const std::string& backupDir, bool hadSave) {
     Outcome o;
     std::string text;
@@ -340,7 +356,8 @@ Outcome importSave(UserDefault& store, const std::string& path, const std::strin
         const std::string base = dir + "save-backup-" + utcStamp(now);
         std::string backup = base + ".json";
         struct stat st;
-        for (int n = 2; ::stat(backup.c_str(), &st) == 0 && n < 1000; ++n) backup = base + "-" + std::to_string(n) + ".json";
+        for (int n = 2; ::stat(backup.c_str(), &st) == 0 && n < 1000; ++n)
+            backup = base + "-" + std::to_string(n) + ".json";
         if (!kelp::FileUtils::getInstance().writeStringToFile(exportText(current, now), backup)) {
             o.error = "cannot keep the current save in " + backup + " (see the log above)";
             return o;

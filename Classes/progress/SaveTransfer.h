@@ -34,11 +34,14 @@ bool parseExport(const std::string& text, Cells& out, std::string& error);
 
 struct Outcome {
     bool ok = false;
-    std::string error;   ///< why not, one line naming the problem
-    size_t keys = 0;     ///< keys written or read
-    std::string backup;  ///< import: the file the previous save was kept in ("" = there was none)
+    std::string error;  ///< why not, one line naming the problem
+    size_t keys = 0;    ///< keys written or read
+    std::string backup; ///< import: the file the previous save was kept in ("" = there was none)
 };
 
+/// Reads and checks the export in `path` without changing anything (the
+/// browser page asks before it restarts the game on a file).
+Outcome checkSave(const std::string& path);
 /// Writes the whole of `store` to `path` (replaced atomically).
 Outcome exportSave(kelp::UserDefault& store, const std::string& path);
 /// Reads `path` into `store`: checks it, keeps what the store held as an

@@ -325,6 +325,11 @@ class Run:
                                   "gzip_bytes": os.path.getsize(path + ".gz") if os.path.exists(path + ".gz") else None}
 
 
+# Saves moved between the desktop and the page (tests/web/save_transfer.py).
+from save_transfer import test_save_moves_between_desktop_and_browser  # noqa: E402
+Run.test_save_moves_between_desktop_and_browser = test_save_moves_between_desktop_and_browser
+
+
 # Overwrites the store's record in the game's IndexedDB database with bytes
 # that are no SQLite file (its journal records dropped); returns the keys.
 DAMAGE_SAVE_JS = """
