@@ -74,18 +74,25 @@ bool pathExists(const std::string& p) {
 // Runs a statement without results; returns the SQLite code.
 int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-// Why a store could not be used. Only a broken file is moved aside: a store
-// that is merely locked by another process, or a full disk, is left alone.
+// Why a store could not be used. Only a file proven damaged is moved aside: a
+// store that is merely locked by another process, in a read-only folder or on
+// a full disk (SQLITE_CANTOPEN, SQLITE_READONLY, SQLITE_FULL, SQLITE_BUSY) is
+// left alone and shown read-only.
 struct OpenFailure {
     std::string reason;
     bool brokenFile = false;
+    /// The file is a sound database whose kv table cannot take writes (no
+    /// unique key, a view): its rows are copied into the fresh store.
+    bool salvage = false;
 };
 
 bool isBrokenFileCode(int rc) {
     int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_CANTOPEN ||
-           primary == SQLITE_FORMAT;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
+
+constexpr const char* kUpsertSql =
+    "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 
 OpenFailure failure(sqlite3* db, int rc, const std::string& what) {
     return OpenFailure{what + sqlite3_errmsg(db), isBrokenFileCode(rc)};
@@ -114,13 +121,21 @@ OpenFailure checkAndPrepare(sqlite3* db, int busyTimeoutMs) {
 
     // A database whose kv table has another shape is as useless as a corrupt one.
     st = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'kv'", -1, &st,
-                            nullptr);
+    rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = 'kv' ORDER BY type = 'table' DESC", -1,
+                            &st, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
-    bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+    const unsigned char* kvType = rc == SQLITE_ROW ? sqlite3_column_text(st, 0) : nullptr;
+    const std::string kind = kvType ? reinterpret_cast<const char*>(kvType) : "";
     sqlite3_finalize(st);
-    if (rc != SQLITE_ROW) return failure(db, rc, "");
-    if (hasTable) {
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failure(db, rc, "");
+    if (!kind.empty() && kind != "table") {
+        // A view (or an index) named kv passes every read and fails every
+        // write, session after session.
+        OpenFailure f{"kv is a " + kind + ", not a table", true};
+        f.salvage = kind == "view";
+        return f;
+    }
+    if (!kind.empty()) {
         st = nullptr;
         rc = sqlite3_prepare_v2(db, "SELECT key, value FROM kv LIMIT 1", -1, &st, nullptr);
         bool shapeOk = rc == SQLITE_OK;
@@ -128,6 +143,16 @@ OpenFailure checkAndPrepare(sqlite3* db, int busyTimeoutMs) {
         sqlite3_finalize(st);
         if (!shapeOk) return OpenFailure{std::string("table kv has another shape: ") + sqlite3_errmsg(db), true};
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failure(db, rc, "table kv: ");
+        // Every write is an upsert on the key: without a unique key on it the
+        // statement does not even prepare. Preparing writes nothing.
+        st = nullptr;
+        rc = sqlite3_prepare_v2(db, kUpsertSql, -1, &st, nullptr);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) {
+            OpenFailure f{std::string("table kv has no unique key: ") + sqlite3_errmsg(db), true};
+            f.salvage = true;
+            return f;
+        }
     }
 
     st = nullptr;
@@ -147,10 +172,12 @@ OpenFailure checkAndPrepare(sqlite3* db, int busyTimeoutMs) {
     return OpenFailure{};
 }
 
-sqlite3* openDb(const std::string& path, int busyTimeoutMs, OpenFailure& error) {
+// `create`: make the file when it is absent. The save itself is only ever
+// created by createFresh, so a failed first launch leaves no empty file.
+sqlite3* openDb(const std::string& path, int busyTimeoutMs, OpenFailure& error, bool create = true) {
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc = sqlite3_open_v2(
+        path.c_str(), &db, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = OpenFailure{db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), isBrokenFileCode(rc)};
         sqlite3_close(db);
@@ -225,21 +252,34 @@ bool isEmptyFile(const std::string& p) {
 
 // Builds a new store beside `path` and renames it into place, so a kill
 // during the first launch leaves either no store or a whole one, never an
-// empty file that would look like a lost save.
-void createFresh(const std::string& path, int busyTimeoutMs) {
+// empty file that would look like a lost save. A build that fails (a full
+// disk, a read-only folder) leaves nothing behind; the reason is in `why`.
+bool createFresh(const std::string& path, int busyTimeoutMs, std::string* why = nullptr) {
     const std::string tmp = path + ".new";
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((tmp + suffix).c_str());
+    auto removeTmp = [&tmp] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((tmp + suffix).c_str());
+    };
+    removeTmp();
     OpenFailure error;
     sqlite3* db = openDb(tmp, busyTimeoutMs, error);
-    if (!db) return; // the open of the real path reports why
     // Back to a rollback journal for the rename: a WAL would stay named after
     // the temporary file. The real open switches it to WAL again.
-    exec(db, "PRAGMA journal_mode=DELETE");
-    sqlite3_close_v2(db);
+    const bool built = db && exec(db, "PRAGMA journal_mode=DELETE") == SQLITE_OK;
+    const std::string reason = db ? sqlite3_errmsg(db) : error.reason;
+    if (db) sqlite3_close_v2(db);
+    // A file without its schema (only what a full disk let through) must not
+    // take the save's name.
+    struct stat st;
+    if (!built || ::stat(tmp.c_str(), &st) != 0 || st.st_size == 0) {
+        if (why) *why = reason.empty() || reason == "not an error" ? "the new store could not be written" : reason;
+        removeTmp();
+        return false;
+    }
+    syncFile(tmp);
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        log("UserDefault: cannot create %s: %s", path.c_str(), std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return;
+        if (why) *why = std::strerror(errno);
+        removeTmp();
+        return false;
     }
     size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
@@ -248,6 +288,118 @@ void createFresh(const std::string& path, int busyTimeoutMs) {
         ::fsync(fd);
         ::close(fd);
     }
+    return true;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    char buf[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n == 0) break;
+        ok = n > 0 && ::write(out, buf, static_cast<size_t>(n)) == n;
+    }
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0) ok = false;
+    return ok;
+}
+
+bool isRegularFile(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void removeView(const std::string& dir) {
+    if (dir.empty()) return;
+    for (const char* name : {"/save.sqlite", "/save.sqlite-wal", "/save.sqlite-shm", "/save.sqlite-journal"})
+        ::unlink((dir + name).c_str());
+    ::rmdir(dir.c_str());
+}
+
+// A view of a store this process may not write (another process holds it
+// exclusively, its folder is read-only, the disk is full): its files copied
+// into a private folder and opened there, so the progress shows; an
+// unfinished journal or the WAL is applied to the copy, never to the store.
+// Without room for a copy the main file is read into memory (the WAL's last
+// commits are then not seen). `dir` is the folder to remove at close.
+sqlite3* openView(const std::string& path, std::string& dir, std::string& why) {
+    dir.clear();
+    const char* tmpEnv = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmpEnv && *tmpEnv ? tmpEnv : "/tmp") + "/deepshot-save-view-XXXXXX";
+    if (::mkdtemp(tmpl.data())) {
+        dir = tmpl;
+        const std::string copy = dir + "/save.sqlite";
+        bool ok = copyFile(path, copy);
+        for (const char* suffix : {"-wal", "-journal"})
+            if (ok && isRegularFile(path + suffix)) ok = copyFile(path + suffix, copy + suffix);
+        OpenFailure error;
+        sqlite3* db = ok ? openDb(copy, 100, error, false) : nullptr;
+        if (db) return db;
+        why = ok ? error.reason : "no room for a copy";
+        removeView(dir);
+        dir.clear();
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    std::string bytes;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    sqlite3* db = nullptr;
+    if (bytes.empty() ||
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        why = "cannot read it";
+        return nullptr;
+    }
+    auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+    if (image) std::memcpy(image, bytes.data(), bytes.size());
+    // A WAL-mode file says so in its header (bytes 18 and 19 are 2); a copy
+    // in memory has no WAL, so it is read as a rollback-journal file.
+    if (image && bytes.size() >= 20 && image[18] == 2) image[18] = image[19] = 1;
+    if (!image || sqlite3_deserialize(db, "main", image, static_cast<sqlite3_int64>(bytes.size()),
+                                      static_cast<sqlite3_int64>(bytes.size()),
+                                      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) != SQLITE_OK) {
+        why = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    OpenFailure error = checkAndPrepare(db, 100);
+    if (!error.reason.empty()) {
+        why = error.reason;
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// Copies the rows of a store kept aside (its kv a view or without a unique
+// key) into the fresh one: the later of two rows for one key wins.
+int salvageRows(sqlite3* db, const std::string& aside) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS aside", -1, &st, nullptr) != SQLITE_OK) return -1;
+    sqlite3_bind_text(st, 1, aside.c_str(), -1, SQLITE_TRANSIENT);
+    const int attached = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (attached != SQLITE_DONE) return -1;
+    int copied = -1;
+    if (exec(db, "BEGIN IMMEDIATE") == SQLITE_OK) {
+        if (exec(db, "INSERT OR REPLACE INTO kv(key, value) SELECT key, value FROM aside.kv WHERE key IS NOT NULL") ==
+                SQLITE_OK &&
+            exec(db, "COMMIT") == SQLITE_OK) {
+            copied = sqlite3_changes(db);
+        } else {
+            exec(db, "ROLLBACK");
+        }
+    }
+    exec(db, "DETACH DATABASE aside");
+    return copied;
 }
 
 std::function<void()>& writeObserver() {
@@ -329,26 +481,88 @@ UserDefault::UserDefault(const std::string& filePath, int openTimeoutMs)
                 path_.c_str(), aside.c_str());
     }
 
-    const bool onDisk = path_ != ":memory:" && path_.rfind("file:", 0) != 0;
-    if (onDisk && !pathExists(path_)) createFresh(path_, openTimeoutMs);
+    onDisk_ = path_ != ":memory:" && path_.rfind("file:", 0) != 0;
+    // Something else where the store belongs (a folder) is no store at all.
+    struct stat st;
+    const bool inTheWay = onDisk_ && ::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
+    std::string createWhy;
+    if (onDisk_ && !pathExists(path_)) createFresh(path_, openTimeoutMs, &createWhy);
     OpenFailure error;
-    db_ = openDb(path_, openTimeoutMs, error);
+    if (inTheWay) {
+        error = OpenFailure{"not a file", true};
+    } else if (onDisk_ && !pathExists(path_)) {
+        error = OpenFailure{createWhy.empty() ? "cannot create it" : createWhy, false};
+    } else {
+        db_ = openDb(path_, openTimeoutMs, error, !onDisk_);
+    }
     if (!db_ && error.brokenFile && pathExists(path_)) {
         std::string aside = moveAside(path_);
         if (!aside.empty()) {
             log("UserDefault: save store %s is unusable (%s); moved it to %s and started a fresh store", path_.c_str(),
                 error.reason.c_str(), aside.c_str());
-            if (onDisk) createFresh(path_, openTimeoutMs);
-            db_ = openDb(path_, openTimeoutMs, error);
+            const bool salvage = error.salvage;
+            if (onDisk_) createFresh(path_, openTimeoutMs, &createWhy);
+            db_ = openDb(path_, openTimeoutMs, error, !onDisk_);
+            if (db_ && salvage) {
+                const int copied = salvageRows(db_, aside);
+                if (copied >= 0)
+                    log("UserDefault: %d values of %s copied into the fresh store", copied, aside.c_str());
+                else
+                    log("UserDefault: the values of %s could not be copied: %s", aside.c_str(), sqlite3_errmsg(db_));
+            }
         }
+    }
+    if (!db_ && onDisk_) {
+        // Not proven damaged: locked by another process, a read-only folder, a
+        // full disk. The progress shows from a view of the file; the writes
+        // are held and the store is opened for writing again at each retry.
+        readOnly_ = true;
+        busyLogged_ = true;
+        std::string why = "there is no save yet";
+        if (pathExists(path_)) db_ = openView(path_, viewDir_, why);
+        const std::string shown =
+            db_ ? "its progress is shown read-only" : "starting without its progress (" + why + ")";
+        log("UserDefault: cannot write save store %s (%s); %s, changes are held in memory and the store is tried "
+            "again every second",
+            path_.c_str(), error.reason.c_str(), shown.c_str());
     }
     if (!db_) {
         // Keep the game playable; nothing will survive this run and the log says so.
-        log("UserDefault: cannot open save store %s (%s); progress of this run will not be saved", path_.c_str(),
-            error.reason.c_str());
+        if (!onDisk_)
+            log("UserDefault: cannot open save store %s (%s); progress of this run will not be saved", path_.c_str(),
+                error.reason.c_str());
         db_ = openDb(":memory:", openTimeoutMs, error);
     }
     if (db_) sqlite3_busy_timeout(db_, openTimeoutMs < kWriteTimeoutMs ? openTimeoutMs : kWriteTimeoutMs);
+}
+
+bool UserDefault::reattach(int busyTimeoutMs) {
+    if (!readOnly_ || !onDisk_) return !readOnly_;
+    if (!pathExists(path_) && !createFresh(path_, busyTimeoutMs)) return false;
+    OpenFailure error;
+    sqlite3* db = openDb(path_, busyTimeoutMs, error, false);
+    if (!db && error.brokenFile && pathExists(path_)) {
+        // Damaged meanwhile (the view was taken before): as at open.
+        std::string aside = moveAside(path_);
+        if (aside.empty()) return false;
+        log("UserDefault: save store %s is unusable (%s); moved it to %s and started a fresh store", path_.c_str(),
+            error.reason.c_str(), aside.c_str());
+        if (!createFresh(path_, busyTimeoutMs)) return false;
+        db = openDb(path_, busyTimeoutMs, error, false);
+    }
+    if (!db) return false;
+    for (sqlite3_stmt*& st : statements_) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+    sqlite3_close_v2(db_);
+    removeView(viewDir_);
+    viewDir_.clear();
+    db_ = db;
+    readOnly_ = false;
+    sqlite3_busy_timeout(db_, openTimeoutMs_ < kWriteTimeoutMs ? openTimeoutMs_ : kWriteTimeoutMs);
+    log("UserDefault: save store %s can be written again", path_.c_str());
+    return true;
 }
 
 UserDefault::~UserDefault() {
@@ -364,8 +578,9 @@ UserDefault::~UserDefault() {
     depth_ = 0;
     if (!held_.empty()) {
         // Quitting may wait as long as opening did.
+        reattach(openTimeoutMs_);
         sqlite3_busy_timeout(db_, openTimeoutMs_);
-        if (!commitHeld(true)) {
+        if (readOnly_ || !commitHeld(true)) {
             log("UserDefault: %zu values could not be written to %s before closing; they are lost", held_.size(),
                 path_.c_str());
         } else if (!kSyncsItself) {
@@ -377,13 +592,14 @@ UserDefault::~UserDefault() {
         st = nullptr;
     }
     sqlite3_close_v2(db_);
+    removeView(viewDir_);
 }
 
 sqlite3_stmt* UserDefault::statement(Statement which) {
     static const char* const kSql[kStatementCount] = {
         "SELECT value FROM kv WHERE key = ?1",
         "SELECT 1 FROM kv WHERE key = ?1",
-        "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        kUpsertSql,
         "DELETE FROM kv WHERE key = ?1",
     };
     sqlite3_stmt*& st = statements_[which];
@@ -466,6 +682,10 @@ bool UserDefault::commitHeld(bool force) {
     if (depth_ > 0 || !db_) return false;
     const long long now = steadyMs();
     if (!force && retryAtMs_ != 0 && now < retryAtMs_) return false;
+    if (readOnly_ && !reattach(openTimeoutMs_ < kWriteTimeoutMs ? openTimeoutMs_ : kWriteTimeoutMs)) {
+        retryAtMs_ = now + retryIntervalMs_;
+        return false;
+    }
 
     int rc = exec(db_, "BEGIN IMMEDIATE");
     std::string failedKey;

@@ -2,8 +2,12 @@
 // The key-value store: typed values under string keys in one SQLite table
 // `kv(key TEXT PRIMARY KEY, value)` in the save folder ("save.sqlite"). Each
 // write outside a Transaction is one commit; the writes inside one are a
-// single commit, so a crash keeps all of them or none. A store that cannot be
-// opened or is corrupt is moved aside with a log line and a fresh one starts.
+// single commit, so a crash keeps all of them or none. A store proven damaged
+// (corrupt, not a database, a kv table that cannot take writes) is moved
+// aside with a log line and a fresh one starts. One that merely cannot be
+// opened for writing (locked exclusively by another process, a read-only
+// folder, a full disk) is shown from a read-only view, its writes are held,
+// and opening it for writing is tried again with every retry.
 //
 // The store never makes the frame wait on another process: a write that
 // finds the file locked is held in memory (and read back from there), one log
@@ -88,6 +92,13 @@ public:
     /// Values written but not committed yet (inside a scope, or held while
     /// the store was locked).
     size_t heldWrites() const { return held_.size(); }
+    /// False while writes cannot reach the file: another process holds it,
+    /// its folder is read-only or the disk is full. The writes are held
+    /// meanwhile (and read back) and written once the store takes them.
+    bool writesReachTheFile() const { return !readOnly_ && !busyLogged_; }
+    /// True while the store is shown from a read-only view because it could
+    /// not be opened for writing (each retry tries that again).
+    bool isReadOnlyView() const { return readOnly_; }
     /// Commits inside one of these do not ask the worker for a sync: a
     /// killed process still keeps them (they are in the kernel already), a
     /// power cut keeps them once syncInBackground() or a later ordinary
@@ -143,6 +154,9 @@ private:
     void put(const char* key, Cell cell);
     bool read(const char* key, Cell& out);
     bool commitHeld(bool force);
+    /// Opens the store for writing in place of the read-only view; true when
+    /// it is writable now.
+    bool reattach(int busyTimeoutMs);
 
     /// The statements every read and write runs, prepared once (parsing them
     /// cost more than running them); kept reset between uses.
@@ -170,6 +184,9 @@ private:
     std::atomic<long> syncsDone_{0};
     bool busyLogged_ = false; ///< the "held" line was logged for this stretch
     long long retryAtMs_ = 0; ///< steady-clock time of the next attempt after a failure
+    bool onDisk_ = false;     ///< a file, not ":memory:" or a URI
+    bool readOnly_ = false;   ///< db_ is a view (or memory): writes stay held until reattach()
+    std::string viewDir_;     ///< the view's private copy, removed at close
 };
 
 } // namespace kelp

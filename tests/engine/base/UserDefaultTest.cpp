@@ -276,8 +276,9 @@ TEST(UserDefault, StoreLockedByAnotherProcessIsNotMovedAside) {
               SQLITE_OK);
     basetest::LogCapture capture;
     {
-        UserDefault ud(path, 100); // waits for the busy timeout, then gives up
-        EXPECT_TRUE(capture.has({path, "not be saved"})) << capture.dump();
+        UserDefault ud(path, 100); // waits for the busy timeout, then shows a view of it
+        EXPECT_TRUE(capture.has({path, "shown read-only"})) << capture.dump();
+        EXPECT_EQ(ud.getIntegerForKey("coins"), 5);
     }
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -394,7 +395,7 @@ TEST(UserDefault, UnopenablePathFallsBackToMemoryWithLogLine) {
     UserDefault ud(tmp.file("file/save.sqlite")); // parent is a file
     ud.setIntegerForKey("k", 3);
     EXPECT_EQ(ud.getIntegerForKey("k"), 3);
-    EXPECT_TRUE(capture.has({"not be saved"})) << capture.dump();
+    EXPECT_TRUE(capture.has({"cannot write save store", "there is no save yet"})) << capture.dump();
 }
 
 TEST(UserDefault, UnsyncedCommitsAreWrittenAndSyncedInTheBackground) {
