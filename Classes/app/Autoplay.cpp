@@ -20,7 +20,7 @@
 #include "progress/GameData.h"
 #include "ui/guide/GuideLayer.h"
 #include "ui/upgrade/CannonUpgradeInfoNode.h"
-#include "ui/upgrade/UpgradeRowParts.h"
+#include "ui/upgrade/RowParts.h"
 #include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
 
 #include "kelp/app/Application.h"
@@ -91,14 +91,14 @@ template <class Panel, class Info>
 Offer bestOffer(Panel* panel, const Info& info) {
     if (!panel || !panel->isVisibleInTree()) return {};
     // The biggest step the wallet covers: fewer taps for the same levels.
-    const upgradeparts::MoreGroup* groups[] = {&panel->getHundredGroup(), &panel->getTenGroup()};
+    const rowparts::MoreGroup* groups[] = {&panel->getHundredGroup(), &panel->getTenGroup()};
     const BigNumInfo prices[] = {info.hundredUpgradeCost, info.tenUpgradeCost};
     for (int i = 0; i < 2; ++i) {
-        if (groups[i]->isShown() && tappable(groups[i]->item) && upgradeparts::canAfford(prices[i])) {
+        if (groups[i]->isShown() && tappable(groups[i]->item) && rowparts::canAfford(prices[i])) {
             return {groups[i]->item, prices[i]};
         }
     }
-    if (tappable(panel->getUpgradeItem()) && upgradeparts::canAfford(info.upgradeCost)) {
+    if (tappable(panel->getUpgradeItem()) && rowparts::canAfford(info.upgradeCost)) {
         return {panel->getUpgradeItem(), info.upgradeCost};
     }
     return {};

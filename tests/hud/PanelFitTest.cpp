@@ -43,7 +43,7 @@ TEST_F(PanelFitTest, LongestNameAndLargestAmountsKeepToTheirPlaces) {
         panel->getAttackLabel()->setString(most);
         panel->getCostLabel()->setString(most);
         panel->getGainLabel()->setString(gain);
-        for (const upgradeparts::MoreGroup* g : {&panel->getTenGroup(), &panel->getHundredGroup()}) {
+        for (const rowparts::MoreGroup* g : {&panel->getTenGroup(), &panel->getHundredGroup()}) {
             ASSERT_TRUE(g->exists());
             g->cost->setString(most);
             g->gain->setString(gain);

@@ -8,7 +8,7 @@
 #include "ui/MenuHelper.h"
 #include "ui/VoButton.h"
 #include "ui/VoLableTTF.h"
-#include "ui/upgrade/TabRowParts.h"
+#include "ui/upgrade/RowParts.h"
 
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
@@ -76,7 +76,7 @@ void CannonInfoLayer::placeContent() {
 }
 
 void CannonInfoLayer::initUI() {
-    using tabrow::addText;
+    using rowparts::addText;
     // Everything is laid out for a 960 x 540 window round its centre.
     content = kelp::Node::create();
     content->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
@@ -90,8 +90,8 @@ void CannonInfoLayer::initUI() {
     addInfoPlate(content, "di_tm.png", kelp::Size(693, 480), kelp::Vec2(0.5f, 0.5f), centre, -1);
     addInfoPlate(content, "di_ls.png", kelp::Size(675, 458), kelp::Vec2(0.5f, 0.5f), centre, 0);
     addInfoPlate(content, "kuang2.png", kelp::Size(658, 340), kelp::Vec2(0.5f, 0.0f), kelp::Vec2(centre.x, 73), 1);
-    tabrow::addSprite(content, formatText("itemCannon%d.jpg", id).c_str(), kelp::Vec2(380, 450), 1.0f, 2);
-    tabrow::addSprite(content, "di_hui.png", kelp::Vec2(428, 470), 1.0f, 1, kelp::Vec2(0, 0.5f));
+    rowparts::addSprite(content, formatText("itemCannon%d.jpg", id).c_str(), kelp::Vec2(380, 450), 1.0f, 2);
+    rowparts::addSprite(content, "di_hui.png", kelp::Vec2(428, 470), 1.0f, 1, kelp::Vec2(0, 0.5f));
     addText(content, LoadString(30 + id), 16, kelp::Vec2(470, 470), 2);
     addText(content, formatText("lv.%d", data->getViceCannonLevel(id)), 16, kelp::Vec2(457, 440), 2);
     addText(content, LoadString(284), 16, kelp::Vec2(546, 440), 2);
@@ -110,8 +110,8 @@ void CannonInfoLayer::initUI() {
         const bool left = g % 2 == 0;
         const float iconX = left ? 197.0f : 519.0f;
         const float textX = left ? 242.0f : 567.0f;
-        tabrow::addSprite(content, formatText("%d_%d.jpg", id - 1, g + 1).c_str(), kelp::Vec2(iconX, 368 - 82.0f * r),
-                          1.0f, 20);
+        rowparts::addSprite(content, formatText("%d_%d.jpg", id - 1, g + 1).c_str(), kelp::Vec2(iconX, 368 - 82.0f * r),
+                            1.0f, 20);
         addText(content, LoadString(98 + 8 * id + g), 18, kelp::Vec2(textX, 381 - 82.0f * r), 10, kelp::Vec2(0, 0.5f));
         addText(content, LoadString(178 + 8 * id + g), 14, kelp::Vec2(textX, 348 - 82.0f * r), 10, kelp::Vec2(0, 0.5f));
         if (left) {
@@ -122,6 +122,6 @@ void CannonInfoLayer::initUI() {
 }
 
 void CannonInfoLayer::close(kelp::Ref* /*sender*/) {
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     removeFromParent();
 }

@@ -10,7 +10,7 @@
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Menu.h"
 
-using namespace upgradeparts;
+using namespace rowparts;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "progress/Purchase.h"
 #include "ui/MenuHelper.h"
 #include "ui/VoButton.h"
-#include "ui/upgrade/TabRowParts.h"
+#include "ui/upgrade/RowParts.h"
 
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/ui/Label.h"
@@ -44,10 +44,10 @@ bool GodPurchaseItem::init(GodPurchaseInfo* rowInfo, int /*index*/) {
         plate->setAnchorPoint(kelp::Vec2(0, 0));
         addChild(plate, 0);
     }
-    tabrow::addSprite(this, info->iconFrame.c_str(), kelp::Vec2(42, 37), 1.0f, 2);
-    tabrow::addText(this, info->text, 16, kelp::Vec2(203, 20), 20, kelp::Vec2(0, 0));
+    rowparts::addSprite(this, info->iconFrame.c_str(), kelp::Vec2(42, 37), 1.0f, 2);
+    rowparts::addText(this, info->text, 16, kelp::Vec2(203, 20), 20, kelp::Vec2(0, 0));
     if (VoButton* button = VoButton::create(
-            isBuyable() ? tabrow::kBuyImage : tabrow::kDearImage, "", [this](kelp::Ref* s) { Click(s); }, true,
+            isBuyable() ? rowparts::kBuyImage : rowparts::kDearImage, "", [this](kelp::Ref* s) { Click(s); }, true,
             kGodBuyButtonSize)) {
         button->setAnchorPoint(kelp::Vec2(0, 0));
         button->setPosition(kelp::Vec2(86, 6));
@@ -57,8 +57,8 @@ bool GodPurchaseItem::init(GodPurchaseInfo* rowInfo, int /*index*/) {
         addChild(menu, 1);
         buyItem = button;
     }
-    tabrow::addSprite(this, tabrow::kCrystalIcon, kelp::Vec2(224, 57), 0.5f, 2);
-    priceLabel = tabrow::addNumber(this, std::to_string(info->price), kelp::Vec2(250, 59), 0.5f, 11);
+    rowparts::addSprite(this, rowparts::kCrystalIcon, kelp::Vec2(224, 57), 0.5f, 2);
+    priceLabel = rowparts::addNumber(this, std::to_string(info->price), kelp::Vec2(250, 59), 0.5f, 11);
     return true;
 }
 
@@ -67,15 +67,15 @@ bool GodPurchaseItem::isBuyable() const {
 }
 
 void GodPurchaseItem::updateData() {
-    tabrow::setText(priceLabel, std::to_string(info->price));
+    rowparts::setText(priceLabel, std::to_string(info->price));
     if (!buyItem) return;
-    updateScale9Sprite(buyItem, isBuyable() ? tabrow::kBuyImage : tabrow::kDearImage, kGodBuyButtonSize);
+    updateScale9Sprite(buyItem, isBuyable() ? rowparts::kBuyImage : rowparts::kDearImage, kGodBuyButtonSize);
     buyItem->setEnabled(isBuyable());
 }
 
 void GodPurchaseItem::Click(kelp::Ref* /*sender*/) {
     if (!isBuyable()) return;
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     purchase::withCrystals(
         info->price,
         [this] {

@@ -10,7 +10,7 @@
 #include "ui/Qel_toast.h"
 #include "ui/VoButton.h"
 #include "ui/VoLableTTF.h"
-#include "ui/upgrade/TabRowParts.h"
+#include "ui/upgrade/RowParts.h"
 
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
@@ -48,23 +48,23 @@ GodUpgradeInfoItem::~GodUpgradeInfoItem() { delete info; }
 bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
     info = rowInfo;
     if (!info || !kelp::Node::init()) return false;
-    tabrow::addRowFrame(this, info->iconFrame, info->name);
-    skillLabel = tabrow::addText(this, info->skillText, 14, kelp::Vec2(89, 25), 2, kelp::Vec2(0, 0));
-    attackLabel = tabrow::addText(this, info->attackText, 14, kelp::Vec2(89, 6), 2, kelp::Vec2(0, 0));
-    tabrow::setDescColour(skillLabel);
-    tabrow::setDescColour(attackLabel);
-    levelLabel = tabrow::addLevel(this, info->level, kelp::Vec2(200, 48));
-    if (VoButton* button = VoButton::create(isUpgradable() ? tabrow::kBuyImage : tabrow::kDearImage,
+    rowparts::addRowFrame(this, info->iconFrame, info->name);
+    skillLabel = rowparts::addText(this, info->skillText, 14, kelp::Vec2(89, 25), 2, kelp::Vec2(0, 0));
+    attackLabel = rowparts::addText(this, info->attackText, 14, kelp::Vec2(89, 6), 2, kelp::Vec2(0, 0));
+    rowparts::setDescColour(skillLabel);
+    rowparts::setDescColour(attackLabel);
+    levelLabel = rowparts::addLevel(this, info->level, kelp::Vec2(200, 48));
+    if (VoButton* button = VoButton::create(isUpgradable() ? rowparts::kBuyImage : rowparts::kDearImage,
                                             [this](kelp::Ref* s) { Click(s); })) {
-        button->setPosition(tabrow::kButtonAt);
+        button->setPosition(rowparts::kButtonAt);
         button->setTag(10);
         kelp::Menu* menu = kelp::Menu::create(button, nullptr);
         menu->setPosition(kelp::Vec2(0, 0));
         addChild(menu, 0);
         upgradeItem = button;
     }
-    tabrow::addSprite(this, tabrow::kCrystalIcon, kelp::Vec2(308, 57), 0.5f, 10);
-    costLabel = tabrow::addPrice(this, std::to_string(info->cost), 10);
+    rowparts::addSprite(this, rowparts::kCrystalIcon, kelp::Vec2(308, 57), 0.5f, 10);
+    costLabel = rowparts::addPrice(this, std::to_string(info->cost), 10);
     return true;
 }
 
@@ -76,10 +76,10 @@ bool GodUpgradeInfoItem::isUpgradable() const {
 void GodUpgradeInfoItem::updateData() {
     if (skillLabel) skillLabel->setString(info->skillText);
     if (attackLabel) attackLabel->setString(info->attackText);
-    tabrow::setLevel(levelLabel, info->level);
+    rowparts::setLevel(levelLabel, info->level);
     if (auto* button = dynamic_cast<VoButton*>(upgradeItem))
-        button->setImage(isUpgradable() ? tabrow::kBuyImage : tabrow::kDearImage, false, kelp::Size(0, 0));
-    tabrow::setPrice(costLabel, std::to_string(info->cost));
+        button->setImage(isUpgradable() ? rowparts::kBuyImage : rowparts::kDearImage, false, kelp::Size(0, 0));
+    rowparts::setPrice(costLabel, std::to_string(info->cost));
 }
 
 void GodUpgradeInfoItem::Click(kelp::Ref* /*sender*/) {
@@ -89,7 +89,7 @@ void GodUpgradeInfoItem::Click(kelp::Ref* /*sender*/) {
         return;
     }
     if (!purchase::crystalsCover(info->cost)) return;
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     purchase::withCrystals(info->cost, [this, gods] {
         gods->AddGodLevel(info->godId);
         info->read(info->godId);

@@ -7,7 +7,7 @@
 #include "progress/Purchase.h"
 #include "ui/BattleUi.h"
 #include "ui/VoLableTTF.h"
-#include "ui/upgrade/UpgradeRowParts.h"
+#include "ui/upgrade/RowParts.h"
 
 #include "kelp/ui/Label.h"
 
@@ -36,28 +36,28 @@ bool MainCannonBattleItem::init(MainBattleInfo* rowInfo) {
     info->hundredUpgradeCost = data->getMainHundredUpgradeCost();
     hideMoreTimer = sinceLastClick = 0.0f;
 
-    tabrow::addRowFrame(this, info->iconFrame, info->name);
-    levelLabel = tabrow::addLevel(this, info->level);
-    tabrow::addSprite(this, tabrow::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
-    attackLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
-    const bool buyable = upgradeparts::canAfford(info->upgradeCost);
-    upgradeItem = tabrow::addButton(this, buyable, tabrow::kButtonAt, 2, kMainRowButtonTag,
-                                    [this](kelp::Ref* s) { BattleClick(s); });
-    tabrow::setButton(upgradeItem, buyable, true);
-    tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
-    costLabel = tabrow::addPrice(this, GetBigNumInfoExp(info->upgradeCost), 10);
-    captionLabel = tabrow::addText(this, LoadString(277), 16, tabrow::kButtonCaptionAt, 10);
-    gainLabel = tabrow::addText(this, upgradeparts::gainCaption(info->nextAttackAdded), 14, tabrow::kButtonGainAt, 10);
+    rowparts::addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = rowparts::addLevel(this, info->level);
+    rowparts::addSprite(this, rowparts::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
+    attackLabel = rowparts::addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
+    const bool buyable = rowparts::canAfford(info->upgradeCost);
+    upgradeItem = rowparts::addButton(this, buyable, rowparts::kButtonAt, 2, kMainRowButtonTag,
+                                      [this](kelp::Ref* s) { BattleClick(s); });
+    rowparts::setButton(upgradeItem, buyable, true);
+    rowparts::addSprite(this, rowparts::kCoinIcon, rowparts::kButtonCoinAt, 0.5f, 10);
+    costLabel = rowparts::addPrice(this, GetBigNumInfoExp(info->upgradeCost), 10);
+    captionLabel = rowparts::addText(this, LoadString(277), 16, rowparts::kButtonCaptionAt, 10);
+    gainLabel = rowparts::addText(this, rowparts::gainCaption(info->nextAttackAdded), 14, rowparts::kButtonGainAt, 10);
     return true;
 }
 
 void MainCannonBattleItem::updateData() {
-    tabrow::setFitted(gainLabel, upgradeparts::gainCaption(info->nextAttackAdded), tabrow::kButtonTextWidth);
-    tabrow::setPrice(costLabel, GetBigNumInfoExp(info->upgradeCost));
-    tabrow::setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), true);
-    tabrow::setFitted(captionLabel, LoadString(277), tabrow::kButtonTextWidth);
-    tabrow::setText(attackLabel, GetBigNumInfoExp(info->attack));
-    tabrow::setLevel(levelLabel, info->level);
+    rowparts::setFitted(gainLabel, rowparts::gainCaption(info->nextAttackAdded), rowparts::kButtonTextWidth);
+    rowparts::setPrice(costLabel, GetBigNumInfoExp(info->upgradeCost));
+    rowparts::setButton(upgradeItem, rowparts::canAfford(info->upgradeCost), true);
+    rowparts::setFitted(captionLabel, LoadString(277), rowparts::kButtonTextWidth);
+    rowparts::setText(attackLabel, GetBigNumInfoExp(info->attack));
+    rowparts::setLevel(levelLabel, info->level);
     ShowMoreUpgrade(true);
 }
 
@@ -80,7 +80,7 @@ void MainCannonBattleItem::BattleTenClick(kelp::Ref* /*sender*/) { buy(10, info-
 void MainCannonBattleItem::BattleHundredClick(kelp::Ref* /*sender*/) { buy(100, info->hundredUpgradeCost); }
 
 void MainCannonBattleItem::buy(int levels, BigNumInfo price) {
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     noteOneLevelClick();
     // A tap that got through while the wallet changed still pays nothing it
     // lacks; the price shown before the raise is the price paid.

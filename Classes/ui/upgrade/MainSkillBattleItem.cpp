@@ -6,8 +6,7 @@
 #include "progress/CannonData.h"
 #include "progress/Purchase.h"
 #include "ui/VoLableTTF.h"
-#include "ui/upgrade/TabRowParts.h"
-#include "ui/upgrade/UpgradeRowParts.h"
+#include "ui/upgrade/RowParts.h"
 
 #include "kelp/ui/Label.h"
 
@@ -49,23 +48,23 @@ MainSkillBattleItem::~MainSkillBattleItem() { delete info; }
 bool MainSkillBattleItem::init(MainSkillBattleInfo* rowInfo) {
     info = rowInfo;
     if (!info || !kelp::Node::init()) return false;
-    tabrow::addRowFrame(this, info->iconFrame, info->name);
-    levelLabel = tabrow::addLevel(this, info->level);
-    descLabel = tabrow::addText(this, info->desc, 14, kelp::Vec2(80, 14), 2, kelp::Vec2(0, 0.5f));
-    tabrow::setDescColour(descLabel);
-    buyItem = tabrow::addButton(this, isBuyable(), tabrow::kButtonAt, 2, 10 + info->skillIndex,
-                                [this](kelp::Ref* s) { BattleClick(s); });
-    tabrow::setButton(buyItem, isBuyable(), true);
-    tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
-    costLabel = tabrow::addPrice(this, GetBigNumInfoExp(info->cost), 20);
-    statusLabel = tabrow::addText(this, statusText(), 16, tabrow::kButtonCaptionAt, 20);
-    effectLabel = tabrow::addText(this, "", 14, tabrow::kButtonGainAt, 10);
+    rowparts::addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = rowparts::addLevel(this, info->level);
+    descLabel = rowparts::addText(this, info->desc, 14, kelp::Vec2(80, 14), 2, kelp::Vec2(0, 0.5f));
+    rowparts::setDescColour(descLabel);
+    buyItem = rowparts::addButton(this, isBuyable(), rowparts::kButtonAt, 2, 10 + info->skillIndex,
+                                  [this](kelp::Ref* s) { BattleClick(s); });
+    rowparts::setButton(buyItem, isBuyable(), true);
+    rowparts::addSprite(this, rowparts::kCoinIcon, rowparts::kButtonCoinAt, 0.5f, 10);
+    costLabel = rowparts::addPrice(this, GetBigNumInfoExp(info->cost), 20);
+    statusLabel = rowparts::addText(this, statusText(), 16, rowparts::kButtonCaptionAt, 20);
+    effectLabel = rowparts::addText(this, "", 14, rowparts::kButtonGainAt, 10);
     updateData();
     return true;
 }
 
 bool MainSkillBattleItem::isBuyable() const {
-    return upgradeparts::canAfford(info->cost) && CannonData::getInstance()->getMainCannonLevel() >= info->needLevel;
+    return rowparts::canAfford(info->cost) && CannonData::getInstance()->getMainCannonLevel() >= info->needLevel;
 }
 
 std::string MainSkillBattleItem::statusText() const {
@@ -75,12 +74,13 @@ std::string MainSkillBattleItem::statusText() const {
 }
 
 void MainSkillBattleItem::updateData() {
-    tabrow::setLevel(levelLabel, info->level);
-    tabrow::setFitted(descLabel, info->desc, tabrow::kSecondLineWidth);
-    tabrow::setButton(buyItem, isBuyable(), true);
-    tabrow::setPrice(costLabel, GetBigNumInfoExp(info->cost));
-    tabrow::setFitted(statusLabel, statusText(), tabrow::kButtonTextWidth);
-    tabrow::setFitted(effectLabel, info->level > 0 ? LoadString(281 + info->skillIndex) : "", tabrow::kButtonTextWidth);
+    rowparts::setLevel(levelLabel, info->level);
+    rowparts::setFitted(descLabel, info->desc, rowparts::kSecondLineWidth);
+    rowparts::setButton(buyItem, isBuyable(), true);
+    rowparts::setPrice(costLabel, GetBigNumInfoExp(info->cost));
+    rowparts::setFitted(statusLabel, statusText(), rowparts::kButtonTextWidth);
+    rowparts::setFitted(effectLabel, info->level > 0 ? LoadString(281 + info->skillIndex) : "",
+                        rowparts::kButtonTextWidth);
 }
 
 void MainSkillBattleItem::updateDataAndNode() { info->readFigures(); }
@@ -88,7 +88,7 @@ void MainSkillBattleItem::updateDataAndNode() { info->readFigures(); }
 void MainSkillBattleItem::BattleClick(kelp::Ref* /*sender*/) {
     const BigNumInfo price = info->cost;
     if (!isBuyable()) return;
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     purchase::withCoins(price, [this] {
         CannonData::getInstance()->AddMainSkillLevel(info->skillId, 1);
         info->readFigures();

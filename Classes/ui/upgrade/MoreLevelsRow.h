@@ -4,14 +4,14 @@
 // vice cannon rows (MoreUpgradeRow) alike: the x10 and x100 groups, which two
 // one-level buys under 1 s apart reveal, and the free-running period at
 // whose end they hide again unless a buy with the x100 group showing
-// restarted it. `Group` is the look of the groups (the panels' or the tab
-// rows'): it tells whether it exists and is shown, and shows or hides
-// itself. The owner forwards the frame time. Main thread only.
+// restarted it. The groups (rowparts::MoreGroup) are drawn in the row's look,
+// the panels' or the tab rows'. The owner forwards the frame time. Main
+// thread only.
 #include "core/BigNumInfo.h"
 #include "progress/Purchase.h"
 #include "ui/upgrade/BuyRow.h"
+#include "ui/upgrade/RowParts.h"
 
-template <class Group>
 class MoreLevelsRow : public BuyRow {
 public:
     /// Two one-level buys closer than this reveal x10 / x100.
@@ -22,7 +22,7 @@ public:
     virtual void ShowMoreUpgrade(bool refreshOnly) = 0;
     /// Hides the x10 and x100 groups that are shown.
     void HideMoreClick() {
-        for (Group* g : {&tenGroup, &hundredGroup}) {
+        for (rowparts::MoreGroup* g : {&tenGroup, &hundredGroup}) {
             if (g->isShown()) g->setShown(false);
         }
     }
@@ -49,8 +49,8 @@ public:
 
     float getHideMoreTimer() const { return hideMoreTimer; }
     float getSinceLastClick() const { return sinceLastClick; }
-    const Group& getTenGroup() const { return tenGroup; }
-    const Group& getHundredGroup() const { return hundredGroup; }
+    const rowparts::MoreGroup& getTenGroup() const { return tenGroup; }
+    const rowparts::MoreGroup& getHundredGroup() const { return hundredGroup; }
 
 protected:
     /// `hideMoreSeconds`: the period after which the groups hide.
@@ -79,6 +79,6 @@ protected:
     float hideMoreTimer = 0.0f;
     float sinceLastClick = 0.0f;
     const float hideMoreSeconds;
-    Group tenGroup;
-    Group hundredGroup;
+    rowparts::MoreGroup tenGroup;
+    rowparts::MoreGroup hundredGroup;
 };

@@ -4,9 +4,9 @@
 // groups and their timers of every such row (MoreLevelsRow), in the look of
 // the upgrade screen's rows, with a 3.5 s period.
 #include "ui/upgrade/MoreLevelsRow.h"
-#include "ui/upgrade/TabRowParts.h"
+#include "ui/upgrade/RowParts.h"
 
-class MoreUpgradeRow : public MoreLevelsRow<tabrow::MoreGroup> {
+class MoreUpgradeRow : public MoreLevelsRow {
 public:
     static constexpr float kHideMoreSeconds = 3.5f;
 

@@ -4,8 +4,7 @@
 #include "media/SoundManager.h"
 #include "progress/CannonData.h"
 #include "progress/Purchase.h"
-#include "ui/upgrade/TabRowParts.h"
-#include "ui/upgrade/UpgradeRowParts.h"
+#include "ui/upgrade/RowParts.h"
 
 #include "kelp/ui/Label.h"
 
@@ -29,33 +28,33 @@ PurchaseMainCannonBattleItem* PurchaseMainCannonBattleItem::create(PurchaseMainB
 bool PurchaseMainCannonBattleItem::init(PurchaseMainBattleInfo* rowInfo) {
     if (!rowInfo || !kelp::Node::init()) return false;
     info = rowInfo;
-    tabrow::addRowFrame(this, info->iconFrame, info->name);
-    levelLabel = tabrow::addLevel(this, info->level);
-    VoLableTTF* desc = tabrow::addText(this, "", 14, kelp::Vec2(87, 12), 2, kelp::Vec2(0, 0.5f));
-    tabrow::setDescColour(desc);
-    tabrow::setFitted(desc, LoadString(30), tabrow::kSecondLineWidth - 7.0f);
-    const bool buyable = upgradeparts::canAfford(info->cost);
-    buyItem = tabrow::addButton(this, buyable, tabrow::kButtonAt, 2, 11, [this](kelp::Ref* s) { BattleClick(s); });
-    tabrow::setButton(buyItem, buyable, true);
-    tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
-    costLabel = tabrow::addPrice(this, GetBigNumInfoExp(info->cost), 10);
-    tabrow::setFitted(tabrow::addText(this, "", 16, tabrow::kButtonCaptionAt, 10), LoadString(277),
-                      tabrow::kButtonTextWidth);
-    tabrow::setFitted(tabrow::addText(this, "", 14, tabrow::kButtonGainAt, 10), LoadString(280),
-                      tabrow::kButtonTextWidth);
+    rowparts::addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = rowparts::addLevel(this, info->level);
+    VoLableTTF* desc = rowparts::addText(this, "", 14, kelp::Vec2(87, 12), 2, kelp::Vec2(0, 0.5f));
+    rowparts::setDescColour(desc);
+    rowparts::setFitted(desc, LoadString(30), rowparts::kSecondLineWidth - 7.0f);
+    const bool buyable = rowparts::canAfford(info->cost);
+    buyItem = rowparts::addButton(this, buyable, rowparts::kButtonAt, 2, 11, [this](kelp::Ref* s) { BattleClick(s); });
+    rowparts::setButton(buyItem, buyable, true);
+    rowparts::addSprite(this, rowparts::kCoinIcon, rowparts::kButtonCoinAt, 0.5f, 10);
+    costLabel = rowparts::addPrice(this, GetBigNumInfoExp(info->cost), 10);
+    rowparts::setFitted(rowparts::addText(this, "", 16, rowparts::kButtonCaptionAt, 10), LoadString(277),
+                        rowparts::kButtonTextWidth);
+    rowparts::setFitted(rowparts::addText(this, "", 14, rowparts::kButtonGainAt, 10), LoadString(280),
+                        rowparts::kButtonTextWidth);
     return true;
 }
 
 void PurchaseMainCannonBattleItem::updateData() {
-    tabrow::setLevel(levelLabel, info->level);
-    tabrow::setButton(buyItem, upgradeparts::canAfford(info->cost), true);
-    tabrow::setPrice(costLabel, GetBigNumInfoExp(info->cost));
+    rowparts::setLevel(levelLabel, info->level);
+    rowparts::setButton(buyItem, rowparts::canAfford(info->cost), true);
+    rowparts::setPrice(costLabel, GetBigNumInfoExp(info->cost));
 }
 
 void PurchaseMainCannonBattleItem::BattleClick(kelp::Ref* /*sender*/) {
     const BigNumInfo price = info->cost;
     if (!purchase::coinsCover(price)) return;
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     purchase::withCoins(price, [this] {
         CannonData::getInstance()->AddMainCannonPurchaseSkillLevel(1);
         info->read();

@@ -11,7 +11,7 @@
 #include "ui/upgrade/AssistTabNode.h"
 #include "ui/upgrade/BattleTabNode.h"
 #include "ui/upgrade/GodTabNode.h"
-#include "ui/upgrade/TabRowParts.h"
+#include "ui/upgrade/RowParts.h"
 
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
@@ -39,7 +39,7 @@ const kelp::Vec2 kPanelCorner(414, 13);
 constexpr float kPanelEdge = 16.0f;
 
 kelp::Label* headerNumber(kelp::Node* parent, const std::string& text, const kelp::Vec2& position) {
-    return tabrow::addNumber(parent, text, position, kHeaderNumberScale, 11);
+    return rowparts::addNumber(parent, text, position, kHeaderNumberScale, 11);
 }
 
 kelp::Scale9Sprite* addPanel(kelp::Node* parent, const char* frame, const kelp::Size& size, const kelp::Vec2& position,
@@ -162,11 +162,11 @@ void UpgradeLayer::initUI() {
     auto remember = [](std::vector<kelp::Node*>& group, kelp::Node* n) {
         if (n) group.push_back(n);
     };
-    kelp::Sprite* coinIcon = tabrow::addSprite(c, "q_jb.png", kelp::Vec2(145, 504), 1.0f, 10);
+    kelp::Sprite* coinIcon = rowparts::addSprite(c, "q_jb.png", kelp::Vec2(145, 504), 1.0f, 10);
     coinLabel = headerNumber(c, GetBigNumInfoExp(data->GetMyCoin()), kelp::Vec2(160, 502));
-    kelp::Sprite* crystalIcon = tabrow::addSprite(c, "q_sw.png", kelp::Vec2(145, 502), 1.0f, 1078);
+    kelp::Sprite* crystalIcon = rowparts::addSprite(c, "q_sw.png", kelp::Vec2(145, 502), 1.0f, 1078);
     crystalLabel = headerNumber(c, std::to_string(data->GetCrystalNum()), kelp::Vec2(160, 502));
-    kelp::Sprite* attackIcon = tabrow::addSprite(c, "q_sh.png", kelp::Vec2(303, 502), 1.0f, 10);
+    kelp::Sprite* attackIcon = rowparts::addSprite(c, "q_sh.png", kelp::Vec2(303, 502), 1.0f, 10);
     mainAttackLabel = headerNumber(c, GetBigNumInfoExp(cannons->getMainCannonAttack(true)), kelp::Vec2(316, 502));
     viceAttackLabel = headerNumber(c, GetBigNumInfoExp(cannons->getTotalViceCannonAttack()), kelp::Vec2(316, 502));
     for (kelp::Node* n : {static_cast<kelp::Node*>(coinIcon), static_cast<kelp::Node*>(coinLabel),
@@ -233,22 +233,22 @@ void UpgradeLayer::ShowTab(int index) {
 }
 
 void UpgradeLayer::showBattle(kelp::Ref* /*sender*/) {
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     ShowTab(kBattleTab);
 }
 
 void UpgradeLayer::showAssist(kelp::Ref* /*sender*/) {
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     ShowTab(kAssistTab);
 }
 
 void UpgradeLayer::showGod(kelp::Ref* /*sender*/) {
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     ShowTab(kGodTab);
 }
 
 void UpgradeLayer::HideUpgradeLayer(kelp::Ref* /*sender*/) {
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     if (battleUi) {
         battleUi->HideUpgradeLayerNotify();
         battleUi->ShowRightLeftBtn();
@@ -258,20 +258,20 @@ void UpgradeLayer::HideUpgradeLayer(kelp::Ref* /*sender*/) {
 
 void UpgradeLayer::close(kelp::Ref* /*sender*/) {
     if (battleUi) battleUi->HideUpgradeLayerNotify();
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     removeFromParent();
 }
 
-void UpgradeLayer::ShowCurrentCoin(BigNumInfo coins) { tabrow::setText(coinLabel, GetBigNumInfoExp(coins)); }
+void UpgradeLayer::ShowCurrentCoin(BigNumInfo coins) { rowparts::setText(coinLabel, GetBigNumInfoExp(coins)); }
 
-void UpgradeLayer::ShowCurrentCrystal(int crystals) { tabrow::setText(crystalLabel, std::to_string(crystals)); }
+void UpgradeLayer::ShowCurrentCrystal(int crystals) { rowparts::setText(crystalLabel, std::to_string(crystals)); }
 
 void UpgradeLayer::ShowMainCannonAttack() {
-    tabrow::setText(mainAttackLabel, GetBigNumInfoExp(CannonData::getInstance()->getMainCannonAttack(true)));
+    rowparts::setText(mainAttackLabel, GetBigNumInfoExp(CannonData::getInstance()->getMainCannonAttack(true)));
 }
 
 void UpgradeLayer::ShowViceCannonAttack(int /*slot*/) {
-    tabrow::setText(viceAttackLabel, GetBigNumInfoExp(CannonData::getInstance()->getTotalViceCannonAttack()));
+    rowparts::setText(viceAttackLabel, GetBigNumInfoExp(CannonData::getInstance()->getTotalViceCannonAttack()));
 }
 
 void UpgradeLayer::ReloadData() {
@@ -295,8 +295,8 @@ void UpgradeLayer::showGuide(float /*dt*/) {
         battleUi->ShowScreenGuide(centre, kelp::Size(kSpotBox.width * scale, kSpotBox.height * scale), stringId, key);
     };
     auto hideLaterTabs = [this] {
-        tabrow::showIf(tabButtons[kAssistTab], false);
-        tabrow::showIf(tabButtons[kGodTab], false);
+        rowparts::showIf(tabButtons[kAssistTab], false);
+        rowparts::showIf(tabButtons[kGodTab], false);
     };
     switch (g) {
     case 2:

@@ -10,7 +10,7 @@
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 
-using namespace upgradeparts;
+using namespace rowparts;
 
 namespace {
 
@@ -28,12 +28,13 @@ void UpgradeRow::buildRow(const RowLayout& layout, const std::string& iconFrame,
         nameLabel->setPosition(kelp::Vec2(38, 39));
         contentNode->addChild(nameLabel, kZName);
     }
-    addIf(contentNode, createFrameSprite(kAttackIcon, kelp::Vec2(47, 16), kelp::Vec2(0.5f, 0.5f), 0.7f), kAttackIconZ);
+    addIf(contentNode, createFrameSprite(kPanelAttackIcon, kelp::Vec2(47, 16), kelp::Vec2(0.5f, 0.5f), 0.7f),
+          kAttackIconZ);
     attackLabel = createNumberLabel(currentValue(), kelp::Vec2(0.0f, 0.5f), kelp::Vec2(57, 16), 0.35f);
     addIf(contentNode, attackLabel, kZNumber);
 
     const UpgradeOffer one = offer(1);
-    upgradeItem = createMenuSprite(buttonImageFor(one.price), [this](kelp::Ref* s) { BattleClick(s); });
+    upgradeItem = createMenuSprite(panelButtonImage(one.price), [this](kelp::Ref* s) { BattleClick(s); });
     if (upgradeItem) {
         upgradeItem->setPosition(kelp::Vec2(137, 27));
         upgradeItem->setTag(kUpgradeTag);
@@ -41,7 +42,8 @@ void UpgradeRow::buildRow(const RowLayout& layout, const std::string& iconFrame,
         menu->setPosition(kelp::Vec2(0, 0));
         contentNode->addChild(menu, layout.upgradeMenuZ);
     }
-    addIf(contentNode, createFrameSprite(kCoinIcon, kelp::Vec2(105, 40), kelp::Vec2(0.5f, 0.5f), 0.5f), kZCoinIcon);
+    addIf(contentNode, createFrameSprite(kPanelCoinIcon, kelp::Vec2(105, 40), kelp::Vec2(0.5f, 0.5f), 0.5f),
+          kZCoinIcon);
     costLabel = createNumberLabel(one.price, kelp::Vec2(0.0f, 0.5f), kelp::Vec2(111, 40), 0.5f);
     addIf(contentNode, costLabel, kZNumber);
     gainLabel = VoLableTTF::create(gainCaption(one.gain).c_str(), "Arial", 16);
@@ -61,8 +63,8 @@ void UpgradeRow::fitTexts() {
     fitWidth(attackLabel, 41.0f, 0.35f);
     fitWidth(costLabel, 58.0f, 0.5f);
     fitWidth(gainLabel, 64.0f, 1.0f);
-    tenGroup.fitTexts(kTenLayout);
-    hundredGroup.fitTexts(kHundredLayout);
+    tenGroup.fitTexts(kPanelTenLayout);
+    hundredGroup.fitTexts(kPanelHundredLayout);
 }
 
 void UpgradeRow::refreshRow() {
@@ -70,7 +72,7 @@ void UpgradeRow::refreshRow() {
     const UpgradeOffer one = offer(1);
     if (gainLabel) gainLabel->setString(gainCaption(one.gain));
     setNumber(costLabel, one.price);
-    updateSprite(upgradeItem, buttonImageFor(one.price));
+    updateSprite(upgradeItem, panelButtonImage(one.price));
     setNumber(attackLabel, currentValue());
     // A row hidden for the tutorial appears once it has something to sell.
     if (canAfford(one.price)) setVisible(true);
@@ -82,9 +84,9 @@ void UpgradeRow::ShowMoreUpgrade(bool refreshOnly) {
     if (!hasOffer()) return;
     const UpgradeOffer ten = offer(10);
     const UpgradeOffer hundred = offer(100);
-    showMoreGroup(tenGroup, refreshOnly, contentNode, kTenLayout, ten.price, ten.gain,
+    showMoreGroup(tenGroup, refreshOnly, contentNode, kPanelTenLayout, ten.price, ten.gain, false,
                   [this](kelp::Ref* s) { BattleTenClick(s); });
-    showMoreGroup(hundredGroup, refreshOnly, contentNode, kHundredLayout, hundred.price, hundred.gain,
+    showMoreGroup(hundredGroup, refreshOnly, contentNode, kPanelHundredLayout, hundred.price, hundred.gain, false,
                   [this](kelp::Ref* s) { BattleHundredClick(s); });
 }
 

@@ -13,7 +13,6 @@
 #include "kelp/math/Vec2.h"
 #include "ui/BattleUi.h"
 #include "ui/upgrade/MoreLevelsRow.h"
-#include "ui/upgrade/UpgradeRowParts.h"
 
 #include <string>
 
@@ -30,7 +29,7 @@ struct UpgradeOffer {
     BigNumInfo gain;
 };
 
-class UpgradeRow : public MoreLevelsRow<upgradeparts::MoreGroup> {
+class UpgradeRow : public MoreLevelsRow {
 public:
     /// How far a background tap slides the content, and in how long.
     static constexpr float kSlideDistance = 140.0f;

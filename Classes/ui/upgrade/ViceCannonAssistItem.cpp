@@ -7,7 +7,7 @@
 #include "progress/Purchase.h"
 #include "ui/BattleUi.h"
 #include "ui/VoLableTTF.h"
-#include "ui/upgrade/UpgradeRowParts.h"
+#include "ui/upgrade/RowParts.h"
 
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
@@ -36,14 +36,14 @@ bool ViceCannonAssistItem::init(ViceCannonAssistInfo* rowInfo) {
     if (!info || !kelp::Node::init()) return false;
     hideMoreTimer = sinceLastClick = 0.0f;
     resetInfo(info->id);
-    tabrow::addRowFrame(this, info->iconFrame, info->name);
-    levelLabel = tabrow::addLevel(this, info->level);
-    upgradeItem = tabrow::addButton(this, upgradeparts::canAfford(info->upgradeCost), tabrow::kButtonAt, 0, 0,
-                                    [this](kelp::Ref* s) { BattleClick(s); });
-    tabrow::addSprite(this, tabrow::kCoinIcon, tabrow::kButtonCoinAt, 0.5f, 10);
-    costLabel = tabrow::addPrice(this, GetBigNumInfoExp(info->upgradeCost), 10);
-    captionLabel = tabrow::addText(this, "", 16, tabrow::kButtonCaptionAt, 10);
-    gainLabel = tabrow::addText(this, "", 14, tabrow::kButtonGainAt, 10);
+    rowparts::addRowFrame(this, info->iconFrame, info->name);
+    levelLabel = rowparts::addLevel(this, info->level);
+    upgradeItem = rowparts::addButton(this, rowparts::canAfford(info->upgradeCost), rowparts::kButtonAt, 0, 0,
+                                      [this](kelp::Ref* s) { BattleClick(s); });
+    rowparts::addSprite(this, rowparts::kCoinIcon, rowparts::kButtonCoinAt, 0.5f, 10);
+    costLabel = rowparts::addPrice(this, GetBigNumInfoExp(info->upgradeCost), 10);
+    captionLabel = rowparts::addText(this, "", 16, rowparts::kButtonCaptionAt, 10);
+    gainLabel = rowparts::addText(this, "", 14, rowparts::kButtonGainAt, 10);
     updateData();
     return true;
 }
@@ -55,35 +55,35 @@ void ViceCannonAssistItem::resetInfo(int id) {
 }
 
 void ViceCannonAssistItem::updateData() {
-    tabrow::setLevel(levelLabel, info->level);
+    rowparts::setLevel(levelLabel, info->level);
     const int s = pendingViceSkill(info->id);
     const bool showAttack = s == -1 && info->level > 0;
     if (showAttack && !attackLabel) {
-        attackIcon = tabrow::addSprite(this, tabrow::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
-        attackLabel = tabrow::addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
+        attackIcon = rowparts::addSprite(this, rowparts::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
+        attackLabel = rowparts::addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
     }
-    tabrow::showIf(attackIcon, showAttack);
-    tabrow::showIf(attackLabel, showAttack);
-    if (showAttack) tabrow::setText(attackLabel, GetBigNumInfoExp(info->attack));
+    rowparts::showIf(attackIcon, showAttack);
+    rowparts::showIf(attackLabel, showAttack);
+    if (showAttack) rowparts::setText(attackLabel, GetBigNumInfoExp(info->attack));
     if (s != -1) {
         const std::string text = LoadString(177 + 8 * info->id + s);
         if (!skillText) {
-            skillText = tabrow::addText(this, text, 14, kelp::Vec2(80, 14), kSkillTextZ, kelp::Vec2(0, 0.5f));
-            tabrow::setDescColour(skillText);
+            skillText = rowparts::addText(this, text, 14, kelp::Vec2(80, 14), kSkillTextZ, kelp::Vec2(0, 0.5f));
+            rowparts::setDescColour(skillText);
         } else {
             skillText->setString(text);
         }
-        upgradeparts::fitWidth(skillText, tabrow::kSecondLineWidth, 1.0f);
+        rowparts::fitWidth(skillText, rowparts::kSecondLineWidth, 1.0f);
     }
-    tabrow::showIf(skillText, s != -1);
+    rowparts::showIf(skillText, s != -1);
 
-    tabrow::setButton(upgradeItem, upgradeparts::canAfford(info->upgradeCost), false);
-    tabrow::setPrice(costLabel, GetBigNumInfoExp(info->upgradeCost));
-    tabrow::setFitted(captionLabel,
-                      s != -1 ? LoadString(97 + 8 * info->id + s) : LoadString(info->level > 0 ? 277 : 276),
-                      tabrow::kButtonTextWidth);
-    tabrow::setFitted(gainLabel, s != -1 ? std::string() : upgradeparts::gainCaption(info->nextAttackAdded),
-                      tabrow::kButtonTextWidth);
+    rowparts::setButton(upgradeItem, rowparts::canAfford(info->upgradeCost), false);
+    rowparts::setPrice(costLabel, GetBigNumInfoExp(info->upgradeCost));
+    rowparts::setFitted(captionLabel,
+                        s != -1 ? LoadString(97 + 8 * info->id + s) : LoadString(info->level > 0 ? 277 : 276),
+                        rowparts::kButtonTextWidth);
+    rowparts::setFitted(gainLabel, s != -1 ? std::string() : rowparts::gainCaption(info->nextAttackAdded),
+                        rowparts::kButtonTextWidth);
     ShowMoreUpgrade(true);
 }
 
@@ -99,7 +99,7 @@ BigNumInfo ViceCannonAssistItem::moreGain(int levels) const {
 
 void ViceCannonAssistItem::BattleClick(kelp::Ref* /*sender*/) {
     if (!purchase::coinsCover(info->upgradeCost)) return;
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     noteOneLevelClick();
     const int id = info->id;
     const int s = pendingViceSkill(id);
@@ -123,7 +123,7 @@ void ViceCannonAssistItem::BattleHundredClick(kelp::Ref* /*sender*/) { buyLevels
 
 void ViceCannonAssistItem::buyLevels(int levels, BigNumInfo price) {
     if (!purchase::coinsCover(price)) return;
-    SoundManager::sharedSoundManager()->playEffect(tabrow::kClickSound, false);
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     hideMoreTimer = 0.0f;
     purchase::withCoins(price, [this, levels] {
         CannonData::getInstance()->AddViceCannonLevel(info->id, levels);

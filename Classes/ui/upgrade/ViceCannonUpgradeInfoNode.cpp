@@ -13,7 +13,7 @@
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 
-using namespace upgradeparts;
+using namespace rowparts;
 
 namespace {
 
