@@ -72,9 +72,10 @@ TEST_F(LoadingScreenLayoutTest, TheLogoAndTheDamagedContentMessageFitEveryWindow
             EXPECT_TRUE(inside(band, window)) << describe(band);
             // Under the logo's middle, so the logo still shows.
             EXPECT_LT(band.getMidY(), logo.getMidY());
-            if (VoLableTTF* version = screen->getVersionLabel()) {
-                EXPECT_FALSE(testsupport::overlap(kelp::worldBoundingBox(*version), band));
-            }
+            VoLableTTF* version = screen->getVersionLabel();
+            ASSERT_NE(version, nullptr);
+            EXPECT_EQ(version->getString(), std::string("V") + DEEPSHOT_VERSION) << "the build's one version";
+            EXPECT_FALSE(testsupport::overlap(kelp::worldBoundingBox(*version), band));
             screen->release();
         }
     }
