@@ -8,10 +8,34 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <tuple>
 
 namespace kelp {
 
 namespace {
+
+// The pixels decoded from some bytes, for setKeepsDecoded(true): keyed by the
+// bytes' size and hash and whether they were premultiplied.
+struct KeptImages {
+    using Key = std::tuple<size_t, size_t, bool>;
+    struct Entry {
+        int width = 0, height = 0;
+        bool premultiplied = false;
+        std::vector<uint8_t> pixels;
+    };
+    std::mutex mutex;
+    bool on = false;
+    std::map<Key, Entry> entries;
+};
+
+KeptImages& keptImages() {
+    static KeptImages k;
+    return k;
+}
 constexpr size_t kCczHeader = 16;
 constexpr size_t kPvrHeader = 52;
 // Every format's declared size is checked against these before anything is
@@ -106,6 +130,13 @@ bool Image::initWithImageFile(const std::string& path, bool premultiply) {
     return initWithImageData(data->data(), data->size(), premultiply, path);
 }
 
+void Image::setKeepsDecoded(bool on) {
+    KeptImages& k = keptImages();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    k.on = on;
+    if (!on) k.entries.clear();
+}
+
 bool Image::initWithImageData(const uint8_t* data, size_t size, bool premultiply, const std::string& nameForLog) {
     pixels_.clear();
     width_ = height_ = 0;
@@ -114,6 +145,32 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, bool premultiply
         log("Image: '%s' is empty", nameForLog.c_str());
         return false;
     }
+    KeptImages& kept = keptImages();
+    std::optional<KeptImages::Key> key;
+    {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.on) {
+            const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+            key = KeptImages::Key(size, std::hash<std::string_view>()(bytes), premultiply);
+            auto it = kept.entries.find(*key);
+            if (it != kept.entries.end()) {
+                width_ = it->second.width;
+                height_ = it->second.height;
+                premultiplied_ = it->second.premultiplied;
+                pixels_ = it->second.pixels;
+                return true;
+            }
+        }
+    }
+    const bool ok = decode(data, size, premultiply, nameForLog);
+    if (ok && key) {
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        if (kept.on) kept.entries[*key] = KeptImages::Entry{width_, height_, premultiplied_, pixels_};
+    }
+    return ok;
+}
+
+bool Image::decode(const uint8_t* data, size_t size, bool premultiply, const std::string& nameForLog) {
     bool ok = (size >= 4 && std::memcmp(data, "CCZ!", 4) == 0) ? decodePvrCcz(data, size, nameForLog)
                                                                : decodeWithSdl(data, size, nameForLog);
     if (!ok) {

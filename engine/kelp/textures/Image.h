@@ -38,10 +38,16 @@ public:
     /// read without decoding; false for other data or a header that breaks off.
     static bool declaredSize(const uint8_t* data, size_t size, int& width, int& height);
 
+    /// On: every image decoded from bytes stays decoded for the rest of the
+    /// process, and the same bytes again are copied from there instead of
+    /// decoded (test processes load the same atlases in every case). Off by
+    /// default; failures are never kept, so each one logs again.
+    static void setKeepsDecoded(bool on);
     /// Builds a ".pvr.ccz" file (docs/formats.md) from straight-alpha RGBA pixels.
     static std::vector<uint8_t> encodePvrCcz(const uint8_t* rgba, int width, int height);
 
 private:
+    bool decode(const uint8_t* data, size_t size, bool premultiply, const std::string& nameForLog);
     bool decodePvrCcz(const uint8_t* data, size_t size, const std::string& nameForLog);
     bool decodeWithSdl(const uint8_t* data, size_t size, const std::string& nameForLog);
 

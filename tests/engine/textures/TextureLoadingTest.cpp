@@ -83,6 +83,35 @@ TEST_F(TextureLoading, PngDecodesToPremultipliedRgba) {
     EXPECT_EQ(straight.getData()[0], 200);
 }
 
+// Kept decodes answer by the bytes, not the name: a file rewritten under the
+// same name decodes afresh, the same bytes under another name come from the
+// kept copy, and a damaged file logs every time it is asked for.
+TEST_F(TextureLoading, KeptDecodesFollowTheBytes) {
+    Image::setKeepsDecoded(true);
+    writePng("a.png", 1, 1, {{200, 100, 50, 128}});
+    Image first, straight;
+    ASSERT_TRUE(first.initWithImageFile(path("a.png")));
+    ASSERT_TRUE(straight.initWithImageFile(path("a.png"), false));
+    EXPECT_EQ(straight.getData()[0], 200) << "premultiplied and straight copies are kept apart";
+    fs::copy_file(path("a.png"), path("b.png"));
+    Image again;
+    ASSERT_TRUE(again.initWithImageFile(path("b.png")));
+    EXPECT_EQ(again.getData(), first.getData());
+    EXPECT_TRUE(again.hasPremultipliedAlpha());
+    writePng("a.png", 2, 1, {BLUE, RED});
+    Image rewritten;
+    ASSERT_TRUE(rewritten.initWithImageFile(path("a.png")));
+    EXPECT_EQ(rewritten.getWidth(), 2);
+    EXPECT_EQ(rewritten.getData()[2], 255);
+    writeText("bad.png", "\x89PNG not really");
+    for (int i = 0; i < 2; ++i) {
+        Image bad;
+        EXPECT_FALSE(bad.initWithImageFile(path("bad.png")));
+    }
+    EXPECT_EQ(logsMentioning("bad.png"), 2);
+    Image::setKeepsDecoded(false);
+}
+
 TEST_F(TextureLoading, JpegDecodes) {
     std::vector<Rgba> px(16 * 16, RED);
     Image img;
