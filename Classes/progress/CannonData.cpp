@@ -104,17 +104,24 @@ BigNumInfo CannonData::getMainUpgradeBaseCost(int level) {
 
 BigNumInfo CannonData::getMainUpgradeCost() { return getMainUpgradeBaseCost(mainCannonLevel + 1); }
 
-BigNumInfo CannonData::getMainTenUpgradeCost() {
+const CannonData::LevelSums& CannonData::mainSums() {
+    LevelSums& m = mainLevelSums;
+    const float discount = godBonus(13);
+    if (m.first == mainCannonLevel + 1 && m.discount == discount) return m;
     BigNumInfo sum{0.0f, 0};
-    for (int i = 0; i < 10; ++i) sum = addResult(sum, getMainUpgradeBaseCost(mainCannonLevel + i + 1));
-    return sum;
+    for (int i = 0; i < 100; ++i) {
+        sum = addResult(sum, getMainUpgradeBaseCost(mainCannonLevel + i + 1));
+        if (i == 9) m.ten = sum;
+    }
+    m.hundred = sum;
+    m.first = mainCannonLevel + 1;
+    m.discount = discount;
+    return m;
 }
 
-BigNumInfo CannonData::getMainHundredUpgradeCost() {
-    BigNumInfo sum{0.0f, 0};
-    for (int i = 0; i < 100; ++i) sum = addResult(sum, getMainUpgradeBaseCost(mainCannonLevel + i + 1));
-    return sum;
-}
+BigNumInfo CannonData::getMainTenUpgradeCost() { return mainSums().ten; }
+
+BigNumInfo CannonData::getMainHundredUpgradeCost() { return mainSums().hundred; }
 
 void CannonData::addMainCannonLevel(int n) {
     // The level and the skills it grants in one commit.

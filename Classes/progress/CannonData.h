@@ -194,4 +194,18 @@ private:
     int clickTimes[7] = {-1, -1, -1, -1, -1, -1, -1}; ///< skill start times; -1 = not read
     int purchasedSkillClickTime = -1;                 ///< snipe strike start time; -1 = not read
     float buildViceCannonTime = -1.0f;                ///< seconds; -1 = not computed
+
+    /// The prices of the next ten and hundred levels, kept while the first of
+    /// them and the price bonus stay: the rows ask after every coin change,
+    /// and each sum prices a hundred levels. The ten are the hundred's first
+    /// ten terms, so one pass gives both, to the last bit as when asked apart.
+    struct LevelSums {
+        int first = -1;         ///< the first level summed; -1 = none kept
+        float discount = -1.0f; ///< the price bonus they were worked out with
+        BigNumInfo ten, hundred;
+    };
+    const LevelSums& mainSums();
+    const LevelSums& viceSums(int slot);
+    LevelSums mainLevelSums;
+    LevelSums viceLevelSums[11]; ///< by slot, 1 to 10
 };

@@ -181,21 +181,28 @@ BigNumInfo CannonData::getViceCannonCost(int slot) {
     return getViceCannonCostByLevelAndIdx(c ? c->level + 1 : 1, slot);
 }
 
-BigNumInfo CannonData::getViceTenCannonCost(int slot) {
+const CannonData::LevelSums& CannonData::viceSums(int slot) {
+    static const LevelSums none{-1, -1.0f, BigNumInfo{0.0f, 0}, BigNumInfo{0.0f, 0}};
+    if (slot < 1 || slot > 10) return none;
+    LevelSums& m = viceLevelSums[slot];
     const CannonInfo* c = findCannon(slot);
     const int next = c ? c->level + 1 : 1;
+    const float discount = godBonus(13);
+    if (m.first == next && m.discount == discount) return m;
     BigNumInfo sum{0.0f, 0};
-    for (int i = 0; i < 10; ++i) sum = addResult(sum, getViceCannonCostByLevelAndIdx(next + i, slot));
-    return sum;
+    for (int i = 0; i < 100; ++i) {
+        sum = addResult(sum, getViceCannonCostByLevelAndIdx(next + i, slot));
+        if (i == 9) m.ten = sum;
+    }
+    m.hundred = sum;
+    m.first = next;
+    m.discount = discount;
+    return m;
 }
 
-BigNumInfo CannonData::getViceHundredCannonCost(int slot) {
-    const CannonInfo* c = findCannon(slot);
-    const int next = c ? c->level + 1 : 1;
-    BigNumInfo sum{0.0f, 0};
-    for (int i = 0; i < 100; ++i) sum = addResult(sum, getViceCannonCostByLevelAndIdx(next + i, slot));
-    return sum;
-}
+BigNumInfo CannonData::getViceTenCannonCost(int slot) { return viceSums(slot).ten; }
+
+BigNumInfo CannonData::getViceHundredCannonCost(int slot) { return viceSums(slot).hundred; }
 
 int CannonData::GetStudySkillId(int slot) const {
     const CannonInfo* c = findCannon(slot);
