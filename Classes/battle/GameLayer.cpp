@@ -86,16 +86,6 @@ void newFishHook(BaseFish* fish) {
 
 GameLayer* GameLayer::getInstance() { return s_instance; }
 
-BigNumInfo& GameLayer::stageDamage() {
-    static BigNumInfo v;
-    return v;
-}
-
-BigNumInfo& GameLayer::stageBudget() {
-    static BigNumInfo v;
-    return v;
-}
-
 bool& GameLayer::firstFrameDone() {
     static bool v = false;
     return v;
@@ -103,16 +93,6 @@ bool& GameLayer::firstFrameDone() {
 
 bool& GameLayer::timeAwardPending() {
     static bool v = true;
-    return v;
-}
-
-int& GameLayer::lastSpawnKind() {
-    static int v = -1;
-    return v;
-}
-
-int& GameLayer::lastCreditPath() {
-    static int v = -1;
     return v;
 }
 
@@ -130,9 +110,7 @@ GameLayer* GameLayer::create() {
 
 bool GameLayer::init() {
     kelp::log("game init");
-    flow.bossComeShown = false;
     battleTime = 0.0f;
-    flow.stageChanging = false;
     hud.cannonUpgradeInfo = nullptr;
     hud.viceCannonUpgradeInfo = nullptr;
 
@@ -140,9 +118,6 @@ bool GameLayer::init() {
 
     winSize = kelp::Director::getInstance()->getVisibleSize();
     fireTimer = 0.0f;
-    flow.spawnTimer = flow.coinFishTimer = flow.boxFishTimer = flow.creditFishTimer = 0.0f;
-    flow.currentStageType = 0;
-    flow.bossPhase = false;
     boss = nullptr;
     laser = nullptr;
 
@@ -163,8 +138,7 @@ bool GameLayer::init() {
     schedule(&GameLayer::SaveCoin, kSaveCoinInterval);
     schedule([this](float dt) { screen.updateBanners(dt); }, "banners");
 
-    stageDamage() = BigNumInfo{};
-    stageBudget() = StageData::getInstance()->getCurrentStageHp();
+    StageFlow::startCounting();
 
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener, this);
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(
@@ -453,7 +427,7 @@ void GameLayer::gameObjectsUpdate(float dt) {
     // 13. The boss: a caught one advances the stage before it goes.
     if (boss) {
         if (boss->needDestory()) {
-            if (boss->isCatched()) frameCatchShare += onBossCatched();
+            if (boss->isCatched()) frameCatchShare += flow.onBossCatched();
             playNormalFishBgm();
             boss->removeCollider();
             BaseBoss* gone = boss;
@@ -512,10 +486,7 @@ void GameLayer::fitBackground() {
         hud.background->setPosition(winSize.width / 2, winSize.height / 2);
         hud.background->setScale(cover);
     }
-    if (flow.warningOverlay) {
-        flow.warningOverlay->setPosition(winSize.width / 2, winSize.height / 2);
-        flow.warningOverlay->setScale(2.0f * cover);
-    }
+    flow.followWindow(cover);
 }
 
 void GameLayer::SetSeaCovered(const kelp::Rect& rect) {

@@ -15,25 +15,26 @@
 // panels, tabs and dialogs through the BattleUi they are given.
 //
 // The members are spread over several sources by topic: GameLayer.cpp
-// (set-up, frame loop, tear-down, Back key), GameLayerStageFlow.cpp (the
-// stage update, the stage budget and the stage change), GameLayerStage.cpp
-// (spawning shoals and fish groups), GameLayerBoss.cpp (the boss's arrival,
-// escape and catch), GameLayerHuaFei.cpp (the phone-credit fish),
+// (set-up, frame loop, window shapes, tear-down, Back key),
+// GameLayerStageFlow.cpp (the stage flow's door, the stage-progress
+// observer), GameLayerStage.cpp (making shoals, fish groups and the boss),
 // GameLayerHit.cpp (aiming, firing, contacts and payouts),
 // GameLayerSkills.cpp (the skill slot), GameLayerHud.cpp (interface and
-// observers), GameLayerRewards.cpp (the rewards' door, the coin save at exit).
+// observers), GameLayerDialogs.cpp (pop-ups and tutorial steps),
+// GameLayerRewards.cpp (the rewards' door, the coin save at exit).
 // Topics that own their state are objects of their own, reaching the layer
 // only through the narrow door they are handed: the skill bar (SkillBar, the
 // four buttons, cooldowns and boosts; its door SkillBar::Battle), the
 // rewards (Rewards, the offline award, the gift queue, the treasure and
-// gold-coin gifts, the time stamp and the coin save; Rewards::Battle) and the
-// screen rules (ScreenLayout: window shapes, banners, value labels;
+// gold-coin gifts, the time stamp and the coin save; Rewards::Battle), the
+// stage flow (StageFlow: spawn timers, the stage budget and the boss call,
+// the boss's countdown and escape, the stage change; StageFlow::Battle) and
+// the screen rules (ScreenLayout: window shapes, banners, value labels;
 // ScreenLayout::Battle). The layer keeps the named operations as one-line
 // calls into them.
 // The fields are private: the world and the object lists are the layer's
-// own, the rest sits in one record per topic declared beside its sources
-// (StageFlowState, HudWidgets). Tests reach them through the friend
-// GameLayerTestAccess.
+// own, the HUD's widgets sit in HudWidgets and the topics' state in their
+// objects. Tests reach them through the friend GameLayerTestAccess.
 //
 // Everything runs on the engine's main thread.
 #include "kelp/base/Ref.h"
@@ -45,8 +46,8 @@
 #include "battle/Rewards.h"
 #include "battle/ScreenLayout.h"
 #include "battle/SkillBar.h"
+#include "battle/StageFlow.h"
 #include "battle/SnipeLayer.h"
-#include "battle/StageFlowState.h"
 #include "battle/objects/BaseFish.h"
 #include "battle/objects/BattleContext.h"
 #include "battle/objects/ScreenOutline.h"
@@ -105,7 +106,8 @@ class GameLayer : public BaseLayer,
                   public BattleUi,
                   private SkillBar::Battle,
                   private Rewards::Battle,
-                  private ScreenLayout::Battle {
+                  private ScreenLayout::Battle,
+                  private StageFlow::Battle {
 public:
     /// A shoal: the fish that swim one path together; owned by its list.
     using Shoal = FishShoal;
@@ -118,9 +120,9 @@ public:
     static constexpr int TAG_OFFLINE_AWARD = 4; ///< offline award dialog
     static constexpr int TAG_CHARGE = 5;        ///< phone-credit dialog
     // Tags of the battle layer's own children.
-    static constexpr int TAG_TIP = 11;         ///< big-catch tip container (layer child)
-    static constexpr int TAG_BOSS_COME = 12;   ///< boss announcement (layer child)
-    static constexpr int TAG_BACK_SILENCE = 7; ///< a layer child with it silences Back
+    static constexpr int TAG_TIP = 11;                            ///< big-catch tip container (layer child)
+    static constexpr int TAG_BOSS_COME = StageFlow::kBossComeTag; ///< boss announcement (layer child)
+    static constexpr int TAG_BACK_SILENCE = 7;                    ///< a layer child with it silences Back
 
     static GameLayer* create();
     /// The battle layer; set at the start of initialisation, never cleared.
@@ -156,41 +158,36 @@ public:
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
 
-    // ---- stage flow (GameLayerStageFlow.cpp) ---------------------------------
-    void stageUpdate(float dt);
+    // ---- stage flow (StageFlow; its door in GameLayerStageFlow.cpp) -----------
+    void stageUpdate(float dt) { flow.stageUpdate(dt); }
     /// Run by every new fish: registers the stage-progress observer.
     void addHpNotify(BaseFish* fish);
-    void ChangeStage(int oldStageId, int newStageId);
-    bool isStageChange() const override { return flow.stageChanging; }
-    void playNormalFishBgm();
+    void ChangeStage(int oldStageId, int newStageId) { flow.ChangeStage(oldStageId, newStageId); }
+    bool isStageChange() const override { return flow.isStageChange(); }
+    void playNormalFishBgm() { flow.playNormalFishBgm(); }
     /// Stage label = string 94 with the id; its plate and the label shown.
     void showStageLabel(int stageId);
+    void OnBossCome() { flow.OnBossCome(); }
+    void ShowBossCome() { flow.ShowBossCome(); }
+    void onHideBossCome() { flow.onHideBossCome(); }
+    void ShowBattleBoss() { flow.ShowBattleBoss(); }
+    void bossRunAway() { flow.bossRunAway(); }
+    void onShowRunawayEnd() { flow.onShowRunawayEnd(); }
+    void ShowHuaFeiFish() { flow.ShowHuaFeiFish(); }
+    void ShowHuaFei() { flow.ShowHuaFei(); }
+    void onShowHuaFeiEnd() { flow.onShowHuaFeiEnd(); }
+    /// Fills bossPathsA, bossPathsB and spawnKinds (initialisation step 16).
+    void initSpecialFishLists() { flow.initSpecialFishLists(); }
 
     // ---- spawning (GameLayerStage.cpp) ---------------------------------------
-    void createShoal(int kind, int pathId, int count);
+    void createShoal(int kind, int pathId, int count) override;
     void createShoal(int kind, int pathId, int count, int creditValue, int stageId);
     void createStage(int stageEntryId);
     void createStageUpdate(float dt);
     void drivingAllShoal();
     int GetCurrentFishNum(int kind) const;
-    /// Fills bossPathsA, bossPathsB and spawnKinds (initialisation step 16).
-    void initSpecialFishLists();
-
-    // ---- the boss (GameLayerBoss.cpp) ----------------------------------------
     void createBoss(int kind, int pathId);
-    void OnBossCome();
-    void ShowBossCome();
-    void onHideBossCome();
-    void ShowBattleBoss();
-    void bossRunAway();
-    void onShowRunawayEnd();
     bool isBossCatched() const override;
-
-    // ---- phone-credit fish (GameLayerHuaFei.cpp) -----------------------------
-    void ShowHuaFeiFish();
-    void ShowHuaFei();
-    void onShowHuaFeiEnd();
-    void onShowHuaFei(kelp::Ref* sender);
 
     // ---- aiming, firing and hit resolution (GameLayerHit.cpp) ---------------
     bool onTouchBegan(kelp::Touch* touch, kelp::Event* event) override;
@@ -223,6 +220,8 @@ public:
     /// The z-order a pop-up gets in the game scene: above the phone-credit
     /// dialog while that shows, so nothing opens beneath it.
     int popupZOrder() const;
+    /// The phone-credit button: the exchange dialog, or a toast without network.
+    void onShowHuaFei(kelp::Ref* sender);
 
     // ---- battle skills (the skill bar, SkillBar; the slot, GameLayerSkills.cpp)
     void createSkillList();
@@ -295,7 +294,7 @@ public:
     void ShowMainCannonUpgradeEffect() override;
     void ShowViceCannonUpgradeEffectById(int viceCannonId) override;
     kelp::Vec2 getViceCannonSlotPosition(int viceCannonId) const override;
-    void onDiamondAnimatonEnd();
+    void onDiamondAnimatonEnd() { flow.onDiamondAnimatonEnd(); }
     void ShowDiamondFreeAnimation() override;
     void onDiamondAnimatonEnd2();
     void ShowDiamondGuide() override;
@@ -331,11 +330,11 @@ public:
     ViceCannonUpgradeInfoNode* getViceCannonUpgradeInfo() const { return hud.viceCannonUpgradeInfo; }
     float getBattleTime() const { return battleTime; }
     float getFireTimer() const { return fireTimer; }
-    bool isBossPhase() const { return flow.bossPhase; }
-    bool isBossComeShown() const { return flow.bossComeShown; }
-    int getCurrentStageType() const { return flow.currentStageType; }
-    kelp::Armature* getWaveArmature() const { return flow.waveArmature; }
-    kelp::Sprite* getWarningOverlay() const { return flow.warningOverlay; }
+    bool isBossPhase() const { return flow.isBossPhase(); }
+    bool isBossComeShown() const { return flow.isBossComeShown(); }
+    int getCurrentStageType() const { return flow.getCurrentStageType(); }
+    kelp::Armature* getWaveArmature() const { return flow.getWaveArmature(); }
+    kelp::Sprite* getWarningOverlay() const { return flow.getWarningOverlay(); }
     kelp::Node* getHpContainer() const { return hud.hpContainer; }
     kelp::Label* getStageLabel() const { return hud.stageLabel; }
     const kelp::Size& getWinSize() const { return winSize; }
@@ -344,8 +343,8 @@ public:
     b2Body* getEdgeBody(int i) const { return edgeBodies[i]; }
 
     // Process-wide stage progress (damage counted towards the boss, budget).
-    static BigNumInfo& stageDamage();
-    static BigNumInfo& stageBudget();
+    static BigNumInfo& stageDamage() { return StageFlow::stageDamage(); }
+    static BigNumInfo& stageBudget() { return StageFlow::stageBudget(); }
     /// The stage-progress observer added to every fish.
     static void onFishHpChange(BigNumInfo damage);
     /// The boss's run-away observer.
@@ -353,8 +352,8 @@ public:
     /// Process-wide first-frame state (tests reset it between cases).
     static bool& firstFrameDone();
     static bool& timeAwardPending();
-    static int& lastSpawnKind();
-    static int& lastCreditPath();
+    static int& lastSpawnKind() { return StageFlow::lastSpawnKind(); }
+    static int& lastCreditPath() { return StageFlow::lastCreditPath(); }
 
     /// What this process's battle achieved, for the summary line at the end
     /// of a run (GameLayerHud.cpp). Counted by the frame loop and stage flow.
@@ -393,9 +392,6 @@ private:
 
     void deleteShoals(ShoalList& list);
     void updateShoals(ShoalList& list, float dt);
-    /// Boss caught: stage advance, boss coin; returns its catch share.
-    float onBossCatched();
-    void onWaveMovementEnd();
     void addCoin(const kelp::Vec2& from, const BigNumInfo& value);
     void addShoal(Shoal* shoal);
     void createFishInShoal(Shoal* shoal, BaseFish* fish);
@@ -431,6 +427,29 @@ private:
     void addTopAnchored(kelp::Node* node, int z) override;
     void openGuideNote(int stringId) override;
     void flySkillGift(int kind) override { AnimationDo(kind); }
+
+    // StageFlow::Battle (GameLayerStageFlow.cpp; onlyBattleShows above serves it too).
+    int shoalCount() const override { return static_cast<int>(shoals.size()); }
+    int fishCount(int kind) const override { return GetCurrentFishNum(kind); }
+    void createCreditShoal(int kind, int pathId, int count, int creditValue, int stageId) override {
+        createShoal(kind, pathId, count, creditValue, stageId);
+    }
+    void startFishGroups(int stageEntryId) override { createStage(stageEntryId); }
+    void clearTheSea() override { drivingAllShoal(); }
+    void callBoss(int kind, int pathId) override { createBoss(kind, pathId); }
+    void payBossCoin(const BigNumInfo& coins) override;
+    void countBoss(bool caught) override;
+    kelp::Size stageWindow() const override { return winSize; }
+    void addStageNode(kelp::Node* node, int z, int tag) override;
+    bool hasStageNode(int tag) const override;
+    void removeStageNode(int tag) override;
+    void afterSeconds(float seconds, std::function<void()> run, const std::string& key) override;
+    void openStageHint(int stringId) override;
+    void showStageProgress(bool show) override { ShowHp(show); }
+    void hideStageProgress() override { HideHp(); }
+    void showStageNumber(int stageId) override { showStageLabel(stageId); }
+    void showStageBackground(int stageId) override;
+    void startPrizeTicker() override;
 
     // ScreenLayout::Battle (GameLayer.cpp).
     kelp::Size layoutWindow() const override { return winSize; }
@@ -471,9 +490,9 @@ private:
     kelp::Armature* secKillArmature = nullptr;
 
     // ---- the topics' state, each declared beside its sources -----------------
-    StageFlowState flow;      ///< GameLayerStageFlow/Stage/Boss/HuaFei.cpp
-    HudWidgets hud;           ///< GameLayerHud.cpp
-    SkillBar skillBar{*this}; ///< SkillBar.cpp; the slot in GameLayerSkills.cpp
-    Rewards rewards{*this};   ///< Rewards.cpp; its door in GameLayerRewards.cpp
-    ScreenLayout screen{*this};
+    ScreenLayout screen{*this};    ///< ScreenLayout.cpp; its door in GameLayer.cpp
+    StageFlow flow{*this, screen}; ///< StageFlow.cpp; its door in GameLayerStageFlow.cpp
+    HudWidgets hud;                ///< GameLayerHud.cpp
+    SkillBar skillBar{*this};      ///< SkillBar.cpp; the slot in GameLayerSkills.cpp
+    Rewards rewards{*this};        ///< Rewards.cpp; its door in GameLayerRewards.cpp
 };

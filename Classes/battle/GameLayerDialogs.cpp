@@ -6,6 +6,10 @@
 #include "core/TextUtil.h"
 #include "ui/guide/FreeGiftLayer.h"
 #include "ui/guide/GuideLayer.h"
+#include "ui/guide/HuaFeiChargeLayer.h"
+#include "host/HostBridge.h"
+#include "media/SoundManager.h"
+#include "ui/Qel_toast.h"
 
 #include "kelp/base/Log.h"
 #include "kelp/scene/Node.h"
@@ -56,3 +60,17 @@ void GameLayer::ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box,
 }
 
 void GameLayer::HideGuide() { GuideLayer::hide(); }
+
+// ---- the phone-credit button ---------------------------------------------------
+
+void GameLayer::onShowHuaFei(kelp::Ref* /*sender*/) {
+    SoundManager::sharedSoundManager()->playEffect("Sound/ogg/click.ogg", false);
+    if (HostBridge::IsHaveNetWork()) {
+        kelp::Node* scene = getGameScene();
+        if (!scene || scene->getChildByTag(TAG_CHARGE)) return;
+        // Tagged so that automatic dialogs and tutorial steps wait for it.
+        if (HuaFeiChargeLayer* dialog = HuaFeiChargeLayer::create()) scene->addChild(dialog, 10, TAG_CHARGE);
+    } else {
+        Qel_toast::show(LoadString(303));
+    }
+}

@@ -502,13 +502,6 @@ kelp::Vec2 GameLayer::getViceCannonSlotPosition(int viceCannonId) const {
 
 // ---- crystal rewards -----------------------------------------------------------
 
-void GameLayer::onDiamondAnimatonEnd() {
-    if (!flow.stageCrystalSprite) return;
-    flow.stageCrystalSprite->stopAllActions();
-    flow.stageCrystalSprite->removeFromParent();
-    flow.stageCrystalSprite = nullptr;
-}
-
 void GameLayer::ShowDiamondFreeAnimation() {
     const float W = winSize.width;
     const float H = winSize.height;

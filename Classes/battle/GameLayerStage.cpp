@@ -1,10 +1,11 @@
 // Spawning: random shoals in their 3 x 3 formation (BaseFish::shoalOffsets,
 // the title's too), the count of fish of a
 // kind on screen, driving every shoal off before a wave, and the scripted
-// fish groups of the special stages. What spawns when is the stage flow's
-// (GameLayerStageFlow.cpp).
+// fish groups of the special stages, and the boss. What spawns when is the
+// stage flow's (StageFlow).
 #include "battle/GameLayer.h"
 
+#include "battle/objects/Boss13.h"
 #include "battle/objects/Fish.h"
 #include "battle/objects/FishGroup.h"
 #include "battle/objects/HuaFeiFish.h"
@@ -16,16 +17,6 @@
 
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
-
-void GameLayer::initSpecialFishLists() {
-    flow.bossPathsA = {51, 52, 53, 54, 55, 57, 58, 59};
-    flow.bossPathsB = {51, 52, 53, 54, 56, 60, 61, 62};
-    // The random shoals draw from the table's shoal kinds, in its order.
-    flow.spawnKinds.clear();
-    for (const FishKind& k : fishkinds::all()) {
-        if (k.inRandomShoals()) flow.spawnKinds.push_back(k.id);
-    }
-}
 
 // ---- spawning ----------------------------------------------------------------
 
@@ -144,4 +135,35 @@ void GameLayer::createStageUpdate(float dt) {
         updated = true;
     }
     if (!updated) unschedule(&GameLayer::createStageUpdate);
+}
+
+// ---- the boss ------------------------------------------------------------------
+
+bool GameLayer::isBossCatched() const { return boss && boss->isCatched(); }
+
+void GameLayer::onBossRunAway() {
+    if (GameLayer* layer = getInstance()) layer->bossRunAway();
+}
+
+void GameLayer::createBoss(int kind, int pathId) {
+    FishInfo* info = FishInfoCache::sharedFishInfoCache()->getFishInfoById(kind);
+    FishPath* path = FishPathCache::sharedFishPathCache()->getFishPathById(pathId);
+    if (!info || !path || path->getBezierSectionCount() == 0) {
+        kelp::log("Boss %d with path %d not exists", kind, pathId);
+        return;
+    }
+    if (!fishkinds::isBoss(kind)) return;
+    if (boss) {
+        // The last boss escaped in this frame and is still waiting for the
+        // frame loop; it is finished, so it goes now (we are outside the step).
+        boss->removeCollider();
+        delete boss;
+        boss = nullptr;
+    }
+    boss = new Boss13(this, world, info, path, 0, this);
+    boss->AddBossRunAwayNotify(&GameLayer::onBossRunAway);
+    boss->addCollider();
+    // The boss's countdown takes the stage number's place; the number comes
+    // back when the next stage starts or the boss escapes.
+    HideStageIdx();
 }
