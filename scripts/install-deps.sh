@@ -10,7 +10,7 @@ PACKAGES=(
   libbox2d-dev rapidjson-dev libpugixml-dev libsqlite3-dev nettle-dev
   libcairo2-dev libvorbis-dev libmp3lame-dev libmpg123-dev zlib1g-dev libpng-dev
   libjpeg-dev libfreetype-dev
-  fonts-liberation fonts-droid-fallback
+  fonts-liberation fonts-droid-fallback optipng
   libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format faketime
   default-jdk-headless
