@@ -124,7 +124,7 @@ web-tree:
 
 # The page in headless Chromium, against the native headless build's frame time.
 test-web: web
-	python3 tests/web/run_tests.py --page $(WEB_BUILD) --native $(BUILD)/deepshot
+	python3 tests/web/run_tests.py --page $(WEB_BUILD)/page --native $(BUILD)/deepshot
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)

@@ -37,9 +37,28 @@ void requireRows(int rows, const char* file) {
     if (rows == 0) damaged().push_back(file);
 }
 
+std::vector<int>& deferred() {
+    static std::vector<int> steps;
+    return steps;
+}
+
 } // namespace
 
 const std::vector<std::string>& damagedCoreTables() { return damaged(); }
+
+bool isBattleContentStep(int step) {
+    // Steps 0-3, 6, 7 and 29-34 hold the tables, the shared atlases and the
+    // particles the title's own fish and panels use.
+    return step == 4 || step == 5 || (step >= 8 && step <= 28) || (step >= 35 && step < kLoadingStepCount);
+}
+
+void deferLoadingStep(int step) { deferred().push_back(step); }
+
+std::vector<int> takeDeferredLoadingSteps() {
+    std::vector<int> steps;
+    steps.swap(deferred());
+    return steps;
+}
 
 void runLoadingStep(int step) {
     switch (step) {

@@ -1,6 +1,7 @@
 #include "app/StartLayer.h"
 
 #include "app/GameScene.h"
+#include "app/LoadingSteps.h"
 #include "host/HostBridge.h"
 #include "battle/GameLayer.h"
 #include "media/SoundManager.h"
@@ -10,6 +11,7 @@
 #include "kelp/base/Log.h"
 #include "kelp/input/EventDispatcher.h"
 #include "kelp/input/EventListener.h"
+#include "kelp/platform/LateContent.h"
 #include "kelp/scene/Scene.h"
 #include "kelp/ui/Menu.h"
 
@@ -51,7 +53,9 @@ float StartLayer::titleBandOffset() {
 }
 
 void StartLayer::initUI() {
-    SoundManager::sharedSoundManager()->playBackground("Sound/ogg/CommonBg.mp3");
+    // In a browser the music arrives with the battle's content (loadLateSteps).
+    lateSteps = takeDeferredLoadingSteps();
+    if (lateSteps.empty()) SoundManager::sharedSoundManager()->playBackground("Sound/ogg/CommonBg.mp3");
     kelp::log("init StartLayer finish");
     addTitleDecorations();
 
@@ -66,6 +70,28 @@ void StartLayer::initUI() {
 
     startDemonstrationFish();
     addMoreGameButton();
+
+    if (!lateSteps.empty()) {
+        kelp::platform::requestLateContent();
+        schedule(&StartLayer::loadLateSteps, 0.0f);
+    }
+}
+
+void StartLayer::dimStartButton(bool dim) {
+    if (startMenu && !startMenu->getChildren().empty()) startMenu->getChildren().front()->setOpacity(dim ? 150 : 255);
+}
+
+void StartLayer::loadLateSteps(float) {
+    if (lateSteps.empty() || !kelp::platform::lateContentReady()) return;
+    runLoadingStep(lateSteps.front());
+    lateSteps.erase(lateSteps.begin());
+    if (!lateSteps.empty()) return;
+    unschedule(&StartLayer::loadLateSteps);
+    kelp::log("StartLayer: the battle's content is in");
+    // The music arrived with it.
+    SoundManager::sharedSoundManager()->playBackground("Sound/ogg/CommonBg.mp3");
+    dimStartButton(false);
+    if (startPressed) start(nullptr);
 }
 
 bool StartLayer::onTouchBegan(kelp::Touch* touch, kelp::Event*) {
@@ -74,6 +100,13 @@ bool StartLayer::onTouchBegan(kelp::Touch* touch, kelp::Event*) {
 }
 
 void StartLayer::start(kelp::Ref*) {
+    if (!lateSteps.empty()) {
+        if (!startPressed)
+            kelp::log("StartLayer: start pressed while the battle's content arrives; starting once it is in");
+        startPressed = true;
+        dimStartButton(true);
+        return;
+    }
     HostBridge::login();
     endTitleContent();
     kelp::Scene* scene = GameScene::getInstance();

@@ -16,6 +16,8 @@
 
 #include <box2d/b2_world_callbacks.h>
 
+#include <vector>
+
 class b2Body;
 class b2Contact;
 class b2World;
@@ -42,8 +44,12 @@ public:
     bool init() override;
 
     /// The start button: login, end of the title content, the battle layer
-    /// into the game scene, then this layer leaves.
+    /// into the game scene, then this layer leaves. While the battle's
+    /// content is still arriving (a browser), the press is kept and the
+    /// battle starts once it is in.
     void start(kelp::Ref* sender);
+    /// Whether the loading steps the loading scene left for the title have run.
+    bool isBattleContentLoaded() const { return lateSteps.empty(); }
     /// Swallows every touch without acting on it.
     bool onTouchBegan(kelp::Touch* touch, kelp::Event* event);
 
@@ -68,6 +74,12 @@ public:
     void createFish(float dt);
     void createShoal(int fishId, int pathId, int count);
     void gameUpdate(float dt);
+    /// One of the loading steps left for the title per frame, once the
+    /// content they read has arrived; then the title's music, and the battle
+    /// if start was pressed meanwhile.
+    void loadLateSteps(float dt);
+    /// Half-lit while a press waits for the battle's content.
+    void dimStartButton(bool dim);
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
     void processEnterScreen(BaseGameObject* object);
@@ -97,4 +109,6 @@ protected:
     kelp::Node* textPanel = nullptr;
     kelp::Node* textLine = nullptr;
     float laidOutHeight = 0.0f; ///< the visible height the title was placed for
+    std::vector<int> lateSteps; ///< loading steps still to run here, in order
+    bool startPressed = false;  ///< start was pressed before they had run
 };

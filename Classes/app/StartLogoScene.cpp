@@ -14,6 +14,7 @@
 #include "kelp/effects/ArmatureDataManager.h"
 #include "kelp/input/EventDispatcher.h"
 #include "kelp/input/EventListener.h"
+#include "kelp/platform/LateContent.h"
 #include "kelp/scene/Scene.h"
 
 #include <algorithm>
@@ -120,7 +121,9 @@ void StartLogoScene::update(float dt) {
     if (loadingStep <= kLastTimedStep) loadTime += dt;
 
     if (loadingStep <= kLastStep) {
-        if (s_stepRunner)
+        if (isBattleContentStep(loadingStep) && !kelp::platform::lateContentReady())
+            deferLoadingStep(loadingStep); // the title runs it once the content is in
+        else if (s_stepRunner)
             s_stepRunner(loadingStep);
         else
             runLoadingStep(loadingStep);

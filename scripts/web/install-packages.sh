@@ -5,7 +5,7 @@
 # machine's Debian ones so `apt-get source` finds those packages.
 set -euo pipefail
 
-PACKAGES=(emscripten chromium dpkg-dev python3 tcl xz-utils ca-certificates)
+PACKAGES=(emscripten chromium dpkg-dev python3 tcl xz-utils ca-certificates fonttools)
 SRC_LIST=/etc/apt/sources.list.d/deepshot-web-src.sources
 SRC_LINES=/etc/apt/sources.list.d/deepshot-web-src.list
 

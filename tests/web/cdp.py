@@ -31,7 +31,7 @@ def find_chromium():
 class Browser:
     """One headless Chromium process with a profile folder; stop() ends it by its PID."""
 
-    def __init__(self, profile_dir, log_path=None):
+    def __init__(self, profile_dir, log_path=None, extra_args=()):
         self.profile_dir = profile_dir
         args = [
             find_chromium(), "--headless=new", "--remote-debugging-pipe",
@@ -41,7 +41,7 @@ class Browser:
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
             "--disable-backgrounding-occluded-windows", "--password-store=basic",
-            "--window-size=960,540", "about:blank",
+            "--window-size=960,540", *extra_args, "about:blank",
         ]
         # The sandbox cannot start as root; a normal user keeps it.
         if os.geteuid() == 0:
@@ -152,6 +152,7 @@ class Browser:
 class Page:
     def __init__(self, browser, session, target, width, height, scale, mobile, touch):
         self.browser, self.session, self.target = browser, session, target
+        self.scale = scale
         for domain in ("Page", "Runtime"):
             self.send(f"{domain}.enable")
         self.resize(width, height, scale, mobile)
@@ -162,12 +163,16 @@ class Page:
         return self.browser.send(method, params, self.session, timeout)
 
     def resize(self, width, height, scale=1, mobile=False):
-        self.width, self.height = width, height
+        self.width, self.height, self.scale = width, height, scale
         self.send("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
 
     def navigate(self, url):
         self.send("Page.navigate", {"url": url})
+
+    def before_scripts(self, source):
+        """Runs `source` in every document this page opens, before its own scripts."""
+        self.send("Page.addScriptToEvaluateOnNewDocument", {"source": source})
 
     def evaluate(self, expression, timeout=60):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,

@@ -3,13 +3,18 @@
 
 Serves the built page on 127.0.0.1 (scripts/web/serve.py, ended by its PID),
 drives Chromium over its remote-debugging protocol (cdp.py) and checks what a
-player gets: the title, the battle after a click or a tap, the canvas at every
-window shape, the pause of a hidden tab, a 60 s autoplay, saves across a
-browser restart, a damaged save, the running audio. Then prints the figures
-(sizes, time to the title, frame time against the native headless build) and
-writes them to DIR/web-figures.json.
+player gets: the title photographed and its start button pressed where it
+shows, at every window shape and on phones by touch; the sound at the audio
+output; the bytes of a phone's first visit before the title, its second visit
+and a start without network; the loading bar; the rotate hint; the messages
+for a missing or damaged download, no WebGL and an old browser; the pause of
+a hidden tab; a 60 s autoplay against the desktop's; saves across a browser
+restart and a damaged save. Then prints the figures (sizes, bytes, time to
+the title, frame intervals, frame time against the native headless build)
+and writes them, with the screenshots, beside the page folder (not in it:
+the server would send them): PAGE/../test-results/ and PAGE/../web-figures.json.
 
-    tests/web/run_tests.py --page build-web --native build/deepshot [--only NAME]
+    tests/web/run_tests.py --page build-web/page --native build/deepshot [--only NAME]
 """
 import argparse
 import json
@@ -30,11 +35,47 @@ TITLE_LINE = "init StartLayer finish"
 BATTLE_LINE = "all init finish,start game"
 # Launch to battle, in this order (the desktop's order).
 LAUNCH_LINES = ["StartLogoScene init", TITLE_LINE, BATTLE_LINE, "StartLayer dealloc begin"]
-# The start button's centre: design (480, 152) from the bottom left, on a
-# 16:9 viewport the fixed-width design maps by one scale.
-def start_button(width, height):
-    s = width / 960.0
-    return 480 * s, height - 152 * s
+# A phone held sideways: the shape the page is measured at.
+PHONE = (844, 390, 2)
+FIRST_VISIT_LIMIT = 5_000_000
+
+
+class Server:
+    """scripts/web/serve.py on 127.0.0.1, counting what it sends; ended by its PID."""
+
+    def __init__(self, page_dir, stats_path, port=0):
+        self.page_dir, self.stats = page_dir, stats_path
+        open(stats_path, "w").close()
+        env = dict(os.environ, DEEPSHOT_SERVE_QUIET="1")
+        self.proc = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts/web/serve.py"), page_dir,
+                                      "--port", str(port), "--stats", stats_path],
+                                     stdout=subprocess.PIPE, env=env, text=True)
+        line = self.proc.stdout.readline()
+        m = re.search(r"(http://127\.0\.0\.1:(\d+)/)", line)
+        if not m:
+            self.stop()
+            raise RuntimeError(f"the server did not start: {line!r}")
+        self.url, self.port = m.group(1), int(m.group(2))
+
+    def sent(self, before=None):
+        """Bytes sent (bodies and headers) for requests made before `before` (Unix seconds; None: all
+        so far), in all and by path."""
+        total, by_path = 0, {}
+        with open(self.stats) as f:
+            for row in f:
+                parts = row.split()
+                if len(parts) == 4 and (before is None or float(parts[3]) < before):
+                    total += int(parts[0])
+                    by_path[parts[2]] = by_path.get(parts[2], 0) + int(parts[0])
+        return total, by_path
+
+    def reset(self):
+        open(self.stats, "w").close()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            os.kill(self.proc.pid, 15)
+            self.proc.wait(10)
 
 
 class Run:
@@ -44,33 +85,28 @@ class Run:
         self.figures = {}
         self.server = None
         self.url = None
+        with open(os.path.join(page_dir, "build.json")) as f:
+            self.build = json.load(f)
 
     # --- the server -----------------------------------------------------
     def start_server(self):
-        env = dict(os.environ, DEEPSHOT_SERVE_QUIET="1")
-        self.server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts/web/serve.py"), self.page_dir,
-                                        "--port", "0"], stdout=subprocess.PIPE, env=env, text=True)
-        line = self.server.stdout.readline()
-        m = re.search(r"(http://127\.0\.0\.1:\d+/)", line)
-        if not m:
-            raise RuntimeError(f"the server did not start: {line!r}")
-        self.url = m.group(1)
+        self.server = Server(self.page_dir, os.path.join(self.tmp, "served.txt"))
+        self.url = self.server.url
 
     def stop_server(self):
-        if self.server and self.server.poll() is None:
-            os.kill(self.server.pid, 15)
-            self.server.wait(10)
+        if self.server:
+            self.server.stop()
 
     # --- helpers -------------------------------------------------------------
     def profile(self, name):
         return os.path.join(self.tmp, "profile-" + name)
 
-    def browser(self, profile):
-        return cdp.Browser(profile, os.path.join(self.out, "chromium.log"))
+    def browser(self, profile, extra_args=()):
+        return cdp.Browser(profile, os.path.join(self.out, "chromium.log"), extra_args)
 
-    def game_url(self, *args):
+    def game_url(self, *args, base=None):
         from urllib.parse import urlencode
-        return self.url + "index.html" + ("?" + urlencode([("arg", a) for a in args]) if args else "")
+        return (base or self.url) + "index.html" + ("?" + urlencode([("arg", a) for a in args]) if args else "")
 
     def log_lines(self, page):
         return page.evaluate("(window.deepshotLog || []).map(l => l.text)") or []
@@ -81,7 +117,9 @@ class Run:
             return page.wait_for(expr, timeout, repr(text))
         except AssertionError:
             tail = "\n    ".join(self.log_lines(page)[-15:])
-            raise AssertionError(f"no log line {text!r} within {timeout} s; last lines:\n    {tail}")
+            problem = page.evaluate("window.deepshotProblem || ''")
+            raise AssertionError(f"no log line {text!r} within {timeout} s (page problem: {problem or 'none'}); "
+                                 f"last lines:\n    {tail}")
 
     def wait_exit(self, page, timeout):
         self.wait_line(page, "summary:", timeout)
@@ -89,7 +127,12 @@ class Run:
                              "the game's exit")
         assert code == "0", f"the game exited with {code}"
         # The store closes at exit; its copy to IndexedDB must be done before the browser goes.
-        page.wait_for("Module.savesPersisted > 0 && !Module.saveSyncBusy()", 30, "the save reaching IndexedDB")
+        try:
+            page.wait_for("Module.savesPersisted > 0 && !Module.saveSyncBusy()", 30, "the save reaching IndexedDB")
+        except AssertionError as e:
+            state = page.evaluate("[Module.savesPersisted, Module.saveSyncBusy(), Module.storeWrites]")
+            errors = [l for l in self.log_lines(page) if "save" in l.lower()][-5:]
+            raise AssertionError(f"{e} (copies, busy, store writes: {state}; {errors})")
         return summary(self.log_lines(page))
 
     def shot(self, page, name):
@@ -100,29 +143,101 @@ class Run:
     def audio_state(self, page):
         return page.evaluate("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'")
 
-    def canvas_fills(self, page, scale):
-        size = page.evaluate("[canvas.width, canvas.height, innerWidth, innerHeight]")
-        want = [round(size[2] * scale), round(size[3] * scale)]
-        assert abs(size[0] - want[0]) <= 1 and abs(size[1] - want[1]) <= 1, \
-            f"canvas {size[0]}x{size[1]} for a {size[2]}x{size[3]} window at scale {scale}"
+    def sound_level(self, page, seconds=1.5):
+        """The loudest sample the game's audio sends to the output over a while (0 when silent)."""
+        return page.evaluate(SOUND_LEVEL_JS % int(seconds * 1000), timeout=30)
+
+    def buffer_is_capped(self, page):
+        """The drawing buffer: the window's pixels, at most twice the design's (960 x 540 fitted)."""
+        w, h, cw, ch, dpr = page.evaluate("[canvas.width, canvas.height, innerWidth, innerHeight, devicePixelRatio]")
+        design = min(cw / 960, ch / 540)
+        ratio = min(dpr, min(dpr, 2) / design)
+        want = (cw * ratio, ch * ratio)
+        assert abs(w - want[0]) <= 2 and abs(h - want[1]) <= 2, \
+            f"drawing buffer {w}x{h} for a {cw}x{ch} window at ratio {dpr}: want {want[0]:.0f}x{want[1]:.0f}"
+        fills = page.evaluate("(() => { const r = canvas.getBoundingClientRect(); "
+                              "return [r.left, r.top, r.width, r.height]; })()")
+        assert fills == [0, 0, cw, ch], f"the canvas covers {fills} of a {cw}x{ch} window"
+        return w, h
+
+    def title_time(self, page, timeout=120):
+        """Waits for the title's log line; returns when it came (Unix seconds)."""
+        line = self.wait_line(page, TITLE_LINE, timeout)
+        # A little later than the line: the page and the server tell time apart by milliseconds.
+        return (page.evaluate("performance.timeOrigin") + line["t"]) / 1000.0
+
+    def title(self, page, timeout=120):
+        """Waits for the title and its first frames; returns the log line."""
+        line = self.wait_line(page, TITLE_LINE, timeout)
+        time.sleep(1.5)
+        return line
+
+    def press_start(self, page, name, touch=False):
+        """Finds the start button in a photograph of the title and presses it there; waits for the battle."""
+        _, rows, ch = self.shot(page, f"title-{name}")
+        assert_not_blank(rows, ch, f"the title at {name}")
+        where = find_start_button(rows, ch)
+        assert where, f"no start button in the title at {name} (title-{name}.png)"
+        x, y = where[0] / page.scale, where[1] / page.scale
+        (page.tap if touch else page.click)(x, y)
+        self.wait_line(page, BATTLE_LINE, 90)
+        return rows
 
     # --- the cases -------------------------------------------------------------
+    def test_server_sends_only_the_page(self):
+        """The server: the page's own files with validators and 304s; nothing outside the folder, no
+        build files, no dot files, no listing; a busy port is a clear message."""
+        import http.client
+        root = os.path.join(self.tmp, "served-root")
+        page = os.path.join(root, "page")
+        os.makedirs(os.path.join(page, "sub"))
+        for name, text in (("page/index.html", "<p>page</p>"), ("page/.hidden", "x"), ("CMakeCache.txt", "x"),
+                           ("page/sub/a.txt", "a")):
+            with open(os.path.join(root, name), "w") as f:
+                f.write(text)
+        os.symlink(os.path.join(root, "CMakeCache.txt"), os.path.join(page, "link.txt"))
+        server = Server(page, os.path.join(self.tmp, "served-root.txt"))
+        try:
+            def get(path, headers=None):
+                c = http.client.HTTPConnection("127.0.0.1", server.port, timeout=10)
+                c.request("GET", path, headers=headers or {})
+                r = c.getresponse()
+                body = r.read()
+                c.close()
+                return r.status, r, body
+            status, r, body = get("/")
+            assert status == 200 and body == b"<p>page</p>", (status, body)
+            tag, modified = r.getheader("ETag"), r.getheader("Last-Modified")
+            assert tag and modified, "no validators"
+            assert get("/", {"If-None-Match": tag})[0] == 304
+            assert get("/", {"If-Modified-Since": modified})[0] == 304
+            assert get("/", {"If-None-Match": '"other"'})[0] == 200
+            for path in ("/../CMakeCache.txt", "/%2e%2e/CMakeCache.txt", "/.hidden", "/link.txt", "/sub/",
+                         "/sub", "/nothing"):
+                assert get(path)[0] == 404, f"{path} was answered"
+            assert get("/sub/a.txt")[0] == 200
+            busy = subprocess.run([sys.executable, os.path.join(ROOT, "scripts/web/serve.py"), page, "--port",
+                                   str(server.port)], capture_output=True, text=True, timeout=20)
+            assert busy.returncode != 0 and "already in use" in busy.stderr and "Traceback" not in busy.stderr, \
+                busy.stderr
+        finally:
+            server.stop()
+        # The page folder holds the build's listed files only (and their gzip copies).
+        listed = set(self.build["files"]) | {"build.json"}
+        for name in os.listdir(self.page_dir):
+            assert name in listed or (name.endswith(".gz") and name[:-3] in listed), f"{name} is served with the page"
+
     def test_title_click_start(self):
-        """The title appears, a click on start enters the battle; the audio runs after the click."""
+        """The title appears, a click on start enters the battle; the audio plays after the click."""
         b = self.browser(self.profile("mouse"))
         try:
             page = b.new_page(960, 540)
             page.navigate(self.game_url())
-            title = self.wait_line(page, TITLE_LINE, 120)
+            title = self.title(page)
             self.figures["time_to_title_ms"] = round(title["t"])
             assert page.evaluate("document.getElementById('loading').hidden"), "the loading bar stays over the title"
-            time.sleep(1.5)
-            _, rows, ch = self.shot(page, "title-960x540")
-            assert_not_blank(rows, ch, "the title")
             before = self.audio_state(page)
-            x, y = start_button(960, 540)
-            page.click(x, y)
-            self.wait_line(page, BATTLE_LINE, 60)
+            rows = self.press_start(page, "960x540")
             time.sleep(2)
             _, battle, ch = self.shot(page, "battle-960x540")
             assert_not_blank(battle, ch, "the battle")
@@ -134,93 +249,260 @@ class Run:
             assert lag < 250, f"a timer waited {lag:.0f} ms during the battle"
             state = self.audio_state(page)
             assert state == "running", f"audio context {state} after the first click (before it: {before})"
+            level = self.sound_level(page)
+            assert level > 0.01, f"the battle sends no sound to the output (peak {level})"
             rate = page.evaluate("Module.SDL2.audioContext.sampleRate")
-            self.figures["audio"] = f"{before} before the first click, {state} after, {rate} Hz"
+            self.figures["audio"] = f"{before} before the first click, {state} after, {rate} Hz, peak {level:.2f}"
 
-            # The full-screen button (top right) takes the page full screen and back.
-            page.click(960 - 28, 28)
+            # The full-screen button takes the page full screen and back.
+            x, y = page.evaluate("(() => { const r = document.getElementById('fullscreen').getBoundingClientRect(); "
+                                 "return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            page.click(x, y)
             page.wait_for("document.fullscreenElement !== null", 10, "full screen after its button")
-            page.click(960 - 28, 28)
+            page.click(x, y)
             page.wait_for("document.fullscreenElement === null", 10, "leaving full screen by its button")
-
         finally:
             b.stop()
 
     def test_window_shapes(self):
-        """The canvas fills windows of every shape, opened at that shape; the game decides what shows."""
-        b = self.browser(self.profile("shapes"))
-        try:
-            page = b.new_page(800, 600)
-            for name, w, h in (("4x3", 800, 600), ("16x9", 1280, 720), ("20x9", 1200, 540),
-                               ("21x9", 1260, 540), ("tall", 540, 960)):
-                page.resize(w, h)
-                # The bot taps start wherever the shape puts it.
-                page.navigate(self.game_url("--autoplay", "--fixed-dt", "--seed", "1"))
-                self.wait_line(page, TITLE_LINE, 120)
-                self.canvas_fills(page, 1)
-                _, rows, ch = self.shot(page, f"title-{name}")
-                assert_not_blank(rows, ch, f"the title at {name}")
-                self.wait_line(page, BATTLE_LINE, 60)
+        """Each shape opened afresh: the title photographed, the canvas filling the window with a capped
+        buffer, the start button found where it shows and pressed, the battle photographed."""
+        for name, w, h in (("4x3", 800, 600), ("16x9", 1280, 720), ("20x9", 1200, 540),
+                           ("21x9", 1260, 540), ("tall", 540, 960)):
+            b = self.browser(self.profile("shape-" + name))
+            try:
+                page = b.new_page(w, h)
+                page.navigate(self.game_url())
+                self.title(page)
+                self.buffer_is_capped(page)
+                self.press_start(page, name)
                 time.sleep(1.5)
                 _, rows, ch = self.shot(page, f"battle-{name}")
                 assert_not_blank(rows, ch, f"the battle at {name}")
-        finally:
-            b.stop()
+            finally:
+                b.stop()
 
     def test_touch(self):
-        """A phone: touch only, a high-density screen; one finger on start enters the battle."""
-        b = self.browser(self.profile("touch"))
+        """Phones held sideways, touch only: the start button tapped where it shows enters the battle."""
+        for w, h, scale in (PHONE, (640, 360, 2), (780, 360, 3)):
+            name = f"touch-{w}x{h}@{scale}"
+            b = self.browser(self.profile(name))
+            try:
+                page = b.new_page(w, h, scale=scale, mobile=True, touch=True)
+                page.navigate(self.game_url())
+                self.title(page)
+                assert not page.evaluate("window.deepshotRotateHint"), f"the rotate hint shows at {name}"
+                self.buffer_is_capped(page)
+                self.press_start(page, name, touch=True)
+                time.sleep(1.5)
+                _, rows, ch = self.shot(page, f"battle-{name}")
+                assert_not_blank(rows, ch, f"the battle after a tap at {name}")
+                state = self.audio_state(page)
+                assert state == "running", f"audio context {state} after the first tap at {name}"
+            finally:
+                b.stop()
+
+    def test_rotate_hint(self):
+        """A phone held upright: the hint asks to turn it and the game waits; turned, the game goes on."""
+        b = self.browser(self.profile("rotate"))
         try:
-            page = b.new_page(640, 360, scale=2, mobile=True, touch=True)
+            w, h, scale = PHONE
+            page = b.new_page(h, w, scale=scale, mobile=True, touch=True)
             page.navigate(self.game_url())
-            self.wait_line(page, TITLE_LINE, 120)
+            page.wait_for("window.Module && Module.gameFrames !== undefined && deepshotFrames.count > 30", 120,
+                          "the game's first frames")
+            assert page.evaluate("!document.getElementById('rotate-hint').hidden"), "no rotate hint upright"
+            time.sleep(0.5)
+            game, page_frames = page.evaluate("[Module.gameFrames, deepshotFrames.count]")
             time.sleep(1.5)
-            self.canvas_fills(page, 2)
-            x, y = start_button(640, 360)
-            page.tap(x, y)
-            self.wait_line(page, BATTLE_LINE, 60)
-            time.sleep(1.5)
-            _, rows, ch = self.shot(page, "battle-touch-640x360@2")
-            assert_not_blank(rows, ch, "the battle after a tap")
-            state = self.audio_state(page)
-            assert state == "running", f"audio context {state} after the first tap"
+            game2, page_frames2 = page.evaluate("[Module.gameFrames, deepshotFrames.count]")
+            assert page_frames2 > page_frames + 20, "the page itself stopped drawing"
+            assert game2 == game, f"the game went on behind the hint ({game2 - game} frames)"
+            self.shot(page, "rotate-hint-390x844@2")
+            page.resize(w, h, scale, True)
+            page.wait_for("document.getElementById('rotate-hint').hidden", 10, "the hint to go when turned")
+            self.title(page)
+            assert page.evaluate("Module.gameFrames") > game2 + 30, "the game did not go on once turned"
+            self.shot(page, "rotate-turned-844x390@2")
         finally:
             b.stop()
 
+    def test_phone_visits(self):
+        """A phone's first visit (bytes before the title, the loading bar), its second visit (a tenth of
+        that at most) and a start without network (the stored build reaches the title and plays)."""
+        server = Server(self.page_dir, os.path.join(self.tmp, "visits.txt"))
+        b = self.browser(self.profile("visits"))
+        try:
+            w, h, scale = PHONE
+            page = b.new_page(w, h, scale=scale, mobile=True, touch=True)
+            page.navigate(self.game_url(base=server.url))
+            first, by_path = server.sent(self.title_time(page))
+            self.figures["first_visit_bytes_before_title"] = first
+            self.figures["first_visit_by_file"] = by_path
+            assert first <= FIRST_VISIT_LIMIT, f"{first} bytes before the title: {by_path}"
+            late = [p for p in by_path if "late" in p]
+            assert not late, f"the second package came before the title: {late}"
+            # The bar: from 0 to 100 once, never back, then "Starting".
+            bar = page.evaluate("deepshotBar")
+            assert bar[0] == 0 and bar[-1] == 100, f"the bar went {bar}"
+            assert all(a < b for a, b in zip(bar, bar[1:])), f"the bar went back: {bar}"
+            assert len(bar) >= 5, f"the bar jumped: {bar}"
+            status = page.evaluate("document.getElementById('loading-status').textContent")
+            assert status.startswith("Starting"), f"the bar's last words: {status!r}"
+            self.figures["loading_bar"] = bar
+            page.wait_for("Module.lateContentReady", 120, "the battle's content")
+            stored = page.wait_for("window.deepshotStored", 60, "the build kept for offline play")
+            assert stored == self.build["build"], f"the service worker kept {stored!r}"
+            self.figures["first_visit_bytes_in_all"] = server.sent()[0]
+
+            server.reset()
+            page.navigate(self.game_url(base=server.url))
+            second, by_path = server.sent(self.title_time(page))
+            self.figures["second_visit_bytes_before_title"] = second
+            assert second * 10 < first, f"the second visit took {second} bytes: {by_path}"
+
+            server.stop()
+            page.navigate(self.game_url(base=server.url))
+            self.title(page)
+            page.wait_for("Module.lateContentReady", 60, "the battle's content, offline")
+            self.press_start(page, "offline", touch=True)
+            frames = page.evaluate("Module.gameFrames")
+            time.sleep(1.5)
+            assert page.evaluate("Module.gameFrames") > frames + 30, "the offline battle does not run"
+            _, rows, ch = self.shot(page, "battle-offline")
+            assert_not_blank(rows, ch, "the offline battle")
+        finally:
+            b.stop()
+            server.stop()
+
+    def test_error_pages(self):
+        """A missing or damaged download, no WebGL, a browser too old: words for a player and a button
+        that tries again (and, once the files are back, reaches the title)."""
+        broken = os.path.join(self.tmp, "broken")
+        shutil.copytree(self.page_dir, broken, ignore=shutil.ignore_patterns("*.gz", "test-results"))
+
+        def message(page, kind):
+            page.wait_for("window.deepshotProblem || window.deepshotTooOld", 60, f"the {kind} message")
+            words = page.evaluate("[document.getElementById('message').hidden, "
+                                  "document.getElementById('message-title').textContent, "
+                                  "document.getElementById('message-text').textContent, "
+                                  "document.getElementById('message-button').textContent]")
+            hidden, head, text, button = words
+            assert not hidden and head and text, f"{kind}: no message shown ({words})"
+            assert button == "Try again", f"{kind}: the button says {button!r}"
+            for word in ("HTTP", "wasm", ".data", "undefined", "Error", "404"):
+                assert word not in head + text, f"{kind}: developer words in {head!r} {text!r}"
+            return head
+
+        server = Server(broken, os.path.join(self.tmp, "broken.txt"))
+        try:
+            cases = {}
+            # The content missing, then back: the button reaches the title.
+            data = os.path.join(broken, "deepshot.data")
+            os.rename(data, data + ".away")
+            b = self.browser(self.profile("missing"))
+            try:
+                page = b.new_page(960, 540)
+                page.navigate(self.game_url(base=server.url))
+                cases["missing .data"] = message(page, "missing .data")
+                self.shot(page, "message-missing-data")
+                os.rename(data + ".away", data)
+                page.evaluate("document.getElementById('message-button').click()")
+                time.sleep(0.5)
+                self.wait_line(page, TITLE_LINE, 120)
+            finally:
+                b.stop()
+            # The code damaged in transit (same size, other bytes).
+            wasm = os.path.join(broken, "deepshot.wasm")
+            with open(wasm, "r+b") as f:
+                f.seek(os.path.getsize(wasm) // 2)
+                f.write(b"\0damaged\0")
+            b = self.browser(self.profile("damaged-wasm"))
+            try:
+                page = b.new_page(960, 540)
+                page.navigate(self.game_url(base=server.url))
+                cases["damaged .wasm"] = message(page, "damaged .wasm")
+                assert page.evaluate("window.deepshotProblem") == "damaged"
+            finally:
+                b.stop()
+            # No WebGL.
+            b = self.browser(self.profile("no-webgl"), ["--disable-webgl", "--disable-3d-apis"])
+            try:
+                page = b.new_page(960, 540)
+                page.navigate(self.game_url())
+                cases["no WebGL"] = message(page, "no WebGL")
+                assert page.evaluate("window.deepshotProblem") == "webgl"
+                self.shot(page, "message-no-webgl")
+            finally:
+                b.stop()
+            # A browser without WebAssembly.
+            b = self.browser(self.profile("old"))
+            try:
+                page = b.new_page(960, 540)
+                page.before_scripts("delete window.WebAssembly;")
+                page.navigate(self.game_url())
+                cases["too old"] = message(page, "old browser")
+            finally:
+                b.stop()
+            self.figures["error_pages"] = cases
+        finally:
+            server.stop()
+
     def test_hidden_tab_pauses(self):
-        """A hidden tab pauses the game (and saves); showing it again resumes it."""
+        """A hidden tab is the game's background: the game itself enters it (the engine's state, whose
+        entry runs the game's save hooks) and the save folder is copied to IndexedDB after that; the
+        game draws nothing; showing the tab again brings the game back to the foreground."""
         b = self.browser(self.profile("hidden"))
         try:
             page = b.new_page(960, 540)
             page.navigate(self.game_url())
-            self.wait_line(page, TITLE_LINE, 120)
-            x, y = start_button(960, 540)
-            page.click(x, y)
-            self.wait_line(page, BATTLE_LINE, 60)
-            time.sleep(1)
+            self.title(page)
+            self.press_start(page, "hidden")
+            time.sleep(1.5)
             frames = lambda: page.evaluate("Module.gameFrames")  # noqa: E731
-            saves = lambda: page.evaluate("Module.savesPersisted")  # noqa: E731
             a = frames()
             time.sleep(0.5)
             assert frames() > a, "the battle draws no frames"
+            assert not page.evaluate("Module.gameInBackground"), "the game is in its background in front"
             page.wait_for("!Module.saveSyncBusy()", 10, "the battle's saves to settle")
-            saved_before = saves()
+            copies = page.evaluate("Module.savesPersisted")
             # Another tab in front hides this one, as a player switching tabs does.
             other = b.send("Target.createTarget", {"url": "about:blank", "newWindow": False})["targetId"]
             b.send("Target.activateTarget", {"targetId": other})
             page.wait_for("document.visibilityState === 'hidden'", 10, "the tab to be hidden")
-            time.sleep(0.5)
+            page.wait_for("Module.gameInBackground", 10, "the game to enter its background")
+            page.wait_for(f"Module.savesPersisted > {copies} && !Module.saveSyncBusy()", 10,
+                          "the save folder reaching IndexedDB")
             paused = frames()
             time.sleep(1.5)
             assert frames() == paused, f"the hidden game drew {frames() - paused} frames"
-            page.wait_for(f"Module.savesPersisted > {saved_before}", 10, "a save to IndexedDB on hiding")
             b.send("Target.activateTarget", {"targetId": page.target})
             b.send("Target.closeTarget", {"targetId": other})
             page.wait_for("document.visibilityState === 'visible'", 10, "the tab to be shown")
+            page.wait_for("!Module.gameInBackground", 10, "the game to leave its background")
             time.sleep(1)
             assert frames() > paused + 10, "the game did not resume when shown"
         finally:
             b.stop()
+
+    def test_frame_intervals(self):
+        """Figures only: the battle's frame intervals at 1280 x 720, with the capped drawing buffer and with
+        the device's whole ratio (?buffer=full)."""
+        for label, query in (("capped", ""), ("full", "&buffer=full")):
+            b = self.browser(self.profile("frames-" + label))
+            try:
+                page = b.new_page(1280, 720)
+                page.navigate(self.game_url("--autoplay", "--fixed-dt", "--seed", "1") + query)
+                self.wait_line(page, BATTLE_LINE, 120)
+                time.sleep(2)
+                stamps = page.evaluate(FRAME_STAMPS_JS % 300, timeout=120)
+                gaps = sorted(b2 - a for a, b2 in zip(stamps, stamps[1:]))
+                size = page.evaluate("[canvas.width, canvas.height]")
+                self.figures[f"frames_1280x720_{label}"] = {
+                    "buffer": f"{size[0]}x{size[1]}", "mean_ms": round(sum(gaps) / len(gaps), 1),
+                    "p50_ms": round(gaps[len(gaps) // 2], 1), "p95_ms": round(gaps[int(len(gaps) * 0.95)], 1)}
+            finally:
+                b.stop()
 
     def test_autoplay_60s(self):
         """A 60 s autoplay (fixed frame time, seeded) ends with its summary line; frame times measured."""
@@ -319,7 +601,7 @@ class Run:
 
     # --- the figures ------------------------------------------------------------
     def sizes(self):
-        for name in ("deepshot.wasm", "deepshot.data", "deepshot.js"):
+        for name in ("deepshot.wasm", "deepshot.data", "deepshot.js", "deepshot-late.data", "deepshot-late.js"):
             path = os.path.join(self.page_dir, name)
             self.figures[name] = {"bytes": os.path.getsize(path),
                                   "gzip_bytes": os.path.getsize(path + ".gz") if os.path.exists(path + ".gz") else None}
@@ -351,6 +633,54 @@ new Promise((resolve, reject) => {
   };
 })
 """
+
+
+# The loudest sample of the game's audio over a while: an analyser on the
+# output of the node SDL plays through (0 when nothing sounds).
+SOUND_LEVEL_JS = """
+new Promise(resolve => {
+  const sdl = Module.SDL2, ctx = sdl && sdl.audioContext, node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
+  if (!ctx || !node) return resolve(0);
+  const analyser = ctx.createAnalyser();
+  analyser.fftSize = 2048;
+  node.connect(analyser);
+  const data = new Float32Array(analyser.fftSize);
+  let peak = 0;
+  const timer = setInterval(() => {
+    analyser.getFloatTimeDomainData(data);
+    for (const v of data) peak = Math.max(peak, Math.abs(v));
+  }, 50);
+  setTimeout(() => { clearInterval(timer); node.disconnect(analyser); resolve(peak); }, %d);
+})
+"""
+
+# The times of the next N animation frames.
+FRAME_STAMPS_JS = """
+new Promise(resolve => {
+  const t = [];
+  const f = ts => { t.push(ts); if (t.length < %d) requestAnimationFrame(f); else resolve(t); };
+  requestAnimationFrame(f);
+})
+"""
+
+
+def find_start_button(rows, channels):
+    """The centre (screenshot pixels) of the title's orange start button: the orange pixels of the lower
+    two thirds of the picture, their median (the logo's orange fish sits above)."""
+    xs, ys = [], []
+    top = len(rows) // 3
+    for y in range(top, len(rows), 3):
+        row = rows[y]
+        for i in range(0, len(row) - channels, channels * 3):
+            r, g, b = row[i], row[i + 1], row[i + 2]
+            if r > 225 and 110 < g < 185 and b < 70:
+                xs.append(i // channels)
+                ys.append(y)
+    if len(xs) < 50:
+        return None
+    xs.sort()
+    ys.sort()
+    return xs[len(xs) // 2], ys[len(ys) // 2]
 
 
 def summary(lines):
@@ -405,7 +735,7 @@ def main():
     parser.add_argument("--only", action="append", help="run only this case (repeatable)")
     args = parser.parse_args()
     page_dir = os.path.abspath(args.page)
-    out = os.path.join(page_dir, "test-results")
+    out = os.path.join(os.path.dirname(page_dir), "test-results")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     run = Run(page_dir, os.path.abspath(args.native) if args.native else None, out)
@@ -432,7 +762,7 @@ def main():
         run.stop_server()
         shutil.rmtree(run.tmp, ignore_errors=True)
     run.sizes()
-    with open(os.path.join(page_dir, "web-figures.json"), "w") as f:
+    with open(os.path.join(os.path.dirname(page_dir), "web-figures.json"), "w") as f:
         json.dump(run.figures, f, indent=2)
     print("web figures: " + json.dumps(run.figures))
     print(f"web tests: {len(cases) - len(failed)} of {len(cases)} passed in {time.monotonic() - started:.0f} s")

@@ -38,7 +38,8 @@
     '<button type="button" id="save-import">Import save…</button>' +
     '<input type="file" id="save-import-file" accept=".json,application/json" hidden>' +
     '<div class="status" id="save-status" role="status"></div></div>';
-  document.body.appendChild(box);
+  // Among the page's own buttons where the page has a toolbar for them.
+  (document.getElementById('toolbar') || document.body).appendChild(box);
   var panel = box.querySelector('.panel');
   var status = document.getElementById('save-status');
   var fileInput = document.getElementById('save-import-file');

@@ -5,6 +5,7 @@
 
 #include "kelp/app/Application.h"
 #include "kelp/base/UserDefault.h"
+#include <SDL.h>
 #include <cstdio>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -39,17 +40,42 @@ void frame(void*) {
 
 // A hidden page gets no frames, and the browser may discard it unannounced:
 // the game's background hooks (which save) run now, not at the next frame.
+// For the page and its tests: whether the game itself is in its background.
+void reportBackground(const GLView* view) {
+    EM_ASM({ Module.gameInBackground = !!$0; }, view && view->isInBackground() ? 1 : 0);
+}
+
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent*, void*) {
-    if (g_app && g_app->getGLView()) g_app->getGLView()->pollEvents();
+    if (g_app && g_app->getGLView()) {
+        g_app->getGLView()->pollEvents();
+        reportBackground(g_app->getGLView());
+    }
     persistSaves();
     return EM_FALSE;
 }
 } // namespace
 
+// The page's say on the game's background: its rotate hint covers the game on
+// a phone held upright, and the game pauses behind it as in a hidden tab.
+extern "C" EMSCRIPTEN_KEEPALIVE void kelp_page_set_paused(int paused) {
+    GLView* view = g_app ? g_app->getGLView() : nullptr;
+    if (!view) return;
+    // As a phone's own background and foreground events do.
+    SDL_Event e{};
+    e.type = paused ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
+    view->handleEvent(e);
+    reportBackground(view);
+    if (paused) persistSaves();
+}
+
 void prepareRun(GLContextAttrs& attrs) {
     // An alpha channel would let the page show through translucent pixels.
     attrs.alphaBits = 0;
-    UserDefault::setWriteObserver(persistSaves);
+    UserDefault::setWriteObserver([] {
+        // Counted apart from the page's own copies: the tests tell the game's saves by it.
+        EM_ASM({ Module.storeWrites = (Module.storeWrites || 0) + 1; });
+        persistSaves();
+    });
 }
 
 bool keepsWindowPlacement() { return false; }
