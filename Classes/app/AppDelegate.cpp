@@ -17,7 +17,10 @@
 #include "kelp/effects/ArmatureDataManager.h"
 #include "kelp/scene/Scene.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __EMSCRIPTEN__
@@ -64,6 +67,37 @@ void AppDelegate::importFromThePage(const std::string& folder, bool hadSave) {
     });
 }
 #endif
+
+namespace {
+// A running game holds a shared lock on its save file for its whole run, so
+// an import (which must have the save to itself: the game would write its own
+// copy of the progress back over the file's) can tell that it is in use. The
+// lock goes with the process, however it ends.
+int g_saveLock = -1;
+
+void holdSaveWhilePlaying() {
+#ifndef __EMSCRIPTEN__
+    if (g_saveLock >= 0) return;
+    const std::string path = kelp::FileUtils::getInstance().getWritablePath() + "save.sqlite";
+    g_saveLock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (g_saveLock >= 0 && ::flock(g_saveLock, LOCK_SH | LOCK_NB) != 0) {
+        ::close(g_saveLock);
+        g_saveLock = -1;
+    }
+#endif
+}
+
+// False when a running game holds the save; `fd` then keeps the import's own
+// lock until it is done.
+bool saveIsFree(const std::string& path, int& fd) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    ::close(fd);
+    fd = -1;
+    return errno != EWOULDBLOCK;
+}
+} // namespace
 
 AppDelegate::AppDelegate() {
     registerOption("demo", false, "show the engine's demonstration scene instead of the game");
@@ -124,7 +158,16 @@ std::optional<int> AppDelegate::runSaveCommand() {
         return 0;
     }
     const std::string file = o.get("import-save");
+    int lock = -1;
+    if (!saveIsFree(savePath, lock)) {
+        std::fprintf(stderr,
+                     "deepshot: --import-save: the save in %s is in use by a running game; close it first; "
+                     "the save is unchanged\n",
+                     folder.c_str());
+        return 1;
+    }
     savetransfer::Outcome out = savetransfer::importSave(ProgressStore::get(), file, folder, hadSave);
+    if (lock >= 0) ::close(lock);
     if (!out.ok) {
         std::fprintf(stderr, "deepshot: --import-save: %s; the save is unchanged\n", out.error.c_str());
         return 1;
@@ -155,6 +198,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 bool AppDelegate::launchGame() {
     Config::loadGameConfig();
+    holdSaveWhilePlaying();
 
     // The engine opens the window (or none with --no-render) before launch,
     // so there is always a view here when there is going to be one.

@@ -15,6 +15,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +122,40 @@ TEST_F(SaveTransferRun, ADamagedFileIsRefusedWithExitStatusOneAndTheSaveUnchange
     RunResult again = game("--data-dir '" + dir("save") + "' --import-save '" + file + "'");
     ASSERT_EQ(again.exitCode, 0) << again.out;
     EXPECT_NE(again.out.find("save-backup-"), std::string::npos) << again.out;
+}
+
+TEST_F(SaveTransferRun, AnImportWaitsUntilNoGameIsPlayingOnThatSave) {
+    ASSERT_EQ(game("--no-render --fixed-dt --seed 1 --seconds 5 --data-dir '" + dir("save") + "'").exitCode, 0);
+    const std::string file = dir("moved.json");
+    ASSERT_EQ(game("--data-dir '" + dir("save") + "' --export-save '" + file + "'").exitCode, 0);
+
+    // A game playing on the save in real time, in the background.
+    const std::string err = dir("playing.log"), pidFile = dir("playing.pid");
+    ASSERT_EQ(std::system(("SDL_AUDIODRIVER=dummy '" + std::string(DEEPSHOT_BINARY_DIR) +
+                           "/deepshot' --no-render --seconds 4 --data-dir '" + dir("save") + "' >/dev/null 2>'" + err +
+                           "' & echo $! >'" + pidFile + "'")
+                              .c_str()),
+              0);
+    auto logHas = [&](const char* text) {
+        std::ifstream in(err);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str().find(text) != std::string::npos;
+    };
+    for (int i = 0; i < 200 && !logHas("StartLogoScene init"); ++i) ::usleep(50 * 1000);
+    ASSERT_TRUE(logHas("StartLogoScene init")) << "the background game did not start";
+    const auto before = keysOf(dir("save") + "/save.sqlite");
+    RunResult busy = game("--data-dir '" + dir("save") + "' --import-save '" + file + "'");
+    EXPECT_EQ(busy.exitCode, 1) << busy.out;
+    EXPECT_NE(busy.out.find("in use by a running game"), std::string::npos) << busy.out;
+    EXPECT_EQ(keysOf(dir("save") + "/save.sqlite"), before);
+
+    long pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 300 && ::kill(static_cast<pid_t>(pid), 0) == 0; ++i) ::usleep(100 * 1000);
+    RunResult after = game("--data-dir '" + dir("save") + "' --import-save '" + file + "'");
+    EXPECT_EQ(after.exitCode, 0) << after.out;
 }
 
 } // namespace
