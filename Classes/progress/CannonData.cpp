@@ -128,17 +128,12 @@ void CannonData::addMainCannonLevel(int n) {
     kelp::UserDefault::Transaction tx(ProgressStore::get());
     const int L = mainCannonLevel;
     // One raise that crosses several thresholds grants each skill.
-    if (L <= 49 && L + n > 49) {
-        AddMainSkillLevel(1, 1);
-        ProgressHooks::reflashSkillRow(1);
-    }
-    if (L <= 199 && L + n > 199) {
-        AddMainSkillLevel(2, 1);
-        ProgressHooks::reflashSkillRow(2);
-    }
-    if (L <= 299 && L + n > 299) {
-        AddMainSkillLevel(3, 1);
-        ProgressHooks::reflashSkillRow(3);
+    for (int id = 1; id <= 3; ++id) {
+        const int at = kMainSkillGrantLevels[id - 1];
+        if (L < at && L + n >= at) {
+            AddMainSkillLevel(id, 1);
+            ProgressHooks::reflashSkillRow(id);
+        }
     }
     mainCannonLevel = L + n;
     ProgressStore::get().setIntegerForKey(kMainCannonLevel, mainCannonLevel);

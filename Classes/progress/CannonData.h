@@ -27,6 +27,11 @@ struct LevelInfo {
     int clickTime = 0; ///< carried in the record; the running timers use their own keys
 };
 
+/// The main cannon level at which each main skill (ids 1 to 3) comes: the
+/// level grants the skill's first level, and the upgrade screen asks for the
+/// same level before the skill can be raised, so the two never disagree.
+constexpr int kMainSkillGrantLevels[3] = {50, 200, 300};
+
 /// A main skill's definition, built at start-up.
 struct MainCannonSkillInfo {
     int id = 0;                ///< skill id 1 to 3
@@ -34,7 +39,7 @@ struct MainCannonSkillInfo {
     std::string desc;          ///< localized description with the current effect value
     float continueTime = 0.0f; ///< seconds of running time before god 7's bonus
     float cdTime = 0.0f;       ///< seconds of cooldown before the gods' bonus
-    int needLevel = 0;         ///< main cannon level the upgrade screen asks for
+    int needLevel = 0;         ///< main cannon level that grants it (kMainSkillGrantLevels)
     int level = 0;             ///< copy of the skill's level
 };
 

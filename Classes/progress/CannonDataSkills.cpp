@@ -41,9 +41,9 @@ struct SkillRow {
     int needLevel;
 };
 constexpr SkillRow kSkills[3] = {
-    {1, 1, 0, 0.0f, 600.0f, 50},
-    {2, 5, 4, 30.0f, 1800.0f, 300},
-    {3, 7, 6, 30.0f, 3600.0f, 400},
+    {1, 1, 0, 0.0f, 600.0f, kMainSkillGrantLevels[0]},
+    {2, 5, 4, 30.0f, 1800.0f, kMainSkillGrantLevels[1]},
+    {3, 7, 6, 30.0f, 3600.0f, kMainSkillGrantLevels[2]},
 };
 
 // A start time read from the save: a number the game can hold, and not more

@@ -38,7 +38,7 @@ TEST_F(MainSkillsTest, FreshStore) {
     const int ids[] = {1, 2, 3};
     const float running[] = {0, 30, 30};
     const float cooldown[] = {600, 1800, 3600};
-    const int need[] = {50, 300, 400};
+    const int need[] = {50, 200, 300}; // the levels that grant them
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(defs[i].id, ids[i]);
         EXPECT_FLOAT_EQ(defs[i].continueTime, running[i]);

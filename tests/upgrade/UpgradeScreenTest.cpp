@@ -18,12 +18,14 @@
 #include "ui/upgrade/MainCannonBattleItem.h"
 #include "ui/upgrade/MainSkillBattleItem.h"
 #include "ui/upgrade/PurchaseMainCannonBattleItem.h"
+#include "ui/upgrade/RowParts.h"
 #include "ui/upgrade/UpgradeLayer.h"
 #include "ui/upgrade/ViceCannonAssistItem.h"
 
 #include "kelp/base/UserDefault.h"
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 #include "kelp/ui/TableView.h"
@@ -316,6 +318,31 @@ TEST_F(UpgradeScreenTest, GodsNeedCrystalsAndStopAtTheirMaximum) {
     EXPECT_EQ(GameData::sharedGameData()->GetCrystalNum(), 1000);
     EXPECT_EQ(gods->getGodLevel(god), gods->getGodMaxLevel(god));
     ASSERT_FALSE(Qel_toast::getRunningToasts().empty());
+
+    // The summon button turns from buyable to too dear in place (no new row):
+    // a disabled item draws its disabled image, which must be the too-dear
+    // frame, not the orange one it showed while buyable.
+    const auto frameOf = [](kelp::Node* image) -> kelp::SpriteFrame* {
+        auto* nine = dynamic_cast<kelp::Scale9Sprite*>(image);
+        return nine ? nine->getSpriteFrame() : nullptr;
+    };
+    kelp::SpriteFrameCache* frames = kelp::SpriteFrameCache::getInstance();
+    kelp::SpriteFrame* buyFrame = frames->getSpriteFrameByName(rowparts::kBuyImage);
+    kelp::SpriteFrame* dearFrame = frames->getSpriteFrameByName(rowparts::kDearImage);
+    ASSERT_NE(buyFrame, nullptr);
+    ASSERT_NE(dearFrame, nullptr);
+    GameData* wallet = GameData::sharedGameData();
+    wallet->AddCrystalNum(-wallet->GetCrystalNum());
+    wallet->AddCrystalNum(gods->getPurchaseGodCost(gods->getGodNum() + 1));
+    buyRow()->refresh();
+    kelp::MenuItemSprite* summon = buyRow()->getBuyItem();
+    EXPECT_TRUE(summon->isEnabled());
+    EXPECT_EQ(frameOf(summon->getNormalImage()), buyFrame);
+    wallet->AddCrystalNum(-wallet->GetCrystalNum());
+    buyRow()->refresh();
+    EXPECT_FALSE(summon->isEnabled());
+    EXPECT_EQ(frameOf(summon->getDisabledImage()), dearFrame);
+    EXPECT_EQ(frameOf(summon->getNormalImage()), dearFrame);
 }
 
 TEST_F(UpgradeScreenTest, ReusedCellsShowTheirOwnRowAfterALongScroll) {

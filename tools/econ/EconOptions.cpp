@@ -1,9 +1,12 @@
 #include "EconOptions.h"
 
+#include "progress/CannonData.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace econ {
 namespace {
@@ -114,40 +117,46 @@ constexpr int kMaxRows = 100000;
 } // namespace
 
 const char* usage() {
-    return "usage: deepshot-econ [options] COMMAND [ARGS]\n"
-           "\n"
-           "Prints the economy's figures as CSV (big numbers as value:base, value in %.9g;\n"
-           "with --shown as the game writes them: 1K, 12aa, 3aaa).\n"
-           "\n"
-           "commands:\n"
-           "  stages FROM TO       hit points, coins and awards of each stage\n"
-           "  main FROM TO         main cannon attack and prices at each level\n"
-           "  vice SLOT FROM TO    vice cannon SLOT (1-10) at each level (0 = not built)\n"
-           "  gods                 the twenty gods at their levels, then the summed attack bonus\n"
-           "  skills               the three main skills and the snipe strike\n"
-           "  prepare --out DIR    write the save these options describe into DIR (past the\n"
-           "                       tutorial unless --guide says otherwise), for trying a stage\n"
-           "\n"
-           "options (applied before computing):\n"
-           "  --data-dir DIR               start from the save in DIR (read from a copy; DIR is never written)\n"
-           "  --stage N                    current stage (N >= 1)\n"
-           "  --god ID=LEVEL               god ID (1-20) at LEVEL; repeatable\n"
-           "  --vice SLOT=LEVEL[:SKILLS]   vice cannon at LEVEL with SKILLS learnt (default -1); repeatable\n"
-           "  --main LEVEL                 main cannon level (raised as by play: skills 1-3 come at 50, 300, 400)\n"
-           "  --skill ID=LEVEL             main skill ID (1-3) or the snipe strike (0) at LEVEL; levels only grow\n"
-           "  --used ID=SECONDS            skill ID (0-3) started SECONDS ago (0 = just now); repeatable\n"
-           "  --coins VALUE[:BASE]         the wallet, VALUE x 1000^BASE\n"
-           "  --crystals N                 the crystal count\n"
-           "  --guide N                    the tutorial step (prepare sets 10, past the tutorial)\n"
-           "  --out DIR                    prepare: the save folder to write (created if missing)\n"
-           "  --force                      prepare: change the save already in DIR\n"
-           "  --shown                      big numbers as the player reads them (truncated, with\n"
-           "                               their unit) instead of value:base\n"
-           "  --verbose                    show the game's log lines on stderr\n"
-           "  --help                       this text\n"
-           "\n"
-           "The vice-cannon skill table is read from the generated resources\n"
-           "($DEEPSHOT_RESOURCES, or Resources/ beside this program).\n";
+    // The grant levels come from the game's own table, so the text cannot drift.
+    static const std::string text =
+        "usage: deepshot-econ [options] COMMAND [ARGS]\n"
+        "\n"
+        "Prints the economy's figures as CSV (big numbers as value:base, value in %.9g;\n"
+        "with --shown as the game writes them: 1K, 12aa, 3aaa).\n"
+        "\n"
+        "commands:\n"
+        "  stages FROM TO       hit points, coins and awards of each stage\n"
+        "  main FROM TO         main cannon attack and prices at each level\n"
+        "  vice SLOT FROM TO    vice cannon SLOT (1-10) at each level (0 = not built)\n"
+        "  gods                 the twenty gods at their levels, then the summed attack bonus\n"
+        "  skills               the three main skills and the snipe strike\n"
+        "  prepare --out DIR    write the save these options describe into DIR (past the\n"
+        "                       tutorial unless --guide says otherwise), for trying a stage\n"
+        "\n"
+        "options (applied before computing):\n"
+        "  --data-dir DIR               start from the save in DIR (read from a copy; DIR is never written)\n"
+        "  --stage N                    current stage (N >= 1)\n"
+        "  --god ID=LEVEL               god ID (1-20) at LEVEL; repeatable\n"
+        "  --vice SLOT=LEVEL[:SKILLS]   vice cannon at LEVEL with SKILLS learnt (default -1); repeatable\n"
+        "  --main LEVEL                 main cannon level (raised as by play: skills 1-3 come at " +
+        std::to_string(kMainSkillGrantLevels[0]) + ", " + std::to_string(kMainSkillGrantLevels[1]) + ", " +
+        std::to_string(kMainSkillGrantLevels[2]) +
+        ")\n"
+        "  --skill ID=LEVEL             main skill ID (1-3) or the snipe strike (0) at LEVEL; levels only grow\n"
+        "  --used ID=SECONDS            skill ID (0-3) started SECONDS ago (0 = just now); repeatable\n"
+        "  --coins VALUE[:BASE]         the wallet, VALUE x 1000^BASE\n"
+        "  --crystals N                 the crystal count\n"
+        "  --guide N                    the tutorial step (prepare sets 10, past the tutorial)\n"
+        "  --out DIR                    prepare: the save folder to write (created if missing)\n"
+        "  --force                      prepare: change the save already in DIR\n"
+        "  --shown                      big numbers as the player reads them (truncated, with\n"
+        "                               their unit) instead of value:base\n"
+        "  --verbose                    show the game's log lines on stderr\n"
+        "  --help                       this text\n"
+        "\n"
+        "The vice-cannon skill table is read from the generated resources\n"
+        "($DEEPSHOT_RESOURCES, or Resources/ beside this program).\n";
+    return text.c_str();
 }
 
 bool parseOptions(int argc, char** argv, Options& out, std::string& error) {

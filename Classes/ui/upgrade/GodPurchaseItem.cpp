@@ -68,9 +68,12 @@ bool GodPurchaseItem::isBuyable() const {
 
 void GodPurchaseItem::updateData() {
     rowparts::setText(priceLabel, std::to_string(info->price));
-    if (!buyItem) return;
-    updateScale9Sprite(buyItem, isBuyable() ? rowparts::kBuyImage : rowparts::kDearImage, kGodBuyButtonSize);
-    buyItem->setEnabled(isBuyable());
+    auto* button = dynamic_cast<VoButton*>(buyItem);
+    if (!button) return;
+    // All three states: a disabled button draws its disabled image, so
+    // replacing the normal one only left it looking buyable.
+    button->setImage(isBuyable() ? rowparts::kBuyImage : rowparts::kDearImage, true, kGodBuyButtonSize);
+    button->setEnabled(isBuyable());
 }
 
 void GodPurchaseItem::Click(kelp::Ref* /*sender*/) {
