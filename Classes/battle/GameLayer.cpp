@@ -111,8 +111,6 @@ GameLayer* GameLayer::create() {
 bool GameLayer::init() {
     kelp::log("game init");
     battleTime = 0.0f;
-    hud.cannonUpgradeInfo = nullptr;
-    hud.viceCannonUpgradeInfo = nullptr;
 
     if (!BaseLayer::init()) return false;
 
@@ -121,9 +119,7 @@ bool GameLayer::init() {
     boss = nullptr;
     laser = nullptr;
 
-    hud.hpContainer = kelp::Node::create();
-    addChild(hud.hpContainer, kHpContainerZ);
-    hud.hpContainer->setVisible(false);
+    hud.buildProgressHolder(kHpContainerZ);
 
     s_instance = this;
 
@@ -479,48 +475,21 @@ bool GameLayer::IsInScreen(const kelp::Vec2& p) const {
 
 // ---- window shapes -----------------------------------------------------------
 
-void GameLayer::fitBackground() {
-    // Drawn for 16:9: any other shape scales it up until it covers the window.
-    const float cover = ScreenLayout::coverScale(winSize);
-    if (hud.background) {
-        hud.background->setPosition(winSize.width / 2, winSize.height / 2);
-        hud.background->setScale(cover);
-    }
-    flow.followWindow(cover);
-}
-
-void GameLayer::SetSeaCovered(const kelp::Rect& rect) {
-    hud.seaCovered = rect;
-    if (!hud.background) return;
-    kelp::Rect local;
-    if (rect.size.width > 0 && rect.size.height > 0) {
-        const kelp::Vec2 a = hud.background->convertToNodeSpace(rect.origin);
-        const kelp::Vec2 b =
-            hud.background->convertToNodeSpace(rect.origin + kelp::Vec2(rect.size.width, rect.size.height));
-        local = kelp::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-    }
-    hud.background->setCoveredRect(local);
-}
-
 void GameLayer::layoutForWindow() {
     const kelp::Size now = kelp::Director::getInstance()->getVisibleSize();
     if (now.width == winSize.width && now.height == winSize.height) return;
     const float dy = now.height - winSize.height;
     winSize = now;
-    fitBackground();
-    SetSeaCovered(hud.seaCovered);
+    hud.followWindow();
+    flow.followWindow(ScreenLayout::coverScale(winSize));
     screen.followTopEdge(dy);
-    if (hud.cannonUpgradeInfo) hud.cannonUpgradeInfo->setPosition(0, screen.fromTop(ScreenLayout::kMainPanelY));
-    if (hud.viceCannonUpgradeInfo) hud.viceCannonUpgradeInfo->setPosition(0, screen.fromTop(ScreenLayout::kVicePanelY));
-    if (hud.upgradeMenu && !hud.upgradeMenu->getChildren().empty())
-        hud.upgradeMenu->getChildren().front()->setPosition(screen.upgradeButtonPosition());
     for (BaseCannon* c : viceCannons) static_cast<ViceCannon*>(c)->followWindow(winSize.height);
     if (boss) boss->followWindowTop(dy);
 }
 
-const kelp::Node* GameLayer::layoutMainPanel() const { return hud.cannonUpgradeInfo; }
-const kelp::Node* GameLayer::layoutVicePanel() const { return hud.viceCannonUpgradeInfo; }
-const kelp::Node* GameLayer::layoutUpgradeMenu() const { return hud.upgradeMenu; }
+const kelp::Node* GameLayer::layoutMainPanel() const { return hud.widgets().cannonUpgradeInfo; }
+const kelp::Node* GameLayer::layoutVicePanel() const { return hud.widgets().viceCannonUpgradeInfo; }
+const kelp::Node* GameLayer::layoutUpgradeMenu() const { return hud.widgets().upgradeMenu; }
 
 // ---- controls and pop-up tests -----------------------------------------------
 

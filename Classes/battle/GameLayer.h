@@ -19,22 +19,23 @@
 // GameLayerStageFlow.cpp (the stage flow's door, the stage-progress
 // observer), GameLayerStage.cpp (making shoals, fish groups and the boss),
 // GameLayerHit.cpp (aiming, firing, contacts and payouts),
-// GameLayerSkills.cpp (the skill slot), GameLayerHud.cpp (interface and
-// observers), GameLayerDialogs.cpp (pop-ups and tutorial steps),
-// GameLayerRewards.cpp (the rewards' door, the coin save at exit).
-// Topics that own their state are objects of their own, reaching the layer
-// only through the narrow door they are handed: the skill bar (SkillBar, the
-// four buttons, cooldowns and boosts; its door SkillBar::Battle), the
-// rewards (Rewards, the offline award, the gift queue, the treasure and
+// GameLayerSkills.cpp (the skill slot), GameLayerHud.cpp (the HUD's door,
+// the cannons and the observers), GameLayerDialogs.cpp (pop-ups and
+// tutorial steps), GameLayerRewards.cpp (the rewards' door, the coin save at
+// exit). Topics that own their state are objects of their own, reaching the
+// layer only through the narrow door they are handed: the skill bar
+// (SkillBar: the four buttons, cooldowns and boosts; SkillBar::Battle), the
+// rewards (Rewards: the offline award, the gift queue, the treasure and
 // gold-coin gifts, the time stamp and the coin save; Rewards::Battle), the
 // stage flow (StageFlow: spawn timers, the stage budget and the boss call,
-// the boss's countdown and escape, the stage change; StageFlow::Battle) and
-// the screen rules (ScreenLayout: window shapes, banners, value labels;
-// ScreenLayout::Battle). The layer keeps the named operations as one-line
-// calls into them.
+// the boss's countdown and escape, the stage change; StageFlow::Battle), the
+// HUD (BattleHud: counters, progress bar, panels, edge buttons, the tip;
+// BattleHud::Battle) and the screen rules (ScreenLayout: window shapes,
+// banners, value labels; ScreenLayout::Battle). The layer keeps the named
+// operations as one-line calls into them.
 // The fields are private: the world and the object lists are the layer's
-// own, the HUD's widgets sit in HudWidgets and the topics' state in their
-// objects. Tests reach them through the friend GameLayerTestAccess.
+// own, the topics' state is in their objects. Tests reach them through the
+// friend GameLayerTestAccess.
 //
 // Everything runs on the engine's main thread.
 #include "kelp/base/Ref.h"
@@ -42,7 +43,7 @@
 #include "kelp/math/Geometry.h"
 #include "kelp/math/Vec2.h"
 
-#include "battle/HudWidgets.h"
+#include "battle/BattleHud.h"
 #include "battle/Rewards.h"
 #include "battle/ScreenLayout.h"
 #include "battle/SkillBar.h"
@@ -107,7 +108,8 @@ class GameLayer : public BaseLayer,
                   private SkillBar::Battle,
                   private Rewards::Battle,
                   private ScreenLayout::Battle,
-                  private StageFlow::Battle {
+                  private StageFlow::Battle,
+                  private BattleHud::Battle {
 public:
     /// A shoal: the fish that swim one path together; owned by its list.
     using Shoal = FishShoal;
@@ -120,7 +122,7 @@ public:
     static constexpr int TAG_OFFLINE_AWARD = 4; ///< offline award dialog
     static constexpr int TAG_CHARGE = 5;        ///< phone-credit dialog
     // Tags of the battle layer's own children.
-    static constexpr int TAG_TIP = 11;                            ///< big-catch tip container (layer child)
+    static constexpr int TAG_TIP = BattleHud::kTipTag;            ///< big-catch tip container (layer child)
     static constexpr int TAG_BOSS_COME = StageFlow::kBossComeTag; ///< boss announcement (layer child)
     static constexpr int TAG_BACK_SILENCE = 7;                    ///< a layer child with it silences Back
 
@@ -166,7 +168,7 @@ public:
     bool isStageChange() const override { return flow.isStageChange(); }
     void playNormalFishBgm() { flow.playNormalFishBgm(); }
     /// Stage label = string 94 with the id; its plate and the label shown.
-    void showStageLabel(int stageId);
+    void showStageLabel(int stageId) { hud.showStageLabel(stageId); }
     void OnBossCome() { flow.OnBossCome(); }
     void ShowBossCome() { flow.ShowBossCome(); }
     void onHideBossCome() { flow.onHideBossCome(); }
@@ -254,7 +256,7 @@ public:
     void ShowSnipeEffect(const kelp::Vec2& point) { skillBar.ShowSnipeEffect(point); }
     void magic3End() { skillBar.magic3End(); }
     /// Frame-loop step 17: the upgrade panels' own frame updates.
-    void updateUpgradePanels(float dt);
+    void updateUpgradePanels(float dt) { hud.updateUpgradePanels(dt); }
     /// Laser::onTouch for the skill slot's laser (the touch aims it).
     void laserTouch(const kelp::Vec2& point);
     /// The coin a main-cannon shot pays while skill 3 runs.
@@ -263,10 +265,10 @@ public:
     kelp::MenuItem* getSkillButton(int index) const { return skillBar.getSkillButton(index); }
     SnipeLayer* getSnipeLayer() const { return skillBar.getSnipeLayer(); }
 
-    // ---- battle HUD and notices (GameLayerHud.cpp) ---------------------------
+    // ---- battle HUD and notices (BattleHud; the rest in GameLayerHud.cpp) -----
     void initBattleGUI();
     void showUI();
-    void ShowCannonUpgradeInfo();
+    void ShowCannonUpgradeInfo() { hud.ShowCannonUpgradeInfo(); }
     static void CoinChange(BigNumInfo coins);
     static void CrystalChange(int crystals);
     static void ViceCannonChange(int viceCannonId);
@@ -275,33 +277,31 @@ public:
     void I_CrystalChangeNotify(int crystals);
     void I_ViceCannonChange(int viceCannonId);
     void I_GodChange(int godId);
-    void ShowCoin(BigNumInfo coins);
-    void ShowTip(int kind, float share);
-    /// The tip's nodes, once the banner board lets it show.
-    void buildTip(int kind, float share);
-    void onHideTip();
+    void ShowCoin(BigNumInfo coins) { hud.ShowCoin(coins); }
+    void ShowTip(int kind, float share) { hud.ShowTip(kind, share); }
+    void onHideTip() { hud.onHideTip(); }
     void ShowHp(bool show);
-    void HideHp();
-    void ShowSmallFishHp();
-    void ShowStageIdx() override;
-    void HideStageIdx();
-    void ShowRightLeftBtn() override;
-    void ShowUpgradeLayer(kelp::Ref* sender);
-    void HideUpgradeLayerNotify() override;
+    void HideHp() { hud.HideHp(); }
+    void ShowSmallFishHp() { hud.ShowSmallFishHp(); }
+    void ShowStageIdx() override {}
+    void HideStageIdx() { hud.HideStageIdx(); }
+    void ShowRightLeftBtn() override { hud.ShowRightLeftBtn(); }
+    void ShowUpgradeLayer(kelp::Ref* /*sender*/) { hud.ShowUpgradeLayer(); }
+    void HideUpgradeLayerNotify() override { hud.HideUpgradeLayerNotify(); }
     void ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) override;
     void HideGuide() override;
-    void onSettingTalk(kelp::Ref* sender);
+    void onSettingTalk(kelp::Ref* /*sender*/) { hud.onSettingTalk(); }
     void ShowMainCannonUpgradeEffect() override;
     void ShowViceCannonUpgradeEffectById(int viceCannonId) override;
     kelp::Vec2 getViceCannonSlotPosition(int viceCannonId) const override;
     void onDiamondAnimatonEnd() { flow.onDiamondAnimatonEnd(); }
-    void ShowDiamondFreeAnimation() override;
-    void onDiamondAnimatonEnd2();
+    void ShowDiamondFreeAnimation() override { hud.ShowDiamondFreeAnimation(); }
+    void onDiamondAnimatonEnd2() { hud.onDiamondAnimatonEnd2(); }
     void ShowDiamondGuide() override;
     bool canTipDiamondGuide() const;
     void GuideEnd(int id) override;
-    void ShowLeftCannonBg();
-    void ShowRightCannonBg();
+    void ShowLeftCannonBg() { hud.ShowLeftCannonBg(); }
+    void ShowRightCannonBg() { hud.ShowRightCannonBg(); }
 
     // ---- offline and timed rewards (Rewards; its door in GameLayerRewards.cpp)
     void checkOfflineTime(float dt) { rewards.checkOfflineTime(dt); }
@@ -325,9 +325,9 @@ public:
     const std::list<Coin*>& getCoins() const { return coins; }
     const std::list<Crit*>& getCrits() const { return crits; }
     const std::list<FishGroup*>& getFishGroups() const { return fishGroups; }
-    CannonUpgradeInfoNode* getCannonUpgradeInfo() const { return hud.cannonUpgradeInfo; }
-    kelp::Menu* getUpgradeMenu() const { return hud.upgradeMenu; }
-    ViceCannonUpgradeInfoNode* getViceCannonUpgradeInfo() const { return hud.viceCannonUpgradeInfo; }
+    CannonUpgradeInfoNode* getCannonUpgradeInfo() const { return hud.widgets().cannonUpgradeInfo; }
+    kelp::Menu* getUpgradeMenu() const { return hud.widgets().upgradeMenu; }
+    ViceCannonUpgradeInfoNode* getViceCannonUpgradeInfo() const { return hud.widgets().viceCannonUpgradeInfo; }
     float getBattleTime() const { return battleTime; }
     float getFireTimer() const { return fireTimer; }
     bool isBossPhase() const { return flow.isBossPhase(); }
@@ -335,8 +335,8 @@ public:
     int getCurrentStageType() const { return flow.getCurrentStageType(); }
     kelp::Armature* getWaveArmature() const { return flow.getWaveArmature(); }
     kelp::Sprite* getWarningOverlay() const { return flow.getWarningOverlay(); }
-    kelp::Node* getHpContainer() const { return hud.hpContainer; }
-    kelp::Label* getStageLabel() const { return hud.stageLabel; }
+    kelp::Node* getHpContainer() const { return hud.widgets().hpContainer; }
+    kelp::Label* getStageLabel() const { return hud.widgets().stageLabel; }
     const kelp::Size& getWinSize() const { return winSize; }
     b2Body* getScreenBody() const { return screenBody; }
     const ScreenOutline& getScreenOutline() const { return outline; }
@@ -377,11 +377,9 @@ public:
     /// panels, the edge buttons and the cannons go where a battle started in
     /// this shape puts them. Objects in flight keep their course.
     void layoutForWindow();
-    /// The background (and the boss warning) cover the window of any shape.
-    void fitBackground();
     /// An opaque panel covers this much of the window (zero: nothing): the
     /// background leaves it out.
-    void SetSeaCovered(const kelp::Rect& rect) override;
+    void SetSeaCovered(const kelp::Rect& rect) override { hud.SetSeaCovered(rect); }
     const ScreenLayout& getScreenLayout() const { return screen; }
 
 protected:
@@ -428,6 +426,17 @@ private:
     void openGuideNote(int stringId) override;
     void flySkillGift(int kind) override { AnimationDo(kind); }
 
+    // BattleHud::Battle (GameLayerHud.cpp).
+    kelp::Size hudWindow() const override { return winSize; }
+    void addHudNode(kelp::Node* node, int z, int tag) override { addStageNode(node, z, tag); }
+    bool hasHudNode(int tag) const override { return hasStageNode(tag); }
+    void removeHudNode(int tag) override { removeStageNode(tag); }
+    BattleUi& hudUi() override { return *this; }
+    bool openUpgradeScreen(kelp::Node* screen) override;
+    bool hudBossCaught() const override { return isBossCatched(); }
+    void hudSoundGoingOff() override;
+    void hudCreditTapped() override { onShowHuaFei(nullptr); }
+
     // StageFlow::Battle (GameLayerStageFlow.cpp; onlyBattleShows above serves it too).
     int shoalCount() const override { return static_cast<int>(shoals.size()); }
     int fishCount(int kind) const override { return GetCurrentFishNum(kind); }
@@ -448,7 +457,7 @@ private:
     void showStageProgress(bool show) override { ShowHp(show); }
     void hideStageProgress() override { HideHp(); }
     void showStageNumber(int stageId) override { showStageLabel(stageId); }
-    void showStageBackground(int stageId) override;
+    void showStageBackground(int stageId) override { hud.showStageBackground(stageId); }
     void startPrizeTicker() override;
 
     // ScreenLayout::Battle (GameLayer.cpp).
@@ -492,7 +501,7 @@ private:
     // ---- the topics' state, each declared beside its sources -----------------
     ScreenLayout screen{*this};    ///< ScreenLayout.cpp; its door in GameLayer.cpp
     StageFlow flow{*this, screen}; ///< StageFlow.cpp; its door in GameLayerStageFlow.cpp
-    HudWidgets hud;                ///< GameLayerHud.cpp
+    BattleHud hud{*this, screen};  ///< BattleHud.cpp; its door in GameLayerHud.cpp
     SkillBar skillBar{*this};      ///< SkillBar.cpp; the slot in GameLayerSkills.cpp
     Rewards rewards{*this};        ///< Rewards.cpp; its door in GameLayerRewards.cpp
 };

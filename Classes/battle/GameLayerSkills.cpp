@@ -21,7 +21,7 @@ constexpr float kLaserWidth = 80.0f;
 
 } // namespace
 
-void GameLayer::createSkillList() { skillBar.createSkillList(hud.skillPanel); }
+void GameLayer::createSkillList() { skillBar.createSkillList(hud.widgets().skillPanel); }
 
 // ---- the skill bar's door --------------------------------------------------------
 

@@ -7,15 +7,7 @@
 #include "battle/GameLayer.h"
 
 #include "battle/objects/BaseBoss.h"
-#include "core/TextFormat.h"
-#include "core/TextUtil.h"
-#include "media/ResourceCache.h"
 #include "ui/guide/AwardTakeNode.h"
-
-#include "kelp/scene/Scale9Sprite.h"
-#include "kelp/scene/Sprite.h"
-#include "kelp/textures/Texture2D.h"
-#include "kelp/ui/Label.h"
 
 // ---- the stage-progress observer ---------------------------------------------
 
@@ -29,17 +21,6 @@ void GameLayer::onFishHpChange(BigNumInfo damage) {
     } else {
         StageFlow::countDamage(damage);
     }
-}
-
-// ---- the stage label -----------------------------------------------------------
-
-void GameLayer::showStageLabel(int stageId) {
-    if (hud.stageLabel) hud.stageLabel->setString(formatText(LoadString(94), stageId));
-    if (hud.stageLabelPlate) {
-        hud.stageLabelPlate->stopAllActions();
-        hud.stageLabelPlate->setVisible(true);
-    }
-    if (hud.stageLabel) hud.stageLabel->setVisible(true);
 }
 
 // ---- StageFlow::Battle -----------------------------------------------------------
@@ -67,13 +48,5 @@ void GameLayer::afterSeconds(float seconds, std::function<void()> run, const std
 }
 
 void GameLayer::openStageHint(int stringId) { openGuide(false, kelp::Rect(), stringId); }
-
-void GameLayer::showStageBackground(int stageId) {
-    if (!hud.background) return;
-    const std::string file = formatText("Images/Common/BackGround/BG_%d.jpg", stageId % 5 + 1);
-    if (kelp::Texture2D* texture = ResourceCache::sharedReourceCache()->getImageByFilename(file.c_str())) {
-        hud.background->setTexture(texture);
-    }
-}
 
 void GameLayer::startPrizeTicker() { AwardTakeNode::create(this); }

@@ -57,8 +57,8 @@ struct GameLayerTestAccess {
           groupShoals(l->groupShoals), dyingFish(l->dyingFish), bullets(l->bullets), nets(l->nets), coins(l->coins),
           crits(l->crits), fishGroups(l->fishGroups), boss(l->boss), laser(l->laser), mainCannon(l->mainCannon),
           viceCannons(l->viceCannons), battleTime(l->battleTime), fireTimer(l->fireTimer), netHits(l->netHits),
-          frameCatchShare(l->frameCatchShare), secKillArmature(l->secKillArmature), flow(l->flow.state), hud(l->hud),
-          skills(l->skillBar.state), rewards(l->rewards.state), screen(l->screen.state) {}
+          frameCatchShare(l->frameCatchShare), secKillArmature(l->secKillArmature), flow(l->flow.state),
+          hud(l->hud.state), skills(l->skillBar.state), rewards(l->rewards.state), screen(l->screen.state) {}
 
     kelp::Size& winSize;
     b2World*& world;
