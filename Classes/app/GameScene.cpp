@@ -1,6 +1,7 @@
 #include "app/GameScene.h"
 
 #include "app/StartLayer.h"
+#include "ui/SaveStatusLine.h"
 
 #include "kelp/base/Log.h"
 #include "kelp/scene/Scene.h"
@@ -30,6 +31,8 @@ kelp::Scene* GameScene::scene() {
     scene->autorelease();
     s_gameScene = scene;
     if (StartLayer* layer = StartLayer::create()) scene->addChild(layer, 0);
+    // Over the title and the battle alike: they are layers of this scene.
+    SaveStatusLine::attachTo(scene);
     return scene;
 }
 

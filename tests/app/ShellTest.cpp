@@ -6,6 +6,7 @@
 #include "app/GameScene.h"
 #include "host/HostBridge.h"
 #include "app/StartLayer.h"
+#include "ui/SaveStatusLine.h"
 #include "app/StartLogoScene.h"
 #include "media/Config.h"
 #include "media/SoundManager.h"
@@ -409,10 +410,14 @@ TEST_F(ShellTest, TheGameSceneHoldsTheTitleLayerAndForgetsItselfWhenItGoes) {
         kelp::RefPtr<kelp::Scene> scene(GameScene::scene());
         ASSERT_TRUE(scene);
         EXPECT_EQ(GameScene::getInstance(), scene.get());
-        ASSERT_EQ(scene->getChildrenCount(), 1u);
+        // The title, and over it the line shown while progress cannot be saved.
+        ASSERT_EQ(scene->getChildrenCount(), 2u);
         auto* title = dynamic_cast<StartLayer*>(scene->getChildren()[0]);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->getLocalZOrder(), 0);
+        auto* saveLine = dynamic_cast<SaveStatusLine*>(scene->getChildren()[1]);
+        ASSERT_NE(saveLine, nullptr);
+        EXPECT_FALSE(saveLine->isShowing());
         // Without content the title still comes up, just empty.
         EXPECT_TRUE(logged("SettingLayer init"));
         EXPECT_TRUE(logged("init StartLayer finish"));
