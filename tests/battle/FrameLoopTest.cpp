@@ -2,6 +2,8 @@
 // real layer in the headless director.
 #include "support/BattleTestSupport.h"
 
+#include "defs/FishKinds.h"
+
 #include "kelp/input/Touch.h"
 #include "progress/CannonData.h"
 
@@ -24,7 +26,11 @@ TEST_F(FrameLoopTest, InitialisationBuildsWorldCannonsAndInstance) {
     EXPECT_NE(fields().screenBody->GetFixtureList(), nullptr) << "shape 100 gives the screen its outline";
     ASSERT_NE(fields().mainCannon, nullptr);
     EXPECT_EQ(fields().viceCannons.size(), 10u);
-    EXPECT_EQ(fields().flow.spawnKinds.size(), 14u);
+    std::vector<int> shoalKinds; // the table's, in its order
+    for (const FishKind& k : fishkinds::all()) {
+        if (k.inRandomShoals()) shoalKinds.push_back(k.id);
+    }
+    EXPECT_EQ(fields().flow.spawnKinds, shoalKinds);
     EXPECT_EQ(fields().flow.bossPathsA.size(), 8u);
     EXPECT_TRUE(logged("game init"));
     EXPECT_TRUE(logged("initPhysicsWorld finish"));

@@ -3,12 +3,15 @@
 // boss, clearing the sea, and the stage change behind the wave.
 #include "support/BattleTestSupport.h"
 
+#include "defs/FishKinds.h"
+
 #include "progress/HuaFeiData.h"
 #include "kelp/ui/Label.h"
 #include "progress/ProgressStore.h"
 #include "progress/StageData.h"
 
 #include <algorithm>
+#include <set>
 #include <map>
 
 namespace battletest {
@@ -69,15 +72,10 @@ TEST_F(StageTest, RandomShoalsNeverRepeatAKindAndRespectTheTimer) {
             ++spawns;
             EXPECT_EQ(fields().flow.spawnTimer, 0.0f);
             EXPECT_EQ(kinds.front(), GameLayer::lastSpawnKind());
-            const int k = kinds.front();
-            const bool small = (k >= 1 && k <= 5) || k == 14;
-            if (small) {
-                EXPECT_GE(kinds.size(), 3u);
-                EXPECT_LE(kinds.size(), 4u);
-            } else {
-                EXPECT_EQ(kinds.size(), 1u);
-            }
-            EXPECT_NE(k, 11) << "kind 11 is not among the random kinds";
+            const FishKind& row = fishkinds::get(kinds.front());
+            EXPECT_TRUE(row.inRandomShoals()) << "kind " << row.id << " is not among the random kinds";
+            EXPECT_GE(kinds.size(), static_cast<size_t>(row.shoalMin)) << "kind " << row.id;
+            EXPECT_LE(kinds.size(), static_cast<size_t>(row.shoalMax)) << "kind " << row.id;
         }
     }
     EXPECT_GT(repeats, 0);
@@ -352,13 +350,20 @@ TEST_F(StageTest, BudgetReachedInTheSpecialWaveReturnsToNormalWaves) {
 TEST_F(StageTest, BossKindAndPathByStage) {
     const std::vector<int> pathsA = {51, 52, 53, 54, 55, 57, 58, 59};
     const std::vector<int> pathsB = {51, 52, 53, 54, 56, 60, 61, 62};
-    const std::map<int, int> kindByStage = {{1, 17},  {2, 19},  {3, 18},  {4, 22}, {5, 21},
-                                            {12, 19}, {13, 18}, {20, 21}, {26, 17}};
+    // Which boss comes in which stage is the fish-kind table's (its fixed list
+    // is guarded in tests/defs); the battle calls that one on its paths, and
+    // the first five stages call every boss of the table.
+    std::set<int> bosses, called;
+    for (const FishKind& k : fishkinds::all()) {
+        if (k.isBoss()) bosses.insert(k.id);
+    }
     pastTutorial();
     ASSERT_NE(startBattle(), nullptr);
     quietSea();
-    for (const auto& [stage, kind] : kindByStage) {
+    for (int stage : {1, 2, 3, 4, 5, 12, 13, 20, 26}) {
         SCOPED_TRACE(stage);
+        const int kind = fishkinds::bossForStage(stage);
+        if (stage <= 5) called.insert(kind);
         GameData::sharedGameData()->SetStageId(stage);
         // Each stage's boss, one after another on the same layer.
         delete fields().boss;
@@ -368,10 +373,11 @@ TEST_F(StageTest, BossKindAndPathByStage) {
         callBoss();
         ASSERT_NE(fields().boss, nullptr);
         EXPECT_EQ(fields().boss->getBossKind(), kind);
-        const std::vector<int>& paths = (kind == 19 || kind == 21) ? pathsB : pathsA;
+        const std::vector<int>& paths = fishkinds::get(kind).bossPathsB ? pathsB : pathsA;
         const int path = fields().boss->getPath()->getPathId();
         EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << path;
     }
+    EXPECT_EQ(called, bosses);
 }
 
 TEST_F(StageTest, BossEscapesAtThirtySecondsAndTheStageRestarts) {

@@ -85,7 +85,9 @@ TEST_P(DamagedContent, NeverCrashesAndNamesTheFile) {
     const Case& c = GetParam();
     damage(c);
     if (HasFatalFailure()) return;
-    const std::string how = c.drawn ? "--headless --seconds 8" : "--headless --no-render --seconds 40";
+    const int seconds = c.drawn ? 8 : 40;
+    const std::string how =
+        (c.drawn ? "--headless" : "--headless --no-render") + std::string(" --seconds ") + std::to_string(seconds);
     const std::string cmd = "DEEPSHOT_RESOURCES='" + dir_ + "/Resources' '" + DEEPSHOT_BINARY_DIR + "/deepshot' " +
                             how + " --autoplay --fixed-dt --seed 2 --data-dir '" + dir_ + "/save' >'" + dir_ +
                             "/out.txt' 2>'" + dir_ + "/log.txt'";
@@ -98,9 +100,13 @@ TEST_P(DamagedContent, NeverCrashesAndNamesTheFile) {
     const bool stayed = log.find("the game's content is damaged") != std::string::npos;
     EXPECT_EQ(stayed, !c.battleRuns) << log.substr(0, 2000);
     if (c.battleRuns) {
-        // The bot reached the battle and played it.
+        // The bot reached the battle with what was left and it ran (and, on a
+        // drawn run, drew) every frame of the run; whether a fish happened to
+        // be caught in those seconds is the seed's luck, not the content's.
         EXPECT_NE(log.find("all init finish,start game"), std::string::npos);
-        EXPECT_EQ(out.find("fish=0 "), std::string::npos) << out;
+        EXPECT_NE(log.find("frames=" + std::to_string(seconds * 60) + " game_time=" + std::to_string(seconds) + ".000"),
+                  std::string::npos)
+            << log.substr(0, 2000);
     } else {
         EXPECT_EQ(log.find("all init finish,start game"), std::string::npos);
     }

@@ -76,39 +76,42 @@ TEST_F(MainCannonTest, GodBonuses) {
     expectNum(cd()->getMainUpgradeCost(), 8.4f * 0.9f, 0, 1e-3f);
 }
 
+// Without a battle (no hook installed) a critical draw still multiplies the
+// shot and the draws run alike; only the battle's call-back is missing.
 TEST_F(MainCannonTest, CriticalHitsFollowTheDraw) {
-    int crits = 0;
-    ProgressHooks::setShowCrit([&] { ++crits; });
     const BigNumInfo base = cd()->getMainCannonBaseAttack(1);
-    std::set<int> multipliers;
-    int critDraws = 0;
-    for (uint32_t seed = 1; seed <= 3000; ++seed) {
-        kelp::Random::seed(seed);
-        const int a = kelp::Random::randomInt(1, 100);
-        const int m = kelp::Random::randomInt(4, 10);
-        kelp::Random::seed(seed);
-        const int before = crits;
-        const BigNumInfo shot = cd()->getMainCannonAttack(false);
-        if (a <= 2) { // a rate of 2.5 hits on draws 1 and 2 only
-            ++critDraws;
-            ASSERT_EQ(crits, before + 1);
-            expectNum(shot, base.value * static_cast<float>(m), 0);
-            multipliers.insert(m);
+    for (bool battle : {true, false}) {
+        SCOPED_TRACE(battle ? "in a battle" : "without a battle");
+        int crits = 0;
+        if (battle) {
+            ProgressHooks::setShowCrit([&] { ++crits; });
         } else {
-            ASSERT_EQ(crits, before);
-            expectNum(shot, base.value, 0);
+            ProgressHooks::setShowCrit(nullptr);
         }
+        std::set<int> multipliers;
+        int critDraws = 0;
+        for (uint32_t seed = 1; seed <= 3000; ++seed) {
+            kelp::Random::seed(seed);
+            const int a = kelp::Random::randomInt(1, 100);
+            const int m = kelp::Random::randomInt(4, 10);
+            kelp::Random::seed(seed);
+            const int before = crits;
+            const BigNumInfo shot = cd()->getMainCannonAttack(false);
+            if (a <= 2) { // a rate of 2.5 hits on draws 1 and 2 only
+                ++critDraws;
+                ASSERT_EQ(crits, before + (battle ? 1 : 0));
+                expectNum(shot, base.value * static_cast<float>(m), 0);
+                multipliers.insert(m);
+            } else {
+                ASSERT_EQ(crits, before);
+                expectNum(shot, base.value, 0);
+            }
+        }
+        EXPECT_GT(critDraws, 30);
+        EXPECT_EQ(multipliers, (std::set<int>{4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_EQ(cd()->getMainCannonInfo().level, 1) << "a shot changes no level";
     }
-    EXPECT_GT(critDraws, 30);
-    EXPECT_EQ(multipliers, (std::set<int>{4, 5, 6, 7, 8, 9, 10}));
-}
-
-TEST_F(MainCannonTest, CriticalHitWithoutABattleDoesNothingElse) {
-    for (uint32_t seed = 1; seed <= 200; ++seed) {
-        kelp::Random::seed(seed);
-        cd()->getMainCannonAttack(false); // no hook installed: must simply work
-    }
-    SUCCEED();
+    ProgressHooks::setShowCrit(nullptr);
 }
 
 TEST_F(MainCannonTest, ViceSkillsRaiseTheMainCannon) {
