@@ -4,7 +4,7 @@
 # time), `apt-get install ./deepshot_*.deb` with nothing else installed by
 # hand, then as a player: `deepshot --version`, the menu entry's command line
 # run headless with a screenshot, a save written to $XDG_DATA_HOME/deepshot
-# and exported; then `apt-get purge` must leave that save as it was.
+# exported and imported back; then `apt-get purge` must leave that save as it was.
 # Too slow for every test run: run it by hand after changing the packaging.
 # Usage (as root, from the clone): tools/check-deb-fresh-root.sh [DEB] [WORKDIR]
 set -uo pipefail
@@ -58,6 +58,9 @@ save=/home/player/data/deepshot/save.sqlite
 if as_player 'deepshot --help' | grep -q -- --export-save; then
   as_player 'deepshot --export-save /tmp/moved.json' || fail "--export-save"
   echo "exported: $(head -c 200 /tmp/moved.json | tr -d '\n' | cut -c1-80)..."
+  as_player 'deepshot --import-save /tmp/moved.json' >/tmp/import.log 2>&1 || { cat /tmp/import.log; fail "--import-save"; }
+  ls /home/player/data/deepshot/save-backup-*.json >/dev/null 2>&1 || fail "no backup beside the save"
+  echo "imported it back: $(cat /tmp/import.log)"
 fi
 before=$(sha256sum "$save" | cut -d' ' -f1)
 apt-get purge -y -qq deepshot >>/tmp/apt.log 2>&1 || fail "apt-get purge"
