@@ -65,16 +65,24 @@ TEST_F(PanelFitTest, LongestNameAndLargestAmountsKeepToTheirPlaces) {
         if (panel == vicePanel()) {
             EXPECT_LE(kelp::worldBoundingBox(*vicePanel()->getOfflineAwardLabel()).getMaxX(), left + 180.0f);
         }
-        // The name ends before the x1 price's coin (centred at 105, 12 wide).
-        EXPECT_LE(kelp::worldBoundingBox(*panel->getRowNameLabel()).getMaxX(), left + 99.0f);
+        // The name ends before the x1 button, where its coin and price sit.
+        EXPECT_LE(kelp::worldBoundingBox(*panel->getRowNameLabel()).getMaxX(),
+                  kelp::worldBoundingBox(*panel->getUpgradeItem()).getMinX());
         auto onButton = [](kelp::Node* caption, kelp::Node* button) {
             const kelp::Rect c = kelp::worldBoundingBox(*caption), b = kelp::worldBoundingBox(*button);
             EXPECT_GE(c.getMinX(), b.getMinX());
             EXPECT_LE(c.getMaxX(), b.getMaxX());
+            // Inside its height too: a price never straddles the top edge.
+            EXPECT_GE(c.getMinY(), b.getMinY());
+            EXPECT_LE(c.getMaxY(), b.getMaxY());
         };
-        onButton(panel->getGainLabel(), panel->getUpgradeItem());
-        onButton(panel->getTenGroup().gain, panel->getTenGroup().item);
-        onButton(panel->getHundredGroup().gain, panel->getHundredGroup().item);
+        for (kelp::Node* n :
+             {static_cast<kelp::Node*>(panel->getGainLabel()), static_cast<kelp::Node*>(panel->getCostLabel())})
+            onButton(n, panel->getUpgradeItem());
+        for (const rowparts::MoreGroup* g : {&panel->getTenGroup(), &panel->getHundredGroup()})
+            for (kelp::Node* n : {static_cast<kelp::Node*>(g->gain), static_cast<kelp::Node*>(g->cost),
+                                  static_cast<kelp::Node*>(g->coinIcon)})
+                onButton(n, g->item);
     }
 }
 

@@ -42,26 +42,27 @@ void UpgradeRow::buildRow(const RowLayout& layout, const std::string& iconFrame,
         menu->setPosition(kelp::Vec2(0, 0));
         contentNode->addChild(menu, layout.upgradeMenuZ);
     }
-    addIf(contentNode, createFrameSprite(kPanelCoinIcon, kelp::Vec2(105, 40), kelp::Vec2(0.5f, 0.5f), 0.5f),
+    addIf(contentNode, createFrameSprite(kPanelCoinIcon, kelp::Vec2(112, 35), kelp::Vec2(0.5f, 0.5f), 0.5f),
           kZCoinIcon);
-    costLabel = createNumberLabel(one.price, kelp::Vec2(0.0f, 0.5f), kelp::Vec2(111, 40), 0.5f);
+    costLabel = createNumberLabel(one.price, kelp::Vec2(0.0f, 0.5f), kelp::Vec2(118, 35), 0.45f);
     addIf(contentNode, costLabel, kZNumber);
     gainLabel = VoLableTTF::create(gainCaption(one.gain).c_str(), "Arial", 16);
     if (gainLabel) {
         gainLabel->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-        gainLabel->setPosition(kelp::Vec2(137, 20));
+        gainLabel->setPosition(kelp::Vec2(137, 17));
         contentNode->addChild(gainLabel, kZCaption);
     }
     fitTexts();
 }
 
 // The panel is 180 wide. Left: the name from 38 and the attack from 57, up
-// to the x1 price's coin (99); right: the x1 button from 103 to 171 with the
-// price on its upper half (from 111) and the gain on its lower half.
+// to the x1 button (103); right: the x1 button from 103 to 171 (6 to 48
+// high) with its coin and price inside its upper half (price from 118) and
+// the gain on its lower half, so neither crosses the button's edges.
 void UpgradeRow::fitTexts() {
-    fitWidth(nameLabel, 60.0f, 1.0f);
+    fitWidth(nameLabel, 62.0f, 1.0f);
     fitWidth(attackLabel, 41.0f, 0.35f);
-    fitWidth(costLabel, 58.0f, 0.5f);
+    fitWidth(costLabel, 50.0f, 0.45f);
     fitWidth(gainLabel, 64.0f, 1.0f);
     tenGroup.fitTexts(kPanelTenLayout);
     hundredGroup.fitTexts(kPanelHundredLayout);
