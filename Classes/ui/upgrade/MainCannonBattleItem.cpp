@@ -9,6 +9,7 @@
 #include "ui/VoLableTTF.h"
 #include "ui/upgrade/RowParts.h"
 
+#include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
 
 namespace {
@@ -38,7 +39,7 @@ bool MainCannonBattleItem::init(MainBattleInfo* rowInfo) {
 
     rowparts::addRowFrame(this, info->iconFrame, info->name);
     levelLabel = rowparts::addLevel(this, info->level);
-    rowparts::addSprite(this, rowparts::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
+    attackIcon = rowparts::addSprite(this, rowparts::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
     attackLabel = rowparts::addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
     const bool buyable = rowparts::canAfford(info->upgradeCost);
     upgradeItem = rowparts::addButton(this, buyable, rowparts::kButtonAt, 2, kMainRowButtonTag,
@@ -48,8 +49,13 @@ bool MainCannonBattleItem::init(MainBattleInfo* rowInfo) {
     costLabel = rowparts::addPrice(this, GetBigNumInfoExp(info->upgradeCost), 10);
     captionLabel = rowparts::addText(this, LoadString(277), 16, rowparts::kButtonCaptionAt, 10);
     gainLabel = rowparts::addText(this, rowparts::gainCaption(info->nextAttackAdded), 14, rowparts::kButtonGainAt, 10);
+    layOutTexts();
     return true;
 }
+
+kelp::Node* MainCannonBattleItem::levelNode() const { return levelLabel; }
+kelp::Node* MainCannonBattleItem::attackIconNode() const { return attackIcon; }
+kelp::Node* MainCannonBattleItem::attackNode() const { return attackLabel; }
 
 void MainCannonBattleItem::updateData() {
     rowparts::setFitted(gainLabel, rowparts::gainCaption(info->nextAttackAdded), rowparts::kButtonTextWidth);

@@ -6,6 +6,9 @@
 #include "ui/upgrade/MoreUpgradeRow.h"
 
 class BattleUi;
+namespace kelp {
+class Sprite;
+}
 
 class MainCannonBattleItem : public MoreUpgradeRow {
 public:
@@ -28,6 +31,9 @@ protected:
     BigNumInfo moreGain(int levels) const override;
     bool disablesDearButtons() const override { return true; }
     kelp::MenuItemSprite* oneLevelButton() const override { return upgradeItem; }
+    kelp::Node* levelNode() const override;
+    kelp::Node* attackIconNode() const override;
+    kelp::Node* attackNode() const override;
 
 private:
     MainCannonBattleItem() = default;
@@ -40,5 +46,6 @@ private:
     VoLableTTF* captionLabel = nullptr;
     kelp::Label* costLabel = nullptr;
     kelp::Label* attackLabel = nullptr;
+    kelp::Sprite* attackIcon = nullptr;
     kelp::Label* levelLabel = nullptr;
 };

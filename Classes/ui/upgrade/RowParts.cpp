@@ -26,7 +26,7 @@ namespace {
 constexpr float kButtonHalfWidth = 60.0f;
 constexpr float kPriceMargin = 4.0f;
 constexpr float kPriceScale = 0.5f;
-constexpr float kTabMoreButtonScale = 0.8f;
+constexpr float kTabMoreButtonScale = 0.72f;
 /// The room of a tab row's x10 / x100 price, to its button's right edge.
 constexpr float tabMorePriceWidth(float buttonX, float costX) {
     return buttonX + kButtonHalfWidth * kTabMoreButtonScale - costX - kPriceMargin;
@@ -36,7 +36,7 @@ constexpr float tabMorePriceWidth(float buttonX, float costX) {
 const float kButtonPriceWidth = kButtonAt.x + kButtonHalfWidth - kButtonPriceAt.x - kPriceMargin;
 
 // A panel's buttons are 68 wide, a caption keeps 2 units from each edge. A
-// tab row's x10 and x100 buttons are drawn at 0.8 (96 x 46): the title and
+// tab row's x10 and x100 buttons are drawn at 0.72 (86 x 42): the title and
 // the gain keep inside them, under the price.
 const MoreLook kPanelMoreLook{.buyImage = kPanelBuyImage,
                               .dearImage = kPanelDearImage,
@@ -54,7 +54,7 @@ const MoreLook kTabMoreLook{.buyImage = kBuyImage,
                             .buttonTag = 0,
                             .charMapDigits = false,
                             .coinIcon = kCoinIcon,
-                            .captionWidth = 74.0f,
+                            .captionWidth = 78.0f,
                             .captionZ = 22,
                             .coinZ = 30,
                             .costZ = 31};
@@ -80,29 +80,32 @@ const MoreLayout kPanelHundredLayout{.look = &kPanelMoreLook,
                                      .cost = kelp::Vec2(268, 34),
                                      .costScale = 0.4f,
                                      .costWidth = 53.0f};
+// A tab row's x100 and x10 buttons (86 x 42 at 0.72) sit side by side in the
+// row's lower half, 81 to 167 and 171 to 257, clear of the name ribbon above
+// them and of the x1 button from 264.
 const MoreLayout kTenLayout{.look = &kTabMoreLook,
-                            .button = kelp::Vec2(206, 40),
+                            .button = kelp::Vec2(214, 23),
                             .menuZ = 21,
-                            .gain = kelp::Vec2(214, 25),
-                            .title = kelp::Vec2(214, 39),
+                            .gain = kelp::Vec2(218, 9),
+                            .title = kelp::Vec2(218, 21),
                             .titleString = 289,
-                            .coinIcon = kelp::Vec2(190, 54),
-                            .cost = kelp::Vec2(198, 54),
-                            .costScale = 0.4f,
-                            .costWidth = tabMorePriceWidth(206, 198)};
+                            .coinIcon = kelp::Vec2(182, 35),
+                            .cost = kelp::Vec2(189, 35),
+                            .costScale = 0.35f,
+                            .costWidth = tabMorePriceWidth(214, 189)};
 const MoreLayout kHundredLayout{.look = &kTabMoreLook,
-                                .button = kelp::Vec2(104, 40),
+                                .button = kelp::Vec2(124, 23),
                                 .menuZ = 20,
-                                .gain = kelp::Vec2(112, 25),
-                                .title = kelp::Vec2(112, 39),
+                                .gain = kelp::Vec2(128, 9),
+                                .title = kelp::Vec2(128, 21),
                                 .titleString = 290,
-                                .coinIcon = kelp::Vec2(88, 54),
-                                .cost = kelp::Vec2(96, 54),
-                                .costScale = 0.4f,
-                                .costWidth = tabMorePriceWidth(104, 96)};
+                                .coinIcon = kelp::Vec2(92, 35),
+                                .cost = kelp::Vec2(99, 35),
+                                .costScale = 0.35f,
+                                .costWidth = tabMorePriceWidth(124, 99)};
 
 namespace {
-constexpr float kMoreCaptionFont = 12.0f;
+constexpr float kMoreCaptionFont = 11.0f;
 constexpr float kMoreCoinScale = 0.5f;
 } // namespace
 

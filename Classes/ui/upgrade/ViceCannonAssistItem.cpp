@@ -87,6 +87,11 @@ void ViceCannonAssistItem::updateData() {
     ShowMoreUpgrade(true);
 }
 
+kelp::Node* ViceCannonAssistItem::levelNode() const { return levelLabel; }
+kelp::Node* ViceCannonAssistItem::attackIconNode() const { return attackIcon; }
+kelp::Node* ViceCannonAssistItem::attackNode() const { return attackLabel; }
+kelp::Node* ViceCannonAssistItem::secondLineNode() const { return skillText; }
+
 bool ViceCannonAssistItem::sellsMoreLevelsNow() const { return pendingViceSkill(info->id) == -1; }
 
 BigNumInfo ViceCannonAssistItem::morePrice(int levels) const {

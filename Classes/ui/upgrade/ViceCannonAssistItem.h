@@ -37,6 +37,10 @@ protected:
     BigNumInfo moreGain(int levels) const override;
     bool disablesDearButtons() const override { return false; }
     kelp::MenuItemSprite* oneLevelButton() const override { return upgradeItem; }
+    kelp::Node* levelNode() const override;
+    kelp::Node* attackIconNode() const override;
+    kelp::Node* attackNode() const override;
+    kelp::Node* secondLineNode() const override;
     bool sellsMoreLevelsNow() const override;
 
 private:
