@@ -375,6 +375,51 @@ class Run:
             b.stop()
             server.stop()
 
+    def test_new_build_replaces_stored(self):
+        """A new build served where an old one was kept: the next visit plays the new one, the service
+        worker keeps it in place of the old as a whole, and without network the new build starts."""
+        old_dir = os.path.join(self.tmp, "build-old")
+        new_dir = os.path.join(self.tmp, "build-new")
+        shutil.copytree(self.page_dir, old_dir)
+        server = Server(old_dir, os.path.join(self.tmp, "builds.txt"))
+        port = server.port
+        b = self.browser(self.profile("builds"))
+        try:
+            page = b.new_page(960, 540)
+            page.navigate(self.game_url(base=server.url))
+            self.wait_line(page, TITLE_LINE, 120)
+            old = self.build["build"]
+            assert page.wait_for("window.deepshotStored", 120, "the old build kept") == old
+            # The same outputs assembled again under another name: a new build as far as the page can tell.
+            outputs = [os.path.join(old_dir, n) for n in
+                       ("deepshot.js", "deepshot.wasm", "deepshot.data", "deepshot-late.js", "deepshot-late.data")]
+            subprocess.run([sys.executable, os.path.join(ROOT, "scripts/web/assemble-page.py"), "--out", new_dir,
+                            "--page", os.path.join(ROOT, "web/page"), "--logo",
+                            os.path.join(old_dir, "icon-512.png") + ":0,0,512,512", "--salt", "new", *outputs],
+                           check=True, capture_output=True, timeout=300)
+            with open(os.path.join(new_dir, "build.json")) as f:
+                new = json.load(f)["build"]
+            assert new != old
+            server.stop()
+            server = Server(new_dir, os.path.join(self.tmp, "builds.txt"), port)
+            page.navigate(self.game_url(base=server.url))
+            self.wait_line(page, TITLE_LINE, 120)
+            shown = page.evaluate("document.querySelector('meta[name=\"deepshot-build\"]').content")
+            assert shown == new, f"the second visit showed build {shown}, not the new {new}"
+            page.wait_for("Module.lateContentReady", 120, "the new build's battle content")
+            keys = page.wait_for(f"caches.keys().then(k => k.length === 1 && k[0] === 'deepshot-{new}' && k)", 120,
+                                 "the new build to replace the old in the service worker's cache")
+            assert not page.evaluate("window.deepshotProblem"), page.evaluate("window.deepshotProblem")
+            server.stop()
+            page.navigate(self.game_url(base=server.url))
+            self.wait_line(page, TITLE_LINE, 120)
+            offline = page.evaluate("document.querySelector('meta[name=\"deepshot-build\"]').content")
+            assert offline == new, f"offline, build {offline} started, not the new {new}"
+            self.figures["new_build"] = f"{old} replaced by {new}: caches {keys}"
+        finally:
+            b.stop()
+            server.stop()
+
     def test_error_pages(self):
         """A missing or damaged download, no WebGL, a browser too old: words for a player and a button
         that tries again (and, once the files are back, reaches the title)."""
