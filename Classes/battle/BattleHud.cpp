@@ -96,12 +96,12 @@ kelp::ParticleSystem* particles(const char* file, const kelp::Vec2& at) {
 
 void BattleHud::buildProgressHolder(int z) {
     state.hpContainer = kelp::Node::create();
-    battle.addHudNode(state.hpContainer, z, kNoTag);
+    battle.addToBattleLayer(state.hpContainer, z, kNoTag);
     state.hpContainer->setVisible(false);
 }
 
 void BattleHud::buildBackground() {
-    const kelp::Size window = battle.hudWindow();
+    const kelp::Size window = battle.getWinSize();
     const float W = window.width;
     const std::string bgFile =
         formatText("Images/Common/BackGround/BG_%d.jpg", GameData::sharedGameData()->GetStageId() % 5 + 1);
@@ -109,16 +109,16 @@ void BattleHud::buildBackground() {
     if (state.background) {
         fitBackground();
         WaterSurface::apply(state.background, "shader/Water");
-        battle.addHudNode(state.background, kBackgroundZ, kNoTag);
+        battle.addToBattleLayer(state.background, kBackgroundZ, kNoTag);
     }
     for (const kelp::Vec2& at : {kelp::Vec2(W / 2, 20), kelp::Vec2(W / 3, 100), kelp::Vec2(2 * W / 3, 200)}) {
         if (kelp::ParticleSystem* p = particles("ParticleEffect/paopao.plist", at))
-            battle.addHudNode(p, kBubbleZ, kNoTag);
+            battle.addToBattleLayer(p, kBubbleZ, kNoTag);
     }
 }
 
 void BattleHud::buildTopBar(int stageId, const BigNumInfo& coins, int crystals) {
-    const kelp::Size window = battle.hudWindow();
+    const kelp::Size window = battle.getWinSize();
     const float W = window.width;
     const float H = window.height;
     state.stageLabelPlate = kelp::Scale9Sprite::createWithSpriteFrameName("di_b.png");
@@ -126,48 +126,49 @@ void BattleHud::buildTopBar(int stageId, const BigNumInfo& coins, int crystals) 
         state.stageLabelPlate->setPreferredSize(kelp::Size(150, 42));
         state.stageLabelPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
         state.stageLabelPlate->setPosition(W / 2, H - 90);
-        battle.addHudNode(screen.followTop(state.stageLabelPlate), kHudZ, kNoTag);
+        battle.addToBattleLayer(screen.followTop(state.stageLabelPlate), kHudZ, kNoTag);
     }
     state.stageLabel = kelp::Label::createWithBMFont("Images/Font/num1.fnt", formatText(LoadString(94), stageId));
     if (state.stageLabel) {
         state.stageLabel->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
         state.stageLabel->setPosition(W / 2, H - 90);
-        battle.addHudNode(screen.followTop(state.stageLabel), kLabelZ, kNoTag);
+        battle.addToBattleLayer(screen.followTop(state.stageLabel), kLabelZ, kNoTag);
     }
 
     if (kelp::Sprite* topBar = kelp::Sprite::createWithSpriteFrameName("di_a.png")) {
         topBar->setPosition(W / 2, H - 15);
-        battle.addHudNode(screen.followTop(topBar), kHudZ, kNoTag);
+        battle.addToBattleLayer(screen.followTop(topBar), kHudZ, kNoTag);
     }
     state.coinLabel = createCounterLabel(GetBigNumInfoExp(coins), kelp::Vec2(W / 2 + 30, H - 15));
-    if (state.coinLabel) battle.addHudNode(screen.followTop(state.coinLabel), kLabelZ, kNoTag);
+    if (state.coinLabel) battle.addToBattleLayer(screen.followTop(state.coinLabel), kLabelZ, kNoTag);
     state.crystalLabel = createCounterLabel(formatText("%d", crystals), kelp::Vec2(W / 2 - 55, H - 15));
-    if (state.crystalLabel) battle.addHudNode(screen.followTop(state.crystalLabel), kLabelZ, kNoTag);
+    if (state.crystalLabel) battle.addToBattleLayer(screen.followTop(state.crystalLabel), kLabelZ, kNoTag);
 }
 
 bool BattleHud::buildEdges() {
-    const float H = battle.hudWindow().height;
+    const float H = battle.getWinSize().height;
 
     if (kelp::Scale9Sprite* kefu = kelp::Scale9Sprite::createWithSpriteFrameName("kefuBg.png")) {
         kefu->setPreferredSize(kelp::Size(239, 28));
         kefu->setAnchorPoint(kelp::Vec2(0, 1));
         kefu->setPosition(2, H - 3);
-        battle.addHudNode(screen.followTop(kefu), kHudZ, kNoTag);
+        battle.addToBattleLayer(screen.followTop(kefu), kHudZ, kNoTag);
     }
     if (VoLableTTF* line = VoLableTTF::create(LoadString(304), "Arial", 18)) {
         line->setAnchorPoint(kelp::Vec2(0, 1));
         line->setPosition(6, H - 5);
-        battle.addHudNode(screen.followTop(line), kTextZ, kNoTag);
+        battle.addToBattleLayer(screen.followTop(line), kTextZ, kNoTag);
     }
 
     state.soundButton = VoButton::create("soundOpen.png", [this](kelp::Ref*) { onSettingTalk(); });
-    if (kelp::Menu* menu = buttonMenu(state.soundButton, kelp::Vec2(54, 31))) battle.addHudNode(menu, kHudZ, kNoTag);
+    if (kelp::Menu* menu = buttonMenu(state.soundButton, kelp::Vec2(54, 31)))
+        battle.addToBattleLayer(menu, kHudZ, kNoTag);
 
     ShowLeftCannonBg();
     ShowRightCannonBg();
     if (kelp::Scale9Sprite* bottom = createPlate(kelp::Size(530, 38))) {
         bottom->setPosition(480, 19);
-        battle.addHudNode(bottom, kPlateZ, kNoTag);
+        battle.addToBattleLayer(bottom, kPlateZ, kNoTag);
     }
 
     ShowSmallFishHp();
@@ -175,21 +176,21 @@ bool BattleHud::buildEdges() {
     state.upgradeMenu = buttonMenu(VoButton::create("rightLeft.png", [this](kelp::Ref*) { ShowUpgradeLayer(); }),
                                    screen.upgradeButtonPosition());
     if (state.upgradeMenu) {
-        battle.addHudNode(state.upgradeMenu, kHudZ, kNoTag);
+        battle.addToBattleLayer(state.upgradeMenu, kHudZ, kNoTag);
         if (GameData::sharedGameData()->getGuideId() == 0) state.upgradeMenu->setVisible(false);
     }
 
     if (state.skillPanel) return false;
     state.skillPanel = kelp::Node::create();
     state.skillPanel->setPosition(0, 0);
-    battle.addHudNode(state.skillPanel, kSkillPanelZ, kNoTag);
+    battle.addToBattleLayer(state.skillPanel, kSkillPanelZ, kNoTag);
     return true;
 }
 
 void BattleHud::buildCreditButton() {
-    if (kelp::Menu* menu = buttonMenu(VoButton::create("huafei.png", [this](kelp::Ref*) { battle.hudCreditTapped(); }),
-                                      kelp::Vec2(143, 31)))
-        battle.addHudNode(menu, kHudZ, kNoTag);
+    if (kelp::Menu* menu = buttonMenu(
+            VoButton::create("huafei.png", [this](kelp::Ref*) { battle.onShowHuaFei(nullptr); }), kelp::Vec2(143, 31)))
+        battle.addToBattleLayer(menu, kHudZ, kNoTag);
 }
 
 void BattleHud::ShowLeftCannonBg() {
@@ -197,8 +198,8 @@ void BattleHud::ShowLeftCannonBg() {
     if (!state.leftCannonPlate) return;
     state.leftCannonPlate->setRotation(180);
     state.leftCannonPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-    state.leftCannonPlate->setPosition(323, battle.hudWindow().height - 20);
-    battle.addHudNode(screen.followTop(state.leftCannonPlate), kPlateZ, kNoTag);
+    state.leftCannonPlate->setPosition(323, battle.getWinSize().height - 20);
+    battle.addToBattleLayer(screen.followTop(state.leftCannonPlate), kPlateZ, kNoTag);
 }
 
 void BattleHud::ShowRightCannonBg() {
@@ -206,21 +207,21 @@ void BattleHud::ShowRightCannonBg() {
     if (!state.rightCannonPlate) return;
     state.rightCannonPlate->setRotation(180);
     state.rightCannonPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-    state.rightCannonPlate->setPosition(645, battle.hudWindow().height - 20);
-    battle.addHudNode(screen.followTop(state.rightCannonPlate), kPlateZ, kNoTag);
+    state.rightCannonPlate->setPosition(645, battle.getWinSize().height - 20);
+    battle.addToBattleLayer(screen.followTop(state.rightCannonPlate), kPlateZ, kNoTag);
 }
 
 void BattleHud::ShowCannonUpgradeInfo() {
     state.cannonUpgradeInfo = CannonUpgradeInfoNode::create(&battle.hudUi());
     if (state.cannonUpgradeInfo) {
         state.cannonUpgradeInfo->setPosition(0, screen.fromTop(ScreenLayout::kMainPanelY));
-        battle.addHudNode(state.cannonUpgradeInfo, kHudZ, kNoTag);
+        battle.addToBattleLayer(state.cannonUpgradeInfo, kHudZ, kNoTag);
         if (GameData::sharedGameData()->getGuideId() == 0) state.cannonUpgradeInfo->setVisible(false);
     }
     state.viceCannonUpgradeInfo = ViceCannonUpgradeInfoNode::create(&battle.hudUi());
     if (state.viceCannonUpgradeInfo) {
         state.viceCannonUpgradeInfo->setPosition(0, screen.fromTop(ScreenLayout::kVicePanelY));
-        battle.addHudNode(state.viceCannonUpgradeInfo, kHudZ, kNoTag);
+        battle.addToBattleLayer(state.viceCannonUpgradeInfo, kHudZ, kNoTag);
     }
 }
 
@@ -254,7 +255,7 @@ void BattleHud::HideStageIdx() {
 
 void BattleHud::ShowSmallFishHp() {
     if (state.hpBar || !state.hpContainer) return;
-    const kelp::Size window = battle.hudWindow();
+    const kelp::Size window = battle.getWinSize();
     const float W = window.width;
     const float H = window.height;
     if (kelp::Sprite* back = kelp::Sprite::createWithSpriteFrameName("jyz_b.png")) {
@@ -368,22 +369,22 @@ void BattleHud::updateUpgradePanels(float dt) {
 // ---- the big-catch tip ---------------------------------------------------------
 
 void BattleHud::ShowTip(int kind, float share) {
-    if (battle.hasHudNode(kTipTag)) return;
+    if (battle.hasBattleLayerChild(kTipTag)) return;
     screen.postBanner(
         BannerBoard::Kind::Tip, kTipSeconds, [this, kind, share] { buildTip(kind, share); }, [this] { onHideTip(); });
 }
 
 void BattleHud::buildTip(int kind, float share) {
-    const float W = battle.hudWindow().width;
+    const float W = battle.getWinSize().width;
     // Centred at 270 on 16:9; lowered on a short window so the top HUD stays clear.
     const float dy = screen.bannerY(270.0f, kTipHalfHeight, kTipHalfWidth) - 270.0f;
 
     const char* file = "ParticleEffect/Coin_03.plist";
     if (kind != 1 && GameData::sharedGameData()->getIsGoodMac()) file = "ParticleEffect/Coin_BOSS.plist";
     if (kelp::ParticleSystem* p = particles(file, kelp::Vec2(W / 2, 270 + dy)))
-        battle.addHudNode(p, kTipParticleZ, kNoTag);
+        battle.addToBattleLayer(p, kTipParticleZ, kNoTag);
 
-    if (!battle.hudBossCaught()) {
+    if (!battle.isBossCatched()) {
         SoundManager::sharedSoundManager()->playEffect(
             kind == 2 ? "Sound/ogg/12_Rewardbig.ogg" : "Sound/ogg/11_Rewardmiddle.ogg", false);
     }
@@ -416,22 +417,22 @@ void BattleHud::buildTip(int kind, float share) {
         tip->addChild(label, kTipAmountZ);
     }
     tip->setPosition(0, dy);
-    battle.addHudNode(tip, kTipZ, kTipTag);
+    battle.addToBattleLayer(tip, kTipZ, kTipTag);
 }
 
-void BattleHud::onHideTip() { battle.removeHudNode(kTipTag); }
+void BattleHud::onHideTip() { battle.removeBattleLayerChild(kTipTag); }
 
 // ---- the free crystal ----------------------------------------------------------
 
 void BattleHud::ShowDiamondFreeAnimation() {
-    const kelp::Size window = battle.hudWindow();
+    const kelp::Size window = battle.getWinSize();
     const float W = window.width;
     const float H = window.height;
     if (state.freeCrystalSprite) onDiamondAnimatonEnd2();
     state.freeCrystalSprite = kelp::Sprite::createWithSpriteFrameName("q_sw2.png");
     if (!state.freeCrystalSprite) return;
     state.freeCrystalSprite->setPosition(W / 2, H / 2 - 142);
-    battle.addHudNode(state.freeCrystalSprite, kFreeCrystalZ, kNoTag);
+    battle.addToBattleLayer(state.freeCrystalSprite, kFreeCrystalZ, kNoTag);
     state.freeCrystalSprite->runAction(
         kelp::Sequence::create(kelp::JumpBy::create(0.6f, kelp::Vec2(30, 30), 150, 1), kelp::DelayTime::create(0.5f),
                                kelp::MoveTo::create(0.7f, kelp::Vec2(W / 2 - 30, H - 15)),
@@ -449,7 +450,7 @@ void BattleHud::onDiamondAnimatonEnd2() {
 
 void BattleHud::fitBackground() {
     if (!state.background) return;
-    const kelp::Size window = battle.hudWindow();
+    const kelp::Size window = battle.getWinSize();
     // Drawn for 16:9: any other shape scales it up until it covers the window.
     state.background->setPosition(window.width / 2, window.height / 2);
     state.background->setScale(ScreenLayout::coverScale(window));

@@ -14,6 +14,7 @@
 
 namespace kelp {
 class Label;
+class Ref;
 class Menu;
 class Node;
 class ProgressTimer;
@@ -55,21 +56,21 @@ public:
     class Battle {
     public:
         /// The window's size in design points now.
-        virtual kelp::Size hudWindow() const = 0;
+        virtual const kelp::Size& getWinSize() const = 0;
         /// The HUD's nodes are children of the battle layer (`tag` -1: none).
-        virtual void addHudNode(kelp::Node* node, int z, int tag) = 0;
-        virtual bool hasHudNode(int tag) const = 0;
-        virtual void removeHudNode(int tag) = 0;
+        virtual void addToBattleLayer(kelp::Node* node, int z, int tag) = 0;
+        virtual bool hasBattleLayerChild(int tag) const = 0;
+        virtual void removeBattleLayerChild(int tag) = 0;
         /// What the panels and the upgrade screen are built with.
         virtual BattleUi& hudUi() = 0;
         /// Shows the upgrade screen over the battle; false when there is nowhere to show it.
         virtual bool openUpgradeScreen(kelp::Node* screen) = 0;
         /// A caught boss is on screen (the tip keeps quiet then).
-        virtual bool hudBossCaught() const = 0;
+        virtual bool isBossCatched() const = 0;
         /// The sound is about to go off (the coin rush's loop stops first).
         virtual void hudSoundGoingOff() = 0;
         /// The phone-credit button was tapped.
-        virtual void hudCreditTapped() = 0;
+        virtual void onShowHuaFei(kelp::Ref* sender) = 0;
 
     protected:
         virtual ~Battle() = default;

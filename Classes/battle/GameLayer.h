@@ -168,7 +168,7 @@ public:
     bool isStageChange() const override { return flow.isStageChange(); }
     void playNormalFishBgm() { flow.playNormalFishBgm(); }
     /// Stage label = string 94 with the id; its plate and the label shown.
-    void showStageLabel(int stageId) { hud.showStageLabel(stageId); }
+    void showStageLabel(int stageId) override { hud.showStageLabel(stageId); }
     void OnBossCome() { flow.OnBossCome(); }
     void ShowBossCome() { flow.ShowBossCome(); }
     void onHideBossCome() { flow.onHideBossCome(); }
@@ -183,12 +183,12 @@ public:
 
     // ---- spawning (GameLayerStage.cpp) ---------------------------------------
     void createShoal(int kind, int pathId, int count) override;
-    void createShoal(int kind, int pathId, int count, int creditValue, int stageId);
-    void createStage(int stageEntryId);
+    void createShoal(int kind, int pathId, int count, int creditValue, int stageId) override;
+    void createStage(int stageEntryId) override;
     void createStageUpdate(float dt);
-    void drivingAllShoal();
-    int GetCurrentFishNum(int kind) const;
-    void createBoss(int kind, int pathId);
+    void drivingAllShoal() override;
+    int GetCurrentFishNum(int kind) const override;
+    void createBoss(int kind, int pathId) override;
     bool isBossCatched() const override;
 
     // ---- aiming, firing and hit resolution (GameLayerHit.cpp) ---------------
@@ -223,7 +223,7 @@ public:
     /// dialog while that shows, so nothing opens beneath it.
     int popupZOrder() const;
     /// The phone-credit button: the exchange dialog, or a toast without network.
-    void onShowHuaFei(kelp::Ref* sender);
+    void onShowHuaFei(kelp::Ref* sender) override;
 
     // ---- battle skills (the skill bar, SkillBar; the slot, GameLayerSkills.cpp)
     void createSkillList();
@@ -280,8 +280,8 @@ public:
     void ShowCoin(BigNumInfo coins) { hud.ShowCoin(coins); }
     void ShowTip(int kind, float share) { hud.ShowTip(kind, share); }
     void onHideTip() { hud.onHideTip(); }
-    void ShowHp(bool show);
-    void HideHp() { hud.HideHp(); }
+    void ShowHp(bool show) override;
+    void HideHp() override { hud.HideHp(); }
     void ShowSmallFishHp() { hud.ShowSmallFishHp(); }
     void ShowStageIdx() override {}
     void HideStageIdx() { hud.HideStageIdx(); }
@@ -330,14 +330,7 @@ public:
     ViceCannonUpgradeInfoNode* getViceCannonUpgradeInfo() const { return hud.widgets().viceCannonUpgradeInfo; }
     float getBattleTime() const { return battleTime; }
     float getFireTimer() const { return fireTimer; }
-    bool isBossPhase() const { return flow.isBossPhase(); }
-    bool isBossComeShown() const { return flow.isBossComeShown(); }
-    int getCurrentStageType() const { return flow.getCurrentStageType(); }
-    kelp::Armature* getWaveArmature() const { return flow.getWaveArmature(); }
-    kelp::Sprite* getWarningOverlay() const { return flow.getWarningOverlay(); }
-    kelp::Node* getHpContainer() const { return hud.widgets().hpContainer; }
-    kelp::Label* getStageLabel() const { return hud.widgets().stageLabel; }
-    const kelp::Size& getWinSize() const { return winSize; }
+    const kelp::Size& getWinSize() const override { return winSize; }
     b2Body* getScreenBody() const { return screenBody; }
     const ScreenOutline& getScreenOutline() const { return outline; }
     b2Body* getEdgeBody(int i) const { return edgeBodies[i]; }
@@ -370,9 +363,6 @@ public:
     static bool& timeAwardButtonShown() { return Rewards::timeAwardButtonShown(); }
 
     // ---- window shapes (ScreenLayout) -----------------------------------------
-    /// Returns `node`, which keeps its distance below the visible top when
-    /// the window changes shape (ScreenLayout::followTop).
-    kelp::Node* followTop(kelp::Node* node) { return screen.followTop(node); }
     /// The window changed shape (F11, a drag of its edge): the HUD, the
     /// panels, the edge buttons and the cannons go where a battle started in
     /// this shape puts them. Objects in flight keep their course.
@@ -380,7 +370,6 @@ public:
     /// An opaque panel covers this much of the window (zero: nothing): the
     /// background leaves it out.
     void SetSeaCovered(const kelp::Rect& rect) override { hud.SetSeaCovered(rect); }
-    const ScreenLayout& getScreenLayout() const { return screen; }
 
 protected:
     GameLayer() = default;
@@ -426,42 +415,30 @@ private:
     void openGuideNote(int stringId) override;
     void flySkillGift(int kind) override { AnimationDo(kind); }
 
+    // The doors of the topics, where the named operations above do not
+    // serve them already (getWinSize, the spawning, ShowHp, HideHp,
+    // showStageLabel, isBossCatched, onShowHuaFei, onlyBattleShows).
+    // Both the stage flow and the HUD add to the battle layer
+    // (GameLayerStageFlow.cpp).
+    void addToBattleLayer(kelp::Node* node, int z, int tag) override;
+    bool hasBattleLayerChild(int tag) const override;
+    void removeBattleLayerChild(int tag) override;
+
     // BattleHud::Battle (GameLayerHud.cpp).
-    kelp::Size hudWindow() const override { return winSize; }
-    void addHudNode(kelp::Node* node, int z, int tag) override { addStageNode(node, z, tag); }
-    bool hasHudNode(int tag) const override { return hasStageNode(tag); }
-    void removeHudNode(int tag) override { removeStageNode(tag); }
     BattleUi& hudUi() override { return *this; }
     bool openUpgradeScreen(kelp::Node* screen) override;
-    bool hudBossCaught() const override { return isBossCatched(); }
     void hudSoundGoingOff() override;
-    void hudCreditTapped() override { onShowHuaFei(nullptr); }
 
-    // StageFlow::Battle (GameLayerStageFlow.cpp; onlyBattleShows above serves it too).
+    // StageFlow::Battle (GameLayerStageFlow.cpp).
     int shoalCount() const override { return static_cast<int>(shoals.size()); }
-    int fishCount(int kind) const override { return GetCurrentFishNum(kind); }
-    void createCreditShoal(int kind, int pathId, int count, int creditValue, int stageId) override {
-        createShoal(kind, pathId, count, creditValue, stageId);
-    }
-    void startFishGroups(int stageEntryId) override { createStage(stageEntryId); }
-    void clearTheSea() override { drivingAllShoal(); }
-    void callBoss(int kind, int pathId) override { createBoss(kind, pathId); }
     void payBossCoin(const BigNumInfo& coins) override;
     void countBoss(bool caught) override;
-    kelp::Size stageWindow() const override { return winSize; }
-    void addStageNode(kelp::Node* node, int z, int tag) override;
-    bool hasStageNode(int tag) const override;
-    void removeStageNode(int tag) override;
     void afterSeconds(float seconds, std::function<void()> run, const std::string& key) override;
     void openStageHint(int stringId) override;
-    void showStageProgress(bool show) override { ShowHp(show); }
-    void hideStageProgress() override { HideHp(); }
-    void showStageNumber(int stageId) override { showStageLabel(stageId); }
     void showStageBackground(int stageId) override { hud.showStageBackground(stageId); }
     void startPrizeTicker() override;
 
     // ScreenLayout::Battle (GameLayer.cpp).
-    kelp::Size layoutWindow() const override { return winSize; }
     const kelp::Node* layoutMainPanel() const override;
     const kelp::Node* layoutVicePanel() const override;
     const kelp::Node* layoutUpgradeMenu() const override;

@@ -18,6 +18,6 @@ void GameLayer::addOfflineAwardDialog(kelp::Node* dialog) {
     if (kelp::Node* scene = getGameScene()) scene->addChild(dialog, popupZOrder(), TAG_OFFLINE_AWARD);
 }
 
-void GameLayer::addTopAnchored(kelp::Node* node, int z) { addChild(followTop(node), z); }
+void GameLayer::addTopAnchored(kelp::Node* node, int z) { addChild(screen.followTop(node), z); }
 
 void GameLayer::openGuideNote(int stringId) { openGuide(true, kelp::Rect(), stringId, true); }

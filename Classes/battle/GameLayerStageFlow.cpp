@@ -31,7 +31,7 @@ void GameLayer::payBossCoin(const BigNumInfo& coins) {
 
 void GameLayer::countBoss(bool caught) { ++(caught ? runCounts().bossesCaught : runCounts().bossesEscaped); }
 
-void GameLayer::addStageNode(kelp::Node* node, int z, int tag) {
+void GameLayer::addToBattleLayer(kelp::Node* node, int z, int tag) {
     if (tag == kelp::Node::INVALID_TAG) {
         addChild(node, z);
     } else {
@@ -39,9 +39,9 @@ void GameLayer::addStageNode(kelp::Node* node, int z, int tag) {
     }
 }
 
-bool GameLayer::hasStageNode(int tag) const { return getChildByTag(tag) != nullptr; }
+bool GameLayer::hasBattleLayerChild(int tag) const { return getChildByTag(tag) != nullptr; }
 
-void GameLayer::removeStageNode(int tag) { removeChildByTag(tag, true); }
+void GameLayer::removeBattleLayerChild(int tag) { removeChildByTag(tag, true); }
 
 void GameLayer::afterSeconds(float seconds, std::function<void()> run, const std::string& key) {
     scheduleOnce([run = std::move(run)](float) { run(); }, seconds, key);

@@ -23,7 +23,7 @@ constexpr float kTopHudDepth = 111.0f;
 
 } // namespace
 
-float ScreenLayout::fromTop(float designY) const { return battle.layoutWindow().height - (kDesignHeight - designY); }
+float ScreenLayout::fromTop(float designY) const { return battle.getWinSize().height - (kDesignHeight - designY); }
 
 kelp::Node* ScreenLayout::followTop(kelp::Node* node) {
     if (node) state.topAnchored.emplace_back(node);
@@ -41,14 +41,14 @@ float ScreenLayout::coverScale(const kelp::Size& window) {
 }
 
 kelp::Vec2 ScreenLayout::upgradeButtonPosition() const {
-    float y = battle.layoutWindow().height / 2 - 10.0f;
+    float y = battle.getWinSize().height / 2 - 10.0f;
     const float viceBottom = fromTop(kVicePanelY) - kVicePanelDrop;
     y = std::min(y, viceBottom - kGap - kUpgradeButtonHalfHeight);
     return kelp::Vec2(26.0f, std::max(y, kUpgradeButtonLowest));
 }
 
 float ScreenLayout::bannerY(float wanted, float halfHeight, float halfWidth) const {
-    const kelp::Size window = battle.layoutWindow();
+    const kelp::Size window = battle.getWinSize();
     float top = window.height - kTopHudDepth; // the stage plate's bottom
     // Panels reaching over the banner's width (the x10 and x100 buttons) count too.
     const float left = window.width / 2 - halfWidth, right = window.width / 2 + halfWidth;
@@ -82,7 +82,7 @@ void ScreenLayout::endBanner(BannerBoard::Kind kind) { state.banners.end(kind); 
 void ScreenLayout::abandonBanners() { state.banners.abandon(); }
 
 std::vector<kelp::Rect> ScreenLayout::hudKeepOut() const {
-    const kelp::Size window = battle.layoutWindow();
+    const kelp::Size window = battle.getWinSize();
     std::vector<kelp::Rect> out;
     auto add = [&](const kelp::Node* n) {
         if (!n || !n->isVisibleInTree()) return;
@@ -100,7 +100,7 @@ std::vector<kelp::Rect> ScreenLayout::hudKeepOut() const {
 
 void ScreenLayout::placeValueLabel(kelp::Node* label, float rise) {
     if (!label) return;
-    const kelp::Size window = battle.layoutWindow();
+    const kelp::Size window = battle.getWinSize();
     const kelp::Rect box = kelp::worldBoundingBox(*label);
     const kelp::Vec2 wanted(box.getMidX(), box.getMidY());
     const kelp::Rect bounds(0.0f, 0.0f, window.width, window.height);

@@ -39,7 +39,7 @@ public:
     class Battle {
     public:
         /// The window's size in design points as the battle is laid out now.
-        virtual kelp::Size layoutWindow() const = 0;
+        virtual const kelp::Size& getWinSize() const = 0;
         /// The two upgrade panels (null before they are built): banners keep
         /// below them where they reach over the banner, value labels off them.
         virtual const kelp::Node* layoutMainPanel() const = 0;

@@ -76,9 +76,9 @@ void StageFlow::startCounting() {
 void StageFlow::onFishHpChange(const BigNumInfo& damage) {
     if (countDamage(damage)) {
         OnBossCome();
-        battle.hideStageProgress();
+        battle.HideHp();
     } else {
-        battle.showStageProgress(false);
+        battle.ShowHp(false);
     }
 }
 
@@ -98,10 +98,10 @@ void StageFlow::showWarningOverlay() {
     if (state.warningOverlay) return;
     state.warningOverlay = kelp::Sprite::createWithSpriteFrameName("hong.png");
     if (!state.warningOverlay) return;
-    const kelp::Size window = battle.stageWindow();
+    const kelp::Size window = battle.getWinSize();
     state.warningOverlay->setPosition(window.width / 2, window.height / 2);
     state.warningOverlay->setScale(2.0f * ScreenLayout::coverScale(window));
-    battle.addStageNode(state.warningOverlay, kWarningZ, kNoTag);
+    battle.addToBattleLayer(state.warningOverlay, kWarningZ, kNoTag);
     state.warningOverlay->runAction(kelp::RepeatForever::create(
         kelp::Sequence::create(kelp::DelayTime::create(0.4f), kelp::Hide::create(), kelp::DelayTime::create(0.4f),
                                kelp::Show::create(), nullptr)));
@@ -128,7 +128,7 @@ void StageFlow::stageUpdate(float dt) {
             const int kind = fishkinds::bossForStage(data->GetStageId());
             const int i = kelp::Random::randomInt(0, 7);
             const int path = fishkinds::get(kind).bossPathsB ? state.bossPathsB[i] : state.bossPathsA[i];
-            battle.callBoss(kind, path);
+            battle.createBoss(kind, path);
             SoundManager::sharedSoundManager()->playBackground("Sound/ogg/BossWarning.mp3");
             showWarningOverlay();
         }
@@ -140,11 +140,11 @@ void StageFlow::stageUpdate(float dt) {
     state.currentStageType = change->GetStageType();
     if (change->IsStageTypeChange()) {
         switch (state.currentStageType) {
-        case STAGE_CLEAR: battle.clearTheSea(); break;
-        case STAGE_SPECIAL2: battle.startFishGroups(2); break;
+        case STAGE_CLEAR: battle.drivingAllShoal(); break;
+        case STAGE_SPECIAL2: battle.createStage(2); break;
         case STAGE_SPECIAL:
             if (data->getIsGoodMac()) {
-                battle.startFishGroups(1);
+                battle.createStage(1);
             } else {
                 // A slow device skips the scripted wave but keeps its credit fish.
                 change->SetStageType(STAGE_NORMAL);
@@ -168,14 +168,14 @@ void StageFlow::stageUpdate(float dt) {
     lastSpawnKind() = k;
 
     const FishKind& kind = fishkinds::get(k);
-    if (overCap(kind, battle.fishCount(k))) return;
+    if (overCap(kind, battle.GetCurrentFishNum(k))) return;
 
     state.spawnTimer = 0.0f;
     const int p = kelp::Random::randomInt(1, 41);
     ShowHuaFeiFish();
 
     const FishKind& box = fishkinds::get(fishkinds::kTreasure);
-    if (state.boxFishTimer >= box.spawnSeconds && !overCap(box, battle.fishCount(box.id)) &&
+    if (state.boxFishTimer >= box.spawnSeconds && !overCap(box, battle.GetCurrentFishNum(box.id)) &&
         data->getGuideId() > kGuideGate) {
         state.boxFishTimer = 0.0f;
         battle.createShoal(box.id, p, 1);
@@ -188,7 +188,7 @@ void StageFlow::stageUpdate(float dt) {
     }
 
     const FishKind& gold = fishkinds::get(fishkinds::kGoldCoin);
-    if (state.coinFishTimer >= gold.spawnSeconds && !overCap(gold, battle.fishCount(gold.id))) {
+    if (state.coinFishTimer >= gold.spawnSeconds && !overCap(gold, battle.GetCurrentFishNum(gold.id))) {
         state.coinFishTimer = 0.0f;
         battle.createShoal(gold.id, p, 1);
         return;
@@ -209,32 +209,32 @@ void StageFlow::OnBossCome() {
     const int type = change->GetStageType();
     if (type == STAGE_BOSS || type == STAGE_SPECIAL2) return;
     if (type == STAGE_SPECIAL) change->SetStageType(STAGE_NORMAL);
-    battle.clearTheSea();
+    battle.drivingAllShoal();
     change->SetGlobalStageType(STAGE_BOSS_COMING);
     state.bossComeShown = true;
     state.bossPhase = true;
 }
 
 void StageFlow::ShowBossCome() {
-    if (battle.hasStageNode(kBossComeTag)) return;
+    if (battle.hasBattleLayerChild(kBossComeTag)) return;
     screen.postBanner(
         BannerBoard::Kind::BossCome, 2.0f,
         [this] {
             kelp::Sprite* notice = kelp::Sprite::createWithSpriteFrameName("bossCome.png");
             if (!notice) return;
-            const kelp::Size window = battle.stageWindow();
+            const kelp::Size window = battle.getWinSize();
             const kelp::Size half = notice->getContentSize() / 2;
             notice->setPosition(window.width / 2, screen.bannerY(window.height * 0.75f, half.height, half.width));
-            battle.addStageNode(notice, kNoticeZ, kBossComeTag);
+            battle.addToBattleLayer(notice, kNoticeZ, kBossComeTag);
         },
         [this] { onHideBossCome(); });
 }
 
-void StageFlow::onHideBossCome() { battle.removeStageNode(kBossComeTag); }
+void StageFlow::onHideBossCome() { battle.removeBattleLayerChild(kBossComeTag); }
 
 void StageFlow::ShowBattleBoss() {
     stageDamage() = BigNumInfo{};
-    battle.showStageProgress(true);
+    battle.ShowHp(true);
     state.bossComeShown = false;
 }
 
@@ -253,14 +253,14 @@ void StageFlow::bossRunAway() {
         [this, stage] {
             state.runawaySprite = kelp::Sprite::createWithSpriteFrameName("fail.png");
             if (!state.runawaySprite) {
-                battle.showStageNumber(stage);
+                battle.showStageLabel(stage);
                 return;
             }
-            const kelp::Size window = battle.stageWindow();
+            const kelp::Size window = battle.getWinSize();
             const kelp::Size half = state.runawaySprite->getContentSize() / 2;
             state.runawaySprite->setPosition(window.width / 2,
                                              screen.bannerY(window.height * 0.75f, half.height, half.width));
-            battle.addStageNode(state.runawaySprite, kNoticeZ, kNoTag);
+            battle.addToBattleLayer(state.runawaySprite, kNoticeZ, kNoTag);
         },
         [this] { onShowRunawayEnd(); });
 }
@@ -268,7 +268,7 @@ void StageFlow::bossRunAway() {
 void StageFlow::onShowRunawayEnd() {
     if (state.runawaySprite) state.runawaySprite->removeFromParent();
     state.runawaySprite = nullptr;
-    battle.showStageNumber(GameData::sharedGameData()->GetStageId());
+    battle.showStageLabel(GameData::sharedGameData()->GetStageId());
 }
 
 float StageFlow::onBossCatched() {
@@ -277,7 +277,7 @@ float StageFlow::onBossCatched() {
     ChangeStage(s, s + 1);
     state.bossComeShown = false;
     stageDamage() = BigNumInfo{};
-    battle.showStageProgress(true);
+    battle.ShowHp(true);
     battle.payBossCoin(StageData::getInstance()->getBossCoin());
     state.bossPhase = false;
     return StageData::getInstance()->getBossPercent();
@@ -287,7 +287,7 @@ float StageFlow::onBossCatched() {
 
 void StageFlow::ChangeStage(int oldStageId, int newStageId) {
     HostBridge::finishLevel(oldStageId);
-    battle.clearTheSea();
+    battle.drivingAllShoal();
     if (state.waveArmature) {
         state.waveArmature->removeFromParent();
         state.waveArmature = nullptr;
@@ -297,13 +297,13 @@ void StageFlow::ChangeStage(int oldStageId, int newStageId) {
     SoundManager::sharedSoundManager()->playEffect("Sound/ogg/wave.ogg", false);
     state.stageChanging = true;
 
-    const kelp::Size window = battle.stageWindow();
+    const kelp::Size window = battle.getWinSize();
     if (newStageId > 9 && newStageId % 10 == 0) {
         if (state.stageCrystalSprite) onDiamondAnimatonEnd();
         state.stageCrystalSprite = kelp::Sprite::createWithSpriteFrameName("q_sw2.png");
         if (state.stageCrystalSprite) {
             state.stageCrystalSprite->setPosition(Boss13::GetBossLastPos());
-            battle.addStageNode(state.stageCrystalSprite, kStageCrystalZ, kNoTag);
+            battle.addToBattleLayer(state.stageCrystalSprite, kStageCrystalZ, kNoTag);
             state.stageCrystalSprite->runAction(kelp::Sequence::create(
                 kelp::JumpBy::create(0.6f, kelp::Vec2(30.0f, 30.0f), 150.0f, 1), kelp::DelayTime::create(0.5f),
                 kelp::MoveTo::create(0.7f, kelp::Vec2(window.width / 2 - 30.0f, window.height - 15.0f)),
@@ -334,7 +334,7 @@ void StageFlow::ChangeStage(int oldStageId, int newStageId) {
         "stageCaption");
     state.waveArmature->setPosition(window.width / 2, window.height / 2);
     state.waveArmature->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-    battle.addStageNode(state.waveArmature, kWaveZ, kNoTag);
+    battle.addToBattleLayer(state.waveArmature, kWaveZ, kNoTag);
 }
 
 void StageFlow::onWaveMovementEnd() {
@@ -348,7 +348,7 @@ void StageFlow::onWaveMovementEnd() {
     // Asked only when a ticker could start: asking moves the award's stage on.
     if (!AwardTakeNode::getInstance() && data->canShowAward()) battle.startPrizeTicker();
     stageBudget() = StageData::getInstance()->getCurrentStageHp();
-    battle.showStageNumber(s);
+    battle.showStageLabel(s);
     if (state.waveArmature) {
         // Called from the armature's own event: it stays alive until the
         // call-back returns, and once out of the scene it gets no more events.
@@ -378,7 +378,7 @@ void StageFlow::playNormalFishBgm() {
 
 void StageFlow::followWindow(float coverScale) {
     if (!state.warningOverlay) return;
-    const kelp::Size window = battle.stageWindow();
+    const kelp::Size window = battle.getWinSize();
     state.warningOverlay->setPosition(window.width / 2, window.height / 2);
     state.warningOverlay->setScale(2.0f * coverScale);
 }
@@ -409,12 +409,12 @@ void StageFlow::ShowHuaFeiFish() {
             int low, high, value;
         };
         static constexpr Band kBands[] = {{1, 7, 1}, {8, 14, 2}, {15, 22, 5}, {23, 30, 10}, {31, 35, 20}, {36, 41, 50}};
-        battle.createCreditShoal(creditKind.id, r, 1, 1, s);
+        battle.createShoal(creditKind.id, r, 1, 1, s);
         for (const Band& b : kBands) {
-            battle.createCreditShoal(creditKind.id, kelp::Random::randomInt(b.low, b.high), 1, b.value, s);
+            battle.createShoal(creditKind.id, kelp::Random::randomInt(b.low, b.high), 1, b.value, s);
         }
     } else {
-        battle.createCreditShoal(creditKind.id, r, 1, 1, s);
+        battle.createShoal(creditKind.id, r, 1, 1, s);
     }
 }
 
@@ -425,11 +425,11 @@ void StageFlow::ShowHuaFei() {
         [this] {
             state.creditNotice = kelp::Sprite::createWithSpriteFrameName("next5stage.png");
             if (!state.creditNotice) return;
-            const kelp::Size window = battle.stageWindow();
+            const kelp::Size window = battle.getWinSize();
             const kelp::Size half = state.creditNotice->getContentSize() / 2;
             state.creditNotice->setPosition(window.width / 2,
                                             screen.bannerY(window.height * 0.75f - 70.0f, half.height, half.width));
-            battle.addStageNode(state.creditNotice, kNoticeZ, kNoTag);
+            battle.addToBattleLayer(state.creditNotice, kNoticeZ, kNoTag);
         },
         [this] { onShowHuaFeiEnd(); });
 }

@@ -62,25 +62,27 @@ public:
         // The sea and its fish.
         virtual int shoalCount() const = 0;
         /// Fish of the kind swimming (caught ones not counted).
-        virtual int fishCount(int kind) const = 0;
+        virtual int GetCurrentFishNum(int kind) const = 0;
         virtual void createShoal(int kind, int pathId, int count) = 0;
         /// Phone-credit fish worth `creditValue`, of stage `stageId`.
-        virtual void createCreditShoal(int kind, int pathId, int count, int creditValue, int stageId) = 0;
+        virtual void createShoal(int kind, int pathId, int count, int creditValue, int stageId) = 0;
         /// The scripted fish groups of a stage entry.
-        virtual void startFishGroups(int stageEntryId) = 0;
+        virtual void createStage(int stageEntryId) = 0;
         /// Every fish swims off (or goes, when already off the screen).
-        virtual void clearTheSea() = 0;
-        virtual void callBoss(int kind, int pathId) = 0;
+        virtual void drivingAllShoal() = 0;
+        virtual void createBoss(int kind, int pathId) = 0;
         /// The caught boss's coin, flying from where the boss is (none without a boss).
         virtual void payBossCoin(const BigNumInfo& coins) = 0;
         /// A boss caught (true) or escaped, for the run's counts.
         virtual void countBoss(bool caught) = 0;
 
         // The battle layer the flow's notices and the wave are children of.
-        virtual kelp::Size stageWindow() const = 0;
-        virtual void addStageNode(kelp::Node* node, int z, int tag) = 0;
-        virtual bool hasStageNode(int tag) const = 0;
-        virtual void removeStageNode(int tag) = 0;
+        /// The window's size in design points now.
+        virtual const kelp::Size& getWinSize() const = 0;
+        /// `tag` -1: none.
+        virtual void addToBattleLayer(kelp::Node* node, int z, int tag) = 0;
+        virtual bool hasBattleLayerChild(int tag) const = 0;
+        virtual void removeBattleLayerChild(int tag) = 0;
         /// Runs `run` once after `seconds` of battle time (a later call with the same key replaces it).
         virtual void afterSeconds(float seconds, std::function<void()> run, const std::string& key) = 0;
 
@@ -90,9 +92,10 @@ public:
         /// A non-modal tutorial hint with that string and no spotlight.
         virtual void openStageHint(int stringId) = 0;
         /// The stage-progress bar refreshed; `show` also makes it visible.
-        virtual void showStageProgress(bool show) = 0;
-        virtual void hideStageProgress() = 0;
-        virtual void showStageNumber(int stageId) = 0;
+        virtual void ShowHp(bool show) = 0;
+        virtual void HideHp() = 0;
+        /// The stage number shown.
+        virtual void showStageLabel(int stageId) = 0;
         virtual void showStageBackground(int stageId) = 0;
         /// The prize ticker starts over the battle.
         virtual void startPrizeTicker() = 0;

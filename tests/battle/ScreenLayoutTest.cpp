@@ -26,7 +26,7 @@ struct FakeScreen : ScreenLayout::Battle {
     kelp::Node* vicePanel = nullptr;
     kelp::Node* upgradeMenu = nullptr;
 
-    kelp::Size layoutWindow() const override { return window; }
+    const kelp::Size& getWinSize() const override { return window; }
     const kelp::Node* layoutMainPanel() const override { return mainPanel; }
     const kelp::Node* layoutVicePanel() const override { return vicePanel; }
     const kelp::Node* layoutUpgradeMenu() const override { return upgradeMenu; }

@@ -25,6 +25,7 @@
 struct StageFlowFakeBattle : StageFlow::Battle, ScreenLayout::Battle {
     std::vector<std::string> log;
     int shoals = 0;
+    kelp::Size window{960, 540};
     bool battleAlone = true;
 
     void note(std::string line) { log.push_back(std::move(line)); }
@@ -32,34 +33,33 @@ struct StageFlowFakeBattle : StageFlow::Battle, ScreenLayout::Battle {
     int count(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
 
     int shoalCount() const override { return shoals; }
-    int fishCount(int) const override { return 0; }
+    int GetCurrentFishNum(int) const override { return 0; }
     void createShoal(int kind, int pathId, int count) override {
         note("shoal " + std::to_string(kind) + " x" + std::to_string(count) + " on " + std::to_string(pathId));
     }
-    void createCreditShoal(int kind, int pathId, int, int value, int) override {
+    void createShoal(int kind, int pathId, int, int value, int) override {
         note("credit " + std::to_string(kind) + " worth " + std::to_string(value) + " on " + std::to_string(pathId));
     }
-    void startFishGroups(int entry) override { note("groups " + std::to_string(entry)); }
-    void clearTheSea() override { note("clear"); }
-    void callBoss(int kind, int pathId) override {
+    void createStage(int entry) override { note("groups " + std::to_string(entry)); }
+    void drivingAllShoal() override { note("clear"); }
+    void createBoss(int kind, int pathId) override {
         note("boss " + std::to_string(kind) + " on " + std::to_string(pathId));
     }
     void payBossCoin(const BigNumInfo&) override { note("boss coin"); }
     void countBoss(bool caught) override { note(caught ? "caught" : "escaped"); }
-    kelp::Size stageWindow() const override { return kelp::Size(960, 540); }
-    void addStageNode(kelp::Node*, int, int) override { note("node"); }
-    bool hasStageNode(int) const override { return false; }
-    void removeStageNode(int tag) override { note("remove " + std::to_string(tag)); }
+    const kelp::Size& getWinSize() const override { return window; }
+    void addToBattleLayer(kelp::Node*, int, int) override { note("node"); }
+    bool hasBattleLayerChild(int) const override { return false; }
+    void removeBattleLayerChild(int tag) override { note("remove " + std::to_string(tag)); }
     void afterSeconds(float, std::function<void()>, const std::string& key) override { note("later " + key); }
     bool onlyBattleShows() const override { return battleAlone; }
     void openStageHint(int id) override { note("hint " + std::to_string(id)); }
-    void showStageProgress(bool show) override { note(show ? "progress shown" : "progress"); }
-    void hideStageProgress() override { note("progress hidden"); }
-    void showStageNumber(int s) override { note("stage number " + std::to_string(s)); }
+    void ShowHp(bool show) override { note(show ? "progress shown" : "progress"); }
+    void HideHp() override { note("progress hidden"); }
+    void showStageLabel(int s) override { note("stage number " + std::to_string(s)); }
     void showStageBackground(int s) override { note("background " + std::to_string(s)); }
     void startPrizeTicker() override { note("ticker"); }
 
-    kelp::Size layoutWindow() const override { return kelp::Size(960, 540); }
     const kelp::Node* layoutMainPanel() const override { return nullptr; }
     const kelp::Node* layoutVicePanel() const override { return nullptr; }
     const kelp::Node* layoutUpgradeMenu() const override { return nullptr; }

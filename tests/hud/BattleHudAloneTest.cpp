@@ -42,27 +42,26 @@ struct BattleHudFakeBattle : BattleHud::Battle, ScreenLayout::Battle {
     int soundOffs = 0;
     int creditTaps = 0;
 
-    kelp::Size hudWindow() const override { return window; }
-    void addHudNode(kelp::Node* node, int z, int tag) override {
+    const kelp::Size& getWinSize() const override { return window; }
+    void addToBattleLayer(kelp::Node* node, int z, int tag) override {
         if (tag == kelp::Node::INVALID_TAG) {
             layer->addChild(node, z);
         } else {
             layer->addChild(node, z, tag);
         }
     }
-    bool hasHudNode(int tag) const override { return layer->getChildByTag(tag) != nullptr; }
-    void removeHudNode(int tag) override { layer->removeChildByTag(tag, true); }
+    bool hasBattleLayerChild(int tag) const override { return layer->getChildByTag(tag) != nullptr; }
+    void removeBattleLayerChild(int tag) override { layer->removeChildByTag(tag, true); }
     BattleUi& hudUi() override { return ui; }
     bool openUpgradeScreen(kelp::Node* screen) override {
         if (!sceneThere) return false;
         openedScreen = kelp::RefPtr<kelp::Node>(screen);
         return true;
     }
-    bool hudBossCaught() const override { return bossCaught; }
+    bool isBossCatched() const override { return bossCaught; }
     void hudSoundGoingOff() override { ++soundOffs; }
-    void hudCreditTapped() override { ++creditTaps; }
+    void onShowHuaFei(kelp::Ref*) override { ++creditTaps; }
 
-    kelp::Size layoutWindow() const override { return window; }
     const kelp::Node* layoutMainPanel() const override { return nullptr; }
     const kelp::Node* layoutVicePanel() const override { return nullptr; }
     const kelp::Node* layoutUpgradeMenu() const override { return nullptr; }
