@@ -15,6 +15,9 @@ namespace {
 
 GB2ShapeCache* g_cache = nullptr;
 
+// Highest friction, density or restitution accepted; the shapes use 0 to 1.
+constexpr float kMaxMaterial = 1000.0f;
+
 const kelp::Value& lookup(const kelp::ValueMap& map, const char* key) {
     auto it = map.find(key);
     return it == map.end() ? kelp::Value::Null : it->second;
@@ -322,6 +325,14 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
             props.friction = lookup(fd, "friction").asFloat();
             props.density = lookup(fd, "density").asFloat();
             props.restitution = lookup(fd, "restitution").asFloat();
+            // The physics world aborts on a material that is no finite number
+            // (a negative density or friction is as meaningless).
+            for (float* v : {&props.friction, &props.density, &props.restitution}) {
+                if (std::isfinite(*v) && *v >= 0.0f && *v <= kMaxMaterial) continue;
+                kelp::log("GB2ShapeCache: body %d in %s has a friction, density or restitution of %g; using 0", id,
+                          plist.c_str(), static_cast<double>(*v));
+                *v = 0.0f;
+            }
             props.isSensor = lookup(fd, "isSensor").asInt() != 0;
             props.callbackData = lookup(fd, "userdataCbValue").asInt();
             std::string type = lookup(fd, "fixture_type").asString();

@@ -3,9 +3,11 @@
 #include "kelp/base/Log.h"
 
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,40 @@ TEST_F(ShapeWorld, RefusedDuringAWorldStep) {
     EXPECT_EQ(listener.created, 0);
     EXPECT_EQ(logs.count("during a world step"), 1);
     world.SetContactListener(nullptr);
+}
+
+// A material that is no finite number reached the physics world, which
+// aborts on it; it is read as 0 with a line instead.
+TEST(ShapeMaterial, NonFiniteFrictionDensityOrRestitutionReadsAsZero) {
+    testsupport::TempDir dir;
+    const std::string file = dir.write("physics.plist",
+                                       R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>
+<key>metadata</key><dict><key>format</key><integer>1</integer><key>ptm_ratio</key><real>32</real></dict>
+<key>bodies</key><dict><key>4</key><dict><key>anchorpoint</key><string>{ 0.5, 0.5 }</string><key>fixtures</key><array>
+<dict><key>friction</key><string>inf</string><key>density</key><string>nan</string>
+<key>restitution</key><string>1e39</string><key>fixture_type</key><string>CIRCLE</string>
+<key>circle</key><dict><key>radius</key><real>8</real><key>position</key><string>{ 0, 0 }</string></dict></dict>
+<dict><key>friction</key><real>-2</real><key>density</key><real>1</real><key>restitution</key><real>0.5</real>
+<key>fixture_type</key><string>CIRCLE</string>
+<key>circle</key><dict><key>radius</key><real>4</real><key>position</key><string>{ 1, 1 }</string></dict></dict>
+</array></dict></dict></dict></plist>)");
+    testsupport::LogCapture logs;
+    GB2ShapeCache cache;
+    cache.addShapesWithFile(file);
+    EXPECT_EQ(logs.count("body 4 in " + file + " has a friction, density or restitution of"), 4);
+    b2World world(b2Vec2(0.0f, 0.0f));
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    b2Body* body = world.CreateBody(&def);
+    ASSERT_EQ(cache.addFixturesToBody(body, 4), 2);
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        EXPECT_TRUE(std::isfinite(f->GetFriction()) && f->GetFriction() >= 0.0f);
+        EXPECT_TRUE(std::isfinite(f->GetDensity()) && f->GetDensity() >= 0.0f);
+        EXPECT_TRUE(std::isfinite(f->GetRestitution()) && f->GetRestitution() >= 0.0f);
+    }
+    EXPECT_FLOAT_EQ(body->GetFixtureList()->GetFriction(), 0.0f); // the second circle, prepended
+    world.Step(1.0f / 60.0f, 8, 3);
+    EXPECT_TRUE(std::isfinite(body->GetPosition().x));
 }
 
 TEST(SharedShapeCache, CreatedOnceAndDestroyed) {
