@@ -302,6 +302,37 @@ class Run:
             finally:
                 b.stop()
 
+    def test_start_waits_for_battle_content(self):
+        """On a slow line the title comes before the battle's content: a tap on start meanwhile is kept
+        (the button half-lit) and the battle starts once the content is in."""
+        b = self.browser(self.profile("slow"))
+        try:
+            w, h, scale = PHONE
+            page = b.new_page(w, h, scale=scale, mobile=True, touch=True)
+            page.send("Network.enable")
+            # About 16 Mbit/s: the title's 2.8 MB in under 2 s, the second package in about 4 s more.
+            page.send("Network.emulateNetworkConditions", {"offline": False, "latency": 20,
+                                                           "downloadThroughput": 2_000_000,
+                                                           "uploadThroughput": 500_000})
+            page.navigate(self.game_url())
+            self.title(page, timeout=180)
+            assert not page.evaluate("Module.lateContentReady"), "the battle's content came with the title"
+            _, rows, ch = self.shot(page, "title-slow")
+            where = find_start_button(rows, ch)
+            assert where, "no start button on the title"
+            page.tap(where[0] / scale, where[1] / scale)
+            self.wait_line(page, "start pressed while the battle's content arrives", 10)
+            assert not page.evaluate("Module.lateContentReady"), "the content came before the tap was kept"
+            assert not any(BATTLE_LINE in l for l in self.log_lines(page)), "the battle started without its content"
+            self.wait_line(page, BATTLE_LINE, 120)
+            lines = self.log_lines(page)
+            assert_in_order(lines, ["start pressed while", "the battle's content is in", BATTLE_LINE])
+            time.sleep(1.5)
+            _, rows, ch = self.shot(page, "battle-slow")
+            assert_not_blank(rows, ch, "the battle after the wait")
+        finally:
+            b.stop()
+
     def test_rotate_hint(self):
         """A phone held upright: the hint asks to turn it and the game waits; turned, the game goes on."""
         b = self.browser(self.profile("rotate"))
