@@ -33,12 +33,12 @@
 
 namespace {
 
-constexpr int kNoTag = kelp::Node::INVALID_TAG;
+constexpr int kUntagged = kelp::Node::INVALID_TAG;
 constexpr int kBackgroundZ = -3;
 constexpr int kBubbleZ = 1;
 constexpr int kHudZ = 1028;
 constexpr int kPlateZ = 1027;
-constexpr int kLabelZ = 1050;
+constexpr int kCounterZ = 1050;
 constexpr int kTextZ = 1048;
 constexpr int kSkillPanelZ = 1039;
 constexpr int kHpBackZ = 1037;
@@ -96,7 +96,7 @@ kelp::ParticleSystem* particles(const char* file, const kelp::Vec2& at) {
 
 void BattleHud::buildProgressHolder(int z) {
     state.hpContainer = kelp::Node::create();
-    battle.addToBattleLayer(state.hpContainer, z, kNoTag);
+    battle.addToBattleLayer(state.hpContainer, z, kUntagged);
     state.hpContainer->setVisible(false);
 }
 
@@ -109,11 +109,11 @@ void BattleHud::buildBackground() {
     if (state.background) {
         fitBackground();
         WaterSurface::apply(state.background, "shader/Water");
-        battle.addToBattleLayer(state.background, kBackgroundZ, kNoTag);
+        battle.addToBattleLayer(state.background, kBackgroundZ, kUntagged);
     }
     for (const kelp::Vec2& at : {kelp::Vec2(W / 2, 20), kelp::Vec2(W / 3, 100), kelp::Vec2(2 * W / 3, 200)}) {
         if (kelp::ParticleSystem* p = particles("ParticleEffect/paopao.plist", at))
-            battle.addToBattleLayer(p, kBubbleZ, kNoTag);
+            battle.addToBattleLayer(p, kBubbleZ, kUntagged);
     }
 }
 
@@ -126,23 +126,23 @@ void BattleHud::buildTopBar(int stageId, const BigNumInfo& coins, int crystals) 
         state.stageLabelPlate->setPreferredSize(kelp::Size(150, 42));
         state.stageLabelPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
         state.stageLabelPlate->setPosition(W / 2, H - 90);
-        battle.addToBattleLayer(screen.followTop(state.stageLabelPlate), kHudZ, kNoTag);
+        battle.addToBattleLayer(screen.followTop(state.stageLabelPlate), kHudZ, kUntagged);
     }
     state.stageLabel = kelp::Label::createWithBMFont("Images/Font/num1.fnt", formatText(LoadString(94), stageId));
     if (state.stageLabel) {
         state.stageLabel->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
         state.stageLabel->setPosition(W / 2, H - 90);
-        battle.addToBattleLayer(screen.followTop(state.stageLabel), kLabelZ, kNoTag);
+        battle.addToBattleLayer(screen.followTop(state.stageLabel), kCounterZ, kUntagged);
     }
 
     if (kelp::Sprite* topBar = kelp::Sprite::createWithSpriteFrameName("di_a.png")) {
         topBar->setPosition(W / 2, H - 15);
-        battle.addToBattleLayer(screen.followTop(topBar), kHudZ, kNoTag);
+        battle.addToBattleLayer(screen.followTop(topBar), kHudZ, kUntagged);
     }
     state.coinLabel = createCounterLabel(GetBigNumInfoExp(coins), kelp::Vec2(W / 2 + 30, H - 15));
-    if (state.coinLabel) battle.addToBattleLayer(screen.followTop(state.coinLabel), kLabelZ, kNoTag);
+    if (state.coinLabel) battle.addToBattleLayer(screen.followTop(state.coinLabel), kCounterZ, kUntagged);
     state.crystalLabel = createCounterLabel(formatText("%d", crystals), kelp::Vec2(W / 2 - 55, H - 15));
-    if (state.crystalLabel) battle.addToBattleLayer(screen.followTop(state.crystalLabel), kLabelZ, kNoTag);
+    if (state.crystalLabel) battle.addToBattleLayer(screen.followTop(state.crystalLabel), kCounterZ, kUntagged);
 }
 
 bool BattleHud::buildEdges() {
@@ -152,23 +152,23 @@ bool BattleHud::buildEdges() {
         kefu->setPreferredSize(kelp::Size(239, 28));
         kefu->setAnchorPoint(kelp::Vec2(0, 1));
         kefu->setPosition(2, H - 3);
-        battle.addToBattleLayer(screen.followTop(kefu), kHudZ, kNoTag);
+        battle.addToBattleLayer(screen.followTop(kefu), kHudZ, kUntagged);
     }
     if (VoLableTTF* line = VoLableTTF::create(LoadString(304), "Arial", 18)) {
         line->setAnchorPoint(kelp::Vec2(0, 1));
         line->setPosition(6, H - 5);
-        battle.addToBattleLayer(screen.followTop(line), kTextZ, kNoTag);
+        battle.addToBattleLayer(screen.followTop(line), kTextZ, kUntagged);
     }
 
     state.soundButton = VoButton::create("soundOpen.png", [this](kelp::Ref*) { onSettingTalk(); });
     if (kelp::Menu* menu = buttonMenu(state.soundButton, kelp::Vec2(54, 31)))
-        battle.addToBattleLayer(menu, kHudZ, kNoTag);
+        battle.addToBattleLayer(menu, kHudZ, kUntagged);
 
     ShowLeftCannonBg();
     ShowRightCannonBg();
     if (kelp::Scale9Sprite* bottom = createPlate(kelp::Size(530, 38))) {
         bottom->setPosition(480, 19);
-        battle.addToBattleLayer(bottom, kPlateZ, kNoTag);
+        battle.addToBattleLayer(bottom, kPlateZ, kUntagged);
     }
 
     ShowSmallFishHp();
@@ -176,21 +176,21 @@ bool BattleHud::buildEdges() {
     state.upgradeMenu = buttonMenu(VoButton::create("rightLeft.png", [this](kelp::Ref*) { ShowUpgradeLayer(); }),
                                    screen.upgradeButtonPosition());
     if (state.upgradeMenu) {
-        battle.addToBattleLayer(state.upgradeMenu, kHudZ, kNoTag);
+        battle.addToBattleLayer(state.upgradeMenu, kHudZ, kUntagged);
         if (GameData::sharedGameData()->getGuideId() == 0) state.upgradeMenu->setVisible(false);
     }
 
     if (state.skillPanel) return false;
     state.skillPanel = kelp::Node::create();
     state.skillPanel->setPosition(0, 0);
-    battle.addToBattleLayer(state.skillPanel, kSkillPanelZ, kNoTag);
+    battle.addToBattleLayer(state.skillPanel, kSkillPanelZ, kUntagged);
     return true;
 }
 
 void BattleHud::buildCreditButton() {
     if (kelp::Menu* menu = buttonMenu(
             VoButton::create("huafei.png", [this](kelp::Ref*) { battle.onShowHuaFei(nullptr); }), kelp::Vec2(143, 31)))
-        battle.addToBattleLayer(menu, kHudZ, kNoTag);
+        battle.addToBattleLayer(menu, kHudZ, kUntagged);
 }
 
 void BattleHud::ShowLeftCannonBg() {
@@ -199,7 +199,7 @@ void BattleHud::ShowLeftCannonBg() {
     state.leftCannonPlate->setRotation(180);
     state.leftCannonPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
     state.leftCannonPlate->setPosition(323, battle.getWinSize().height - 20);
-    battle.addToBattleLayer(screen.followTop(state.leftCannonPlate), kPlateZ, kNoTag);
+    battle.addToBattleLayer(screen.followTop(state.leftCannonPlate), kPlateZ, kUntagged);
 }
 
 void BattleHud::ShowRightCannonBg() {
@@ -208,20 +208,20 @@ void BattleHud::ShowRightCannonBg() {
     state.rightCannonPlate->setRotation(180);
     state.rightCannonPlate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
     state.rightCannonPlate->setPosition(645, battle.getWinSize().height - 20);
-    battle.addToBattleLayer(screen.followTop(state.rightCannonPlate), kPlateZ, kNoTag);
+    battle.addToBattleLayer(screen.followTop(state.rightCannonPlate), kPlateZ, kUntagged);
 }
 
 void BattleHud::ShowCannonUpgradeInfo() {
     state.cannonUpgradeInfo = CannonUpgradeInfoNode::create(&battle.hudUi());
     if (state.cannonUpgradeInfo) {
         state.cannonUpgradeInfo->setPosition(0, screen.fromTop(ScreenLayout::kMainPanelY));
-        battle.addToBattleLayer(state.cannonUpgradeInfo, kHudZ, kNoTag);
+        battle.addToBattleLayer(state.cannonUpgradeInfo, kHudZ, kUntagged);
         if (GameData::sharedGameData()->getGuideId() == 0) state.cannonUpgradeInfo->setVisible(false);
     }
     state.viceCannonUpgradeInfo = ViceCannonUpgradeInfoNode::create(&battle.hudUi());
     if (state.viceCannonUpgradeInfo) {
         state.viceCannonUpgradeInfo->setPosition(0, screen.fromTop(ScreenLayout::kVicePanelY));
-        battle.addToBattleLayer(state.viceCannonUpgradeInfo, kHudZ, kNoTag);
+        battle.addToBattleLayer(state.viceCannonUpgradeInfo, kHudZ, kUntagged);
     }
 }
 
@@ -382,7 +382,7 @@ void BattleHud::buildTip(int kind, float share) {
     const char* file = "ParticleEffect/Coin_03.plist";
     if (kind != 1 && GameData::sharedGameData()->getIsGoodMac()) file = "ParticleEffect/Coin_BOSS.plist";
     if (kelp::ParticleSystem* p = particles(file, kelp::Vec2(W / 2, 270 + dy)))
-        battle.addToBattleLayer(p, kTipParticleZ, kNoTag);
+        battle.addToBattleLayer(p, kTipParticleZ, kUntagged);
 
     if (!battle.isBossCatched()) {
         SoundManager::sharedSoundManager()->playEffect(
@@ -432,7 +432,7 @@ void BattleHud::ShowDiamondFreeAnimation() {
     state.freeCrystalSprite = kelp::Sprite::createWithSpriteFrameName("q_sw2.png");
     if (!state.freeCrystalSprite) return;
     state.freeCrystalSprite->setPosition(W / 2, H / 2 - 142);
-    battle.addToBattleLayer(state.freeCrystalSprite, kFreeCrystalZ, kNoTag);
+    battle.addToBattleLayer(state.freeCrystalSprite, kFreeCrystalZ, kUntagged);
     state.freeCrystalSprite->runAction(
         kelp::Sequence::create(kelp::JumpBy::create(0.6f, kelp::Vec2(30, 30), 150, 1), kelp::DelayTime::create(0.5f),
                                kelp::MoveTo::create(0.7f, kelp::Vec2(W / 2 - 30, H - 15)),

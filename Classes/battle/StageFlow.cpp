@@ -32,7 +32,7 @@ constexpr int kWaveZ = 14;
 /// The wave's caption appears 1 s in (its content), after the stage's last tip.
 constexpr float kStageCaptionDelay = 1.0f;
 constexpr int kStageCrystalZ = 1083;
-constexpr int kNoTag = kelp::Node::INVALID_TAG;
+constexpr int kUntaggedNode = kelp::Node::INVALID_TAG;
 
 /// A spawn of the kind is refused while more than its cap swim.
 bool overCap(const FishKind& kind, int present) { return kind.cap >= 0 && present > kind.cap; }
@@ -101,7 +101,7 @@ void StageFlow::showWarningOverlay() {
     const kelp::Size window = battle.getWinSize();
     state.warningOverlay->setPosition(window.width / 2, window.height / 2);
     state.warningOverlay->setScale(2.0f * ScreenLayout::coverScale(window));
-    battle.addToBattleLayer(state.warningOverlay, kWarningZ, kNoTag);
+    battle.addToBattleLayer(state.warningOverlay, kWarningZ, kUntaggedNode);
     state.warningOverlay->runAction(kelp::RepeatForever::create(
         kelp::Sequence::create(kelp::DelayTime::create(0.4f), kelp::Hide::create(), kelp::DelayTime::create(0.4f),
                                kelp::Show::create(), nullptr)));
@@ -260,7 +260,7 @@ void StageFlow::bossRunAway() {
             const kelp::Size half = state.runawaySprite->getContentSize() / 2;
             state.runawaySprite->setPosition(window.width / 2,
                                              screen.bannerY(window.height * 0.75f, half.height, half.width));
-            battle.addToBattleLayer(state.runawaySprite, kNoticeZ, kNoTag);
+            battle.addToBattleLayer(state.runawaySprite, kNoticeZ, kUntaggedNode);
         },
         [this] { onShowRunawayEnd(); });
 }
@@ -303,7 +303,7 @@ void StageFlow::ChangeStage(int oldStageId, int newStageId) {
         state.stageCrystalSprite = kelp::Sprite::createWithSpriteFrameName("q_sw2.png");
         if (state.stageCrystalSprite) {
             state.stageCrystalSprite->setPosition(Boss13::GetBossLastPos());
-            battle.addToBattleLayer(state.stageCrystalSprite, kStageCrystalZ, kNoTag);
+            battle.addToBattleLayer(state.stageCrystalSprite, kStageCrystalZ, kUntaggedNode);
             state.stageCrystalSprite->runAction(kelp::Sequence::create(
                 kelp::JumpBy::create(0.6f, kelp::Vec2(30.0f, 30.0f), 150.0f, 1), kelp::DelayTime::create(0.5f),
                 kelp::MoveTo::create(0.7f, kelp::Vec2(window.width / 2 - 30.0f, window.height - 15.0f)),
@@ -334,7 +334,7 @@ void StageFlow::ChangeStage(int oldStageId, int newStageId) {
         "stageCaption");
     state.waveArmature->setPosition(window.width / 2, window.height / 2);
     state.waveArmature->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-    battle.addToBattleLayer(state.waveArmature, kWaveZ, kNoTag);
+    battle.addToBattleLayer(state.waveArmature, kWaveZ, kUntaggedNode);
 }
 
 void StageFlow::onWaveMovementEnd() {
@@ -429,7 +429,7 @@ void StageFlow::ShowHuaFei() {
             const kelp::Size half = state.creditNotice->getContentSize() / 2;
             state.creditNotice->setPosition(window.width / 2,
                                             screen.bannerY(window.height * 0.75f - 70.0f, half.height, half.width));
-            battle.addToBattleLayer(state.creditNotice, kNoticeZ, kNoTag);
+            battle.addToBattleLayer(state.creditNotice, kNoticeZ, kUntaggedNode);
         },
         [this] { onShowHuaFeiEnd(); });
 }
