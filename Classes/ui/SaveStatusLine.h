@@ -12,8 +12,7 @@ class Label;
 
 class SaveStatusLine : public kelp::Node {
 public:
-    static constexpr const char* kText = "Progress cannot be saved right now; it is kept and saved once the save "
-                                         "folder can be written again";
+    static constexpr const char* kText = "Progress cannot be saved right now; it will be saved as soon as it can be";
     /// How often the store is asked, in seconds.
     static constexpr float kCheckInterval = 0.5f;
     static constexpr int kZOrder = 10000;
