@@ -160,7 +160,9 @@ bool BattleHud::buildEdges() {
         battle.addToBattleLayer(screen.followTop(line), kTextZ, kUntagged);
     }
 
-    state.soundButton = VoButton::create("soundOpen.png", [this](kelp::Ref*) { onSettingTalk(); });
+    // The stored switch from the first frame: one stored off shows "off".
+    state.soundButton = VoButton::create(Config::isSoundOn() ? "soundOpen.png" : "soundClose.png",
+                                         [this](kelp::Ref*) { onSettingTalk(); });
     if (kelp::Menu* menu = buttonMenu(state.soundButton, kelp::Vec2(54, 31)))
         battle.addToBattleLayer(menu, kHudZ, kUntagged);
 

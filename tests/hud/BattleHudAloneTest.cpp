@@ -8,8 +8,10 @@
 #include "battle/ScreenLayout.h"
 
 #include "progress/GameData.h"
+#include "progress/SettingsData.h"
 #include "support/ContentTestSupport.h"
 #include "support/FakeBattleUi.h"
+#include "ui/VoButton.h"
 #include "ui/upgrade/CannonUpgradeInfoNode.h"
 #include "ui/upgrade/UpgradeLayer.h"
 #include "ui/upgrade/ViceCannonUpgradeInfoNode.h"
@@ -21,6 +23,7 @@
 #include "kelp/scene/Sprite.h"
 #include "kelp/scene/Scene.h"
 #include "kelp/ui/Label.h"
+#include "kelp/textures/SpriteFrameCache.h"
 #include "kelp/ui/Menu.h"
 #include "media/Config.h"
 
@@ -163,6 +166,32 @@ TEST_F(BattleHudAloneTest, TheSoundSwitchTurnsBothOffAndOnAgain) {
     hud->onSettingTalk();
     EXPECT_TRUE(Config::isSoundOn());
     EXPECT_EQ(battle.soundOffs, 1);
+}
+
+TEST_F(BattleHudAloneTest, TheSoundButtonShowsTheStoredSwitchFromTheFirstFrame) {
+    const auto frameOf = [](VoButton* button) -> kelp::SpriteFrame* {
+        auto* image = button ? dynamic_cast<kelp::Sprite*>(button->getNormalImage()) : nullptr;
+        return image ? image->getSpriteFrame() : nullptr;
+    };
+    kelp::SpriteFrameCache* frames = kelp::SpriteFrameCache::getInstance();
+    for (const bool storedOn : {false, true}) {
+        SCOPED_TRACE(storedOn);
+        // A restart: the switch read back from the save, then the HUD built.
+        SettingsData::storeSound(storedOn);
+        SettingsData::storeMusic(storedOn);
+        Config::loadGameConfig();
+        BattleHud fresh(battle, screen);
+        fresh.buildEdges();
+        VoButton* button = fresh.widgets().soundButton;
+        ASSERT_NE(button, nullptr);
+        const char* shown = storedOn ? "soundOpen.png" : "soundClose.png";
+        const char* other = storedOn ? "soundClose.png" : "soundOpen.png";
+        EXPECT_EQ(frameOf(button), frames->getSpriteFrameByName(shown));
+        // The first tap turns it to the other state, and the picture with it.
+        fresh.onSettingTalk();
+        EXPECT_EQ(Config::isSoundOn(), !storedOn);
+        EXPECT_EQ(frameOf(button), frames->getSpriteFrameByName(other));
+    }
 }
 
 TEST_F(BattleHudAloneTest, OneTipAtATimeAndItGoesAfterItsSecond) {
