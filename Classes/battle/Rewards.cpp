@@ -218,9 +218,12 @@ void Rewards::goldCoinFishCaught() {
     // The dialog pays what it announces.
     const BigNumInfo coins = StageData::getInstance()->getCurrentBuyCoinNum();
     const std::string text = formatText(LoadString(kCoinGiftText), GetBigNumInfoExp(coins));
+    // Every gift stays as long as the first one: a shorter one closed before
+    // its text could be read.
+    constexpr float kGiftSeconds = 2.9f;
     if (data->GetCoinFishFreeTime() <= 1) {
-        if (offerGift(FreeGiftLayer::kFreeCoins, text, 2.9f, &coins)) data->AddCoinFishFreeTime();
+        if (offerGift(FreeGiftLayer::kFreeCoins, text, kGiftSeconds, &coins)) data->AddCoinFishFreeTime();
     } else if (kelp::Random::randomInt(1, 4) == 1) {
-        offerGift(FreeGiftLayer::kFreeCoins, text, 1.5f, &coins);
+        offerGift(FreeGiftLayer::kFreeCoins, text, kGiftSeconds, &coins);
     }
 }

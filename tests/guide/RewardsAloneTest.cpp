@@ -126,6 +126,22 @@ TEST_F(RewardsAloneTest, GiftsOpenInTheOrderOfferedWithOneWaitingPlace) {
     EXPECT_EQ(battle_.gifts[2]->getGiftType(), FreeGiftLayer::kFreeSecKill);
 }
 
+TEST_F(RewardsAloneTest, EveryGoldCoinGiftStaysAsLongAsTheFirst) {
+    GameData* data = GameData::sharedGameData();
+    while (data->GetCoinFishFreeTime() <= 1) data->AddCoinFishFreeTime(); // the sure ones are used
+    // From then on one catch in four gives; each gift must be readable as long as the first.
+    int offered = 0;
+    for (int catchNo = 0; catchNo < 200 && offered < 3; ++catchNo) {
+        const size_t before = battle_.gifts.size();
+        rewards_.goldCoinFishCaught();
+        if (battle_.gifts.size() == before) continue;
+        ++offered;
+        EXPECT_GE(battle_.gifts.back()->getAutoCloseTime(), 2.9f);
+        battle_.closeGift();
+    }
+    EXPECT_EQ(offered, 3);
+}
+
 TEST_F(RewardsAloneTest, TheOneTimeGiftsCountOnlyWhatWasOffered) {
     // The gold-coin fish's first two gifts are sure, and counted once offered.
     GameData* data = GameData::sharedGameData();
