@@ -15,6 +15,7 @@
 
 #include "defs/ViceCannonSkillInfoCache.h"
 
+#include "app/GameProduct.h"
 #include "kelp/base/FileUtils.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/UserDefault.h"
@@ -313,6 +314,7 @@ int run(const econ::Options& opt) {
 } // namespace
 
 int main(int argc, char** argv) {
+    useGameProduct(); // DEEPSHOT_RESOURCES finds the tables
     econ::Options opt;
     std::string error;
     if (!econ::parseOptions(argc, argv, opt, error)) {

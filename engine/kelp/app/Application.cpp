@@ -6,6 +6,7 @@
 #include "kelp/base/Clock.h"
 #include "kelp/base/FileUtils.h"
 #include "kelp/base/Log.h"
+#include "kelp/base/Product.h"
 #include "kelp/base/Random.h"
 #include "kelp/base/UserDefault.h"
 #include "kelp/platform/FrameLoop.h"
@@ -89,7 +90,7 @@ bool Application::prepareEnvironment(const std::string& program, int& code) {
     }
     std::string dataDir = options_.dataDir;
     if (dataDir.empty()) {
-        const char* env = std::getenv("DEEPSHOT_DATA_DIR");
+        const char* env = std::getenv(product().envName("DATA_DIR").c_str());
         if (env && *env) dataDir = env;
     }
     if (!dataDir.empty()) {
@@ -128,7 +129,7 @@ int Application::run(int argc, char** argv) {
 
 bool Application::startRun(int argc, char** argv, int& code) {
     const std::string program =
-        (argc > 0 && argv && argv[0]) ? std::filesystem::path(argv[0]).filename().string() : "deepshot";
+        (argc > 0 && argv && argv[0]) ? std::filesystem::path(argv[0]).filename().string() : product().name;
     ParseResult parsed = parser_.parse(argc, argv);
     if (!parsed.ok) {
         std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(), parser_.usage(program).c_str());
@@ -162,7 +163,7 @@ bool Application::startRun(int argc, char** argv, int& code) {
     initGLContextAttrs();
     platform::prepareRun(g_contextAttrs);
     if (options_.rendering()) {
-        view_ = GLView::create(kWindowTitle, initialPlacement(), g_contextAttrs);
+        view_ = GLView::create(product().title, initialPlacement(), g_contextAttrs);
         if (!view_) {
             std::fprintf(stderr, "%s: cannot open the window (see the log above); --no-render runs without one\n",
                          program.c_str());

@@ -120,8 +120,6 @@ public:
     /// Writes the last frame as PNG; false (logged) without rendering.
     bool saveScreenshot(const std::string& path);
 
-    /// The window title.
-    static constexpr const char* kWindowTitle = "Deepshot";
     static constexpr float kFixedDt = 1.0f / 60.0f;
     static constexpr float kMaxDt = 0.1f;
 

@@ -1,5 +1,7 @@
 #include "kelp/app/RunOptions.h"
 
+#include "kelp/base/Product.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -141,7 +143,8 @@ RunOptionsParser::RunOptionsParser() {
         {"screenshot-every", true, "S DIR", "write a numbered PNG into DIR every S seconds of game time"},
         {"window", true, "WxH", "window size in points, e.g. 1280x720 (default: the last size used, else 960x540)"},
         {"fullscreen", false, "", "fill the screen (F11 toggles while playing)"},
-        {"data-dir", true, "DIR", "save folder (default $DEEPSHOT_DATA_DIR, else $XDG_DATA_HOME/deepshot)"},
+        {"data-dir", true, "DIR",
+         "save folder (default $" + product().envName("DATA_DIR") + ", else $XDG_DATA_HOME/" + product().name + ")"},
         {"tap", true, "X,Y@T", "tap design point X,Y at game time T seconds (repeatable)"},
         {"wheel", true, "X,Y@T", "turn the mouse wheel one line down over X,Y at time T (repeatable)"},
         {"key", true, "back@T", "press the Back key at game time T seconds (repeatable)"},

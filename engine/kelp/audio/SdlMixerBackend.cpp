@@ -4,6 +4,7 @@
 // id only acts while its channel still belongs to it.
 #include "kelp/audio/AudioBackend.h"
 #include "kelp/base/Log.h"
+#include "kelp/base/Product.h"
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <cmath>
@@ -218,7 +219,8 @@ private:
 
 std::unique_ptr<AudioBackend> makeSdlMixerBackend() {
     // An explicit request for silence (headless runs, CI) skips the device.
-    if (const char* env = SDL_getenv("DEEPSHOT_AUDIO"); env && std::string(env) == "silent") return nullptr;
+    if (const char* env = SDL_getenv(product().envName("AUDIO").c_str()); env && std::string(env) == "silent")
+        return nullptr;
     return SdlMixerBackend::open();
 }
 

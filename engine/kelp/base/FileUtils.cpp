@@ -1,6 +1,7 @@
 #include "kelp/base/FileUtils.h"
 
 #include "kelp/base/Log.h"
+#include "kelp/base/Product.h"
 #include "kelp/base/Plist.h"
 
 #include <cerrno>
@@ -72,7 +73,7 @@ FileUtils& FileUtils::getInstance() {
 
 std::string FileUtils::resourceRootBeside(const std::string& exeDir) {
     // A build tree keeps the content beside the program; an installed one
-    // (PREFIX/bin/deepshot) under PREFIX/share/deepshot, wherever PREFIX is.
+    // (PREFIX/bin/<name>) under PREFIX/share/<name>, wherever PREFIX is.
     const std::string beside = withSlash(exeDir) + "Resources";
     struct stat st;
     if (::stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return withSlash(beside);
@@ -80,14 +81,14 @@ std::string FileUtils::resourceRootBeside(const std::string& exeDir) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     std::string prefix = parentOf(dir);
     if (!prefix.empty()) {
-        const std::string shared = withSlash(prefix) + "share/deepshot";
+        const std::string shared = withSlash(prefix) + "share/" + product().name;
         if (::stat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return withSlash(shared);
     }
     return withSlash(beside);
 }
 
 std::string FileUtils::defaultResourceRoot() {
-    std::string env = envOrEmpty("DEEPSHOT_RESOURCES");
+    std::string env = envOrEmpty(product().envName("RESOURCES").c_str());
     return env.empty() ? resourceRootBeside(executableDir()) : withSlash(env);
 }
 
@@ -275,17 +276,17 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& fu
 
 std::string FileUtils::getWritablePath() const {
     std::string dir = writable_;
-    if (dir.empty()) dir = envOrEmpty("DEEPSHOT_DATA_DIR");
+    if (dir.empty()) dir = envOrEmpty(product().envName("DATA_DIR").c_str());
     if (dir.empty()) {
         // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
         std::string xdg = envOrEmpty("XDG_DATA_HOME");
-        if (!xdg.empty() && xdg.front() == '/') dir = withSlash(xdg) + "deepshot";
+        if (!xdg.empty() && xdg.front() == '/') dir = withSlash(xdg) + product().name;
     }
     if (dir.empty()) {
         std::string home = envOrEmpty("HOME");
-        if (!home.empty()) dir = withSlash(home) + ".local/share/deepshot";
+        if (!home.empty()) dir = withSlash(home) + ".local/share/" + product().name;
     }
-    if (dir.empty()) dir = "/tmp/deepshot-" + std::to_string(::getuid());
+    if (dir.empty()) dir = "/tmp/" + product().name + "-" + std::to_string(::getuid());
     dir = withSlash(dir);
     if (!isDirectoryExist(dir)) createDirectory(dir.substr(0, dir.size() - 1));
     return dir;

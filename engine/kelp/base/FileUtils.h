@@ -16,16 +16,17 @@ public:
     static FileUtils& getInstance();
 
     /// The folder relative names resolve against first (default:
-    /// $DEEPSHOT_RESOURCES, else the content found from the executable).
+    /// $<PREFIX>_RESOURCES, else the content found from the executable;
+    /// <name> and <PREFIX> are the program's kelp::product()).
     void setResourceRoot(const std::string& dir);
     const std::string& getResourceRoot() const { return root_; }
     void addSearchPath(const std::string& dir, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
     void setSearchPaths(const std::vector<std::string>& dirs);
-    /// $DEEPSHOT_RESOURCES when set, else resourceRootBeside(the executable's folder).
+    /// $<PREFIX>_RESOURCES when set, else resourceRootBeside(the executable's folder).
     static std::string defaultResourceRoot();
     /// <exeDir>/Resources/ when that folder exists (a build tree), else
-    /// <exeDir>/../share/deepshot/ when that one does (an installed tree, any
+    /// <exeDir>/../share/<name>/ when that one does (an installed tree, any
     /// prefix), else <exeDir>/Resources/.
     static std::string resourceRootBeside(const std::string& exeDir);
 
@@ -53,8 +54,8 @@ public:
     bool writeDataToFile(const Data& data, const std::string& fullPath) const;
 
     /// The save folder, created on demand, ending in '/'. Default
-    /// $XDG_DATA_HOME/deepshot/ (or ~/.local/share/deepshot/); overridden by
-    /// setWritablePath (the --data-dir option) or $DEEPSHOT_DATA_DIR.
+    /// $XDG_DATA_HOME/<name>/ (or ~/.local/share/<name>/); overridden by
+    /// setWritablePath (the --data-dir option) or $<PREFIX>_DATA_DIR.
     std::string getWritablePath() const;
     void setWritablePath(const std::string& dir);
 

@@ -24,6 +24,7 @@
 
 #include "kelp/base/FileUtils.h"
 #include "kelp/base/Log.h"
+#include "kelp/base/Product.h"
 #include "kelp/base/NumberText.h"
 
 #include <sqlite3.h>
@@ -328,7 +329,7 @@ void removeView(const std::string& dir) {
 sqlite3* openView(const std::string& path, std::string& dir, std::string& why) {
     dir.clear();
     const char* tmpEnv = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmpEnv && *tmpEnv ? tmpEnv : "/tmp") + "/deepshot-save-view-XXXXXX";
+    std::string tmpl = std::string(tmpEnv && *tmpEnv ? tmpEnv : "/tmp") + "/" + product().name + "-save-view-XXXXXX";
     if (::mkdtemp(tmpl.data())) {
         dir = tmpl;
         const std::string copy = dir + "/save.sqlite";

@@ -1,6 +1,7 @@
 #include "kelp/base/FileUtils.h"
 
 #include "BaseTestSupport.h"
+#include "kelp/base/Product.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -176,6 +177,25 @@ TEST_F(FileUtilsTest, WritablePathPrecedence) {
         fu().setWritablePath("");
         EXPECT_EQ(fu().getWritablePath(), tmp.path() + "/env/dir/");
     }
+}
+
+// The folder and variable names are the program's, not the engine's.
+TEST_F(FileUtilsTest, WritablePathFollowsTheProduct) {
+    const kelp::Product saved = kelp::product();
+    kelp::setProduct(kelp::Product{"reef", "Reef", "REEF"});
+    basetest::TempDir tmp;
+    ScopedEnv home("HOME", tmp.path().c_str());
+    ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    {
+        ScopedEnv data("REEF_DATA_DIR", nullptr);
+        ScopedEnv game("DEEPSHOT_DATA_DIR", (tmp.path() + "/not-ours").c_str());
+        EXPECT_EQ(fu().getWritablePath(), tmp.path() + "/.local/share/reef/");
+    }
+    {
+        ScopedEnv data("REEF_DATA_DIR", (tmp.path() + "/env").c_str());
+        EXPECT_EQ(fu().getWritablePath(), tmp.path() + "/env/");
+    }
+    kelp::setProduct(saved);
 }
 
 TEST_F(FileUtilsTest, DefaultResourceRoot) {
