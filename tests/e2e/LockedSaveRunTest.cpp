@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
+std::string readLogFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -58,11 +58,11 @@ TEST(LockedSaveRun, AnExclusivelyHeldSaveShowsItsStageAndIsLeftInPlace) {
     const std::string args =
         "--headless --no-render --fixed-dt --seed 4 --autoplay --seconds 30 --data-dir '" + save + "' 2>'" + log + "'";
     RunResult held = runGame(args, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
-    ASSERT_EQ(held.exitCode, 0) << readAll(log);
+    ASSERT_EQ(held.exitCode, 0) << readLogFile(log);
     EXPECT_NE(held.out.find("summary: stage=3"), std::string::npos) << held.out; // 37 or past it, not 1
     EXPECT_EQ(held.out.find("summary: stage=1 "), std::string::npos) << held.out;
-    EXPECT_NE(readAll(log).find("its progress is shown read-only"), std::string::npos) << readAll(log);
-    EXPECT_EQ(readAll(log).find("unusable"), std::string::npos) << readAll(log);
+    EXPECT_NE(readLogFile(log).find("its progress is shown read-only"), std::string::npos) << readLogFile(log);
+    EXPECT_EQ(readLogFile(log).find("unusable"), std::string::npos) << readLogFile(log);
     for (const auto& e : fs::directory_iterator(save))
         EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
