@@ -72,7 +72,7 @@ void HuaFeiChargeLayer::initUI() {
             contentNode->addChild(s);
         }
     };
-    plate("di_tm.png", 486, 337, 270);
+    // No translucent plate round the dialog: it read as a faint stray outline.
     plate("di_ls.png", 466, 317, 270);
     plate("change_bg2.png", 466, 167, 295);
     for (const auto& [frame, y] : {std::pair<const char*, float>{"title.png", 426}, {"title_dhjl.png", 431}}) {

@@ -141,15 +141,8 @@ void UpgradeLayer::initUI() {
     kelp::log("init UpgradeLayer finish");
 
     kelp::Node* c = contentNode;
-    // The translucent plate shows only round the opaque panel lying on it.
-    const kelp::Size plateSize(520, 525);
-    const kelp::Vec2 plateCorner(485, 5);
-    if (kelp::Scale9Sprite* plate = addPanel(c, "di_tm.png", plateSize, plateCorner, 1)) {
-        plate->setCoveredRect(
-            kelp::Rect(kPanelCorner.x - kPanelSize.width - (plateCorner.x - plateSize.width) + kPanelEdge,
-                       kPanelCorner.y - plateCorner.y + kPanelEdge, kPanelSize.width - 2 * kPanelEdge,
-                       kPanelSize.height - 2 * kPanelEdge));
-    }
+    // The panel alone: a translucent plate round it read as a faint stray
+    // rectangle over the sea.
     addPanel(c, "za_a.png", kPanelSize, kPanelCorner, 2);
 
     closeItem = createMenuSprite("rightLeft2.png", [this](kelp::Ref* s) { HideUpgradeLayer(s); });
