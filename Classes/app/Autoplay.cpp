@@ -337,6 +337,7 @@ std::string Autoplay::summaryLine() {
     for (int id = 0; id < 4; ++id) {
         line.append(id ? "," : "").append(std::to_string(id)).append(":").append(std::to_string(counts.skillUses[id]));
     }
+    line += " shots=" + std::to_string(counts.mainShots);
     // Rendered runs also tell how long their frames took (median/99th percentile).
     if (const kelp::Application* app = kelp::Application::getInstance()) {
         const kelp::Application::FrameTimes t = app->getFrameTimes();

@@ -128,6 +128,7 @@ bool GameLayer::init() {
     touchListener->onTouchBegan = [this](kelp::Touch* t, kelp::Event* e) { return onTouchBegan(t, e); };
     touchListener->onTouchMoved = [this](kelp::Touch* t, kelp::Event* e) { onTouchMove(t, e); };
     touchListener->onTouchEnded = [this](kelp::Touch* t, kelp::Event* e) { onTouchEnd(t, e); };
+    touchListener->onTouchCancelled = [this](kelp::Touch*, kelp::Event*) { held.active = false; };
 
     schedule(&GameLayer::gameObjectsUpdate, 0.0f);
     schedule(&GameLayer::checkOfflineTime, 0.0f);
@@ -344,8 +345,9 @@ void GameLayer::gameObjectsUpdate(float dt) {
         }
     }
 
-    // 4. The laser's touches reset this.
+    // 4. The laser's touches reset this; a held press fires again.
     fireTimer += dt;
+    updateHeldPress(dt);
 
     // 5. Fish: caught ones leave their shoal and start dying.
     updateShoals(shoals, dt);

@@ -195,6 +195,17 @@ public:
     bool onTouchBegan(kelp::Touch* touch, kelp::Event* event) override;
     void onTouchMove(kelp::Touch* touch, kelp::Event* event);
     void onTouchEnd(kelp::Touch* touch, kelp::Event* event);
+    /// The main cannon turns to `target` and fires; false when it refused
+    /// (busy, disabled). The tutorial's first step ends with this shot.
+    bool fireMainCannonAt(const kelp::Vec2& target);
+    /// Frame-loop step 4: a press held on open water fires again at a
+    /// steady rate until it ends, moves onto a control or a pop-up opens.
+    void updateHeldPress(float dt);
+    /// Whether a control (a shown, enabled menu item, the bottom strip) lies
+    /// under a window point.
+    bool isOverControl(const kelp::Vec2& point) const;
+    /// A press on the water is held.
+    bool isPressHeld() const { return held.active; }
     float GetCannonByPos(const kelp::Vec2& target, BaseCannon* cannon) const;
     void CreateViceCannonBullet(BaseCannon* cannon) override;
     void viceCannonSendBullet(const kelp::Vec2& target, BaseCannon* cannon);
@@ -355,6 +366,7 @@ public:
         int bossesCaught = 0;
         int bossesEscaped = 0;
         int skillUses[4] = {0, 0, 0, 0}; ///< per skill id: scopes opened, lasers charged, boosts started
+        int mainShots = 0;               ///< shots of the main cannon, tapped or held
     };
     static RunCounts& runCounts();
     /// The exit hook: writes the caught coins when the game may end.
@@ -468,6 +480,12 @@ private:
     float battleTime = 0.0f;
     float fireTimer = 0.0f;
     kelp::EventListenerTouchOneByOne* touchListener = nullptr;
+    /// The press that began on open water, while it is held (GameLayerHit.cpp).
+    struct HeldPress {
+        bool active = false;
+        kelp::Vec2 at;         ///< where the finger is now
+        float sinceShot = 0.f; ///< seconds since its last shot
+    } held;
     /// The (net, object) pairs already hit in this frame's world step.
     std::set<std::pair<const void*, const void*>> netHits;
     /// Catch share of the frame being run (steps 8 and 13 add to it).

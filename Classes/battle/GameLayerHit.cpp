@@ -34,6 +34,7 @@
 #include "progress/StageData.h"
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
 
 #include <box2d/box2d.h>
 
@@ -42,6 +43,9 @@
 namespace {
 
 constexpr float kBottomStrip = 60.0f; ///< touches below this belong to the buttons
+/// A held press fires four shots a second: what quick tapping gives, so
+/// holding saves the finger without speeding up the economy.
+constexpr float kHeldShotInterval = 0.25f;
 constexpr int kBulletZ = 1022;
 constexpr int kNetZ = 1025;
 constexpr int kCritZ = 1078;
@@ -72,6 +76,7 @@ float GameLayer::GetCannonByPos(const kelp::Vec2& t, BaseCannon* cannon) const {
 
 bool GameLayer::onTouchBegan(kelp::Touch* touch, kelp::Event* /*event*/) {
     const kelp::Vec2 t = touch->getLocation();
+    held = HeldPress{};
     if (laser) {
         // A pending laser takes the touch as its aim; nothing is fired.
         fireTimer = 0.0f;
@@ -81,8 +86,17 @@ bool GameLayer::onTouchBegan(kelp::Touch* touch, kelp::Event* /*event*/) {
     if (t.y < kBottomStrip) return false;
     if (!mainCannon) return true;
 
+    // The press began on open water: held, it keeps firing (updateHeldPress).
+    held.active = true;
+    held.at = t;
+    if (fireMainCannonAt(t)) held.sinceShot = 0.0f;
+    return true;
+}
+
+bool GameLayer::fireMainCannonAt(const kelp::Vec2& t) {
+    if (!mainCannon) return false;
     const float angle = GetCannonByPos(t, mainCannon);
-    if (!mainCannon->rotationAndShoot(angle)) return true;
+    if (!mainCannon->rotationAndShoot(angle)) return false;
 
     GameData* data = GameData::sharedGameData();
     if (data->getGuideId() == 0) {
@@ -96,12 +110,48 @@ bool GameLayer::onTouchBegan(kelp::Touch* touch, kelp::Event* /*event*/) {
 
     bullets.push_back(new Bullet(this, mainCannon->getCannonId(), 1, angle, mainCannon->getSprite()->getPosition(),
                                  kBulletZ, mainCannon->GetAttack(), mainCannon->isBulletRotate(), true));
+    ++runCounts().mainShots;
     return true;
 }
 
-void GameLayer::onTouchMove(kelp::Touch* /*touch*/, kelp::Event* /*event*/) {}
+bool GameLayer::isOverControl(const kelp::Vec2& point) const {
+    if (point.y < kBottomStrip) return true;
+    for (const kelp::Menu* menu : kelp::Menu::getRunningMenus()) {
+        if (!menu->isEnabled() || !menu->isVisibleInTree()) continue;
+        for (const kelp::Node* child : menu->getChildren()) {
+            auto* item = dynamic_cast<const kelp::MenuItem*>(child);
+            if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(point)) return true;
+        }
+    }
+    return false;
+}
 
-void GameLayer::onTouchEnd(kelp::Touch* /*touch*/, kelp::Event* /*event*/) {}
+void GameLayer::updateHeldPress(float dt) {
+    if (!held.active) return;
+    // Anything the game opens over the battle takes the input: the press
+    // ends there, and the tutorial's first shot still goes through its
+    // spotlight only.
+    if (laser || !mainCannon || !isJustGameLayer() || GuideLayer::isInGuiding()) {
+        held.active = false;
+        return;
+    }
+    held.sinceShot += dt;
+    if (held.sinceShot + 1e-4f < kHeldShotInterval) return;
+    // A busy cannon refuses; the next frame tries again.
+    if (fireMainCannonAt(held.at)) held.sinceShot = 0.0f;
+}
+
+void GameLayer::onTouchMove(kelp::Touch* touch, kelp::Event* /*event*/) {
+    if (!held.active) return;
+    const kelp::Vec2 t = touch->getLocation();
+    if (isOverControl(t)) {
+        held.active = false; // off the water onto a control: the press lets go
+        return;
+    }
+    held.at = t;
+}
+
+void GameLayer::onTouchEnd(kelp::Touch* /*touch*/, kelp::Event* /*event*/) { held.active = false; }
 
 void GameLayer::CreateViceCannonBullet(BaseCannon* cannon) {
     if (!cannon || !cannon->getSprite()) return;

@@ -103,6 +103,7 @@ TEST_F(HitTest, MainBulletTurnsOncePerEdgeViceBulletNever) {
     kelp::Touch touch;
     touch.setTouchInfo(0, kelp::Vec2(940, 200)); // shallow, to the right edge first
     ASSERT_TRUE(layer_->onTouchBegan(&touch, nullptr));
+    layer_->onTouchEnd(&touch, nullptr); // a click: one shot
     Bullet* bullet = fields().bullets.front();
     ASSERT_GT(bullet->getDirection().x, 0.0f);
     ASSERT_TRUE(runUntil([&] { return bullet->getLastEdge() != -1; }, 2.0f));

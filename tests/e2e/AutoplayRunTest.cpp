@@ -87,7 +87,7 @@ TEST_F(AutoplayRun, FifteenMinutesOfAutoplayEndWithProgressAndAWellFormedSave) {
     while (!line.empty() && line.back() == '\n') line.pop_back();
     ASSERT_EQ(line.find('\n'), std::string::npos) << run.out;
     const std::regex form(R"(summary: stage=\d+ coins=\S+ crystals=\d+ main=\d+ vice=(\d+:\d+(,\d+:\d+)*)? fish=\d+ )"
-                          R"(bosses_caught=\d+ bosses_escaped=\d+ skills=0:\d+,1:\d+,2:\d+,3:\d+)");
+                          R"(bosses_caught=\d+ bosses_escaped=\d+ skills=0:\d+,1:\d+,2:\d+,3:\d+ shots=\d+)");
     ASSERT_TRUE(std::regex_match(line, form)) << line;
     std::map<std::string, std::string> f = summaryFields(line);
     EXPECT_GT(std::stoi(f["fish"]), 100) << line;
@@ -185,7 +185,8 @@ TEST_F(AutoplayRun, ARenderedRunEndsItsSummaryWithItsFrameTimes) {
         runGame("--headless --autoplay --fixed-dt --seed 1 --seconds 3 --data-dir " + dir_ + " 2>" + dir_ + "/log.txt");
     ASSERT_EQ(run.exitCode, 0) << "log in " << dir_ << "/log.txt";
     std::smatch m;
-    const std::regex form(R"(summary: stage=\d+ .* bosses_escaped=\d+ skills=\S+ frame_ms=(\d+\.\d\d)/(\d+\.\d\d)\n?)");
+    const std::regex form(
+        R"(summary: stage=\d+ .* bosses_escaped=\d+ skills=\S+ shots=\d+ frame_ms=(\d+\.\d\d)/(\d+\.\d\d)\n?)");
     ASSERT_TRUE(std::regex_match(run.out, m, form)) << run.out;
     const double median = std::stod(m[1]), p99 = std::stod(m[2]);
     EXPECT_GT(median, 0.0);

@@ -102,9 +102,9 @@ TEST_F(AutoplayTest, SummaryLineNamesProgressAndTheRun) {
     const std::string line = Autoplay::summaryLine();
     EXPECT_EQ(line, "summary: stage=7 coins=" + GetBigNumInfoExp(data->GetMyCoin()) +
                         " crystals=1 main=45 vice=1:12,2:3 fish=812 bosses_caught=5 bosses_escaped=1"
-                        " skills=0:3,1:2,2:0,3:1");
+                        " skills=0:3,1:2,2:0,3:1 shots=0");
     const std::regex form(R"(summary: stage=\d+ coins=\S+ crystals=\d+ main=\d+ vice=(\d+:\d+(,\d+:\d+)*)? fish=\d+ )"
-                          R"(bosses_caught=\d+ bosses_escaped=\d+ skills=0:\d+,1:\d+,2:\d+,3:\d+)");
+                          R"(bosses_caught=\d+ bosses_escaped=\d+ skills=0:\d+,1:\d+,2:\d+,3:\d+ shots=\d+)");
     EXPECT_TRUE(std::regex_match(line, form)) << line;
 }
 

@@ -189,8 +189,8 @@ bool Application::startRun(int argc, char** argv, int& code) {
         kelp::Clock::setManual(clockStart_);
     }
     frameMs_.clear();
-    nextTap_ = nextKey_ = nextWheel_ = 0;
-    tapHeld_ = false;
+    nextTap_ = nextKey_ = nextWheel_ = nextHold_ = 0;
+    tapHeld_ = holdDown_ = false;
     nextShotTime_ = options_.screenshotEvery;
     shotIndex_ = 0;
     resumeClock_ = true;
@@ -310,13 +310,25 @@ Application::FrameTimes Application::getFrameTimes() const {
 
 void Application::deliverScriptedInput() {
     InputRouter& input = getInputRouter();
+    // One finger: a tap or a hold that starts while another press is down
+    // lifts that one first (cancelled, so nothing under it activates).
     if (tapHeld_) {
         input.touchUp(tapPoint_);
         tapHeld_ = false;
+    } else if (holdDown_ && holdEnd_ <= gameTime_ + kTimeEpsilon) {
+        input.touchUp(tapPoint_);
+        holdDown_ = false;
+    } else if (nextHold_ < options_.holds.size() && options_.holds[nextHold_].start <= gameTime_ + kTimeEpsilon) {
+        const ScriptedHold& hold = options_.holds[nextHold_++];
+        input.touchCancel();
+        tapPoint_ = Vec2(hold.x, hold.y);
+        input.touchDown(tapPoint_);
+        holdDown_ = true;
+        holdEnd_ = hold.end;
     } else if (nextTap_ < options_.taps.size() && options_.taps[nextTap_].time <= gameTime_ + kTimeEpsilon) {
         const ScriptedTap& tap = options_.taps[nextTap_++];
-        // One finger: a player still holding the mouse gets it lifted first.
         input.touchCancel();
+        holdDown_ = false;
         tapPoint_ = Vec2(tap.x, tap.y);
         input.touchDown(tapPoint_);
         tapHeld_ = true;

@@ -144,9 +144,11 @@ private:
     double gameTime_ = 0.0;
     double clockStart_ = 0.0;    ///< kelp::Clock at the start of a --fixed-dt run
     std::vector<float> frameMs_; ///< one per rendered frame
-    size_t nextTap_ = 0, nextKey_ = 0, nextWheel_ = 0;
+    size_t nextTap_ = 0, nextKey_ = 0, nextWheel_ = 0, nextHold_ = 0;
     bool tapHeld_ = false; ///< a scripted tap is down; lifts next frame
     Vec2 tapPoint_;
+    bool holdDown_ = false; ///< a scripted hold is down until holdEnd_
+    double holdEnd_ = 0.0;
     double nextShotTime_ = 0.0;
     int shotIndex_ = 0;
     std::chrono::steady_clock::time_point lastFrame_;

@@ -66,6 +66,44 @@ bool parseTap(const std::string& text, ScriptedTap& tap, std::string& why) {
     return true;
 }
 
+// "X,Y@T1-T2" -> hold; the point as a tap's, then two times, T2 after T1.
+bool parseHold(const std::string& text, ScriptedHold& hold, std::string& why) {
+    const char* form = "expected X,Y@T1-T2 (for example 480,270@2-5.5)";
+    size_t at = text.find('@');
+    if (at == std::string::npos) {
+        why = form;
+        return false;
+    }
+    const std::string times = text.substr(at + 1);
+    // The dash between the times; one after an exponent's e belongs to the number.
+    size_t dash = std::string::npos;
+    for (size_t i = 1; i < times.size(); ++i) {
+        if (times[i] == '-' && times[i - 1] != 'e' && times[i - 1] != 'E') {
+            dash = i;
+            break;
+        }
+    }
+    if (dash == std::string::npos) {
+        why = form;
+        return false;
+    }
+    ScriptedTap start;
+    if (!parseTap(text.substr(0, at + 1) + times.substr(0, dash), start, why)) {
+        if (why.rfind("expected", 0) == 0) why = form;
+        return false;
+    }
+    auto end = parseNumber(trim(times.substr(dash + 1)));
+    if (!end || *end > kMaxSeconds || *end <= start.time) {
+        why = "the release time after - must be a number of seconds later than the press";
+        return false;
+    }
+    hold.x = start.x;
+    hold.y = start.y;
+    hold.start = start.time;
+    hold.end = *end;
+    return true;
+}
+
 bool parseKey(const std::string& text, ScriptedKey& key, std::string& why) {
     size_t at = text.find('@');
     if (at == std::string::npos || text.find('@', at + 1) != std::string::npos) {
@@ -146,6 +184,7 @@ RunOptionsParser::RunOptionsParser() {
         {"data-dir", true, "DIR",
          "save folder (default $" + product().envName("DATA_DIR") + ", else $XDG_DATA_HOME/" + product().name + ")"},
         {"tap", true, "X,Y@T", "tap design point X,Y at game time T seconds (repeatable)"},
+        {"hold", true, "X,Y@T1-T2", "press design point X,Y at time T1 and hold it there until T2 (repeatable)"},
         {"wheel", true, "X,Y@T", "turn the mouse wheel one line down over X,Y at time T (repeatable)"},
         {"key", true, "back@T", "press the Back key at game time T seconds (repeatable)"},
         {"help", false, "", "print this help and exit"},
@@ -267,6 +306,11 @@ ParseResult RunOptionsParser::parse(const std::vector<std::string>& args) const 
             std::string why;
             if (!parseTap(value, tap, why)) return fail("--tap '" + value + "': " + why);
             o.taps.push_back(tap);
+        } else if (name == "hold") {
+            ScriptedHold hold;
+            std::string why;
+            if (!parseHold(value, hold, why)) return fail("--hold '" + value + "': " + why);
+            o.holds.push_back(hold);
         } else if (name == "wheel") {
             ScriptedTap wheel;
             std::string why;
@@ -297,6 +341,8 @@ ParseResult RunOptionsParser::parse(const std::vector<std::string>& args) const 
     }
     std::stable_sort(o.taps.begin(), o.taps.end(),
                      [](const ScriptedTap& a, const ScriptedTap& b) { return a.time < b.time; });
+    std::stable_sort(o.holds.begin(), o.holds.end(),
+                     [](const ScriptedHold& a, const ScriptedHold& b) { return a.start < b.start; });
     std::stable_sort(o.wheels.begin(), o.wheels.end(),
                      [](const ScriptedTap& a, const ScriptedTap& b) { return a.time < b.time; });
     std::stable_sort(o.keys.begin(), o.keys.end(),

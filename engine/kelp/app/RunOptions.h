@@ -20,6 +20,15 @@ struct ScriptedTap {
     double time = 0.0; ///< seconds of game time
 };
 
+/// A press scripted on the command line: touch down at design point (x, y)
+/// at game time `start`, held without moving, up at `end`.
+struct ScriptedHold {
+    float x = 0.0f;
+    float y = 0.0f;
+    double start = 0.0; ///< seconds of game time
+    double end = 0.0;   ///< later than start
+};
+
 /// A key press scripted on the command line (only the Back key so far).
 struct ScriptedKey {
     std::string key;   ///< "back"
@@ -41,8 +50,9 @@ struct RunOptions {
     /// Window size in window points (--window WxH); unset = the remembered
     /// size, else the design size.
     std::optional<std::pair<int, int>> windowSize;
-    bool fullscreen = false;       ///< --fullscreen: the desktop's size, no border
-    std::vector<ScriptedTap> taps; ///< sorted by time, stable
+    bool fullscreen = false;         ///< --fullscreen: the desktop's size, no border
+    std::vector<ScriptedTap> taps;   ///< sorted by time, stable
+    std::vector<ScriptedHold> holds; ///< sorted by start, stable
     /// One wheel line towards the user (scrolling down) over each point; sorted by time.
     std::vector<ScriptedTap> wheels;
     std::vector<ScriptedKey> keys; ///< sorted by time, stable

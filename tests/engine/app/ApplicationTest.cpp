@@ -54,6 +54,7 @@ public:
             return true;
         };
         touch->onTouchEnded = [this](Touch* t, Event*) { note("ended", t); };
+        touch->onTouchCancelled = [this](Touch* t, Event*) { note("cancelled", t); };
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, layer);
         auto* keys = EventListenerKeyboard::create();
         keys->onKeyReleased = [this](KeyCode c, Event*) {
@@ -252,6 +253,20 @@ TEST_F(ApplicationTest, ScriptedTapsAndKeysTakeTheTouchPathAtTheirGameTime) {
     const std::vector<std::string> want = {
         "launch",       "began 300,50 @2", "ended 300,50 @3", "began 100,200 @4", "ended 100,200 @5",
         "began 1,2 @6", "key KEY_BACK @6", "ended 1,2 @7",    "terminate",
+    };
+    EXPECT_EQ(app.events, want);
+}
+
+TEST_F(ApplicationTest, ScriptedHoldsStayDownUntilTheirReleaseAndATapLiftsThemEarly) {
+    TestApp app;
+    // Held from frame 3 (0.05 s) to frame 9 (0.15 s), nothing in between;
+    // the second hold is cut short by a tap: one finger.
+    EXPECT_EQ(app.runWith({"--no-render", "--fixed-dt", "--frames", "24", "--hold", "100,200@0.05-0.15", "--hold",
+                           "7,8@0.2-5", "--tap", "1,2@0.3"}),
+              0);
+    const std::vector<std::string> want = {
+        "launch",        "began 100,200 @3", "ended 100,200 @9", "began 7,8 @12", "cancelled 7,8 @18",
+        "began 1,2 @18", "ended 1,2 @19",    "terminate",
     };
     EXPECT_EQ(app.events, want);
 }

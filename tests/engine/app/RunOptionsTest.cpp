@@ -107,6 +107,17 @@ TEST(RunOptions, AcceptsWellFormedCommandLines) {
              EXPECT_FLOAT_EQ(o.taps[0].x, 480.0f);
              EXPECT_DOUBLE_EQ(o.taps[0].time, 1.0);
          }},
+        {"holds sorted by their press, exponents in the times",
+         {"--hold", "10,20@2-3.5", "--hold", "480,270@1e-1-2e0"},
+         [](const RunOptions& o) {
+             ASSERT_EQ(o.holds.size(), 2u);
+             EXPECT_FLOAT_EQ(o.holds[0].x, 480.0f);
+             EXPECT_DOUBLE_EQ(o.holds[0].start, 0.1);
+             EXPECT_DOUBLE_EQ(o.holds[0].end, 2.0);
+             EXPECT_FLOAT_EQ(o.holds[1].y, 20.0f);
+             EXPECT_DOUBLE_EQ(o.holds[1].start, 2.0);
+             EXPECT_DOUBLE_EQ(o.holds[1].end, 3.5);
+         }},
         {"back key",
          {"--key", "back@3", "--key=back@0"},
          [](const RunOptions& o) {
@@ -178,6 +189,14 @@ TEST(RunOptions, RejectsMalformedCommandLinesWithAReason) {
         {"tap text", {"--tap", "a,b@1"}, "two numbers"},
         {"tap negative time", {"--tap", "1,2@-1"}, "seconds >= 0"},
         {"tap far away", {"--tap", "1e9,2@1"}, "out of range"},
+        {"hold without release", {"--hold", "10,20@1"}, "X,Y@T1-T2"},
+        {"hold without time", {"--hold", "10,20"}, "X,Y@T1-T2"},
+        {"hold without comma", {"--hold", "10@1-2"}, "X,Y@T1-T2"},
+        {"hold text", {"--hold", "a,b@1-2"}, "two numbers"},
+        {"hold released before pressed", {"--hold", "1,2@3-2"}, "later than the press"},
+        {"hold released as pressed", {"--hold", "1,2@3-3"}, "later than the press"},
+        {"hold release text", {"--hold", "1,2@1-x"}, "later than the press"},
+        {"hold negative press", {"--hold", "1,2@-1-2"}, "seconds >= 0"},
         {"key unknown", {"--key", "menu@1"}, "unknown key 'menu'"},
         {"key without time", {"--key", "back"}, "NAME@T"},
         {"empty data dir", {"--data-dir", ""}, "empty"},
@@ -213,7 +232,7 @@ TEST(RunOptions, UsageListsEngineAndGameOptions) {
     for (const char* s :
          {"usage: deepshot", "--headless", "--no-render", "--seed N", "--fixed-dt", "--frames N", "--seconds S",
           "--screenshot FILE", "--screenshot-every S DIR", "--window WxH", "--fullscreen", "--data-dir DIR",
-          "--tap X,Y@T", "--key back@T", "--help", "game options:", "--autoplay", "--level N"}) {
+          "--tap X,Y@T", "--hold X,Y@T1-T2", "--key back@T", "--help", "game options:", "--autoplay", "--level N"}) {
         EXPECT_NE(u.find(s), std::string::npos) << s;
     }
 }
