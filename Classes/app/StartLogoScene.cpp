@@ -97,14 +97,15 @@ bool StartLogoScene::init() {
     versionLabel = VoLableTTF::create(version.c_str(), "Arial", 14);
     if (versionLabel) {
         versionLabel->setColor(kelp::Color3B(255, 255, 255));
-        versionLabel->setPosition(kelp::Vec2(730, 20));
+        // Centred under the logo, as the hint above it.
+        versionLabel->setPosition(kelp::Vec2(480, 20));
         addChild(versionLabel, 1);
     }
 
     hintLabel = VoLableTTF::create(LoadString(285), "Marker Felt", 18);
     if (hintLabel) {
         hintLabel->setColor(kelp::Color3B(255, 255, 255));
-        hintLabel->setPosition(kelp::Vec2(650, 40));
+        hintLabel->setPosition(kelp::Vec2(480, 52));
         hintLabel->setVisible(false);
         addChild(hintLabel, 3);
         kelp::ActionInterval* shrink = kelp::ScaleBy::create(0.3f, 0.9f);

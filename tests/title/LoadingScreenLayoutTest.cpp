@@ -76,6 +76,13 @@ TEST_F(LoadingScreenLayoutTest, TheLogoAndTheDamagedContentMessageFitEveryWindow
             ASSERT_NE(version, nullptr);
             EXPECT_EQ(version->getString(), std::string("V") + DEEPSHOT_VERSION) << "the build's one version";
             EXPECT_FALSE(testsupport::overlap(kelp::worldBoundingBox(*version), band));
+            // The version and the hint are centred under the logo, in every shape.
+            EXPECT_NEAR(kelp::worldBoundingBox(*version).getMidX(), win.width / 2, 1.0f);
+            ASSERT_NE(screen->getHintLabel(), nullptr);
+            const kelp::Rect hint = kelp::worldBoundingBox(*screen->getHintLabel());
+            EXPECT_NEAR(hint.getMidX(), win.width / 2, 1.0f);
+            EXPECT_TRUE(inside(hint, window)) << describe(hint);
+            EXPECT_FALSE(testsupport::overlap(hint, kelp::worldBoundingBox(*version)));
             screen->release();
         }
     }
