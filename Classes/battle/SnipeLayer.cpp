@@ -1,5 +1,8 @@
 #include "battle/SnipeLayer.h"
 
+#include "core/TextUtil.h"
+#include "ui/VoLableTTF.h"
+
 #include "kelp/actions/Actions.h"
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
@@ -12,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +27,7 @@ constexpr float kSettleSeconds = 1.0f;
 constexpr float kShiftSeconds = 0.3f;
 constexpr float kShift = 100.0f;
 constexpr float kOntoBossSeconds = 0.1f;
+constexpr float kLineFromTop = 16.0f;
 
 } // namespace
 
@@ -79,6 +84,14 @@ void SnipeLayer::initUI() {
                                                       nullptr));
     } else {
         kelp::log("SnipeLayer: no crosshair frame juji1.png");
+    }
+    // A word on the dark screen: what the scope is and that it strikes by
+    // itself ("Snipe Strike: Hits every fish on screen").
+    const std::string line = std::string(LoadString(29)) + ": " + LoadString(30);
+    m_line = VoLableTTF::create(line.c_str(), "Arial", 18);
+    if (m_line) {
+        m_line->setPosition(kelp::Vec2(c.x, win.height - kLineFromTop));
+        m_container->addChild(m_line, 3);
     }
     schedule([this](float dt) { UpdateCircle(dt); }, "circle");
 }

@@ -16,6 +16,7 @@ class ClippingNode;
 class DrawNode;
 class Sprite;
 } // namespace kelp
+class VoLableTTF;
 
 class SnipeLayer : public kelp::Layer {
 public:
@@ -57,6 +58,8 @@ public:
     /// The stencil circle's current radius.
     float getRadius() const { return m_radius; }
     kelp::Sprite* getCrosshair() const { return m_crosshair; }
+    /// The line that says what the scope does, shown while it is open.
+    VoLableTTF* getLine() const { return m_line; }
     kelp::DrawNode* getStencil() const { return m_stencil; }
     bool hasStruck() const { return m_struck; }
     const kelp::Vec2& getStrikePoint() const { return m_strikePoint; }
@@ -68,6 +71,7 @@ private:
     void drawCircle(float radius);
 
     Battle* m_battle = nullptr;
+    VoLableTTF* m_line = nullptr;
     float m_timer = 0.0f;
     float m_radius = 0.0f;
     bool m_struck = false;

@@ -6,6 +6,8 @@
 #include "battle/objects/Cannon.h"
 #include "battle/objects/Laser.h"
 #include "battle/objects/PhysicsBody.h"
+#include "core/TextUtil.h"
+#include "ui/VoLableTTF.h"
 
 #include "kelp/base/Random.h"
 #include "kelp/effects/Armature.h"
@@ -13,12 +15,14 @@
 #include "kelp/input/EventListener.h"
 #include "kelp/scene/ClippingNode.h"
 #include "kelp/scene/DrawNode.h"
+#include "kelp/scene/NodeBounds.h"
 #include "kelp/scene/Sprite.h"
 
 #include <box2d/box2d.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using armstest::ArmsTest;
@@ -284,6 +288,11 @@ TEST_F(SnipeLayerTest, TheCircleShrinksFollowsTheCrosshairAndStrikesOnce) {
     ASSERT_NE(cross, nullptr);
     expectNear(cross->getPosition(), 480, 270);
     EXPECT_FLOAT_EQ(cross->getScale(), 1.6f);
+    // A line says what is happening while the screen is dark, above the circle.
+    ASSERT_NE(scope->getLine(), nullptr);
+    EXPECT_TRUE(scope->getLine()->isVisible());
+    EXPECT_EQ(scope->getLine()->getString(), std::string(LoadString(29)) + ": " + LoadString(30));
+    EXPECT_GT(kelp::worldBoundingBox(*scope->getLine()).getMinY(), 270.0f + SnipeLayer::kStartRadius);
     EXPECT_EQ(cross->getLocalZOrder(), 2);
     EXPECT_EQ(scope->getStencil()->getVertices().size(), 98u * 3u); // a fan of 100 vertices
 
