@@ -65,7 +65,9 @@ TEST_F(AwardTakeNodeTest, LineCrossesTheWindowThenTheTickerEnds) {
     const int L = GetUtf8Length(t->getMessage().c_str());
     const float seconds = AwardTakeNode::scrollSeconds(L);
     const float startX = t->getLabel()->getPositionX();
-    EXPECT_EQ(startX, W / 2 - 100);
+    // Its first letters show in the 200-wide window at once, near its right edge.
+    EXPECT_GT(startX, 100.0f);
+    EXPECT_LT(startX, 200.0f - 20.0f);
     run(seconds / 2);
     EXPECT_NEAR(t->getLabel()->getPositionX(), startX - AwardTakeNode::scrollDistance(L) / 2, 1.0f);
 

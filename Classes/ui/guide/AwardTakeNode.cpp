@@ -29,6 +29,9 @@ constexpr float kTickerBelowTop = 111.0f;
 constexpr float kTickerGap = 3.0f;
 /// The line's height in its window; the plate is centred on it.
 constexpr float kTickerLineY = 20.0f;
+/// How far inside the window's right edge the line starts, so its first
+/// letters show at once (from the far right it left an empty plate for 3.6 s).
+constexpr float kTickerFirstShown = 48.0f;
 
 } // namespace
 
@@ -86,7 +89,7 @@ void AwardTakeNode::AwardTakeNodeInit(kelp::Node* parent) {
     }
     label->setHorizontalAlignment(kelp::TextHAlignment::LEFT);
     label->setAnchorPoint(kelp::Vec2(0, 0.5f));
-    label->setPosition(W / 2 - 100, kTickerLineY);
+    label->setPosition(kTickerWindowWidth - kTickerFirstShown, kTickerLineY);
 
     kelp::DrawNode* stencil = kelp::DrawNode::create();
     const kelp::Vec2 corners[4] = {kelp::Vec2(0, 0), kelp::Vec2(kTickerWindowWidth, 0),
