@@ -32,7 +32,15 @@ constexpr int kGuideStencilPoints = 100;
 constexpr int kGuideOkZ = 1078;
 constexpr float kGuideBubbleGap = 10.0f;    // between the bubble and a spotlight
 constexpr float kGuideBubbleTopGap = 50.0f; // the counters' strip at the top
-constexpr float kGuideRingScale = 1.2f;     // the outer ring, pulsing by as much again
+// The mascot (132 x 104) sits under the bubble, right of its middle (the
+// bubble spans 329 to 702 and 207 to 391), off its edge; room is kept to 787.
+const kelp::Vec2 kGuideMascotAt(600, 153);
+constexpr float kGuideGroupRight = 787.0f;
+// The bubble's text: dark blue on the white bubble (the light blue it had read
+// poorly), drawn above the pointing hand.
+const kelp::Color3B kGuideTextColour(22, 74, 122);
+constexpr int kGuideBubbleZ = 4;
+constexpr float kGuideRingScale = 1.2f; // the outer ring, pulsing by as much again
 constexpr float kGuideRingPulse = 1.2f;
 
 GuideLayer* s_currentGuide = nullptr;
@@ -123,7 +131,7 @@ kelp::Vec2 GuideLayer::bubbleOffset(const kelp::Rect& spot, bool designCoordinat
     const float halfH = std::max(spot.size.height / 2, clearance) + kGuideBubbleGap;
     const kelp::Rect box(spot.origin.x - halfW, spot.origin.y - halfH, 2 * halfW, 2 * halfH);
     const float shift = box.getMaxX() - bubble.getMinX();
-    if (bubble.intersectsRect(box) && 787 + at.x + shift <= win.width) at.x += shift;
+    if (bubble.intersectsRect(box) && kGuideGroupRight + at.x + shift <= win.width) at.x += shift;
     return at;
 }
 
@@ -137,7 +145,7 @@ void GuideLayer::initUI(const kelp::Rect& rect, const std::string& text) {
     bubbleNode = kelp::Node::create();
     bubbleNode->setPosition(
         bubbleOffset(rect, designCoords, kelp::Director::getInstance()->getVisibleSize(), ringRadius));
-    contentNode->addChild(bubbleNode, 2);
+    contentNode->addChild(bubbleNode, kGuideBubbleZ);
     if (!text.empty()) {
         if (kelp::Scale9Sprite* bubble =
                 kelp::Scale9Sprite::createWithSpriteFrameName("dialogBg.png", kelp::Rect(20, 42, 10, 20))) {
@@ -147,13 +155,13 @@ void GuideLayer::initUI(const kelp::Rect& rect, const std::string& text) {
             bubbleNode->addChild(bubble, 0);
         }
         if (kelp::Sprite* mascot = kelp::Sprite::createWithSpriteFrameName("fish.png")) {
-            mascot->setPosition(707, 241);
+            mascot->setPosition(kGuideMascotAt);
             bubbleNode->addChild(mascot, 0);
         }
         if (VoLableTTF* label = VoLableTTF::create(text.c_str(), "Arial", 20)) {
             label->setAnchorPoint(kelp::Vec2(0, 1));
             label->setPosition(360, 372);
-            label->setTextColor(kelp::Color3B(48, 144, 195));
+            label->setTextColor(kGuideTextColour);
             label->setDimensions(300, 98);
             label->setAlignment(kelp::TextHAlignment::LEFT, kelp::TextVAlignment::TOP);
             bubbleNode->addChild(label, 3);
