@@ -196,6 +196,34 @@ TEST_F(HuaFeiChargeLayerTest, CloseAndOptionButtonsClick) {
     EXPECT_EQ(scene_->getChildrenCount(), 0u);
 }
 
+TEST_F(HuaFeiChargeLayerTest, AFocusedFieldShowsABlinkingCaretAfterItsDigits) {
+    HuaFeiChargeLayer* d = open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->getCaret(), nullptr);
+    kelp::TextFieldTTF* field = d->getPhoneField();
+    frame();
+    EXPECT_FALSE(d->isCaretShown()) << "no caret before the field is clicked";
+    tap(fieldCentre(d));
+    ASSERT_TRUE(field->isAttachedWithIME());
+    frame();
+    EXPECT_TRUE(d->isCaretShown()) << "a caret at once when clicked";
+    const float emptyX = d->getCaret()->getPositionX();
+    EXPECT_NEAR(emptyX, fieldCentre(d).x, 4.0f) << "in the middle of an empty field";
+    type("1380");
+    frame();
+    EXPECT_GT(d->getCaret()->getPositionX(), emptyX + 10.0f) << "after the digits";
+    bool hidden = false, shownAgain = false;
+    for (int i = 0; i < 70; ++i) {
+        frame();
+        if (!d->isCaretShown()) hidden = true;
+        if (hidden && d->isCaretShown()) shownAgain = true;
+    }
+    EXPECT_TRUE(hidden && shownAgain) << "it blinks";
+    field->detachWithIME();
+    frame();
+    EXPECT_FALSE(d->isCaretShown()) << "gone with the keyboard";
+}
+
 TEST_F(HuaFeiChargeLayerTest, FieldTakesDigitsOnlyAtMostEleven) {
     HuaFeiChargeLayer* d = open();
     ASSERT_NE(d, nullptr);

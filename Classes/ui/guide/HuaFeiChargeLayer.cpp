@@ -16,6 +16,7 @@
 #include "kelp/ui/Menu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -23,6 +24,8 @@ namespace {
 constexpr const char* kChargeClickSound = "Sound/ogg/click.ogg";
 const kelp::Color3B kChargeBlue(1, 174, 255);
 constexpr int kChargeFieldZ = 4;
+constexpr float kCaretPeriod = 1.0f;
+constexpr float kCaretGap = 2.0f;
 constexpr int kChargeNoteZ = 4;
 
 void playChargeClick() { SoundManager::sharedSoundManager()->playEffect(kChargeClickSound, false); }
@@ -126,6 +129,14 @@ void HuaFeiChargeLayer::initUI() {
         phoneField->setPosition(contentNode->getPosition() + kelp::Vec2(W / 2, 250) * scale);
         addChild(phoneField, kChargeFieldZ);
         setTrackNode(phoneField);
+        caret = kelp::Label::createWithSystemFont("|", "Arial", 24);
+        if (caret) {
+            caret->setColor(kelp::Color3B(40, 60, 90));
+            caret->setScale(scale);
+            caret->setVisible(false);
+            addChild(caret, kChargeFieldZ + 1);
+        }
+        schedule([this](float dt) { placeCaret(dt); }, "caret");
     }
 
     exchangeButton = button(
@@ -136,6 +147,28 @@ void HuaFeiChargeLayer::initUI() {
     if (VoLableTTF* note = text(LoadString(298), 16, W / 2, 122, false, kChargeNoteZ)) {
         note->setTextColor(kelp::Color3B(220, 240, 255));
     }
+}
+
+bool HuaFeiChargeLayer::isCaretShown() const { return caret && caret->isVisible(); }
+
+void HuaFeiChargeLayer::placeCaret(float dt) {
+    if (!caret || !phoneField) return;
+    if (!phoneField->isAttachedWithIME()) {
+        caret->setVisible(false);
+        caretClock = 0.0f;
+        return;
+    }
+    // On for half a second, off for half, starting on when the field opens.
+    caretClock = std::fmod(caretClock + dt, kCaretPeriod);
+    caret->setVisible(caretClock < kCaretPeriod / 2);
+    // Right after the digits, which the field centres; in the middle when empty.
+    float textWidth = 0.0f;
+    if (!phoneField->getString().empty()) {
+        if (kelp::Label* measure = kelp::Label::createWithSystemFont(phoneField->getString(), "Arial", 20))
+            textWidth = measure->getContentSize().width;
+    }
+    const float s = phoneField->getScale();
+    caret->setPosition(phoneField->getPosition() + kelp::Vec2((textWidth / 2 + kCaretGap) * s, 0));
 }
 
 void HuaFeiChargeLayer::onClickTrackNode(bool inside) {

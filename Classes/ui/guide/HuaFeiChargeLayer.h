@@ -41,10 +41,17 @@ public:
     kelp::MenuItem* getExchangeButton() const { return exchangeButton; }
     kelp::MenuItem* getCloseButton() const { return closeButton; }
     kelp::MenuItem* getOptionButton() const { return optionButton; }
+    /// The text caret: shown, blinking, right of the typed digits while the
+    /// field has the keyboard.
+    kelp::Label* getCaret() const { return caret; }
+    /// Whether the caret is in its visible half of the blink.
+    bool isCaretShown() const;
 
 protected:
     HuaFeiChargeLayer() = default;
     void initUI();
+    /// One frame of the caret: beside the text, blinking while focused.
+    void placeCaret(float dt);
 
     kelp::Node* contentNode = nullptr;
     kelp::Sprite* selMarker = nullptr;
@@ -53,4 +60,6 @@ protected:
     kelp::MenuItem* exchangeButton = nullptr;
     kelp::MenuItem* closeButton = nullptr;
     kelp::MenuItem* optionButton = nullptr;
+    kelp::Label* caret = nullptr;
+    float caretClock = 0.0f;
 };
