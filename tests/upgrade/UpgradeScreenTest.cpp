@@ -13,6 +13,7 @@
 #include "ui/upgrade/BattleTabNode.h"
 #include "ui/upgrade/CannonInfoLayer.h"
 #include "ui/upgrade/GodPurchaseItem.h"
+#include "ui/upgrade/GodReveal.h"
 #include "ui/upgrade/GodTabNode.h"
 #include "ui/upgrade/GodUpgradeInfoItem.h"
 #include "ui/upgrade/MainCannonBattleItem.h"
@@ -22,8 +23,10 @@
 #include "ui/upgrade/UpgradeLayer.h"
 #include "ui/upgrade/ViceCannonAssistItem.h"
 
+#include "kelp/app/Director.h"
 #include "kelp/base/UserDefault.h"
 #include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Scene.h"
 #include "kelp/scene/Sprite.h"
 #include "kelp/textures/SpriteFrameCache.h"
 #include "kelp/ui/Label.h"
@@ -303,6 +306,18 @@ TEST_F(UpgradeScreenTest, GodsNeedCrystalsAndStopAtTheirMaximum) {
     tapNode(buyRow()->getBuyItem());
     ASSERT_EQ(gods->getGodNum(), 1);
     EXPECT_EQ(GameData::sharedGameData()->GetCrystalNum(), 1000);
+    {
+        // The summon shows the new god: its picture, name and bonus spring up, then go.
+        kelp::Node* reveal = kelp::Director::getInstance()->getRunningScene()->getChildByName(godreveal::kNodeName);
+        ASSERT_NE(reveal, nullptr);
+        const std::string name = LoadString(gods->getOwnedGodList().front()->id + 7);
+        bool named = false;
+        for (kelp::Node* n : reveal->getChildren())
+            if (auto* l = dynamic_cast<VoLableTTF*>(n)) named = named || l->getString() == name;
+        EXPECT_TRUE(named) << name;
+        run(godreveal::kSeconds + 0.2f);
+        EXPECT_EQ(kelp::Director::getInstance()->getRunningScene()->getChildByName(godreveal::kNodeName), nullptr);
+    }
     EXPECT_EQ(tab->getTableView()->getNumberOfCells(), 2);
     ASSERT_EQ(GodTabNode::getShownRows().size(), 2u);
 

@@ -7,9 +7,12 @@
 #include "progress/Purchase.h"
 #include "ui/MenuHelper.h"
 #include "ui/VoButton.h"
+#include "ui/upgrade/GodReveal.h"
 #include "ui/upgrade/RowParts.h"
 
+#include "kelp/app/Director.h"
 #include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Scene.h"
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 
@@ -79,15 +82,18 @@ void GodPurchaseItem::updateData() {
 void GodPurchaseItem::Click(kelp::Ref* /*sender*/) {
     if (!isBuyable()) return;
     SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    int summoned = 0;
     purchase::withCrystals(
         info->price,
-        [this] {
+        [this, &summoned] {
             GodData* gods = GodData::sharedCache();
             const int god = gods->purchaseGod();
             gods->AddGodLevel(god);
             info->read();
+            summoned = god;
         },
         purchase::Order::PayThenGrant);
+    if (summoned > 0) godreveal::show(kelp::Director::getInstance()->getRunningScene(), summoned);
     // A copy: the tab's reload may take this row out of its cell and free it.
     if (const std::function<void()> done = onBought) done();
 }
