@@ -6,6 +6,7 @@
 #include "media/Config.h"
 #include "progress/ProgressStore.h"
 #include "progress/SaveTransfer.h"
+#include "ui/PausedLayer.h"
 #include "ui/Qel_toast.h"
 
 #include "kelp/app/Director.h"
@@ -228,6 +229,10 @@ bool AppDelegate::launchGame() {
 
 void AppDelegate::applicationDidEnterBackground() {
     ExitHooks::runAll();
+    // A window that merely stops looks broken: the notice goes up and is
+    // drawn once before the loop stops drawing.
+    PausedLayer::show();
+    drawStillFrame();
     kelp::Director::getInstance()->stopAnimation();
     kelp::AudioEngine& audio = kelp::AudioEngine::getInstance();
     if (Config::isMusicOn() && audio.isBackgroundMusicPlaying()) audio.pauseBackgroundMusic();
@@ -236,6 +241,11 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     kelp::Director::getInstance()->startAnimation();
+#ifndef __EMSCRIPTEN__
+    // The desktop goes on as the focus comes back (the click that gave it
+    // is the tap); a page shown again waits for the tap on its notice.
+    PausedLayer::goOn();
+#endif
     kelp::AudioEngine& audio = kelp::AudioEngine::getInstance();
     if (Config::isMusicOn()) audio.resumeBackgroundMusic();
     if (Config::isSoundOn()) audio.resumeAllEffects();

@@ -334,7 +334,9 @@ void GameLayer::gameObjectsUpdate(float dt) {
     if (!firstFrameDone()) {
         if (GameData::sharedGameData()->getGuideId() == 0) {
             timeAwardPending() = false;
-            if (battleTime > kGuideStartSeconds) {
+            // A pop-up the player opened (the exit question) comes first:
+            // a modal step over it would leave nothing to answer.
+            if (battleTime > kGuideStartSeconds && isJustGameLayer()) {
                 firstFrameDone() = true;
                 HostBridge::LogEvent("GUIDE_ID_START_SHOOT");
                 openGuide(true, kelp::Rect(300.0f, 200.0f, 150.0f, 150.0f), 266);

@@ -15,7 +15,9 @@
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
 #include "kelp/input/EventDispatcher.h"
+#include "kelp/input/Event.h"
 #include "kelp/input/EventListener.h"
+#include "kelp/input/KeyCode.h"
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
@@ -33,6 +35,9 @@ constexpr int kGiftPlateZ = 1028;
 constexpr int kGiftCountdownZ = 1038;
 constexpr float kGiftDesignWidth = 960.0f;
 constexpr float kGiftDesignHeight = 540.0f;
+/// The exit question's two answers sit either side of the centre.
+constexpr float kExitLeaveX = 380.0f;
+constexpr float kExitStayX = 580.0f;
 
 bool s_showStageIdxOnClose = false;
 
@@ -131,7 +136,7 @@ void FreeGiftLayer::initUI(const std::string& text) {
     float buttonX = 480.0f;
     if (giftType == kExitQuestion) {
         button = createMenuSprite("btn1.png", [this](kelp::Ref* s) { exit(s); });
-        buttonX = 380.0f;
+        buttonX = kExitLeaveX;
     } else {
         button =
             createMenuSprite(giftType == kOfflineAward ? "btn5.png" : "btn2.png", [this](kelp::Ref* s) { take(s); });
@@ -146,6 +151,16 @@ void FreeGiftLayer::initUI(const std::string& text) {
         menu->setPosition(buttonX - cx, -142);
         dialogNode->addChild(menu, kGiftButtonZ);
         actionButton = button;
+    }
+    // The exit question's other answer: stay in the sea.
+    if (giftType == kExitQuestion) {
+        if (kelp::MenuItemSprite* stay = createMenuSprite("btn3.png", [this](kelp::Ref* s) { close(s); })) {
+            stay->setPosition(0, 0);
+            kelp::Menu* menu = kelp::Menu::create(stay, nullptr);
+            menu->setPosition(kExitStayX - cx, -142);
+            dialogNode->addChild(menu, kGiftButtonZ);
+            stayButton = stay;
+        }
     }
 
     if (!text.empty()) {
@@ -205,6 +220,17 @@ void FreeGiftLayer::take(kelp::Ref* sender) {
     default: break;
     }
     close(nullptr);
+}
+
+void FreeGiftLayer::onKeyReleased(kelp::KeyCode code, kelp::Event* event) {
+    if (code == kelp::KeyCode::KEY_BACK && giftType == kExitQuestion) {
+        // Back answers the question with "stay"; the battle beneath must not
+        // take the same press as a new question.
+        if (event) event->stopPropagation();
+        close(nullptr);
+        return;
+    }
+    MaskLayer::onKeyReleased(code, event);
 }
 
 void FreeGiftLayer::close(kelp::Ref* sender) {

@@ -1,7 +1,7 @@
 #pragma once
 // A gift or award dialog over the battle: one full-screen picture, a pulsing
-// take button (the exit question has an exit button instead), a close button
-// and an optional text plate. Kinds:
+// take button (the exit question has an exit button and a play-on button
+// instead), a close button and an optional text plate. Kinds:
 //   12   free coins      take pays the coins it announces (setCoinAward;
 //                        the stage's treasure-box coins when none was set)
 //   13   free crystal    take pays 1 crystal, then the crystal fly-in and the
@@ -14,7 +14,8 @@
 // closes itself: after a 3-2-1 countdown when the time is 3 s, else after the
 // time; closing by itself or by take makes no click, the close button does.
 //
-// Modal: it swallows every touch; Back only logs (MaskLayer). The battle
+// Modal: it swallows every touch; Back closes the exit question (as play-on
+// does, and nothing beneath sees that press) and only logs otherwise. The battle
 // gives it tag 3 (4 for the offline award) and adds it to the game scene.
 #include "core/BigNumInfo.h"
 #include "ui/MaskLayer.h"
@@ -55,6 +56,7 @@ public:
     void take(kelp::Ref* sender);
     void close(kelp::Ref* sender);
     void exit(kelp::Ref* sender);
+    void onKeyReleased(kelp::KeyCode code, kelp::Event* event) override;
 
     void ShowSecond();
     void gameObjectsUpdate(float dt);
@@ -76,6 +78,8 @@ public:
     /// The take button (the exit button for the exit question).
     kelp::MenuItem* getActionButton() const { return actionButton; }
     kelp::MenuItem* getCloseButton() const { return closeButton; }
+    /// The exit question's play-on button (null for the gifts).
+    kelp::MenuItem* getStayButton() const { return stayButton; }
     /// Holds the picture, buttons, plate and countdown, centred on the
     /// window (and shrunk to fit a window lower than the design).
     kelp::Node* getDialogNode() const { return dialogNode; }
@@ -100,5 +104,6 @@ protected:
     BattleUi* battleUi = nullptr;
     kelp::MenuItem* actionButton = nullptr;
     kelp::MenuItem* closeButton = nullptr;
+    kelp::MenuItem* stayButton = nullptr;
     kelp::Node* dialogNode = nullptr;
 };

@@ -293,6 +293,16 @@ Application::FrameStep Application::runFrame() {
     return FrameStep::Drawn;
 }
 
+void Application::drawStillFrame() {
+    if (!view_) return;
+    Director* director = Director::getInstance();
+    const bool wasPaused = director->isPaused();
+    director->pause();
+    director->drawScene(0.0f);
+    if (!wasPaused) director->resume();
+    view_->swapBuffers();
+}
+
 Application::FrameTimes Application::getFrameTimes() const {
     FrameTimes t;
     t.frames = frameMs_.size();

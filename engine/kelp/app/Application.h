@@ -51,6 +51,10 @@ public:
 
     /// The live application (the last constructed), or null.
     static Application* getInstance();
+    /// Draws the scene once more with nothing advancing and shows it: a
+    /// notice put up just before the loop stops drawing (the background)
+    /// is what the window keeps showing. Nothing without a window.
+    void drawStillFrame();
 
     // --- Call-backs ------------------------------------------------------
     /// The window (if any) and the director are ready; build the first scene.

@@ -314,8 +314,13 @@ void addPanels(Catalog& c) {
     com.add("kuang2.png", paintFrameBox);
     com.add("btn1.png", [] { return button(180, 64, kRed, "EXIT", 30); });
     com.add("btn2.png", [] { return button(180, 64, kOrange, "GET IT", 30); });
+    com.add("btn3.png", [] { return button(180, 64, kGreen, "PLAY ON", 30); });
     com.add("btn4.png", [] { return button(180, 64, kGreen, "TAKE", 30); });
     com.add("btn5.png", [] { return button(180, 64, kGold, "CLAIM", 30); });
+    com.add("paused.png", [] { return banner(400, 120, "PAUSED", kBlue, Rgba::hex("#ffffff"), Rgba::hex("#bff3ff")); });
+    com.add("goon.png", [] {
+        return caption(420, 60, "Tap to go on", 30, Rgba::hex("#ffffff"), Rgba::hex("#d8f4ff"), Rgba::hex("#0b3050"));
+    });
     for (int i = 1; i <= 3; ++i) com.add("djs_" + std::to_string(i) + ".png", [i] { return paintCountdown(i); });
 
     AtlasDef& up = c.atlas("Images/Game/BattleUI2");
