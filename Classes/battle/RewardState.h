@@ -8,12 +8,16 @@
 #include <string>
 
 class VoButton;
+namespace kelp {
+class Node;
+} // namespace kelp
 
 struct RewardState {
     float offlineCheckTimer = 0.0f;
     int awaySeconds = -1;
     bool awardTaken = false;
-    VoButton* timeAwardButton = nullptr; ///< child of the layer
+    VoButton* timeAwardButton = nullptr;  ///< child of the layer
+    kelp::Node* timeAwardLight = nullptr; ///< its glow, while the award waits
     /// The award the offline-award dialog pays; set when it opens.
     BigNumInfo offlineAward;
 

@@ -30,6 +30,10 @@ constexpr int kTimeAwardZ = 1038;
 constexpr int kStarZ = 1178;
 constexpr int kOfflineGuideText = 273;
 constexpr int kCoinGiftText = 294;
+constexpr uint8_t kTakenButtonOpacity = 110;
+
+/// Less than one coin: what the counter shows as 0.
+bool isNothing(const BigNumInfo& coins) { return coins.base <= 0 && coins.value < 1.0f; }
 
 } // namespace
 
@@ -67,7 +71,6 @@ void Rewards::onGetTimeAward(bool tapped) {
         if (stamp == 0) {
             BattleProgress::setTimeStamp(now);
             state.awaySeconds = kUnknownAwaySeconds;
-            ShowTimeAward();
         } else if (stamp > now) {
             // A clock set back leaves the stamp, so the next absence is
             // counted from the true last stamp; one more than a day ahead
@@ -80,17 +83,27 @@ void Rewards::onGetTimeAward(bool tapped) {
             }
         } else {
             BattleProgress::setTimeStamp(now);
-            if (now - stamp > 1) {
-                state.awaySeconds = now - stamp;
-                ShowTimeAward();
+            if (now - stamp > 1) state.awaySeconds = now - stamp;
+        }
+        if (state.awaySeconds != -1) {
+            state.offlineAward = StageData::getInstance()->getOfflineTimeAward(static_cast<float>(state.awaySeconds));
+            // Nothing to pay (no vice cannon yet): nothing is offered, and
+            // the gold button does not come.
+            if (isNothing(state.offlineAward)) {
+                kelp::log("offline award: %d s away pay nothing; not offered", state.awaySeconds);
+                state.awaySeconds = -1;
+                state.awardTaken = true;
+                return;
             }
+            ShowTimeAward();
         }
     }
     if (state.awaySeconds == -1) return;
 
-    state.offlineAward = StageData::getInstance()->getOfflineTimeAward(static_cast<float>(state.awaySeconds));
     if (!battle.canOpenPopups() || battle.offlineAwardDialogOpen()) return;
-    const std::string text = formatText(LoadString(kCoinGiftText), GetBigNumInfoExp(state.offlineAward));
+    // How long the player was away, then what the claim pays.
+    const std::string text = formatAwayTime(state.awaySeconds) + "\n" +
+                             formatText(LoadString(kCoinGiftText), GetBigNumInfoExp(state.offlineAward));
     FreeGiftLayer* dialog = FreeGiftLayer::create(FreeGiftLayer::kOfflineAward, text, false, 0.0f, battle.dialogUi());
     if (!dialog) return;
     dialog->setOfflineUserdata(state.offlineAward);
@@ -108,6 +121,7 @@ void Rewards::ShowTimeAward() {
         light->setPosition(at);
         light->runAction(kelp::RepeatForever::create(kelp::RotateBy::create(4.0f, 360.0f)));
         holder->addChild(light, -1);
+        state.timeAwardLight = light;
     }
     state.timeAwardButton = VoButton::create("coinGet.png", [this](kelp::Ref* s) { onGetTimeAward(s != nullptr); });
     if (state.timeAwardButton) {
@@ -135,6 +149,15 @@ void Rewards::ShowGetOfflineAwardGuide() {
         battle.addToBattleLayer(stars, kStarZ);
     }
     state.awardTaken = true;
+    // Taken: the gold button stops glowing and answering.
+    if (state.timeAwardLight) {
+        state.timeAwardLight->removeFromParent();
+        state.timeAwardLight = nullptr;
+    }
+    if (state.timeAwardButton) {
+        state.timeAwardButton->setEnabled(false);
+        state.timeAwardButton->setOpacity(kTakenButtonOpacity);
+    }
 }
 
 // ---- the gift queue ----------------------------------------------------------------

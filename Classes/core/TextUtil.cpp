@@ -166,3 +166,13 @@ int GetUtf8Length(const char* text) {
 }
 
 const char* getGodDesc(int god, int which) { return LoadString(which == 1 ? 2 * god + 42 : 2 * god + 43); }
+
+std::string formatAwayTime(int seconds) {
+    if (seconds < 0) seconds = 0;
+    if (seconds < 60) return "away " + std::to_string(seconds) + " s";
+    const int minutes = seconds / 60;
+    if (minutes < 60) return "away " + std::to_string(minutes) + " min";
+    std::string text = "away " + std::to_string(minutes / 60) + " h";
+    if (minutes % 60 != 0) text += " " + std::to_string(minutes % 60) + " min";
+    return text;
+}

@@ -39,6 +39,9 @@ int getcurrTime();
 /// "12.3"); otherwise "%02d:%02d" of whole minutes and
 /// seconds (3600 -> "60:00"). A negative or non-finite duration shows as zero.
 std::string GetTimeStrByTime(float t, bool tenths);
+/// How long the player was away, as the offline award tells it: "away 45 s",
+/// "away 12 min", "away 1 h 2 min", "away 3 h" (whole units, rounded down).
+std::string formatAwayTime(int seconds);
 /// Byte length of the UTF-8 character at p: 0 for null, 1 for a zero byte
 /// (logged) and for a stray continuation byte (0x80..0xBF), else 1..4 by the lead byte.
 int GetUtf8WordLength(const char* p);

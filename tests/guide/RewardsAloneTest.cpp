@@ -8,6 +8,7 @@
 #include "battle/Rewards.h"
 #include "core/TextUtil.h"
 #include "progress/BattleProgress.h"
+#include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/StageData.h"
 #include "support/FakeBattleUi.h"
@@ -181,6 +182,7 @@ TEST_F(RewardsAloneTest, TheOneTimeGiftsCountOnlyWhatWasOffered) {
 // ---- the offline award ---------------------------------------------------------------------
 
 TEST_F(RewardsAloneTest, TheAwayTimeIsMeasuredOnceWhateverKeptItsDialogClosed) {
+    CannonData::getInstance()->AddViceCannonLevel(1, 1); // the award is worth something
     BattleProgress::setTimeStamp(now() - 300);
     const BigNumInfo award = StageData::getInstance()->getOfflineTimeAward(300.0f);
     struct Case {

@@ -22,6 +22,8 @@ protected:
     /// negative: the stamp is ahead of the clock).
     GameLayer* returnAfter(int away) {
         pastTutorial();
+        // A vice cannon earns while the player is away; without one the award is nothing.
+        if (withViceCannon) CannonData::getInstance()->AddViceCannonLevel(1, 1);
         if (away != 0) save().setIntegerForKey("Time", now() - away);
         GameLayer::firstFrameDone() = false;
         GameLayer::timeAwardPending() = true;
@@ -37,9 +39,12 @@ protected:
         const std::vector<int> kinds = giftsOpened();
         return static_cast<size_t>(std::count(kinds.begin(), kinds.end(), 1001));
     }
-    static std::string awardText(float seconds) {
-        return formatText(LoadString(294), GetBigNumInfoExp(StageData::getInstance()->getOfflineTimeAward(seconds)));
+    /// The award dialog's text: the time away, then what the claim pays.
+    static std::string awardText(int away, float seconds) {
+        return formatAwayTime(away) + "\n" +
+               formatText(LoadString(294), GetBigNumInfoExp(StageData::getInstance()->getOfflineTimeAward(seconds)));
     }
+    bool withViceCannon = true;
 };
 
 TEST_F(RewardsTest, CaughtCoinsAreWrittenWithinOneAndAHalfSeconds) {
@@ -109,7 +114,7 @@ TEST_F(RewardsTest, AwayFiveMinutesOffersTheAwardAndTheGoldButton) {
     ASSERT_NE(returnAfter(300), nullptr);
     ASSERT_NE(awardDialog(), nullptr);
     EXPECT_EQ(fields().rewards.awaySeconds, 300);
-    EXPECT_EQ(awardDialog()->getText(), awardText(300.0f));
+    EXPECT_EQ(awardDialog()->getText(), awardText(300, 300.0f));
     const BigNumInfo award = StageData::getInstance()->getOfflineTimeAward(300.0f);
     testsupport::expectNum(fields().rewards.offlineAward, award.value, award.base);
     EXPECT_TRUE(layer_->hasSceneChild(GameLayer::TAG_OFFLINE_AWARD));
@@ -125,7 +130,7 @@ TEST_F(RewardsTest, AwayFiveMinutesOffersTheAwardAndTheGoldButton) {
     tapNode(fields().rewards.timeAwardButton);
     EXPECT_EQ(awardDialogs(), 2u);
     ASSERT_NE(awardDialog(), nullptr);
-    EXPECT_EQ(awardDialog()->getText(), awardText(300.0f));
+    EXPECT_EQ(awardDialog()->getText(), awardText(300, 300.0f));
     testsupport::expectNum(awardDialog()->getOfflineAward(), award.value, award.base);
     EXPECT_EQ(soundsOf("Sound/ogg/click.ogg"), 2u) << "the close button and the gold button";
 }
@@ -150,7 +155,7 @@ TEST_F(RewardsTest, AwayTimesAndWhatTheyOffer) {
             EXPECT_EQ(fields().rewards.timeAwardButton, nullptr);
         } else {
             ASSERT_NE(awardDialog(), nullptr);
-            EXPECT_EQ(awardDialog()->getText(), awardText(c.awardFor));
+            EXPECT_EQ(awardDialog()->getText(), awardText(c.awaySeconds, c.awardFor));
             const BigNumInfo award = StageData::getInstance()->getOfflineTimeAward(c.awardFor);
             testsupport::expectNum(fields().rewards.offlineAward, award.value, award.base);
             EXPECT_NE(fields().rewards.timeAwardButton, nullptr);
@@ -158,6 +163,26 @@ TEST_F(RewardsTest, AwayTimesAndWhatTheyOffer) {
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(RewardsTest, AnAwardOfNothingIsNotOffered) {
+    withViceCannon = false; // nothing earns while the player is away
+    ASSERT_NE(returnAfter(3600), nullptr);
+    EXPECT_LT(StageData::getInstance()->getOfflineTimeAward(3600.0f).value, 1.0f);
+    EXPECT_EQ(awardDialog(), nullptr);
+    EXPECT_EQ(awardDialogs(), 0u);
+    EXPECT_EQ(fields().rewards.timeAwardButton, nullptr) << "no gold button for nothing";
+    run(1.0f);
+    EXPECT_EQ(awardDialog(), nullptr);
+    EXPECT_EQ(storedStamp(), now()) << "the stamp still moves on";
+}
+
+TEST_F(RewardsTest, TheTimeAwayReadsInWholeUnits) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "away 0 s"},    {45, "away 45 s"},        {60, "away 1 min"},         {3599, "away 59 min"},
+        {3600, "away 1 h"}, {3720, "away 1 h 2 min"}, {90061, "away 25 h 1 min"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(formatAwayTime(seconds), text) << seconds;
 }
 
 TEST_F(RewardsTest, ANewPlayerGetsNoAwardInTheFirstProcess) {
@@ -194,11 +219,13 @@ TEST_F(RewardsTest, TakingTheAwardPaysItAndShowsItsHintOncePerInstallation) {
     tapAt(guideShown()->getBubbleNode()->convertToWorldSpace(kelp::Vec2(522, 250)));
     EXPECT_EQ(guideShown(), nullptr);
 
-    // The gold button now only clicks.
+    // The gold button no longer glows nor answers.
+    EXPECT_EQ(fields().rewards.timeAwardLight, nullptr);
+    EXPECT_FALSE(fields().rewards.timeAwardButton->isEnabled());
     audio_->clear();
     tapNode(fields().rewards.timeAwardButton);
     EXPECT_EQ(awardDialogs(), 1u);
-    EXPECT_EQ(soundsOf("Sound/ogg/click.ogg"), 1u);
+    EXPECT_EQ(soundsOf("Sound/ogg/click.ogg"), 0u);
 
     // The next award of the installation shows no hint.
     fields().rewards.awardTaken = false;
@@ -224,6 +251,7 @@ TEST_F(RewardsTest, StampsAheadOfTheClockOrNotATimeFallBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pastTutorial();
+        CannonData::getInstance()->AddViceCannonLevel(1, 1); // the award is worth something
         save().setStringForKey("Time", c.stored);
         GameLayer::firstFrameDone() = false;
         GameLayer::timeAwardPending() = true;

@@ -164,13 +164,16 @@ void FreeGiftLayer::initUI(const std::string& text) {
     }
 
     if (!text.empty()) {
+        float plateHeight = 40.0f;
         if (kelp::Label* label = kelp::Label::createWithSystemFont(text, "DroidSansFallback", 16)) {
             label->setHorizontalAlignment(kelp::TextHAlignment::CENTER);
             label->setPosition(0, 60 - cy);
             dialogNode->addChild(label, kGiftTextZ);
+            // Two lines (the offline award's time away) get a taller plate.
+            plateHeight = std::max(plateHeight, label->getContentSize().height + 16.0f);
         }
         if (kelp::Scale9Sprite* plate = kelp::Scale9Sprite::createWithSpriteFrameName("bg_edit.png")) {
-            plate->setPreferredSize(kelp::Size(300, 40));
+            plate->setPreferredSize(kelp::Size(300, plateHeight));
             plate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
             plate->setPosition(0, 60 - cy);
             plate->setOpacity(100);
