@@ -1,6 +1,8 @@
 // The bot chooses one action per frame at most, in this order: lift its
-// touch from the last frame; a tutorial step or dialog gets the tap a player
-// would give it (AutoplayGuide.cpp), another pop-up its first button; the
+// touch from the last frame; a tutorial step gets the tap a player would
+// give it (AutoplayGuide.cpp), in the upgrade screen before any shopping
+// there; then the screen's own shopping; a dialog its tap, another pop-up
+// its first button; the
 // title gets its start button tapped; a skill worth using (or the aim of a
 // charged laser); a purchase it can pay for; a shot. Purchases go before
 // shots so coins are spent as soon as they are
@@ -170,6 +172,12 @@ void Autoplay::tick(float dt) {
     GameLayer* layer = GameLayer::getInstance();
     if (!layer || !layer->isRunning()) {
         if (menuCooldown <= 0.0f && tapTitle()) menuCooldown = kMenuInterval;
+        return;
+    }
+    // A tutorial step comes first, in the upgrade screen too: a player
+    // follows the pointing hand before shopping.
+    if (GuideLayer* step = GuideLayer::getCurrent(); step && step->isRunning()) {
+        if (menuCooldown <= 0.0f && tapGuideOrDialog(layer)) menuCooldown = kMenuInterval;
         return;
     }
     if (tickUpgrade(layer, dt)) return;

@@ -305,6 +305,38 @@ TEST_F(FirstSessionTest, AScreenStepLeftOpenByAnEndedProcessResumesOnItsTab) {
     }
 }
 
+TEST_F(FirstSessionTest, TheViceStepCannotEndWithoutAViceCannon) {
+    GameData::sharedGameData()->SetGuideId(6);
+    CannonData* cannons = CannonData::getInstance();
+    ASSERT_NE(quietBattle(), nullptr);
+    tapNode(fields().hud.upgradeMenu->getChildren().front());
+    ASSERT_NE(screen(), nullptr);
+    ASSERT_EQ(screen()->getCurrentTab(), UpgradeLayer::kAssistTab);
+    ASSERT_NE(GuideLayer::getCurrent(), nullptr);
+
+    // The strip of the spotlight over the Battle tab's edge switches nothing.
+    const kelp::Vec2 strip = spot() + kelp::Vec2(66, -20);
+    ASSERT_TRUE(GuideLayer::getCurrent()->isInsideSpotlight(strip));
+    tapAt(strip);
+    EXPECT_EQ(screen()->getCurrentTab(), UpgradeLayer::kAssistTab);
+    EXPECT_FALSE(screen()->getTabButton(UpgradeLayer::kBattleTab)->isVisible());
+
+    // The lit button without the coins for it: no vice cannon, the step stays.
+    tapAt(spot());
+    EXPECT_EQ(cannons->getViceCannonLevel(1), 0);
+    EXPECT_EQ(storedGuideId(), 6);
+    ASSERT_NE(GuideLayer::getCurrent(), nullptr) << "a click alone ends nothing";
+    EXPECT_EQ(cannons->getMainCannonInfo().level, 1);
+
+    const BigNumInfo cost = cannons->getViceCannonCost(1);
+    GameData::sharedGameData()->AddMyCoin(cost.value * 2, cost.base);
+    run(0.5f); // the row sees the coins
+    tapAt(spot());
+    EXPECT_EQ(cannons->getViceCannonLevel(1), 1);
+    EXPECT_EQ(storedGuideId(), 7);
+    EXPECT_EQ(GuideLayer::getCurrent(), nullptr);
+}
+
 TEST_F(FirstSessionTest, ScreenStepsSitInTheScreensDesignSpace) {
     pastTutorial();
     ASSERT_NE(quietBattle(), nullptr);

@@ -86,6 +86,7 @@ TEST_F(UpgradeScreenTest, OpeningOnAssistBuildsOnlyThatTabAndSwitchingBackKeepsI
     // The vice step's spotlight would hold every other tap: done with it.
     ASSERT_NE(GuideLayer::getCurrent(), nullptr);
     GuideLayer::hide();
+    frame(); // the tabs the step hid come back
     tapNode(screen->getTabButton(UpgradeLayer::kBattleTab));
     ASSERT_NE(screen->getTabNode(UpgradeLayer::kBattleTab), nullptr);
     EXPECT_FALSE(assist->isVisible());
@@ -189,9 +190,12 @@ TEST_F(UpgradeScreenTest, TutorialStepsOfTheScreen) {
             EXPECT_TRUE(g->isModalGuide());
             EXPECT_EQ(g->getGuideKey(), c.guide == 10003 ? 10002 : 0);
         }
-        EXPECT_TRUE(screen->getTabButton(UpgradeLayer::kBattleTab)->isVisible());
+        // The vice step keeps to the assist tab: the others go while it shows.
+        const bool viceStep = c.guide == 6 && c.stringId > 0;
+        EXPECT_EQ(screen->getCurrentTab(), viceStep ? UpgradeLayer::kAssistTab : UpgradeLayer::kBattleTab);
+        EXPECT_EQ(screen->getTabButton(UpgradeLayer::kBattleTab)->isVisible(), !viceStep);
         EXPECT_EQ(screen->getTabButton(UpgradeLayer::kAssistTab)->isVisible(), c.laterTabs);
-        EXPECT_EQ(screen->getTabButton(UpgradeLayer::kGodTab)->isVisible(), c.laterTabs);
+        EXPECT_EQ(screen->getTabButton(UpgradeLayer::kGodTab)->isVisible(), c.laterTabs && !viceStep);
         EXPECT_EQ(GameData::sharedGameData()->getGuideId(), c.guideAfter);
         TearDown();
         SetUp();

@@ -76,9 +76,14 @@ BigNumInfo MainCannonBattleItem::moreGain(int levels) const {
 }
 
 void MainCannonBattleItem::BattleClick(kelp::Ref* /*sender*/) {
+    const int levelBefore = CannonData::getInstance()->getMainCannonInfo().level;
     buy(1, info->upgradeCost);
+    // Only the main step ends here, and only with the level bought: a click
+    // that reached this row during another step (the vice one) leaves it open.
     GameData* data = GameData::sharedGameData();
-    if (data->getGuideId() == kGuideBuyMain) data->SetGuideId(kGuideBuyMain + 1);
+    if (data->getGuideId() != kGuideBuyMain || CannonData::getInstance()->getMainCannonInfo().level == levelBefore)
+        return;
+    data->SetGuideId(kGuideBuyMain + 1);
     if (battleUi) battleUi->HideGuide();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/upgrade/UpgradeLayer.h"
 
+#include "ui/guide/GuideLayer.h"
+
 #include "core/TextUtil.h"
 #include "host/HostBridge.h"
 #include "media/SoundManager.h"
@@ -295,6 +297,7 @@ void UpgradeLayer::showGuide(float /*dt*/) {
     case 2:
         if (mainLevel == 1) {
             HostBridge::LogEvent("GUIDE_ID_UPGRADE_MAIN_CANNON_2");
+            if (currentTab != kBattleTab) ShowTab(kBattleTab);
             spotlight(kelp::Vec2(364, 450), 268, 0);
         }
         hideLaterTabs();
@@ -302,7 +305,21 @@ void UpgradeLayer::showGuide(float /*dt*/) {
     case 6:
         if (CannonData::getInstance()->getViceCannonLevel(1) == 0) {
             HostBridge::LogEvent("GUIDE_ID_UPGRADE_VICE_CANNON_2");
+            // The lit button is vice cannon 1's, whichever tab the screen opened on.
+            if (currentTab != kAssistTab) ShowTab(kAssistTab);
             spotlight(kelp::Vec2(364, 450), 270, 0);
+            // The Battle tab's edge lies inside the spotlight: the step's
+            // touch is for the lit buy button only, so the other tabs go.
+            rowparts::showIf(tabButtons[kBattleTab], false);
+            rowparts::showIf(tabButtons[kGodTab], false);
+            schedule(
+                [this](float) {
+                    if (GuideLayer::getCurrent()) return;
+                    rowparts::showIf(tabButtons[kBattleTab], true);
+                    rowparts::showIf(tabButtons[kGodTab], true);
+                    unschedule("UpgradeLayer.tabsBack");
+                },
+                "UpgradeLayer.tabsBack");
         }
         break;
     case 10003:

@@ -108,7 +108,7 @@ void ViceCannonAssistItem::BattleClick(kelp::Ref* /*sender*/) {
     noteOneLevelClick();
     const int id = info->id;
     const int s = pendingViceSkill(id);
-    purchase::withCoins(info->upgradeCost, [this, id, s] {
+    const bool bought = purchase::withCoins(info->upgradeCost, [this, id, s] {
         CannonData* data = CannonData::getInstance();
         if (s == -1) {
             data->AddViceCannonLevel(id, 1);
@@ -118,8 +118,10 @@ void ViceCannonAssistItem::BattleClick(kelp::Ref* /*sender*/) {
         }
         resetInfo(id);
     });
+    // The vice step ends with a vice cannon bought, never with a click alone.
     GameData* game = GameData::sharedGameData();
-    if (game->getGuideId() == kGuideBuildVice) game->SetGuideId(kGuideBuildVice + 1);
+    if (!bought || game->getGuideId() != kGuideBuildVice) return;
+    game->SetGuideId(kGuideBuildVice + 1);
     if (battleUi) battleUi->HideGuide();
 }
 

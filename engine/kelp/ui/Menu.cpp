@@ -141,7 +141,8 @@ void Menu::onTouchEnded(Touch* touch) {
     selectedItem_ = nullptr;
     if (item) {
         item->unselected();
-        item->activate();
+        // An item hidden or disabled while the touch was down does nothing.
+        if (item->isVisibleInTree() && item->isEnabled()) item->activate();
     }
 }
 
