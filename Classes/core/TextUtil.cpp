@@ -169,10 +169,13 @@ const char* getGodDesc(int god, int which) { return LoadString(which == 1 ? 2 * 
 
 std::string formatAwayTime(int seconds) {
     if (seconds < 0) seconds = 0;
-    if (seconds < 60) return "away " + std::to_string(seconds) + " s";
+    // Appended piece by piece: GCC 12 takes "literal" + std::string for an
+    // overlapping copy (-Wrestrict) in an optimised build, and -Werror stops it.
+    std::string text = "away ";
+    if (seconds < 60) return text.append(std::to_string(seconds)).append(" s");
     const int minutes = seconds / 60;
-    if (minutes < 60) return "away " + std::to_string(minutes) + " min";
-    std::string text = "away " + std::to_string(minutes / 60) + " h";
-    if (minutes % 60 != 0) text += " " + std::to_string(minutes % 60) + " min";
+    if (minutes < 60) return text.append(std::to_string(minutes)).append(" min");
+    text.append(std::to_string(minutes / 60)).append(" h");
+    if (minutes % 60 != 0) text.append(" ").append(std::to_string(minutes % 60)).append(" min");
     return text;
 }
