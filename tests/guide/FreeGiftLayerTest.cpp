@@ -242,6 +242,26 @@ TEST_F(FreeGiftLayerTest, DialogFitsEveryWindowShapeWithThePlateUnderTheButton) 
     }
 }
 
+TEST_F(FreeGiftLayerTest, AnOpenDialogFollowsTheWindowWhenItChangesShape) {
+    FreeGiftLayer* d = open(1001, "Welcome back! 2.5K coins"); // opened at 16:9
+    ASSERT_NE(d, nullptr);
+    for (const guidetest::WindowShape& sh : guidetest::kWindowShapes) {
+        SCOPED_TRACE(sh.name);
+        setWindow(sh.w, sh.h);
+        frame();
+        const kelp::Rect window(0, 0, visible().width, visible().height);
+        const kelp::Vec2 centre = worldOf(d->getDialogNode());
+        EXPECT_NEAR(centre.x, window.getMidX(), 0.5f);
+        EXPECT_NEAR(centre.y, window.getMidY(), 0.5f) << "not low in a tall window";
+        for (const kelp::Node* button : {static_cast<const kelp::Node*>(d->getActionButton()),
+                                         static_cast<const kelp::Node*>(d->getCloseButton())}) {
+            const kelp::Rect b = boxOf(button);
+            EXPECT_TRUE(window.containsPoint(b.origin) && window.containsPoint(kelp::Vec2(b.getMaxX(), b.getMaxY())))
+                << "clipped";
+        }
+    }
+}
+
 TEST_F(FreeGiftLayerTest, TextPlateOnlyWithText) {
     for (const char* text : {"", "You got 5K coins"}) {
         SCOPED_TRACE(text);

@@ -100,18 +100,20 @@ void FreeGiftLayer::setCoinAward(const BigNumInfo& coins) {
 
 void FreeGiftLayer::setShowStageIdxOnClose(bool show) { s_showStageIdxOnClose = show; }
 
-void FreeGiftLayer::initUI(const std::string& text) {
+void FreeGiftLayer::placeDialog() {
+    if (!dialogNode) return;
     const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
-    const float W = win.width;
-    const float H = win.height;
+    dialogNode->setPosition(win.width / 2, win.height / 2);
+    dialogNode->setScale(std::min(1.0f, win.height / kGiftDesignHeight));
+}
 
+void FreeGiftLayer::initUI(const std::string& text) {
     // The dialog keeps the 960 x 540 layout round the window's centre; a
     // window lower than that (wider than 16:9) shrinks it to fit, or the
     // picture runs off screen and the text plate lies over the take button.
     // In a tall window the plate stays under the dialog, not at the bottom.
     dialogNode = kelp::Node::create();
-    dialogNode->setPosition(W / 2, H / 2);
-    dialogNode->setScale(std::min(1.0f, H / kGiftDesignHeight));
+    placeDialog();
     addChild(dialogNode, 0);
     const float cx = kGiftDesignWidth / 2;
     const float cy = kGiftDesignHeight / 2;

@@ -87,6 +87,10 @@ public:
 protected:
     FreeGiftLayer() = default;
     void initUI(const std::string& text);
+    /// A window that changes shape while the dialog is open: placed again.
+    void onWindowResized() override { placeDialog(); }
+    /// Round the window's centre, shrunk to a window lower than the design.
+    void placeDialog();
     /// The coins a free-coin take pays.
     BigNumInfo coinsToPay() const;
 
