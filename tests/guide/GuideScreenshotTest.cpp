@@ -192,6 +192,7 @@ TEST_F(GuideScreenshotTest, EveryStepAndDialogInFiveWindowShapes) {
         for (const ScreenStep& st :
              {ScreenStep{"7-screen-main", 1}, ScreenStep{"8-screen-vice", 5}, ScreenStep{"9-screen-gods", 10002}}) {
             GameData::sharedGameData()->SetGuideId(st.guideId);
+            if (st.guideId == 10002) GameData::sharedGameData()->AddCrystalNum(1); // the free crystal: a summon
             layer_->ShowUpgradeLayer(nullptr);
             frame(); // the screen raises its step on its first frame
             shootGuide(n + "-" + st.name);

@@ -258,6 +258,7 @@ TEST_F(BattleHudTest, UpgradeButtonOpensTheTabTheTutorialNeeds) {
     for (const Case c : {Case{1, 2, 0}, Case{5, 6, 1}, Case{10002, 10004, 2}, Case{10, 10, 0}}) {
         SCOPED_TRACE(c.guideBefore);
         GameData::sharedGameData()->SetGuideId(c.guideBefore);
+        if (c.guideBefore == 10002) GameData::sharedGameData()->AddCrystalNum(1); // the summon the step points at
         ASSERT_NE(quietBattle(), nullptr);
         audio_->clear();
         tapNode(fields().hud.upgradeMenu->getChildren().front());

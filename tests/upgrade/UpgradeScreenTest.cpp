@@ -169,13 +169,16 @@ TEST_F(UpgradeScreenTest, TutorialStepsOfTheScreen) {
         bool laterTabs; ///< assist and god buttons visible
         int guideAfter;
     };
-    for (const Case c :
-         {Case{0, 0, -1, 0, false, 0}, Case{3, 0, -1, 0, false, 3}, Case{2, 0, 268, 364, false, 2},
-          Case{6, 0, 270, 364, true, 6}, Case{6, 1, -1, 0, true, 6}, Case{10003, 0, 0, 291, true, 10004}}) {
+    for (const Case c : {Case{0, 0, -1, 0, false, 0}, Case{3, 0, -1, 0, false, 3}, Case{2, 0, 268, 364, false, 2},
+                         Case{6, 0, 270, 364, true, 6}, Case{6, 1, -1, 0, true, 6}, Case{10003, 0, 0, 291, true, 10004},
+                         Case{10003, 0, -1, 0, true, 10003}}) {
         SCOPED_TRACE(c.guide);
         clearLog();
         GameData::sharedGameData()->SetGuideId(c.guide);
         if (c.viceLevel) CannonData::getInstance()->SetViceCannonRecord(1, c.viceLevel, -1);
+        // The gods step points at a summon only the crystals cover: the
+        // second 10003 case has none, and its step waits.
+        if (c.guide == 10003 && c.stringId == 0) GameData::sharedGameData()->AddCrystalNum(1);
         UpgradeLayer* screen = openOn(UpgradeLayer::kBattleTab);
         ASSERT_NE(screen, nullptr);
         if (c.stringId < 0) {

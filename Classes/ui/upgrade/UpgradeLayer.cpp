@@ -7,6 +7,7 @@
 #include "media/SoundManager.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
+#include "progress/GodData.h"
 #include "ui/BattleUi.h"
 #include "ui/MenuHelper.h"
 #include "ui/VoLableTTF.h"
@@ -322,10 +323,15 @@ void UpgradeLayer::showGuide(float /*dt*/) {
                 "UpgradeLayer.tabsBack");
         }
         break;
-    case 10003:
+    case 10003: {
+        // The step points at the summon only when the crystals cover it;
+        // otherwise it waits for a later visit with enough of them.
+        GodData* gods = GodData::sharedCache();
+        if (gods->isPurchaseAllGod() || data->GetCrystalNum() < gods->getPurchaseGodCost(gods->getGodNum() + 1)) break;
         data->SetGuideId(10004);
         spotlight(kelp::Vec2(291, 450), 0, 10002);
         break;
+    }
     default:
         if (g <= 4) hideLaterTabs();
         break;
