@@ -240,14 +240,14 @@ TEST_F(ShellTest, TheLoadingSceneShowsItsColourVersionAndHiddenHint) {
 
     VoLableTTF* version = layer->getVersionLabel();
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->getString(), "V1"); // a host without a version name
-    EXPECT_EQ(version->getPosition(), kelp::Vec2(730, 20));
+    EXPECT_EQ(version->getString(), "V1");                  // a host without a version name
+    EXPECT_EQ(version->getPosition(), kelp::Vec2(480, 20)); // centred under the logo
     EXPECT_FLOAT_EQ(version->getSystemFontSize(), 14);
 
     VoLableTTF* hint = layer->getHintLabel();
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(hint->isVisible());
-    EXPECT_EQ(hint->getPosition(), kelp::Vec2(650, 40));
+    EXPECT_EQ(hint->getPosition(), kelp::Vec2(480, 52)); // centred, above the version
     EXPECT_EQ(hint->getSystemFontName(), "Marker Felt");
     EXPECT_EQ(hint->getLocalZOrder(), 3);
     EXPECT_EQ(hint->getNumberOfRunningActions(), 1u); // the pulse
