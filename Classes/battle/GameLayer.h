@@ -224,6 +224,9 @@ public:
     /// The gift-dialog rule (the boss's free instant catch, 1000 for the
     /// exit): opens at once unless a gift dialog shows; true when it opened.
     bool openGiftDialog(int kind) override;
+    /// The boss's instant-catch offer closes, unanswered, once its boss has
+    /// escaped or been caught (the treasure box's offer stays).
+    void closeBossOffer();
     /// A tutorial step (GuideLayer) added to the game scene with tag 1; true
     /// when shown. `focus`: the spotlight's centre and hit box in window
     /// coordinates (zero size: none); `stringId` 0: no text.

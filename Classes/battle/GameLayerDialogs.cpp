@@ -18,6 +18,7 @@ namespace {
 
 /// Above the phone-credit dialog's z-order 10.
 constexpr int kOverChargeDialogZ = 11;
+constexpr const char* kBossOfferName = "bossOffer";
 
 } // namespace
 
@@ -29,8 +30,16 @@ bool GameLayer::openGiftDialog(int kind) {
     kelp::Node* scene = getGameScene();
     FreeGiftLayer* dialog = scene ? FreeGiftLayer::create(kind, "", false, 0.0f, this) : nullptr;
     if (!dialog) return false;
+    // The boss's offer is about that boss: it goes when the boss does.
+    if (kind == FreeGiftLayer::kFreeSecKill) dialog->setName(kBossOfferName);
     scene->addChild(dialog, popupZOrder(), TAG_GIFT_DIALOG);
     return true;
+}
+
+void GameLayer::closeBossOffer() {
+    kelp::Node* scene = getGameScene();
+    auto* dialog = scene ? dynamic_cast<FreeGiftLayer*>(scene->getChildByTag(TAG_GIFT_DIALOG)) : nullptr;
+    if (dialog && dialog->getName() == kBossOfferName && !dialog->isTaken()) dialog->close(nullptr);
 }
 
 bool GameLayer::openGuide(bool modal, const kelp::Rect& focus, int stringId, bool okButton, int guideKey) {

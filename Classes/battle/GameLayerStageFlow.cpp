@@ -29,7 +29,10 @@ void GameLayer::payBossCoin(const BigNumInfo& coins) {
     if (boss) addCoin(boss->getPosition(), coins);
 }
 
-void GameLayer::countBoss(bool caught) { ++(caught ? runCounts().bossesCaught : runCounts().bossesEscaped); }
+void GameLayer::countBoss(bool caught) {
+    ++(caught ? runCounts().bossesCaught : runCounts().bossesEscaped);
+    closeBossOffer();
+}
 
 void GameLayer::addToBattleLayer(kelp::Node* node, int z, int tag) {
     if (tag == kelp::Node::INVALID_TAG) {

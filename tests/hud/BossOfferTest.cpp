@@ -1,0 +1,38 @@
+// The boss's instant-catch offer is about its boss: once the boss has
+// escaped, the unanswered offer closes; a treasure box's offer of the same
+// gift is about nothing that leaves and stays.
+#include "support/HudTestSupport.h"
+
+#include "ui/guide/FreeGiftLayer.h"
+
+namespace hudtest {
+namespace {
+
+class BossOfferTest : public HudTest {
+protected:
+    FreeGiftLayer* offer() const {
+        return dynamic_cast<FreeGiftLayer*>(layer_->getGameScene()->getChildByTag(GameLayer::TAG_GIFT_DIALOG));
+    }
+};
+
+TEST_F(BossOfferTest, TheBossOfferClosesWhenItsBossEscapes) {
+    pastTutorial();
+    ASSERT_NE(quietBattle(), nullptr);
+    ASSERT_TRUE(layer_->openGiftDialog(FreeGiftLayer::kFreeSecKill)); // as the boss opens it
+    ASSERT_NE(offer(), nullptr);
+    layer_->bossRunAway();
+    frame();
+    EXPECT_EQ(offer(), nullptr) << "its boss is gone";
+    EXPECT_EQ(GameLayer::runCounts().bossesEscaped, 1);
+
+    // The treasure box's instant catch is not the boss's and stays.
+    FreeGiftLayer* box = FreeGiftLayer::create(FreeGiftLayer::kFreeSecKill, "", false, 0.0f, layer_);
+    ASSERT_NE(box, nullptr);
+    layer_->getGameScene()->addChild(box, 0, GameLayer::TAG_GIFT_DIALOG);
+    layer_->bossRunAway();
+    frame();
+    EXPECT_EQ(offer(), box);
+}
+
+} // namespace
+} // namespace hudtest
