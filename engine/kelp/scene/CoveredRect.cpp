@@ -4,15 +4,8 @@
 #include <cmath>
 
 namespace kelp {
-namespace {
 
-uint8_t mixByte(float a, float b, float c, float d, float wa, float wb, float wc, float wd) {
-    return static_cast<uint8_t>(std::clamp(wa * a + wb * b + wc * c + wd * d + 0.5f, 0.0f, 255.0f));
-}
-
-// The point of `q` at (s, t) of its width and height, as the quad's own
-// bilinear interpolation gives it.
-V3F_C4B_T2F pointAt(const V3F_C4B_T2F_Quad& q, float s, float t) {
+V3F_C4B_T2F quadPoint(const V3F_C4B_T2F_Quad& q, float s, float t, bool oneColour) {
     const float wbl = (1 - s) * (1 - t), wbr = s * (1 - t), wtl = (1 - s) * t, wtr = s * t;
     auto mix = [&](float bl, float br, float tl, float tr) { return wbl * bl + wbr * br + wtl * tl + wtr * tr; };
     V3F_C4B_T2F v;
@@ -21,11 +14,11 @@ V3F_C4B_T2F pointAt(const V3F_C4B_T2F_Quad& q, float s, float t) {
                       mix(q.bl.vertices.z, q.br.vertices.z, q.tl.vertices.z, q.tr.vertices.z));
     v.texCoords = Tex2F{mix(q.bl.texCoords.u, q.br.texCoords.u, q.tl.texCoords.u, q.tr.texCoords.u),
                         mix(q.bl.texCoords.v, q.br.texCoords.v, q.tl.texCoords.v, q.tr.texCoords.v)};
-    if (q.bl.colors == q.br.colors && q.bl.colors == q.tl.colors && q.bl.colors == q.tr.colors) {
+    if (oneColour) {
         v.colors = q.bl.colors;
     } else {
         auto byte = [&](uint8_t bl, uint8_t br, uint8_t tl, uint8_t tr) {
-            return mixByte(bl, br, tl, tr, wbl, wbr, wtl, wtr);
+            return static_cast<uint8_t>(std::clamp(mix(bl, br, tl, tr) + 0.5f, 0.0f, 255.0f));
         };
         v.colors = Color4B(byte(q.bl.colors.r, q.br.colors.r, q.tl.colors.r, q.tr.colors.r),
                            byte(q.bl.colors.g, q.br.colors.g, q.tl.colors.g, q.tr.colors.g),
@@ -34,8 +27,6 @@ V3F_C4B_T2F pointAt(const V3F_C4B_T2F_Quad& q, float s, float t) {
     }
     return v;
 }
-
-} // namespace
 
 void appendOutside(const V3F_C4B_T2F_Quad& q, const Rect& hole, std::vector<V3F_C4B_T2F_Quad>& out) {
     const float x0 = q.bl.vertices.x, x1 = q.br.vertices.x, y0 = q.bl.vertices.y, y1 = q.tl.vertices.y;
@@ -50,13 +41,14 @@ void appendOutside(const V3F_C4B_T2F_Quad& q, const Rect& hole, std::vector<V3F_
     float s0 = (hx0 - x0) / w, s1 = (hx1 - x0) / w, t0 = (hy0 - y0) / h, t1 = (hy1 - y0) / h;
     if (s0 > s1) std::swap(s0, s1);
     if (t0 > t1) std::swap(t0, t1);
+    const bool oneColour = q.bl.colors == q.br.colors && q.bl.colors == q.tl.colors && q.bl.colors == q.tr.colors;
     auto band = [&](float a0, float b0, float a1, float b1) {
         if (a1 <= a0 || b1 <= b0) return;
         V3F_C4B_T2F_Quad p;
-        p.bl = pointAt(q, a0, b0);
-        p.br = pointAt(q, a1, b0);
-        p.tl = pointAt(q, a0, b1);
-        p.tr = pointAt(q, a1, b1);
+        p.bl = quadPoint(q, a0, b0, oneColour);
+        p.br = quadPoint(q, a1, b0, oneColour);
+        p.tl = quadPoint(q, a0, b1, oneColour);
+        p.tr = quadPoint(q, a1, b1, oneColour);
         out.push_back(p);
     };
     band(0, 0, 1, t0);

@@ -10,6 +10,12 @@
 
 namespace kelp {
 
+/// The point at (s, t) of a quad, s from left to right and t from bottom to
+/// top, its colour and texture coordinates interpolated too; on the
+/// parallelogram a transformed sprite is, this is exact. `oneColour`: all four
+/// corners have the same colour (then it is copied, not mixed).
+V3F_C4B_T2F quadPoint(const V3F_C4B_T2F_Quad& q, float s, float t, bool oneColour);
+
 /// Appends to `out` the parts of the upright quad `q` (own coordinates, bl to
 /// tr at its corners) that lie outside `hole`: `q` itself when the two do not
 /// meet or the hole has no size, nothing when the hole holds it whole, else up

@@ -1,5 +1,7 @@
 #include "kelp/scene/Sprite.h"
 
+#include "kelp/scene/CoveredRect.h"
+
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
 #include "kelp/textures/Image.h"
@@ -329,33 +331,6 @@ void Sprite::setGrid(int columns, int rows) {
         gridRow_ = {};
     }
 }
-
-namespace {
-// The point at (s, t) of a quad, s from left to right and t from bottom to
-// top; on the parallelogram a transformed sprite is, this is exact.
-V3F_C4B_T2F quadPoint(const V3F_C4B_T2F_Quad& q, float s, float t, bool oneColour) {
-    const float wbl = (1 - s) * (1 - t), wbr = s * (1 - t), wtl = (1 - s) * t, wtr = s * t;
-    auto mix = [&](float bl, float br, float tl, float tr) { return wbl * bl + wbr * br + wtl * tl + wtr * tr; };
-    V3F_C4B_T2F v;
-    v.vertices = Vec3(mix(q.bl.vertices.x, q.br.vertices.x, q.tl.vertices.x, q.tr.vertices.x),
-                      mix(q.bl.vertices.y, q.br.vertices.y, q.tl.vertices.y, q.tr.vertices.y),
-                      mix(q.bl.vertices.z, q.br.vertices.z, q.tl.vertices.z, q.tr.vertices.z));
-    v.texCoords = Tex2F{mix(q.bl.texCoords.u, q.br.texCoords.u, q.tl.texCoords.u, q.tr.texCoords.u),
-                        mix(q.bl.texCoords.v, q.br.texCoords.v, q.tl.texCoords.v, q.tr.texCoords.v)};
-    if (oneColour) {
-        v.colors = q.bl.colors;
-    } else {
-        auto byte = [&](uint8_t bl, uint8_t br, uint8_t tl, uint8_t tr) {
-            return static_cast<uint8_t>(std::clamp(mix(bl, br, tl, tr) + 0.5f, 0.0f, 255.0f));
-        };
-        v.colors = Color4B(byte(q.bl.colors.r, q.br.colors.r, q.tl.colors.r, q.tr.colors.r),
-                           byte(q.bl.colors.g, q.br.colors.g, q.tl.colors.g, q.tr.colors.g),
-                           byte(q.bl.colors.b, q.br.colors.b, q.tl.colors.b, q.tr.colors.b),
-                           byte(q.bl.colors.a, q.br.colors.a, q.tl.colors.a, q.tr.colors.a));
-    }
-    return v;
-}
-} // namespace
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint32_t flags) {
     (void)flags;
