@@ -16,6 +16,7 @@
 #include "kelp/base/Log.h"
 #include "kelp/demo/DemoScene.h"
 #include "kelp/effects/ArmatureDataManager.h"
+#include "kelp/platform/FrameLoop.h"
 #include "kelp/scene/Scene.h"
 
 #include <cerrno>
@@ -230,9 +231,12 @@ bool AppDelegate::launchGame() {
 void AppDelegate::applicationDidEnterBackground() {
     ExitHooks::runAll();
     // A window that merely stops looks broken: the notice goes up and is
-    // drawn once before the loop stops drawing.
-    PausedLayer::show();
-    drawStillFrame();
+    // drawn once before the loop stops drawing. Behind the page's own notice
+    // (the rotate hint) none is needed, and turning the phone goes on at once.
+    if (!kelp::platform::pageCoversGame()) {
+        PausedLayer::show();
+        drawStillFrame();
+    }
     kelp::Director::getInstance()->stopAnimation();
     kelp::AudioEngine& audio = kelp::AudioEngine::getInstance();
     if (Config::isMusicOn() && audio.isBackgroundMusicPlaying()) audio.pauseBackgroundMusic();

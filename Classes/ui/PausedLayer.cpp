@@ -8,6 +8,8 @@
 #include "kelp/input/KeyCode.h"
 #include "kelp/scene/Scene.h"
 #include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
+#include "kelp/ui/Label.h"
 
 #include <algorithm>
 
@@ -53,14 +55,20 @@ bool PausedLayer::init() {
 
     content = kelp::Node::create();
     addChild(content);
-    if (kelp::Sprite* banner = kelp::Sprite::createWithSpriteFrameName("paused.png")) {
-        banner->setPosition(0, 30);
-        content->addChild(banner);
-    }
-    if (kelp::Sprite* hint = kelp::Sprite::createWithSpriteFrameName("goon.png")) {
-        hint->setPosition(0, -60);
-        content->addChild(hint);
-    }
+    // Before the loading steps have put the art in place (the logo screen),
+    // the same words in the system font.
+    auto piece = [this](const char* frame, const char* words, float size, float y) {
+        kelp::Node* n = nullptr;
+        if (kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame))
+            n = kelp::Sprite::createWithSpriteFrameName(frame);
+        else
+            n = kelp::Label::createWithSystemFont(words, "DroidSansFallback", size);
+        if (!n) return;
+        n->setPosition(0, y);
+        content->addChild(n);
+    };
+    piece("paused.png", "PAUSED", 56, 30);
+    piece("goon.png", "Tap to go on", 28, -60);
     place();
     return true;
 }

@@ -18,6 +18,11 @@ void prepareRun(GLContextAttrs& attrs);
 /// one (a desktop window does; the page sizes a browser's canvas).
 bool keepsWindowPlacement();
 
+/// Whether the page covers the game with a notice of its own while the game
+/// is in its background (the browser's rotate hint on a phone held upright),
+/// so the game needs none; the desktop: never.
+bool pageCoversGame();
+
 /// Drives Application::runFrame() until it reports Done, then returns
 /// Application::finishRun(). The desktop loops here, paced by the director's
 /// animation interval; the browser hands the frames to the page's per-frame

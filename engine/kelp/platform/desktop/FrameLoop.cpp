@@ -11,6 +11,8 @@ void prepareRun(GLContextAttrs&) {}
 
 bool keepsWindowPlacement() { return true; }
 
+bool pageCoversGame() { return false; }
+
 int runFrameLoop(Application& app) {
     using Clock = std::chrono::steady_clock;
     while (true) {

@@ -14,6 +14,8 @@ namespace kelp::platform {
 
 namespace {
 Application* g_app = nullptr;
+// The page's rotate hint stands over the game (kelp_page_set_paused).
+bool g_pageCovers = false;
 
 void persistSaves() {
     EM_ASM({
@@ -60,6 +62,7 @@ EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent*, void*) {
 extern "C" EMSCRIPTEN_KEEPALIVE void kelp_page_set_paused(int paused) {
     GLView* view = g_app ? g_app->getGLView() : nullptr;
     if (!view) return;
+    g_pageCovers = paused != 0;
     // As a phone's own background and foreground events do.
     SDL_Event e{};
     e.type = paused ? SDL_APP_WILLENTERBACKGROUND : SDL_APP_DIDENTERFOREGROUND;
@@ -79,6 +82,8 @@ void prepareRun(GLContextAttrs& attrs) {
 }
 
 bool keepsWindowPlacement() { return false; }
+
+bool pageCoversGame() { return g_pageCovers; }
 
 int runFrameLoop(Application& app) {
     g_app = &app;
