@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 
 const std::string kAppId = "io.github.deepshot.deepshot";
 
-RunResult runShell(const std::string& cmd) {
-    RunResult r;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 bool haveTool(const std::string& name) { return runShell("command -v " + name + " >/dev/null 2>&1").exitCode == 0; }
 
 std::string slurp(const fs::path& p) {

@@ -9,11 +9,9 @@ struct RunResult {
     std::string out;
 };
 
-/// `env` holds assignments for the run ("SDL_VIDEODRIVER=offscreen ..."),
-/// put ahead of the program as a shell line would.
-inline RunResult runGame(const std::string& args, const std::string& env = "") {
+/// Runs a shell command line and collects its stdout and exit status.
+inline RunResult runShell(const std::string& cmd) {
     RunResult r;
-    const std::string cmd = env + (env.empty() ? "" : " ") + std::string(DEEPSHOT_BINARY_DIR) + "/deepshot " + args;
     FILE* pipe = ::popen(cmd.c_str(), "r");
     if (!pipe) return r;
     char buffer[4096];
@@ -22,4 +20,10 @@ inline RunResult runGame(const std::string& args, const std::string& env = "") {
     const int status = ::pclose(pipe);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+/// `env` holds assignments for the run ("SDL_VIDEODRIVER=offscreen ..."),
+/// put ahead of the program as a shell line would.
+inline RunResult runGame(const std::string& args, const std::string& env = "") {
+    return runShell(env + (env.empty() ? "" : " ") + std::string(DEEPSHOT_BINARY_DIR) + "/deepshot " + args);
 }
