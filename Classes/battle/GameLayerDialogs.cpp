@@ -48,6 +48,13 @@ bool GameLayer::openGuide(bool modal, const kelp::Rect& focus, int stringId, boo
     GuideLayer* guide =
         GuideLayer::create(modal, focus, stringId > 0 ? LoadString(stringId) : "", false, okButton, guideKey, this);
     if (!guide) return false;
+    // The upgrade button moves when the window changes shape: its spotlight with it.
+    if (focus == leftEdgeSpotlight()) {
+        guide->setFocusSource([fallback = focus] {
+            const GameLayer* layer = getInstance();
+            return layer ? layer->leftEdgeSpotlight() : fallback;
+        });
+    }
     scene->addChild(guide, popupZOrder(), TAG_GUIDE);
     return true;
 }

@@ -7,6 +7,8 @@
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
 #include "kelp/scene/ClippingNode.h"
 #include "kelp/scene/DrawNode.h"
 #include "kelp/scene/Scale9Sprite.h"
@@ -71,13 +73,26 @@ float AwardTakeNode::scrollSeconds(int characters) {
     return static_cast<float>(static_cast<int>(scrollDistance(characters)) / kTickerSpeed);
 }
 
+namespace {
+
+/// The line's height in the window: hung from the top edge just under the
+/// stage plate (and the boss's countdown), whatever the window's height:
+/// higher up, its line ran through the stage number and over the stage bar.
+float tickerLineY() {
+    return kelp::Director::getInstance()->getVisibleSize().height - kTickerBelowTop - kTickerGap -
+           kTickerWindowHeight / 2;
+}
+
+} // namespace
+
+void AwardTakeNode::place() {
+    const float lineY = tickerLineY();
+    const float W = kelp::Director::getInstance()->getVisibleSize().width;
+    if (window) window->setPosition(W / 2 - kTickerWindowWidth / 2, lineY - kTickerLineY);
+    if (background) background->setPosition(W / 2, lineY);
+}
+
 void AwardTakeNode::AwardTakeNodeInit(kelp::Node* parent) {
-    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
-    const float W = win.width;
-    // Hung from the top edge just under the stage plate, whatever the
-    // window's height: higher up, its line ran through the stage number and
-    // over the stage bar.
-    const float lineY = win.height - kTickerBelowTop - kTickerGap - kTickerWindowHeight / 2;
     const int prefix = kelp::Random::randomInt(1, 6);
     const int number = kelp::Random::randomInt(1, 9999);
     message = makeMessage(prefix, number);
@@ -98,16 +113,21 @@ void AwardTakeNode::AwardTakeNodeInit(kelp::Node* parent) {
     stencil->drawPolygon(corners, 4, kelp::Color4F(1, 1, 1, 1), 2, kelp::Color4F(1, 1, 1, 1));
     window = kelp::ClippingNode::create(stencil);
     window->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-    window->setPosition(W / 2 - 100, lineY - kTickerLineY);
     window->addChild(label.get());
     parent->addChild(window.get(), kTickerWindowZ);
 
     background = kelp::Scale9Sprite::createWithSpriteFrameName("kefuBg.png");
     if (background) {
         background->setPreferredSize(kelp::Size(kTickerWindowWidth, kTickerWindowHeight));
-        background->setPosition(W / 2, lineY);
         parent->addChild(background.get(), kTickerPlateZ);
     }
+    place();
+    // It keeps to the top edge when the window changes shape; the listener
+    // goes with the window node.
+    window->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        kelp::EventListenerCustom::create(kelp::Director::EVENT_VISIBLE_SIZE_CHANGED,
+                                          [this](kelp::EventCustom*) { place(); }),
+        window.get());
 
     const int characters = GetUtf8Length(message.c_str());
     label->runAction(kelp::Sequence::create(

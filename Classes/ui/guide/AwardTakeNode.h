@@ -7,6 +7,7 @@
 // The node itself is never in the scene: it builds the window and its plate
 // on the parent it is given and holds them until the end. At most one ticker
 // lives (getInstance()); a ticker whose parent went away counts as ended.
+// It keeps its place under the top edge when the window changes shape.
 #include "kelp/base/Ref.h"
 #include "kelp/scene/Node.h"
 
@@ -45,6 +46,8 @@ public:
 protected:
     AwardTakeNode() = default;
     ~AwardTakeNode() override;
+    /// Window and plate under the top edge of the window as it is now.
+    void place();
 
     kelp::RefPtr<kelp::Label> label;
     kelp::RefPtr<kelp::ClippingNode> window;

@@ -36,6 +36,8 @@ constexpr float kGuideBubbleTopGap = 50.0f; // the counters' strip at the top
 // bubble spans 329 to 702 and 207 to 391), off its edge; room is kept to 787.
 const kelp::Vec2 kGuideMascotAt(600, 153);
 constexpr float kGuideGroupRight = 787.0f;
+constexpr float kGuideGroupBottom = 101.0f; // the mascot's lowest point
+constexpr float kGuideBottomGap = 4.0f;
 // The bubble's text: dark blue on the white bubble (the light blue it had read
 // poorly), drawn above the pointing hand.
 const kelp::Color3B kGuideTextColour(22, 74, 122);
@@ -102,12 +104,35 @@ bool GuideLayer::init(bool modal, const kelp::Rect& rect, const std::string& bub
     designCoords = designCoordinates;
     contentNode = kelp::Node::create();
     addChild(contentNode, 1);
-    if (designCoordinates) {
-        const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
-        contentNode->setPosition(win.width - kGuideDesignWidth, win.height - kGuideDesignHeight);
-    }
+    placeContentNode();
     initUI(focusRect, text);
+    // Laid out at once for the new window, and again in the next frame, when
+    // the screens beneath have followed it too (the spotlight's control may
+    // have moved).
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        kelp::EventListenerCustom::create(kelp::Director::EVENT_VISIBLE_SIZE_CHANGED,
+                                          [this](kelp::EventCustom*) {
+                                              relayout();
+                                              scheduleOnce([this](float) { relayout(); }, 0.0f, "GuideLayer.relayout");
+                                          }),
+        this);
     return true;
+}
+
+void GuideLayer::placeContentNode() {
+    if (!designCoords) return;
+    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+    contentNode->setPosition(win.width - kGuideDesignWidth, win.height - kGuideDesignHeight);
+}
+
+void GuideLayer::relayout() {
+    if (!contentNode) return;
+    if (focusSource) focusRect = focusSource();
+    contentNode->removeAllChildren();
+    bubbleNode = nullptr;
+    hand = nullptr;
+    placeContentNode();
+    initUI(focusRect, text);
 }
 
 GuideLayer::~GuideLayer() {
@@ -124,6 +149,9 @@ kelp::Vec2 GuideLayer::bubbleOffset(const kelp::Rect& spot, bool designCoordinat
     // wide window, under the counters at the top.
     if (!designCoordinates)
         at.y = std::min((win.height - kGuideDesignHeight) / 2, win.height - kGuideBubbleTopGap - 391);
+    // A screen's step follows the top edge: in a window lower than the
+    // design the mascot under the bubble would fall past the bottom.
+    if (designCoordinates) at.y = std::max(at.y, kGuideDesignHeight - win.height + kGuideBottomGap - kGuideGroupBottom);
     if (!guideHasSpotlight(spot)) return at;
     // Never over the spotlight: slide right of it while there is room.
     const kelp::Rect bubble(329 + at.x, 207 + at.y, 373, 184);

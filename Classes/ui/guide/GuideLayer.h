@@ -22,6 +22,10 @@
 //     (and closes the step at once when guideKey is 10000, 10002 or 102);
 //     every other touch is blocked.
 //
+// When the window changes shape the step lays itself out again (dimming,
+// spotlight, hand, bubble); a step whose control moves with the layout is
+// given a focus source that says where the control is now.
+//
 // Process-wide: the current guide (created last, cleared by close or when it
 // is destroyed) and isInGuiding() (true while any guide layer exists). The
 // frames of "Images/Game/Guide.plist" are in the frame cache while one does.
@@ -29,6 +33,7 @@
 #include "kelp/math/Geometry.h"
 #include "kelp/scene/Layer.h"
 
+#include <functional>
 #include <string>
 
 namespace kelp {
@@ -93,6 +98,15 @@ public:
     static kelp::Vec2 bubbleOffset(const kelp::Rect& spot, bool designCoordinates, const kelp::Size& win,
                                    float clearance = 0.0f);
 
+    /// Where the spotlight belongs now, asked again whenever the window
+    /// changes shape (in the step's own coordinates, as `focusRect`). The
+    /// layout of the screen it points into may follow the window after the
+    /// step hears of it, so the step asks again in the next frame.
+    using FocusSource = std::function<kelp::Rect()>;
+    void setFocusSource(FocusSource source) { focusSource = std::move(source); }
+    /// Lays the step out for the window as it is now.
+    void relayout();
+
     bool isModalGuide() const { return isModal; }
     const kelp::Rect& getFocusRect() const { return focusRect; }
     bool hasOk() const { return hasOkButton; }
@@ -111,6 +125,7 @@ public:
 protected:
     GuideLayer() = default;
     void initUI(const kelp::Rect& rect, const std::string& text);
+    void placeContentNode();
 
     kelp::Node* contentNode = nullptr;
     kelp::Node* bubbleNode = nullptr;
@@ -122,4 +137,5 @@ protected:
     std::string text;
     BattleUi* battleUi = nullptr;
     kelp::Sprite* hand = nullptr;
+    FocusSource focusSource;
 };

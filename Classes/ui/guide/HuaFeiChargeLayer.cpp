@@ -10,6 +10,8 @@
 
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
 #include "kelp/scene/Layer.h"
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/scene/Sprite.h"
@@ -27,6 +29,9 @@ constexpr int kChargeFieldZ = 4;
 constexpr float kCaretPeriod = 1.0f;
 constexpr float kCaretGap = 2.0f;
 constexpr int kChargeNoteZ = 4;
+constexpr float kChargeDesignWidth = 960.0f;
+constexpr float kChargeDesignHeight = 540.0f;
+constexpr float kFieldY = 250.0f; ///< the phone field's centre on the design
 
 void playChargeClick() { SoundManager::sharedSoundManager()->playEffect(kChargeClickSound, false); }
 
@@ -49,24 +54,45 @@ bool HuaFeiChargeLayer::init() {
     return true;
 }
 
+void HuaFeiChargeLayer::placeDialog() {
+    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+    // In the middle of the window, as the gift dialogs are (at the top of a
+    // tall window it looked left behind); a window lower than the design
+    // (wider than 16:9) shrinks it to fit, or the exchange button and the
+    // note fall off the bottom. An open keyboard keeps the dialog lifted by
+    // as much as before.
+    const float scale = std::min(1.0f, win.height / kChargeDesignHeight);
+    if (dim) {
+        dim->changeWidthAndHeight(win.width, 2 * win.height);
+        dim->setPosition(0, -win.height + keyboardShift);
+    }
+    if (!contentNode) return;
+    contentNode->setScale(scale);
+    contentNode->setPosition((win.width - kChargeDesignWidth * scale) / 2,
+                             (win.height - kChargeDesignHeight * scale) / 2 + keyboardShift);
+    if (phoneField) {
+        phoneField->setScale(scale);
+        phoneField->setPosition(contentNode->getPosition() + kelp::Vec2(kChargeDesignWidth / 2, kFieldY) * scale);
+    }
+    if (caret) caret->setScale(scale);
+}
+
 void HuaFeiChargeLayer::initUI() {
     const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
-    const float W = win.width;
-    // Under the window's top edge as a full-screen dialog; a window lower
-    // than the design (wider than 16:9) shrinks it to fit, centred, or the
-    // exchange button and the note fall off the bottom.
-    const float scale = std::min(1.0f, win.height / 540.0f);
+    const float W = kChargeDesignWidth;
     // The battle beneath takes no touch while the dialog shows: dim it as
     // every other dialog does (deep enough to stay under the window when
     // the keyboard moves the dialog up).
-    if (kelp::LayerColor* dim = kelp::LayerColor::create(kelp::Color4B(0, 0, 0, 150), win.width, 2 * win.height)) {
-        dim->setPosition(0, -win.height);
-        addChild(dim, -1);
-    }
+    dim = kelp::LayerColor::create(kelp::Color4B(0, 0, 0, 150), win.width, 2 * win.height);
+    if (dim) addChild(dim, -1);
     contentNode = kelp::Node::create();
-    contentNode->setScale(scale);
-    contentNode->setPosition((win.width - 960 * scale) / 2, win.height - 540 * scale);
     addChild(contentNode, 1);
+    placeDialog();
+    // It follows the window when it changes shape, as every dialog does.
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        kelp::EventListenerCustom::create(kelp::Director::EVENT_VISIBLE_SIZE_CHANGED,
+                                          [this](kelp::EventCustom*) { placeDialog(); }),
+        this);
 
     auto plate = [this, W](const char* frame, float w, float h, float y) {
         if (kelp::Scale9Sprite* s = kelp::Scale9Sprite::createWithSpriteFrameName(frame)) {
@@ -117,7 +143,7 @@ void HuaFeiChargeLayer::initUI() {
         contentNode->addChild(selMarker, 3);
     }
 
-    plate("change_bg.png", 316, 42, 250);
+    plate("change_bg.png", 316, 42, kFieldY);
     phoneField = kelp::TextFieldTTF::textFieldWithPlaceHolder(LoadString(297), kelp::Size(409, 53),
                                                               kelp::TextHAlignment::CENTER, "Arial", 20);
     if (phoneField) {
@@ -125,17 +151,15 @@ void HuaFeiChargeLayer::initUI() {
         phoneField->setDelegate(this);
         phoneField->setColorSpaceHolder(kelp::Color3B(150, 170, 190));
         phoneField->setTextColor(kelp::Color4B(40, 60, 90, 255));
-        phoneField->setScale(scale);
-        phoneField->setPosition(contentNode->getPosition() + kelp::Vec2(W / 2, 250) * scale);
         addChild(phoneField, kChargeFieldZ);
         setTrackNode(phoneField);
         caret = kelp::Label::createWithSystemFont("|", "Arial", 24);
         if (caret) {
             caret->setColor(kelp::Color3B(40, 60, 90));
-            caret->setScale(scale);
             caret->setVisible(false);
             addChild(caret, kChargeFieldZ + 1);
         }
+        placeDialog();
         schedule([this](float dt) { placeCaret(dt); }, "caret");
     }
 
@@ -207,5 +231,5 @@ void HuaFeiChargeLayer::close(kelp::Ref* /*sender*/) {
 
 void HuaFeiChargeLayer::onSelBg1(kelp::Ref* /*sender*/) {
     playChargeClick();
-    if (selMarker) selMarker->setPosition(kelp::Director::getInstance()->getVisibleSize().width / 2 - 110, 306);
+    if (selMarker) selMarker->setPosition(kChargeDesignWidth / 2 - 110, 306);
 }

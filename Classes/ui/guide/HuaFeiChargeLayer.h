@@ -7,13 +7,15 @@
 // dialog is open. It is never logged, stored or sent. The field takes digits
 // only, at most 11. A tap on the field opens the keyboard, a tap elsewhere
 // closes it (KeyboardNotificationLayer); on a phone the dialog moves up when
-// the keyboard would cover the field.
+// the keyboard would cover the field. It follows the window when that
+// changes shape.
 #include "ui/guide/KeyboardNotificationLayer.h"
 
 #include "kelp/ui/TextFieldTTF.h"
 
 namespace kelp {
 class Label;
+class LayerColor;
 class Sprite;
 class MenuItem;
 } // namespace kelp
@@ -50,10 +52,13 @@ public:
 protected:
     HuaFeiChargeLayer() = default;
     void initUI();
+    /// Scale and place for the window as it is now.
+    void placeDialog();
     /// One frame of the caret: beside the text, blinking while focused.
     void placeCaret(float dt);
 
     kelp::Node* contentNode = nullptr;
+    kelp::LayerColor* dim = nullptr;
     kelp::Sprite* selMarker = nullptr;
     kelp::TextFieldTTF* phoneField = nullptr;
     kelp::Label* balanceLabel = nullptr;

@@ -282,13 +282,21 @@ void UpgradeLayer::showGuide(float /*dt*/) {
     // The step's spotlight goes where the control is drawn: the content may
     // be shrunk to fit a wide window, the step is laid out on the unshrunk
     // design frame of a full-screen dialog.
-    auto spotlight = [this](const kelp::Vec2& at, int stringId, int key) {
-        if (!battleUi) return;
+    // The content follows the window when it changes shape: so does the spot.
+    auto spotFor = [content = kelp::RefPtr<kelp::Node>(contentNode)](const kelp::Vec2& at) {
         const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
         const kelp::Vec2 centre =
-            contentNode->convertToWorldSpace(at) - kelp::Vec2(win.width - 960.0f, win.height - 540.0f);
-        const float scale = contentNode->getScale();
-        battleUi->ShowScreenGuide(centre, kelp::Size(kSpotBox.width * scale, kSpotBox.height * scale), stringId, key);
+            content->convertToWorldSpace(at) - kelp::Vec2(win.width - 960.0f, win.height - 540.0f);
+        const float scale = content->getScale();
+        return kelp::Rect(centre.x, centre.y, kSpotBox.width * scale, kSpotBox.height * scale);
+    };
+    auto spotlight = [this, spotFor](const kelp::Vec2& at, int stringId, int key) {
+        if (!battleUi) return;
+        const kelp::Rect spot = spotFor(at);
+        GuideLayer* before = GuideLayer::getCurrent();
+        battleUi->ShowScreenGuide(spot.origin, spot.size, stringId, key);
+        GuideLayer* step = GuideLayer::getCurrent();
+        if (step && step != before) step->setFocusSource([spotFor, at] { return spotFor(at); });
     };
     auto hideLaterTabs = [this] {
         rowparts::showIf(tabButtons[kAssistTab], false);

@@ -1,0 +1,237 @@
+// A window that changes shape while a tutorial step or the phone-credit
+// dialog is open lays it out again: the step (its bubble, OK button, hand
+// and spotlight) and the dialog end where they would be had they opened in
+// the new shape, inside the window, and a spotlight keeps to the control it
+// points at when the layout moves that control.
+#include "support/HudTestSupport.h"
+#include "support/LayoutCheck.h"
+#include "support/WindowShapes.h"
+
+#include "ui/guide/AwardTakeNode.h"
+#include "ui/guide/GuideLayer.h"
+#include "ui/guide/HuaFeiChargeLayer.h"
+#include "ui/upgrade/UpgradeLayer.h"
+
+#include "kelp/scene/Layer.h"
+#include "kelp/scene/NodeBounds.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace hudtest {
+namespace popupresize {
+
+using Shape = testsupport::WindowShape;
+using testsupport::describe;
+using testsupport::kWindowShapes;
+
+struct Placed {
+    std::string what;
+    kelp::Rect box;
+};
+
+/// Where the upgrade screen's first step points (the main cannon's buy button).
+const kelp::Vec2 kScreenStepControl(364, 450);
+
+class PopupResizeTest : public HudTest, public ::testing::WithParamInterface<Shape> {
+protected:
+    struct Popup {
+        const char* name;
+        /// Opens it over a fresh battle and returns it.
+        std::function<kelp::Node*(PopupResizeTest&)> open;
+    };
+
+    static const std::vector<Popup>& popups() {
+        static const std::vector<Popup> all = {
+            {"the upgrade button's step",
+             [](PopupResizeTest& t) -> kelp::Node* {
+                 t.layer_->ShowRightLeftBtn();
+                 t.layer_->openGuide(true, t.layer_->leftEdgeSpotlight(), 267);
+                 return t.guideShown();
+             }},
+            {"a hint without a spotlight",
+             [](PopupResizeTest& t) -> kelp::Node* {
+                 t.layer_->openGuide(false, kelp::Rect(), 272);
+                 return t.guideShown();
+             }},
+            {"a note with its OK button",
+             [](PopupResizeTest& t) -> kelp::Node* {
+                 t.layer_->openGuide(true, kelp::Rect(), 273, true);
+                 return t.guideShown();
+             }},
+            {"the first shot's step",
+             [](PopupResizeTest& t) -> kelp::Node* {
+                 t.layer_->openGuide(true, kelp::Rect(300.0f, 200.0f, 150.0f, 150.0f), 266);
+                 return t.guideShown();
+             }},
+            {"the upgrade screen's step",
+             [](PopupResizeTest& t) -> kelp::Node* {
+                 GameData::sharedGameData()->SetGuideId(2);
+                 t.layer_->ShowUpgradeLayer(nullptr);
+                 t.frame(); // the screen raises its step on its first frame
+                 return GuideLayer::getCurrent();
+             }},
+            {"the phone-credit dialog",
+             [](PopupResizeTest& t) -> kelp::Node* {
+                 HuaFeiChargeLayer* d = HuaFeiChargeLayer::create();
+                 if (d) t.scene_->addChild(d, 10, GameLayer::TAG_CHARGE);
+                 return d;
+             }},
+        };
+        return all;
+    }
+
+    void battleAt(const Shape& shape) {
+        kelp::Director::getInstance()->setFrameSize(shape.width, shape.height);
+        pastTutorial();
+        ASSERT_NE(quietBattle(), nullptr);
+        frame();
+    }
+
+    static const Shape& startShape(const Shape& to) {
+        return std::string(to.name) == "16:9" ? kWindowShapes[0] : kWindowShapes[1];
+    }
+
+    /// What the pop-up draws, in order, with its boxes; the rings pulse
+    /// (their boxes change with time), so nodes that run an action count by
+    /// their centre alone.
+    static std::vector<Placed> layoutOf(kelp::Node* popup) {
+        std::vector<Placed> out;
+        testsupport::walkVisible(popup, [&](kelp::Node* n) {
+            if (n->getContentSize().width <= 0 || n->getContentSize().height <= 0) return;
+            if (dynamic_cast<kelp::Menu*>(n)) return;
+            if (dynamic_cast<kelp::Layer*>(n) && !dynamic_cast<kelp::LayerColor*>(n)) return;
+            std::string what = typeid(*n).name();
+            if (auto* l = dynamic_cast<kelp::Label*>(n)) what += " \"" + l->getString() + "\"";
+            kelp::Rect box = kelp::worldBoundingBox(*n);
+            if (n->getNumberOfRunningActions() > 0) box = kelp::Rect(box.getMidX(), box.getMidY(), 0, 0);
+            out.push_back({what, box});
+        });
+        return out;
+    }
+
+    /// The pop-up's own pieces that must lie in the window: the bubble and
+    /// its OK button, the hand, the dialog's controls and field.
+    static std::vector<Placed> mustBeOnScreen(kelp::Node* popup) {
+        std::vector<Placed> out;
+        if (auto* g = dynamic_cast<GuideLayer*>(popup)) {
+            if (g->getBubbleNode() && !g->getText().empty())
+                out.push_back({"the bubble", kelp::visibleSubtreeBox(*g->getBubbleNode())});
+            if (g->getHand()) out.push_back({"the hand", kelp::worldBoundingBox(*g->getHand())});
+            if (g->getFocusRect().size.width > 0) {
+                const kelp::Vec2 c = g->getSpotlightCentre();
+                out.push_back({"the spotlight's centre", kelp::Rect(c.x, c.y, 0, 0)});
+            }
+        }
+        if (auto* d = dynamic_cast<HuaFeiChargeLayer*>(popup)) {
+            for (const kelp::Node* n : {static_cast<const kelp::Node*>(d->getExchangeButton()),
+                                        static_cast<const kelp::Node*>(d->getCloseButton()),
+                                        static_cast<const kelp::Node*>(d->getOptionButton())})
+                out.push_back({"a button", kelp::worldBoundingBox(*n)});
+            out.push_back({"the phone field", d->getTrackNodeRect()});
+        }
+        return out;
+    }
+
+    static bool same(const kelp::Rect& a, const kelp::Rect& b) {
+        return std::abs(a.getMinX() - b.getMinX()) < 0.5f && std::abs(a.getMinY() - b.getMinY()) < 0.5f &&
+               std::abs(a.size.width - b.size.width) < 0.5f && std::abs(a.size.height - b.size.height) < 0.5f;
+    }
+};
+
+TEST_P(PopupResizeTest, AnOpenStepOrDialogLaysOutAsIfOpenedInTheNewShape) {
+    const Shape& to = GetParam();
+    const Shape& from = startShape(to);
+    for (const Popup& p : popups()) {
+        SCOPED_TRACE(p.name);
+        TearDown();
+        SetUp();
+        battleAt(to);
+        if (HasFatalFailure()) return;
+        kelp::Node* fresh = p.open(*this);
+        ASSERT_NE(fresh, nullptr);
+        frame();
+        const std::vector<Placed> want = layoutOf(fresh);
+
+        TearDown();
+        SetUp();
+        battleAt(from);
+        if (HasFatalFailure()) return;
+        kelp::Node* popup = p.open(*this);
+        ASSERT_NE(popup, nullptr);
+        frame();
+        kelp::Director::getInstance()->setFrameSize(to.width, to.height);
+        frame();
+        const std::vector<Placed> got = layoutOf(popup);
+        ASSERT_EQ(want.size(), got.size()) << "the resized pop-up shows other nodes";
+        int reported = 0;
+        for (size_t i = 0; i < want.size() && reported < 8; ++i) {
+            if (want[i].what == got[i].what && same(want[i].box, got[i].box)) continue;
+            ++reported;
+            ADD_FAILURE() << want[i].what << " at " << describe(want[i].box) << " opened in this shape, but "
+                          << got[i].what << " at " << describe(got[i].box) << " after the resize";
+        }
+
+        const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+        const kelp::Rect window(0, 0, win.width, win.height);
+        for (const Placed& part : mustBeOnScreen(popup)) {
+            EXPECT_TRUE(part.box.getMinX() >= -0.5f && part.box.getMinY() >= -0.5f &&
+                        part.box.getMaxX() <= window.getMaxX() + 0.5f && part.box.getMaxY() <= window.getMaxY() + 0.5f)
+                << part.what << " " << describe(part.box) << " is not inside the window " << describe(window);
+        }
+        // The spotlight is still on its control where the layout put it now.
+        if (auto* g = dynamic_cast<GuideLayer*>(popup)) {
+            if (std::string(p.name) == "the upgrade button's step") {
+                EXPECT_EQ(g->getFocusRect(), layer_->leftEdgeSpotlight());
+            }
+            if (std::string(p.name) == "the upgrade screen's step") {
+                UpgradeLayer* screen = UpgradeLayer::getInstance();
+                ASSERT_NE(screen, nullptr);
+                const kelp::Vec2 control = screen->getContentNode()->convertToWorldSpace(kScreenStepControl);
+                EXPECT_NEAR(g->getSpotlightCentre().x, control.x, 0.5f);
+                EXPECT_NEAR(g->getSpotlightCentre().y, control.y, 0.5f);
+            }
+        }
+    }
+}
+
+TEST_P(PopupResizeTest, ThePrizeTickerKeepsUnderTheTopAndClearOfTheBossCountdown) {
+    const Shape& to = GetParam();
+    for (const Shape* start : {&to, &startShape(to)}) {
+        SCOPED_TRACE(start == &to ? "opened in this shape" : "after a resize");
+        TearDown();
+        SetUp();
+        battleAt(*start);
+        if (HasFatalFailure()) return;
+        ASSERT_NE(AwardTakeNode::create(layer_), nullptr);
+        layer_->createBoss(22, 51);
+        kelp::Director::getInstance()->setFrameSize(to.width, to.height);
+        frame();
+        AwardTakeNode* ticker = AwardTakeNode::getInstance();
+        ASSERT_NE(ticker, nullptr);
+        ASSERT_NE(ticker->getBackground(), nullptr);
+        const kelp::Rect plate = kelp::worldBoundingBox(*ticker->getBackground());
+        const float top = kelp::Director::getInstance()->getVisibleSize().height;
+        EXPECT_NEAR(plate.getMaxY(), top - 114.0f, 0.5f) << describe(plate) << ": not under the stage plate";
+        auto* boss = static_cast<Boss13*>(fields().boss);
+        ASSERT_NE(boss, nullptr);
+        for (const kelp::Node* n : {static_cast<const kelp::Node*>(boss->getCountdownLabel()),
+                                    static_cast<const kelp::Node*>(boss->getHpBarBg())}) {
+            ASSERT_NE(n, nullptr);
+            const kelp::Rect box = kelp::worldBoundingBox(*n);
+            EXPECT_FALSE(testsupport::overlap(plate, box)) << describe(plate) << " overlaps " << describe(box);
+        }
+        ticker->ShowEnd();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowShapes, PopupResizeTest, ::testing::ValuesIn(testsupport::kWindowShapes),
+                         [](const auto& info) { return testsupport::shapeTestName(info.param); });
+
+} // namespace popupresize
+} // namespace hudtest
