@@ -16,6 +16,15 @@
 #include "kelp/ui/Menu.h"
 
 namespace {
+// The name on its ribbon, the two effects under it up to the button, the
+// level on the picture's foot (as the main cannon's with its x10 / x100
+// out): on the ribbon's end it ran into the name. The button says what it
+// does under its crystal price, as every other row's does.
+const kelp::Vec2 kLevelAt(8, 10);
+constexpr float kLevelWidth = 68.0f;
+constexpr float kEffectWidth = 170.0f;
+const kelp::Vec2 kCaptionAt(332, 34);
+
 /// The god's description format `n` (1: the bonus, 2: the attack).
 std::string godText(int god, int n, float value) {
     return formatText(LoadString(n == 1 ? 42 + 2 * god : 43 + 2 * god), static_cast<double>(value));
@@ -49,11 +58,11 @@ bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
     info = rowInfo;
     if (!info || !kelp::Node::init()) return false;
     rowparts::addRowFrame(this, info->iconFrame, info->name);
-    skillLabel = rowparts::addText(this, info->skillText, 14, kelp::Vec2(89, 25), 2, kelp::Vec2(0, 0));
-    attackLabel = rowparts::addText(this, info->attackText, 14, kelp::Vec2(89, 6), 2, kelp::Vec2(0, 0));
+    skillLabel = rowparts::addText(this, "", 14, kelp::Vec2(89, 25), 2, kelp::Vec2(0, 0));
+    attackLabel = rowparts::addText(this, "", 14, kelp::Vec2(89, 6), 2, kelp::Vec2(0, 0));
     rowparts::setDescColour(skillLabel);
     rowparts::setDescColour(attackLabel);
-    levelLabel = rowparts::addLevel(this, info->level, kelp::Vec2(200, 48));
+    levelLabel = rowparts::addLevel(this, info->level, kLevelAt);
     if (VoButton* button = VoButton::create(isUpgradable() ? rowparts::kBuyImage : rowparts::kDearImage,
                                             [this](kelp::Ref* s) { Click(s); })) {
         button->setPosition(rowparts::kButtonAt);
@@ -65,6 +74,9 @@ bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
     }
     rowparts::addSprite(this, rowparts::kCrystalIcon, kelp::Vec2(308, 57), 0.5f, 10);
     costLabel = rowparts::addPrice(this, std::to_string(info->cost), 10);
+    captionLabel = rowparts::addText(this, "", 16, kCaptionAt, 10);
+    rowparts::setFitted(captionLabel, LoadString(277), rowparts::kButtonTextWidth);
+    updateData();
     return true;
 }
 
@@ -74,9 +86,10 @@ bool GodUpgradeInfoItem::isUpgradable() const {
 }
 
 void GodUpgradeInfoItem::updateData() {
-    if (skillLabel) skillLabel->setString(info->skillText);
-    if (attackLabel) attackLabel->setString(info->attackText);
+    rowparts::setFitted(skillLabel, info->skillText, kEffectWidth);
+    rowparts::setFitted(attackLabel, info->attackText, kEffectWidth);
     rowparts::setLevel(levelLabel, info->level);
+    rowparts::fitWidth(levelLabel, kLevelWidth, 1.0f);
     if (auto* button = dynamic_cast<VoButton*>(upgradeItem))
         button->setImage(isUpgradable() ? rowparts::kBuyImage : rowparts::kDearImage, false, kelp::Size(0, 0));
     rowparts::setPrice(costLabel, std::to_string(info->cost));

@@ -1,6 +1,7 @@
 #pragma once
 // A god tab row for one owned god: its two effects, its level and a button
-// that buys one more level for crystals (a toast at the maximum level).
+// that buys one more level for crystals, its verb under its price (a toast
+// at the maximum level).
 #include "ui/upgrade/BuyRow.h"
 #include "kelp/ui/MenuItem.h"
 
@@ -40,6 +41,10 @@ public:
 
     kelp::MenuItemSprite* getUpgradeItem() const { return upgradeItem; }
     kelp::Label* getLevelLabel() const { return levelLabel; }
+    VoLableTTF* getCaptionLabel() const { return captionLabel; }
+    VoLableTTF* getSkillLabel() const { return skillLabel; }
+    VoLableTTF* getAttackLabel() const { return attackLabel; }
+    kelp::Label* getCostLabel() const { return costLabel; }
 
 private:
     GodUpgradeInfoItem() = default;
@@ -49,4 +54,5 @@ private:
     kelp::Label* levelLabel = nullptr;
     kelp::MenuItemSprite* upgradeItem = nullptr;
     kelp::Label* costLabel = nullptr;
+    VoLableTTF* captionLabel = nullptr; ///< the button's verb
 };
