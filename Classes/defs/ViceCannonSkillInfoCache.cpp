@@ -60,7 +60,8 @@ void ViceCannonSkillInfoCache::addViceCannonSkillInfoWithFile(const char* file) 
     kelp::log("Load %d ViceCannonSkillInfoCache info", static_cast<int>(slots_.size()));
 }
 
-std::vector<ViceCannonSkillInfoItem*> ViceCannonSkillInfoCache::getViceCannonSkillInfoById(int slot) const {
+const std::vector<ViceCannonSkillInfoItem*>& ViceCannonSkillInfoCache::getViceCannonSkillInfoById(int slot) const {
+    static const std::vector<ViceCannonSkillInfoItem*> none;
     auto it = slots_.find(slot);
-    return it == slots_.end() ? std::vector<ViceCannonSkillInfoItem*>() : it->second;
+    return it == slots_.end() ? none : it->second;
 }

@@ -30,9 +30,10 @@ public:
     /// Adds the slots of a table; a slot already held keeps its first list.
     /// A slot whose value is not an array of dictionaries is rejected with a log line.
     void addViceCannonSkillInfoWithFile(const char* file);
-    /// A copy of the slot's list (the items are shared, owned by the cache);
-    /// empty for a slot that was not loaded.
-    std::vector<ViceCannonSkillInfoItem*> getViceCannonSkillInfoById(int slot) const;
+    /// The slot's list (the items are owned by the cache), valid until the
+    /// cache is destroyed or the slot loaded; empty for a slot that was not
+    /// loaded. Not a copy: the attack formulas walk it for every figure.
+    const std::vector<ViceCannonSkillInfoItem*>& getViceCannonSkillInfoById(int slot) const;
     int getSlotCount() const { return static_cast<int>(slots_.size()); }
 
 private:

@@ -105,18 +105,9 @@ BigNumInfo CannonData::getMainUpgradeBaseCost(int level) {
 BigNumInfo CannonData::getMainUpgradeCost() { return getMainUpgradeBaseCost(mainCannonLevel + 1); }
 
 const CannonData::LevelSums& CannonData::mainSums() {
-    LevelSums& m = mainLevelSums;
-    const float discount = godBonus(13);
-    if (m.first == mainCannonLevel + 1 && m.discount == discount) return m;
-    BigNumInfo sum{0.0f, 0};
-    for (int i = 0; i < 100; ++i) {
-        sum = addResult(sum, getMainUpgradeBaseCost(mainCannonLevel + i + 1));
-        if (i == 9) m.ten = sum;
-    }
-    m.hundred = sum;
-    m.first = mainCannonLevel + 1;
-    m.discount = discount;
-    return m;
+    mainLevelSums.update(mainCannonLevel + 1, godBonus(13),
+                         [this](int level) { return getMainUpgradeBaseCost(level); });
+    return mainLevelSums;
 }
 
 BigNumInfo CannonData::getMainTenUpgradeCost() { return mainSums().ten; }

@@ -204,10 +204,36 @@ private:
     /// them and the price bonus stay: the rows ask after every coin change,
     /// and each sum prices a hundred levels. The ten are the hundred's first
     /// ten terms, so one pass gives both, to the last bit as when asked apart.
+    /// The hundred prices themselves are kept too: after a purchase of n
+    /// levels only the n new ones are priced (a price takes a pass per ten
+    /// or thirty levels, so pricing all grew with the level), and the sums
+    /// are added up again in the same order, to the same bits.
     struct LevelSums {
+        static constexpr int kCount = 100;
         int first = -1;         ///< the first level summed; -1 = none kept
         float discount = -1.0f; ///< the price bonus they were worked out with
         BigNumInfo ten, hundred;
+        BigNumInfo prices[kCount]; ///< prices[i] is level first + i's
+
+        /// Brings the sums to `next`, pricing with price(level) the levels not kept.
+        template <class Price>
+        void update(int next, float bonus, Price&& price) {
+            if (first == next && discount == bonus) return;
+            int kept = 0;
+            if (first >= 0 && discount == bonus && next > first && next - first < kCount) {
+                kept = kCount - (next - first);
+                for (int i = 0; i < kept; ++i) prices[i] = prices[i + (next - first)];
+            }
+            for (int i = kept; i < kCount; ++i) prices[i] = price(next + i);
+            BigNumInfo sum{0.0f, 0};
+            for (int i = 0; i < kCount; ++i) {
+                sum = addResult(sum, prices[i]);
+                if (i == 9) ten = sum;
+            }
+            hundred = sum;
+            first = next;
+            discount = bonus;
+        }
     };
     const LevelSums& mainSums();
     const LevelSums& viceSums(int slot);

@@ -40,7 +40,7 @@ int attackMultiplier(int slot) {
     return (slot >= 1 && slot <= 10) ? kAttackMultiplier[slot - 1] : kOtherSlotAttackMultiplier;
 }
 
-std::vector<ViceCannonSkillInfoItem*> skillItems(int slot) {
+const std::vector<ViceCannonSkillInfoItem*>& skillItems(int slot) {
     return ViceCannonSkillInfoCache::sharedCache()->getViceCannonSkillInfoById(slot);
 }
 
@@ -182,21 +182,12 @@ BigNumInfo CannonData::getViceCannonCost(int slot) {
 }
 
 const CannonData::LevelSums& CannonData::viceSums(int slot) {
-    static const LevelSums none{-1, -1.0f, BigNumInfo{0.0f, 0}, BigNumInfo{0.0f, 0}};
+    static const LevelSums none{};
     if (slot < 1 || slot > 10) return none;
     LevelSums& m = viceLevelSums[slot];
     const CannonInfo* c = findCannon(slot);
     const int next = c ? c->level + 1 : 1;
-    const float discount = godBonus(13);
-    if (m.first == next && m.discount == discount) return m;
-    BigNumInfo sum{0.0f, 0};
-    for (int i = 0; i < 100; ++i) {
-        sum = addResult(sum, getViceCannonCostByLevelAndIdx(next + i, slot));
-        if (i == 9) m.ten = sum;
-    }
-    m.hundred = sum;
-    m.first = next;
-    m.discount = discount;
+    m.update(next, godBonus(13), [this, slot](int level) { return getViceCannonCostByLevelAndIdx(level, slot); });
     return m;
 }
 

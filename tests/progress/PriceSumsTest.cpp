@@ -74,6 +74,28 @@ TEST_F(PriceSumsTest, KeptSumsFollowLevelsAndTheBonus) {
     expectViceSums(3, "bonus gone, slot ");
 }
 
+// The kept prices move along with every raise: by one, by the ten and hundred
+// buttons, by almost a window, by more than one, and back from a stored level.
+TEST_F(PriceSumsTest, KeptPricesFollowEveryRaise) {
+    const int raises[] = {1, 1, 10, 100, 99, 37, 150, 1, 250, 10};
+    for (int start : {1, 288, 1315}) {
+        freshStore();
+        store().setIntegerForKey("MainCannonInfoLevel", start);
+        cd()->AddViceCannonLevel(2, start);
+        expectMainSums("stored level");
+        expectViceSums(2, "stored level, slot ");
+        for (int n : raises) {
+            cd()->addMainCannonLevel(n);
+            expectMainSums(("main raised by " + std::to_string(n)).c_str());
+            cd()->AddViceCannonLevel(2, n);
+            expectViceSums(2, ("raised by " + std::to_string(n) + ", slot ").c_str());
+        }
+        // A stored level set lower again (the balancing tools) prices afresh.
+        cd()->SetViceCannonRecord(2, start, -1);
+        expectViceSums(2, "set lower, slot ");
+    }
+}
+
 TEST_F(PriceSumsTest, NoSlotCostsNothing) {
     for (int slot : {0, 11, -1}) {
         EXPECT_TRUE(sameBits(cd()->getViceHundredCannonCost(slot), BigNumInfo{0.0f, 0})) << slot;

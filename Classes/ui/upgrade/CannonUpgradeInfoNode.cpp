@@ -93,6 +93,8 @@ void CannonUpgradeInfoNode::raiseLevels(int levels) {
     if (battleUi) battleUi->ShowMainCannonUpgradeEffect();
     info.readFigures();
     info.level = CannonData::getInstance()->getMainCannonInfo().level;
+    // Read at the new level already: the coin change that follows need not read again.
+    cachedLevel = info.level;
 }
 
 void CannonUpgradeInfoNode::ShowGuide() {

@@ -161,4 +161,6 @@ void ViceCannonUpgradeInfoNode::raiseLevels(int levels) {
     if (battleUi) battleUi->ShowViceCannonUpgradeEffectById(id);
     info->readFigures();
     info->listedLevel = info->level;
+    // Read at the new level already: the coin change that follows need not read again.
+    cachedLevel = info->level;
 }
