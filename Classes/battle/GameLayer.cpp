@@ -23,6 +23,7 @@
 #include "battle/objects/Crit.h"
 #include "battle/objects/FishGroup.h"
 #include "battle/objects/FishingNet.h"
+#include "battle/objects/SensorStep.h"
 #include "battle/objects/ViceCannon.h"
 #include "kelp/input/EventDispatcher.h"
 #include "kelp/input/EventListener.h"
@@ -326,7 +327,7 @@ void GameLayer::gameObjectsUpdate(float dt) {
     // news is handled after the step's contacts, where Box2D reported it (a
     // body's outline contact was older than its hits, so it came last).
     outline.update(world);
-    if (world) world->Step(dt, 7, 7);
+    if (world) sensorstep::step(*world, dt, 7, 7);
     processOutlineNews();
 
     // 2-3. Battle clock and the first-frame rule.
