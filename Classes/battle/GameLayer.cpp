@@ -335,9 +335,9 @@ void GameLayer::gameObjectsUpdate(float dt) {
     if (!firstFrameDone()) {
         if (GameData::sharedGameData()->getGuideId() == 0) {
             timeAwardPending() = false;
-            // A pop-up the player opened (the exit question) comes first:
-            // a modal step over it would leave nothing to answer.
-            if (battleTime > kGuideStartSeconds && isJustGameLayer()) {
+            // In the dialog line: a pop-up the player opened (the exit
+            // question) is answered first.
+            if (battleTime > kGuideStartSeconds) {
                 firstFrameDone() = true;
                 HostBridge::LogEvent("GUIDE_ID_START_SHOOT");
                 openGuide(true, kelp::Rect(300.0f, 200.0f, 150.0f, 150.0f), 266);
@@ -453,8 +453,8 @@ void GameLayer::gameObjectsUpdate(float dt) {
     skillBar.updateSkillLabels();
     updateUpgradePanels(dt);
 
-    // 18. A gift that waited for another pop-up to go.
-    rewards.openPendingGift();
+    // 18. The next dialog or hint whose turn has come.
+    dialogs.update();
 }
 
 // ---- screen rules ------------------------------------------------------------

@@ -30,8 +30,9 @@
 // stage flow (StageFlow: spawn timers, the stage budget and the boss call,
 // the boss's countdown and escape, the stage change; StageFlow::Battle), the
 // HUD (BattleHud: counters, progress bar, panels, edge buttons, the tip;
-// BattleHud::Battle) and the screen rules (ScreenLayout: window shapes,
-// banners, value labels; ScreenLayout::Battle). The layer keeps the named
+// BattleHud::Battle), the screen rules (ScreenLayout: window shapes,
+// banners, value labels; ScreenLayout::Battle) and the dialog line
+// (DialogQueue: every dialog and hint, one open at a time). The layer keeps the named
 // operations as one-line calls into them.
 // The fields are private: the world and the object lists are the layer's
 // own, the topics' state is in their objects. Tests reach them through the
@@ -44,6 +45,7 @@
 #include "kelp/math/Vec2.h"
 
 #include "battle/BattleHud.h"
+#include "battle/DialogQueue.h"
 #include "battle/Rewards.h"
 #include "battle/ScreenLayout.h"
 #include "battle/SkillBar.h"
@@ -221,15 +223,17 @@ public:
     float payoutFish(BaseFish* fish);
 
     // ---- dialogs and tutorial steps over the battle (GameLayerDialogs.cpp) ---
-    /// The gift-dialog rule (the boss's free instant catch, 1000 for the
-    /// exit): opens at once unless a gift dialog shows; true when it opened.
+    /// A gift dialog in the dialog line (the boss's free instant catch, 1000
+    /// for the exit question, which goes first); true when it opened or
+    /// waits its turn.
     bool openGiftDialog(int kind) override;
-    /// The boss's instant-catch offer closes, unanswered, once its boss has
-    /// escaped or been caught (the treasure box's offer stays).
+    /// The boss's instant-catch offer closes unanswered, or never opens,
+    /// once its boss has escaped or been caught (the treasure box's offer stays).
     void closeBossOffer();
-    /// A tutorial step (GuideLayer) added to the game scene with tag 1; true
-    /// when shown. `focus`: the spotlight's centre and hit box in window
-    /// coordinates (zero size: none); `stringId` 0: no text.
+    /// A tutorial step (GuideLayer) in the dialog line, added to the game
+    /// scene with tag 1 in its turn; true when it opened or waits.
+    /// `focus`: the spotlight's centre and hit box in window coordinates
+    /// (zero size: none); `stringId` 0: no text.
     bool openGuide(bool modal, const kelp::Rect& focus, int stringId, bool okButton = false, int guideKey = 0);
     /// The left-edge spotlight round the upgrade-screen button.
     kelp::Rect leftEdgeSpotlight() const;
@@ -238,6 +242,11 @@ public:
     int popupZOrder() const;
     /// The phone-credit button: the exchange dialog, or a toast without network.
     void onShowHuaFei(kelp::Ref* sender) override;
+    /// The one line every dialog and hint over the battle opens through.
+    const DialogQueue& getDialogs() const { return dialogs; }
+    /// Something the game opened (a dialog, a tutorial step or hint) holds
+    /// the player's input.
+    bool gameHoldsInput() const { return dialogs.holdsInput(); }
 
     // ---- battle skills (the skill bar, SkillBar; the slot, GameLayerSkills.cpp)
     void createSkillList();
@@ -423,11 +432,20 @@ private:
     bool instantCatchRunning() const override { return secKillArmature != nullptr; }
     bool canOpenPopups() const override { return getGameScene() != nullptr; }
     BattleUi* dialogUi() override { return this; }
-    void addGiftDialog(kelp::Node* dialog) override;
-    bool offlineAwardDialogOpen() const override { return hasSceneChild(TAG_OFFLINE_AWARD); }
-    void addOfflineAwardDialog(kelp::Node* dialog) override;
+    kelp::Node* addGiftDialog(kelp::Node* dialog) override;
+    kelp::Node* addOfflineAwardDialog(kelp::Node* dialog) override;
+    bool queueDialog(DialogQueue::Entry entry) override;
+    bool dialogWaiting(DialogQueue::Kind kind) const override { return dialogs.isWaiting(kind); }
     void addTopAnchored(kelp::Node* node, int z) override;
     void openGuideNote(int stringId) override;
+    /// Adds `dialog` to the game scene (INVALID_TAG: untagged); returns it,
+    /// or null when there is none or no scene.
+    kelp::Node* addSceneDialog(kelp::Node* dialog, int tag, int z);
+    /// One of the battle's own dialogs: in the line, opening in its turn
+    /// once only the battle shows and `ready` (null: at once) holds;
+    /// dropped when `wanted` (null: always) turns false.
+    bool queueBattleDialog(DialogQueue::Kind kind, int key, std::function<kelp::Node*()> open,
+                           std::function<bool()> ready = nullptr, std::function<bool()> wanted = nullptr);
     void flySkillGift(int kind) override { AnimationDo(kind); }
 
     // The doors of the topics, where the named operations above do not
@@ -502,4 +520,5 @@ private:
     BattleHud hud{*this, screen};  ///< BattleHud.cpp; its door in GameLayerHud.cpp
     SkillBar skillBar{*this};      ///< SkillBar.cpp; the slot in GameLayerSkills.cpp
     Rewards rewards{*this};        ///< Rewards.cpp; its door in GameLayerRewards.cpp
+    DialogQueue dialogs;           ///< DialogQueue.cpp; filled in GameLayerDialogs.cpp
 };

@@ -1,9 +1,12 @@
-// The pop-ups the battle opens over itself: gift dialogs, the exit question
-// and tutorial steps, each added to the game scene with its tag. The gifts
-// the battle hands out by itself wait their turn in Rewards.
+// The pop-ups the battle opens over itself: gift dialogs, the exit question,
+// the phone-credit dialog and tutorial steps, each added to the game scene
+// with its tag when its turn in the dialog line (DialogQueue) comes. The
+// battle's own dialogs wait until only the battle shows; the player's own
+// requests go first.
 #include "battle/GameLayer.h"
 
 #include "core/TextUtil.h"
+#include "progress/GameData.h"
 #include "ui/guide/FreeGiftLayer.h"
 #include "ui/guide/GuideLayer.h"
 #include "ui/guide/HuaFeiChargeLayer.h"
@@ -18,45 +21,102 @@ namespace {
 
 /// Above the phone-credit dialog's z-order 10.
 constexpr int kOverChargeDialogZ = 11;
-constexpr const char* kBossOfferName = "bossOffer";
+constexpr int kChargeDialogZ = 10;
+
+int bossFightsEnded() { return GameLayer::runCounts().bossesCaught + GameLayer::runCounts().bossesEscaped; }
 
 } // namespace
 
 int GameLayer::popupZOrder() const { return hasSceneChild(TAG_CHARGE) ? kOverChargeDialogZ : 0; }
 
+kelp::Node* GameLayer::addSceneDialog(kelp::Node* dialog, int tag, int z) {
+    kelp::Node* scene = getGameScene();
+    if (!dialog || !scene) return nullptr;
+    if (tag == kelp::Node::INVALID_TAG) {
+        scene->addChild(dialog, z);
+    } else {
+        scene->addChild(dialog, z, tag);
+    }
+    return dialog;
+}
+
+bool GameLayer::queueBattleDialog(DialogQueue::Kind kind, int key, std::function<kelp::Node*()> open,
+                                  std::function<bool()> ready, std::function<bool()> wanted) {
+    DialogQueue::Entry entry;
+    entry.kind = kind;
+    entry.key = key;
+    entry.open = std::move(open);
+    entry.wanted = std::move(wanted);
+    // The battle's own dialogs open over the battle alone, never over a
+    // screen the player opened.
+    entry.ready = [this, ready = std::move(ready)] { return isJustGameLayer() && (!ready || ready()); };
+    return dialogs.push(std::move(entry));
+}
+
 bool GameLayer::openGiftDialog(int kind) {
-    if (kind == FreeGiftLayer::kFreeSecKill && secKillArmature) return false;
-    if (hasSceneChild(TAG_GIFT_DIALOG)) return false;
-    kelp::Node* scene = getGameScene();
-    FreeGiftLayer* dialog = scene ? FreeGiftLayer::create(kind, "", false, 0.0f, this) : nullptr;
-    if (!dialog) return false;
-    // The boss's offer is about that boss: it goes when the boss does.
-    if (kind == FreeGiftLayer::kFreeSecKill) dialog->setName(kBossOfferName);
-    scene->addChild(dialog, popupZOrder(), TAG_GIFT_DIALOG);
-    return true;
-}
-
-void GameLayer::closeBossOffer() {
-    kelp::Node* scene = getGameScene();
-    auto* dialog = scene ? dynamic_cast<FreeGiftLayer*>(scene->getChildByTag(TAG_GIFT_DIALOG)) : nullptr;
-    if (dialog && dialog->getName() == kBossOfferName && !dialog->isTaken()) dialog->close(nullptr);
-}
-
-bool GameLayer::openGuide(bool modal, const kelp::Rect& focus, int stringId, bool okButton, int guideKey) {
-    kelp::Node* scene = getGameScene();
-    if (!scene) return false;
-    GuideLayer* guide =
-        GuideLayer::create(modal, focus, stringId > 0 ? LoadString(stringId) : "", false, okButton, guideKey, this);
-    if (!guide) return false;
-    // The upgrade button moves when the window changes shape: its spotlight with it.
-    if (focus == leftEdgeSpotlight()) {
-        guide->setFocusSource([fallback = focus] {
-            const GameLayer* layer = getInstance();
-            return layer ? layer->leftEdgeSpotlight() : fallback;
+    if (kind == FreeGiftLayer::kExitQuestion) {
+        // The player asked: answered at once, whatever shows; what it
+        // covers waits aside and comes back on play-on.
+        DialogQueue::Entry entry;
+        entry.kind = DialogQueue::Kind::ExitQuestion;
+        entry.key = kind;
+        entry.coversOpen = true;
+        entry.open = [this] {
+            return addSceneDialog(FreeGiftLayer::create(FreeGiftLayer::kExitQuestion, "", false, 0.0f, this),
+                                  TAG_GIFT_DIALOG, popupZOrder());
+        };
+        return dialogs.pushFirst(std::move(entry));
+    }
+    if (kind != FreeGiftLayer::kFreeSecKill) {
+        return queueBattleDialog(DialogQueue::Kind::Gift, kind, [this, kind] {
+            return addSceneDialog(FreeGiftLayer::create(kind, "", false, 0.0f, this), TAG_GIFT_DIALOG, popupZOrder());
         });
     }
-    scene->addChild(guide, popupZOrder(), TAG_GUIDE);
-    return true;
+    // The boss's offer is about the fight it was made in: once that boss
+    // has escaped or been caught it closes, or never opens. The free catch
+    // is spent only when the offer is really made.
+    DialogQueue::Entry entry;
+    entry.kind = DialogQueue::Kind::BossOffer;
+    entry.key = kind;
+    const int fight = bossFightsEnded();
+    entry.wanted = [fight] { return bossFightsEnded() == fight; };
+    entry.ready = [this] { return isJustGameLayer() && !secKillArmature; };
+    entry.open = [this]() -> kelp::Node* {
+        kelp::Node* dialog = addSceneDialog(FreeGiftLayer::create(FreeGiftLayer::kFreeSecKill, "", false, 0.0f, this),
+                                            TAG_GIFT_DIALOG, popupZOrder());
+        if (dialog) GameData::sharedGameData()->SetHaveFreeSecKill(false);
+        return dialog;
+    };
+    entry.dismiss = [](kelp::Node* node) {
+        auto* dialog = static_cast<FreeGiftLayer*>(node);
+        if (!dialog->isTaken()) dialog->close(nullptr);
+    };
+    return dialogs.push(std::move(entry));
+}
+
+void GameLayer::closeBossOffer() { dialogs.update(); }
+
+bool GameLayer::openGuide(bool modal, const kelp::Rect& focus, int stringId, bool okButton, int guideKey) {
+    if (!getGameScene()) return false;
+    // A hint without a spotlight or an OK button is a note the next touch
+    // takes away; a step with either asks for an answer.
+    const bool hint = !modal && focus.size.width == 0.0f && !okButton;
+    // The upgrade button moves when the window changes shape: its spotlight with it.
+    const bool onUpgradeButton = focus == leftEdgeSpotlight();
+    return queueBattleDialog(hint ? DialogQueue::Kind::Hint : DialogQueue::Kind::Step, stringId,
+                             [this, modal, focus, stringId, okButton, guideKey, onUpgradeButton]() -> kelp::Node* {
+                                 GuideLayer* guide = GuideLayer::create(
+                                     modal, onUpgradeButton ? leftEdgeSpotlight() : focus,
+                                     stringId > 0 ? LoadString(stringId) : "", false, okButton, guideKey, this);
+                                 if (!guide) return nullptr;
+                                 if (onUpgradeButton) {
+                                     guide->setFocusSource([fallback = focus] {
+                                         const GameLayer* layer = getInstance();
+                                         return layer ? layer->leftEdgeSpotlight() : fallback;
+                                     });
+                                 }
+                                 return addSceneDialog(guide, TAG_GUIDE, popupZOrder());
+                             });
 }
 
 kelp::Rect GameLayer::leftEdgeSpotlight() const {
@@ -65,14 +125,21 @@ kelp::Rect GameLayer::leftEdgeSpotlight() const {
 }
 
 void GameLayer::ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) {
-    kelp::Node* scene = getGameScene();
-    if (!scene) return;
+    if (!getGameScene()) return;
     // The screen's own steps: in its design space, without the battle's tag
-    // (the screen itself holds the battle back meanwhile).
-    if (GuideLayer* guide = GuideLayer::create(true, kelp::Rect(centre.x, centre.y, box.width, box.height),
-                                               stringId > 0 ? LoadString(stringId) : "", true, false, guideKey, this)) {
-        scene->addChild(guide, popupZOrder());
-    }
+    // (the screen itself holds the battle back meanwhile). They belong to
+    // the screen: they wait only for a dialog over it, and go with it.
+    DialogQueue::Entry entry;
+    entry.kind = DialogQueue::Kind::ScreenStep;
+    entry.key = stringId;
+    const bool overScreen = hasSceneChild(TAG_UPGRADE);
+    entry.wanted = [this, overScreen] { return !overScreen || hasSceneChild(TAG_UPGRADE); };
+    entry.open = [this, centre, box, stringId, guideKey] {
+        return addSceneDialog(GuideLayer::create(true, kelp::Rect(centre.x, centre.y, box.width, box.height),
+                                                 stringId > 0 ? LoadString(stringId) : "", true, false, guideKey, this),
+                              kelp::Node::INVALID_TAG, popupZOrder());
+    };
+    dialogs.push(std::move(entry));
 }
 
 void GameLayer::HideGuide() { GuideLayer::hide(); }
@@ -82,10 +149,11 @@ void GameLayer::HideGuide() { GuideLayer::hide(); }
 void GameLayer::onShowHuaFei(kelp::Ref* /*sender*/) {
     SoundManager::sharedSoundManager()->playEffect("Sound/ogg/click.ogg", false);
     if (HostBridge::IsHaveNetWork()) {
-        kelp::Node* scene = getGameScene();
-        if (!scene || scene->getChildByTag(TAG_CHARGE)) return;
-        // Tagged so that automatic dialogs and tutorial steps wait for it.
-        if (HuaFeiChargeLayer* dialog = HuaFeiChargeLayer::create()) scene->addChild(dialog, 10, TAG_CHARGE);
+        // The player's own request: ahead of what waits.
+        DialogQueue::Entry entry;
+        entry.kind = DialogQueue::Kind::Credit;
+        entry.open = [this] { return addSceneDialog(HuaFeiChargeLayer::create(), TAG_CHARGE, kChargeDialogZ); };
+        dialogs.pushFirst(std::move(entry));
     } else {
         Qel_toast::show(LoadString(303));
     }

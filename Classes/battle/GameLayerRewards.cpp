@@ -10,12 +10,17 @@
 
 void GameLayer::saveCoinAtExit() { GameData::sharedGameData()->SaveCoin(); }
 
-void GameLayer::addGiftDialog(kelp::Node* dialog) {
-    if (kelp::Node* scene = getGameScene()) scene->addChild(dialog, popupZOrder(), TAG_GIFT_DIALOG);
+kelp::Node* GameLayer::addGiftDialog(kelp::Node* dialog) {
+    return addSceneDialog(dialog, TAG_GIFT_DIALOG, popupZOrder());
 }
 
-void GameLayer::addOfflineAwardDialog(kelp::Node* dialog) {
-    if (kelp::Node* scene = getGameScene()) scene->addChild(dialog, popupZOrder(), TAG_OFFLINE_AWARD);
+kelp::Node* GameLayer::addOfflineAwardDialog(kelp::Node* dialog) {
+    return addSceneDialog(dialog, TAG_OFFLINE_AWARD, popupZOrder());
+}
+
+bool GameLayer::queueDialog(DialogQueue::Entry entry) {
+    std::function<bool()> ready = std::move(entry.ready);
+    return queueBattleDialog(entry.kind, entry.key, std::move(entry.open), std::move(ready), std::move(entry.wanted));
 }
 
 void GameLayer::addTopAnchored(kelp::Node* node, int z) { addChild(screen.followTop(node), z); }

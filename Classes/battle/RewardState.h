@@ -1,11 +1,8 @@
 #pragma once
 // The rewards' state (Rewards): the time stamp's timer, the away time
 // measured at the first frame (-1 while none), whether the award was taken,
-// its gold button and the award it pays; and the one gift that waits for
-// its turn while another pop-up shows.
+// its gold button and the award it pays.
 #include "core/BigNumInfo.h"
-
-#include <string>
 
 class VoButton;
 namespace kelp {
@@ -20,14 +17,4 @@ struct RewardState {
     kelp::Node* timeAwardLight = nullptr; ///< its glow, while the award waits
     /// The award the offline-award dialog pays; set when it opens.
     BigNumInfo offlineAward;
-
-    /// A gift handed out while another pop-up showed (kind 0: none).
-    struct PendingGift {
-        int kind = 0;
-        std::string text;
-        float autoCloseSeconds = 0.0f;
-        bool hasCoins = false;
-        BigNumInfo coins;
-    };
-    PendingGift pendingGift;
 };

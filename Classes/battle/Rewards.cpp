@@ -100,14 +100,22 @@ void Rewards::onGetTimeAward(bool tapped) {
     }
     if (state.awaySeconds == -1) return;
 
-    if (!battle.canOpenPopups() || battle.offlineAwardDialogOpen()) return;
-    // How long the player was away, then what the claim pays.
-    const std::string text = formatAwayTime(state.awaySeconds) + "\n" +
-                             formatText(LoadString(kCoinGiftText), GetBigNumInfoExp(state.offlineAward));
-    FreeGiftLayer* dialog = FreeGiftLayer::create(FreeGiftLayer::kOfflineAward, text, false, 0.0f, battle.dialogUi());
-    if (!dialog) return;
-    dialog->setOfflineUserdata(state.offlineAward);
-    battle.addOfflineAwardDialog(dialog);
+    if (!battle.canOpenPopups()) return;
+    // Once in the line: the gold button tapped while it waits adds nothing.
+    DialogQueue::Entry entry;
+    entry.kind = DialogQueue::Kind::Award;
+    entry.wanted = [this] { return !state.awardTaken; };
+    entry.open = [this]() -> kelp::Node* {
+        // How long the player was away, then what the claim pays.
+        const std::string text = formatAwayTime(state.awaySeconds) + "\n" +
+                                 formatText(LoadString(kCoinGiftText), GetBigNumInfoExp(state.offlineAward));
+        FreeGiftLayer* dialog =
+            FreeGiftLayer::create(FreeGiftLayer::kOfflineAward, text, false, 0.0f, battle.dialogUi());
+        if (!dialog) return nullptr;
+        dialog->setOfflineUserdata(state.offlineAward);
+        return battle.addOfflineAwardDialog(dialog);
+    };
+    battle.queueDialog(std::move(entry));
 }
 
 void Rewards::ShowTimeAward() {
@@ -160,42 +168,29 @@ void Rewards::ShowGetOfflineAwardGuide() {
     }
 }
 
-// ---- the gift queue ----------------------------------------------------------------
+// ---- the gifts ---------------------------------------------------------------------
 
 bool Rewards::offerGift(int kind, const std::string& text, float autoCloseSeconds, const BigNumInfo* coins) {
-    RewardState::PendingGift gift;
-    gift.kind = kind;
-    gift.text = text;
-    gift.autoCloseSeconds = autoCloseSeconds;
-    gift.hasCoins = coins != nullptr;
-    if (coins) gift.coins = *coins;
-    if (battle.onlyBattleShows() && state.pendingGift.kind == 0) {
-        // Opened now, or (a free instant catch behind the running one) kept
-        // in the waiting place: offered either way.
-        state.pendingGift = gift;
-        openPendingGift();
-        return true;
-    }
-    if (state.pendingGift.kind != 0) return false;
-    state.pendingGift = gift;
-    return true;
-}
-
-void Rewards::openPendingGift() {
-    RewardState::PendingGift& gift = state.pendingGift;
-    if (gift.kind == 0 || !battle.onlyBattleShows()) return;
-    if (!battle.canOpenPopups()) return;
-    if (gift.kind == FreeGiftLayer::kFreeSecKill && battle.instantCatchRunning()) return; // after the running one
-    FreeGiftLayer* dialog = FreeGiftLayer::create(gift.kind, gift.text, gift.autoCloseSeconds > 0.0f,
-                                                  gift.autoCloseSeconds, battle.dialogUi());
-    if (!dialog) {
-        kelp::log("GameLayer: gift dialog %d could not be made", gift.kind);
-        gift = RewardState::PendingGift{};
-        return;
-    }
-    if (gift.hasCoins) dialog->setCoinAward(gift.coins);
-    battle.addGiftDialog(dialog);
-    gift = RewardState::PendingGift{};
+    // One gift waits at most; a later one is the caller's to offer again.
+    if (battle.dialogWaiting(DialogQueue::Kind::Gift)) return false;
+    DialogQueue::Entry entry;
+    entry.kind = DialogQueue::Kind::Gift;
+    entry.key = ++giftSerial; // gifts of one kind may follow each other
+    // A free instant catch waits for the running one to end.
+    if (kind == FreeGiftLayer::kFreeSecKill) entry.ready = [this] { return !battle.instantCatchRunning(); };
+    const bool hasCoins = coins != nullptr;
+    const BigNumInfo pay = coins ? *coins : BigNumInfo{};
+    entry.open = [this, kind, text, autoCloseSeconds, hasCoins, pay]() -> kelp::Node* {
+        FreeGiftLayer* dialog =
+            FreeGiftLayer::create(kind, text, autoCloseSeconds > 0.0f, autoCloseSeconds, battle.dialogUi());
+        if (!dialog) {
+            kelp::log("GameLayer: gift dialog %d could not be made", kind);
+            return nullptr;
+        }
+        if (hasCoins) dialog->setCoinAward(pay);
+        return battle.addGiftDialog(dialog);
+    };
+    return battle.queueDialog(std::move(entry));
 }
 
 // ---- the treasure box and the gold-coin fish ---------------------------------------

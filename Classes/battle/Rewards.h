@@ -12,13 +12,14 @@
 //
 // Gifts the battle hands out on its own never open beneath another pop-up,
 // where the player could not see or take them, and are never lost to one:
-// such a gift waits in one waiting place and opens as soon as only the
-// battle shows. When that place is taken too, the caller keeps its one-time
-// counter ("stepId", "coinFishFreeTime") so the gift comes with the next
-// chance instead.
+// they wait in the battle's one line of dialogs (DialogQueue), one gift at
+// most, and open in their turn once only the battle shows. When a gift
+// waits already, the caller keeps its one-time counter ("stepId",
+// "coinFishFreeTime") so the gift comes with the next chance instead.
 //
 // The rewards reach the battle only through the Battle they are handed,
 // which must outlive them.
+#include "battle/DialogQueue.h"
 #include "battle/RewardState.h"
 #include "core/BigNumInfo.h"
 
@@ -38,8 +39,6 @@ public:
     public:
         /// The window's size now (the gold button keeps to its top right).
         virtual kelp::Size rewardWindow() const = 0;
-        /// Only the battle shows: no pop-up over it.
-        virtual bool onlyBattleShows() const = 0;
         /// A gift dialog (or the exit question) shows.
         virtual bool giftDialogOpen() const = 0;
         /// The instant catch of every fish is still playing.
@@ -48,12 +47,15 @@ public:
         virtual bool canOpenPopups() const = 0;
         /// The door the gift and award dialogs are handed.
         virtual BattleUi* dialogUi() = 0;
-        /// Opens `dialog` as the gift dialog.
-        virtual void addGiftDialog(kelp::Node* dialog) = 0;
-        /// The offline-award dialog shows.
-        virtual bool offlineAwardDialogOpen() const = 0;
-        /// Opens `dialog` as the offline-award dialog.
-        virtual void addOfflineAwardDialog(kelp::Node* dialog) = 0;
+        /// Adds `dialog` to the scene as the gift dialog; returns it (null: not added).
+        virtual kelp::Node* addGiftDialog(kelp::Node* dialog) = 0;
+        /// Adds `dialog` to the scene as the offline-award dialog; returns it (null: not added).
+        virtual kelp::Node* addOfflineAwardDialog(kelp::Node* dialog) = 0;
+        /// Puts a dialog in the battle's one line of dialogs; it opens when
+        /// its turn comes and only the battle shows. False when refused.
+        virtual bool queueDialog(DialogQueue::Entry entry) = 0;
+        /// A dialog of this kind waits its turn in the line.
+        virtual bool dialogWaiting(DialogQueue::Kind kind) const = 0;
         /// Adds `node` to the battle layer, kept at its distance below the visible top.
         virtual void addTopAnchored(kelp::Node* node, int z) = 0;
         /// Adds `node` to the battle layer.
@@ -81,13 +83,11 @@ public:
     void ShowTimeAward();
     /// The offline award was paid: its tutorial step once, the stars.
     void ShowGetOfflineAwardGuide();
-    /// A gift the battle hands out by itself: it opens at once when only
-    /// the battle shows, else it waits for its turn in the one waiting place.
-    /// False when that place is taken too. `coins` is what a free-coin
-    /// dialog announces and pays (null: the box coins).
+    /// A gift the battle hands out by itself: it joins the battle's line of
+    /// dialogs, where one such gift at most waits (it opens at once when
+    /// nothing else shows). False when a gift waits already. `coins` is
+    /// what a free-coin dialog announces and pays (null: the box coins).
     bool offerGift(int kind, const std::string& text, float autoCloseSeconds, const BigNumInfo* coins = nullptr);
-    /// Every frame: opens the waiting gift once only the battle shows.
-    void openPendingGift();
     /// A treasure fish was paid out: its gift by the treasure step.
     void treasureCaught();
     /// A gold-coin fish was paid out: its free coins, while no gift dialog shows.
@@ -102,4 +102,5 @@ private:
 
     Battle& battle;
     RewardState state;
+    int giftSerial = 0;
 };

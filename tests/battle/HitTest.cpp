@@ -274,10 +274,10 @@ TEST_F(HitTest, TreasureBoxStepsThroughItsGiftsAndNoGiftIsLostToAnotherDialog) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         closePopup(GameLayer::TAG_GIFT_DIALOG);
-        fields().rewards.pendingGift = RewardState::PendingGift{};
+        fields().dialogs.clear();
         frame();
         if (c.giftOpen) scene_->addChild(kelp::Node::create(), 0, GameLayer::TAG_GIFT_DIALOG);
-        if (c.waitingTaken) fields().rewards.pendingGift.kind = 12;
+        if (c.waitingTaken) layer_->openGiftDialog(12); // waits behind the open one
         const size_t before = giftsOpened().size();
         ProgressStore::get().setIntegerForKey("stepId", c.step);
         Fish* box = placeFish(16, kelp::Vec2(480, 300));

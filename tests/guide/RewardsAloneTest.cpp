@@ -1,6 +1,6 @@
 // The rewards on their own, over a fake battle that opens their dialogs in
-// a plain scene and says whether a pop-up shows: the one waiting place of
-// the gift queue and the order gifts open in, the offline award measured
+// a plain scene through the battle's dialog line and says whether a pop-up
+// shows: one gift waiting at most and the order gifts open in, the offline award measured
 // once per process whatever kept its dialog from opening, and the one-time
 // counters of the gold-coin fish and the treasure box.
 #include "GuideTestSupport.h"
@@ -26,29 +26,40 @@ struct RewardsTestAccess {
 
 namespace {
 
-/// The battle as the rewards see it: pop-ups open in the test's scene.
+/// The battle as the rewards see it: pop-ups open in the test's scene, one
+/// at a time through the battle's dialog line.
 class FakeRewardBattle : public Rewards::Battle {
 public:
     kelp::Size rewardWindow() const override { return kelp::Size(960, 540); }
-    bool onlyBattleShows() const override { return !popupShows && !giftDialogOpen() && !offlineAwardDialogOpen(); }
     bool giftDialogOpen() const override { return scene && scene->getChildByTag(kGiftTag); }
     bool instantCatchRunning() const override { return instantCatch; }
     bool canOpenPopups() const override { return scene != nullptr; }
     BattleUi* dialogUi() override { return &ui; }
-    void addGiftDialog(kelp::Node* dialog) override {
+    kelp::Node* addGiftDialog(kelp::Node* dialog) override {
         scene->addChild(dialog, 0, kGiftTag);
         gifts.push_back(static_cast<FreeGiftLayer*>(dialog));
+        return dialog;
     }
-    bool offlineAwardDialogOpen() const override { return scene && scene->getChildByTag(kAwardTag); }
-    void addOfflineAwardDialog(kelp::Node* dialog) override {
+    kelp::Node* addOfflineAwardDialog(kelp::Node* dialog) override {
         scene->addChild(dialog, 0, kAwardTag);
         awards.push_back(static_cast<FreeGiftLayer*>(dialog));
+        return dialog;
     }
+    bool queueDialog(DialogQueue::Entry entry) override {
+        std::function<bool()> ready = std::move(entry.ready);
+        entry.ready = [this, ready] { return onlyBattleShows() && (!ready || ready()); };
+        return dialogs.push(std::move(entry));
+    }
+    bool dialogWaiting(DialogQueue::Kind kind) const override { return dialogs.isWaiting(kind); }
     void addTopAnchored(kelp::Node* node, int) override { topAnchored.push_back(node); }
     void addToBattleLayer(kelp::Node*, int) override {}
     void openGuideNote(int stringId) override { notes.push_back(stringId); }
     void flySkillGift(int kind) override { skillGifts.push_back(kind); }
 
+    /// No pop-up over the battle.
+    bool onlyBattleShows() const {
+        return scene && !popupShows && !giftDialogOpen() && !scene->getChildByTag(kAwardTag);
+    }
     /// Closes the gift dialog on show, as its close button would.
     void closeGift() { scene->removeChildByTag(kGiftTag, true); }
 
@@ -57,6 +68,7 @@ public:
     kelp::Node* scene = nullptr;
     bool popupShows = false; ///< another pop-up (an upgrade screen, a tutorial step)
     bool instantCatch = false;
+    DialogQueue dialogs;
     testsupport::FakeBattleUi ui;
     std::vector<FreeGiftLayer*> gifts;
     std::vector<FreeGiftLayer*> awards;
@@ -99,21 +111,22 @@ TEST_F(RewardsAloneTest, GiftsOpenInTheOrderOfferedWithOneWaitingPlace) {
     // While it shows, the next gift waits and the one after finds the place taken.
     EXPECT_TRUE(rewards_.offerGift(FreeGiftLayer::kFreeCrystal, "second", 0.0f));
     EXPECT_FALSE(rewards_.offerGift(FreeGiftLayer::kFreeSecKill, "third", 0.0f));
-    rewards_.openPendingGift();
+    battle_.dialogs.update();
     EXPECT_EQ(battle_.gifts.size(), 1u) << "nothing opens beneath another pop-up";
-    EXPECT_EQ(state().pendingGift.kind, FreeGiftLayer::kFreeCrystal);
+    EXPECT_TRUE(battle_.dialogs.isWaiting(DialogQueue::Kind::Gift));
+    EXPECT_EQ(battle_.dialogs.waitingCount(), 1u);
 
     // Another kind of pop-up holds it back as well.
     battle_.closeGift();
     battle_.popupShows = true;
-    rewards_.openPendingGift();
+    battle_.dialogs.update();
     EXPECT_EQ(battle_.gifts.size(), 1u);
     battle_.popupShows = false;
-    rewards_.openPendingGift();
+    battle_.dialogs.update();
     ASSERT_EQ(battle_.gifts.size(), 2u);
     EXPECT_EQ(battle_.gifts[1]->getGiftType(), FreeGiftLayer::kFreeCrystal);
     EXPECT_EQ(battle_.gifts[1]->getText(), "second");
-    EXPECT_EQ(state().pendingGift.kind, 0);
+    EXPECT_EQ(battle_.dialogs.waitingCount(), 0u);
 
     // A free instant catch waits for the running one to end, even with only the battle showing.
     battle_.closeGift();
@@ -122,7 +135,7 @@ TEST_F(RewardsAloneTest, GiftsOpenInTheOrderOfferedWithOneWaitingPlace) {
     EXPECT_EQ(battle_.gifts.size(), 2u);
     EXPECT_FALSE(rewards_.offerGift(FreeGiftLayer::kFreeCoins, "", 0.0f, &coins)) << "the place is taken";
     battle_.instantCatch = false;
-    rewards_.openPendingGift();
+    battle_.dialogs.update();
     ASSERT_EQ(battle_.gifts.size(), 3u);
     EXPECT_EQ(battle_.gifts[2]->getGiftType(), FreeGiftLayer::kFreeSecKill);
 }
@@ -154,7 +167,7 @@ TEST_F(RewardsAloneTest, TheOneTimeGiftsCountOnlyWhatWasOffered) {
     EXPECT_EQ(data->GetCoinFishFreeTime(), free + 1);
     rewards_.goldCoinFishCaught(); // a gift dialog shows: the fish gives nothing
     EXPECT_EQ(battle_.gifts.size(), 1u);
-    EXPECT_EQ(state().pendingGift.kind, 0);
+    EXPECT_EQ(battle_.dialogs.waitingCount(), 0u);
     EXPECT_EQ(data->GetCoinFishFreeTime(), free + 1);
 
     // A treasure box whose gift finds the waiting place taken keeps its step.
@@ -163,17 +176,19 @@ TEST_F(RewardsAloneTest, TheOneTimeGiftsCountOnlyWhatWasOffered) {
     rewards_.treasureCaught();
     EXPECT_EQ(BattleProgress::getTreasureStep(), 1);
     battle_.closeGift();
-    rewards_.openPendingGift();
+    battle_.dialogs.update();
     rewards_.treasureCaught(); // waits behind the crystal gift
     EXPECT_EQ(BattleProgress::getTreasureStep(), 2);
-    EXPECT_EQ(state().pendingGift.kind, FreeGiftLayer::kFreeCoins);
+    EXPECT_TRUE(battle_.dialogs.isWaiting(DialogQueue::Kind::Gift));
     battle_.closeGift();
-    rewards_.openPendingGift();
+    battle_.dialogs.update();
+    ASSERT_EQ(battle_.gifts.size(), 3u);
+    EXPECT_EQ(battle_.gifts.back()->getGiftType(), FreeGiftLayer::kFreeCoins);
     rewards_.treasureCaught();
     EXPECT_EQ(BattleProgress::getTreasureStep(), 3);
     // The third is the free laser, which needs no dialog.
     battle_.closeGift();
-    rewards_.openPendingGift();
+    battle_.dialogs.update();
     rewards_.treasureCaught();
     EXPECT_EQ(battle_.skillGifts, std::vector<int>{14});
     EXPECT_EQ(BattleProgress::getTreasureStep(), 4);

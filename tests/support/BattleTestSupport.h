@@ -58,7 +58,8 @@ struct GameLayerTestAccess {
           crits(l->crits), fishGroups(l->fishGroups), boss(l->boss), laser(l->laser), mainCannon(l->mainCannon),
           viceCannons(l->viceCannons), battleTime(l->battleTime), fireTimer(l->fireTimer), netHits(l->netHits),
           frameCatchShare(l->frameCatchShare), secKillArmature(l->secKillArmature), flow(l->flow.state),
-          hud(l->hud.state), skills(l->skillBar.state), rewards(l->rewards.state), screen(l->screen.state) {}
+          hud(l->hud.state), skills(l->skillBar.state), rewards(l->rewards.state), screen(l->screen.state),
+          dialogs(l->dialogs) {}
 
     kelp::Size& winSize;
     b2World*& world;
@@ -86,6 +87,7 @@ struct GameLayerTestAccess {
     SkillState& skills;
     RewardState& rewards;
     ScreenLayoutState& screen;
+    DialogQueue& dialogs;
 };
 
 namespace battletest {

@@ -23,7 +23,8 @@ public:
     virtual void CreateViceCannonBullet(BaseCannon* cannon) = 0;
     /// The level-up flash over vice cannon `viceCannonId`.
     virtual void ShowViceCannonUpgradeEffectById(int viceCannonId) = 0;
-    /// The gift dialog of `kind` under the layer's rule; true when it opened.
+    /// The gift dialog of `kind` in the battle's dialog line; true when it
+    /// opened or waits its turn.
     virtual bool openGiftDialog(int kind) = 0;
 
 protected:

@@ -180,11 +180,11 @@ void Boss13::gameObjectUpdate(float dt) {
     if (!m_secKillOffered && getDuringTime() > SECKILL_OFFER_SECONDS) {
         m_secKillOffered = true;
         GameData* data = GameData::sharedGameData();
-        if (m_battle && data->GetStageId() > kFreeSecKillMinStage && data->isHaveFreeSecKill() &&
-            !m_battle->isGiftDialogShown()) {
-            // Spent only when the offer was really made, so a dialog that
-            // cannot open (an instant catch running) does not eat it.
-            if (m_battle->openGiftDialog(kFreeSecKillDialog)) data->SetHaveFreeSecKill(false);
+        if (m_battle && data->GetStageId() > kFreeSecKillMinStage && data->isHaveFreeSecKill()) {
+            // It waits its turn behind an open dialog; the battle spends the
+            // free catch only when the offer opens (it never opens once this
+            // boss is gone).
+            m_battle->openGiftDialog(kFreeSecKillDialog);
         }
     }
 }
