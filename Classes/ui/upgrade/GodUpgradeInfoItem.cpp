@@ -20,8 +20,8 @@ namespace {
 // level on the picture's foot (as the main cannon's with its x10 / x100
 // out): on the ribbon's end it ran into the name. The button says what it
 // does under its crystal price, as every other row's does.
-const kelp::Vec2 kLevelAt(8, 10);
-constexpr float kLevelWidth = 68.0f;
+const kelp::Vec2 kGodLevelAt(8, 10);
+constexpr float kGodLevelWidth = 68.0f;
 constexpr float kEffectWidth = 170.0f;
 const kelp::Vec2 kCaptionAt(332, 34);
 
@@ -62,7 +62,7 @@ bool GodUpgradeInfoItem::init(GodUpgradeInfo* rowInfo) {
     attackLabel = rowparts::addText(this, "", 14, kelp::Vec2(89, 6), 2, kelp::Vec2(0, 0));
     rowparts::setDescColour(skillLabel);
     rowparts::setDescColour(attackLabel);
-    levelLabel = rowparts::addLevel(this, info->level, kLevelAt);
+    levelLabel = rowparts::addLevel(this, info->level, kGodLevelAt);
     if (VoButton* button = VoButton::create(isUpgradable() ? rowparts::kBuyImage : rowparts::kDearImage,
                                             [this](kelp::Ref* s) { Click(s); })) {
         button->setPosition(rowparts::kButtonAt);
@@ -89,7 +89,7 @@ void GodUpgradeInfoItem::updateData() {
     rowparts::setFitted(skillLabel, info->skillText, kEffectWidth);
     rowparts::setFitted(attackLabel, info->attackText, kEffectWidth);
     rowparts::setLevel(levelLabel, info->level);
-    rowparts::fitWidth(levelLabel, kLevelWidth, 1.0f);
+    rowparts::fitWidth(levelLabel, kGodLevelWidth, 1.0f);
     if (auto* button = dynamic_cast<VoButton*>(upgradeItem))
         button->setImage(isUpgradable() ? rowparts::kBuyImage : rowparts::kDearImage, false, kelp::Size(0, 0));
     rowparts::setPrice(costLabel, std::to_string(info->cost));
