@@ -79,6 +79,7 @@ class Bullet;
 class Cannon;
 class Coin;
 class Crit;
+class Fish;
 class FishGroup;
 class FishingNet;
 class CannonUpgradeInfoNode;
@@ -185,6 +186,7 @@ public:
 
     // ---- spawning (GameLayerStage.cpp) ---------------------------------------
     void createShoal(int kind, int pathId, int count) override;
+    void createShoalInView(int kind, int pathId, int count) override;
     void createShoal(int kind, int pathId, int count, int creditValue, int stageId) override;
     void createStage(int stageEntryId) override;
     void createStageUpdate(float dt);
@@ -405,6 +407,10 @@ private:
     void updateShoals(ShoalList& list, float dt);
     void addCoin(const kelp::Vec2& from, const BigNumInfo& value);
     void addShoal(Shoal* shoal);
+    /// A random shoal (or a gold-coin fish) of `kind`; `inView`: it starts
+    /// where its path comes into the window.
+    void makeShoal(int kind, int pathId, int count, bool inView);
+    void addShoal(const std::vector<Fish*>& fish, bool inView);
     void createFishInShoal(Shoal* shoal, BaseFish* fish);
 
     // The skill slot's steps and the skill bar's door (GameLayerSkills.cpp).

@@ -40,6 +40,7 @@ void GameLayer::snipeStrike() {
         }
     }
     if (boss && !boss->isCatched()) boss->CatchSkill(2);
+    flow.seaStruck();
 }
 
 bool GameLayer::laserAwaitingAim() const {

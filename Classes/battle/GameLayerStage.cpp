@@ -9,6 +9,7 @@
 #include "battle/objects/Fish.h"
 #include "battle/objects/FishGroup.h"
 #include "battle/objects/HuaFeiFish.h"
+#include "battle/objects/PathAction.h"
 #include "defs/FishInfoCache.h"
 #include "defs/FishKinds.h"
 #include "defs/FishPathCache.h"
@@ -17,6 +18,11 @@
 
 #include "kelp/base/Log.h"
 #include "kelp/base/Random.h"
+#include "kelp/scene/Sprite.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 // ---- spawning ----------------------------------------------------------------
 
@@ -35,7 +41,11 @@ void GameLayer::addShoal(Shoal* shoal) {
     shoals.push_back(shoal);
 }
 
-void GameLayer::createShoal(int kind, int pathId, int count) {
+void GameLayer::createShoal(int kind, int pathId, int count) { makeShoal(kind, pathId, count, false); }
+
+void GameLayer::createShoalInView(int kind, int pathId, int count) { makeShoal(kind, pathId, count, true); }
+
+void GameLayer::makeShoal(int kind, int pathId, int count, bool inView) {
     FishPath* path = FishPathCache::sharedFishPathCache()->getFishPathById(pathId);
     const FishKind& row = fishkinds::get(kind);
     if (row.role == FishRole::GoldCoin) {
@@ -50,9 +60,7 @@ void GameLayer::createShoal(int kind, int pathId, int count) {
             kelp::log("fish %d with path %d not exists", body, pathId);
             return;
         }
-        auto* shoal = new Shoal;
-        createFishInShoal(shoal, new Fish(this, info, path, 0.0f, 0.0f, 0, row.id));
-        addShoal(shoal);
+        addShoal({new Fish(this, info, path, 0.0f, 0.0f, 0, row.id)}, inView);
         return;
     }
 
@@ -61,9 +69,37 @@ void GameLayer::createShoal(int kind, int pathId, int count) {
         kelp::log("fish %d with path %d not exists", kind, pathId);
         return;
     }
-    auto* shoal = new Shoal;
+    std::vector<Fish*> fish;
     for (const kelp::Vec2& off : BaseFish::shoalOffsets(count, info)) {
-        createFishInShoal(shoal, new Fish(this, info, path, off.x, off.y, 0));
+        fish.push_back(new Fish(this, info, path, off.x, off.y, 0));
+    }
+    addShoal(fish, inView);
+}
+
+void GameLayer::addShoal(const std::vector<Fish*>& fish, bool inView) {
+    // In view: the shoal swims on together to where its first fish comes
+    // into the window, and at its own pace from there.
+    float ahead = 0.0f;
+    if (inView) {
+        std::optional<float> first;
+        for (const Fish* f : fish) {
+            // Where the fish's nose shows: its centre a quarter of its art
+            // (which has a margin of its own) beyond the edge.
+            const kelp::Size art = f->getSprite() ? f->getSprite()->getContentSize() : kelp::Size();
+            const float m = std::max(art.width, art.height) / 4;
+            const kelp::Rect view(-m, -m, winSize.width + 2 * m, winSize.height + 2 * m);
+            const std::optional<float> t = pathTimeIntoView(
+                f->getPath(), kelp::Vec2(static_cast<float>(f->getOffsetX()), static_cast<float>(f->getOffsetY())),
+                view);
+            if (t && (!first || *t < *first)) first = t;
+        }
+        ahead = first.value_or(0.0f);
+    }
+    auto* shoal = new Shoal;
+    for (Fish* f : fish) {
+        f->swimAhead(ahead);
+        createFishInShoal(shoal, f);
+        if (inView) f->setFishStatus(FISH_SWIMMING);
     }
     addShoal(shoal);
 }

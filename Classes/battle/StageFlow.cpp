@@ -135,7 +135,10 @@ void StageFlow::stageUpdate(float dt) {
         change->SetGlobalStageType(STAGE_NONE);
     }
 
-    if (state.bossPhase) return;
+    if (state.bossPhase) {
+        state.refillInView = false;
+        return;
+    }
 
     state.currentStageType = change->GetStageType();
     if (change->IsStageTypeChange()) {
@@ -156,6 +159,8 @@ void StageFlow::stageUpdate(float dt) {
         change->SetStageTypeChange();
     }
 
+    // A strike in a scripted wave or a cleared sea waits for its own refill.
+    if (state.currentStageType != STAGE_NORMAL) state.refillInView = false;
     if (state.currentStageType != STAGE_NORMAL || battle.shoalCount() >= kMaxShoals ||
         state.spawnTimer < kSpawnInterval) {
         return;
@@ -173,12 +178,21 @@ void StageFlow::stageUpdate(float dt) {
     state.spawnTimer = 0.0f;
     const int p = kelp::Random::randomInt(1, 41);
     ShowHuaFeiFish();
+    // Until the sea holds its full count again.
+    auto spawn = [this](int id, int path, int n) {
+        if (state.refillInView) {
+            battle.createShoalInView(id, path, n);
+            state.refillInView = battle.shoalCount() < kMaxShoals;
+        } else {
+            battle.createShoal(id, path, n);
+        }
+    };
 
     const FishKind& box = fishkinds::get(fishkinds::kTreasure);
     if (state.boxFishTimer >= box.spawnSeconds && !overCap(box, battle.GetCurrentFishNum(box.id)) &&
         data->getGuideId() > kGuideGate) {
         state.boxFishTimer = 0.0f;
-        battle.createShoal(box.id, p, 1);
+        spawn(box.id, p, 1);
         if (!BattleProgress::isGuideIdFlagSet(100) && !GuideLayer::isInGuiding() && battle.onlyBattleShows()) {
             HostBridge::LogEvent("GUIDE_ID_BOX");
             battle.openStageHint(271);
@@ -190,14 +204,19 @@ void StageFlow::stageUpdate(float dt) {
     const FishKind& gold = fishkinds::get(fishkinds::kGoldCoin);
     if (state.coinFishTimer >= gold.spawnSeconds && !overCap(gold, battle.GetCurrentFishNum(gold.id))) {
         state.coinFishTimer = 0.0f;
-        battle.createShoal(gold.id, p, 1);
+        spawn(gold.id, p, 1);
         return;
     }
 
     // A size is drawn only where the kind's shoals vary.
     const int count =
         kind.shoalMin == kind.shoalMax ? kind.shoalMin : kelp::Random::randomInt(kind.shoalMin, kind.shoalMax);
-    battle.createShoal(k, p, count);
+    spawn(k, p, count);
+}
+
+void StageFlow::seaStruck() {
+    state.spawnTimer = std::max(state.spawnTimer, kSpawnInterval);
+    state.refillInView = true;
 }
 
 // ---- the boss ------------------------------------------------------------------
@@ -288,6 +307,7 @@ float StageFlow::onBossCatched() {
 void StageFlow::ChangeStage(int oldStageId, int newStageId) {
     HostBridge::finishLevel(oldStageId);
     battle.drivingAllShoal();
+    state.refillInView = false; // the new stage's shoals swim in as ever
     if (state.waveArmature) {
         state.waveArmature->removeFromParent();
         state.waveArmature = nullptr;

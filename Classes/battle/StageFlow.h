@@ -43,6 +43,8 @@ struct StageFlowState {
     bool bossPhase = false;
     bool bossComeShown = false;
     bool stageChanging = false;
+    /// After a strike: shoals start in view until the sea is full again.
+    bool refillInView = false;
     int waveNewStageId = 0;
     kelp::Sprite* warningOverlay = nullptr;
     kelp::Armature* waveArmature = nullptr;
@@ -64,6 +66,8 @@ public:
         /// Fish of the kind swimming (caught ones not counted).
         virtual int GetCurrentFishNum(int kind) const = 0;
         virtual void createShoal(int kind, int pathId, int count) = 0;
+        /// The same shoal, starting where its path comes into the window.
+        virtual void createShoalInView(int kind, int pathId, int count) = 0;
         /// Phone-credit fish worth `creditValue`, of stage `stageId`.
         virtual void createShoal(int kind, int pathId, int count, int creditValue, int stageId) = 0;
         /// The scripted fish groups of a stage entry.
@@ -132,6 +136,12 @@ public:
     void stageUpdate(float dt);
     /// A fish took `damage`: counted, and at the budget's end the boss is announced.
     void onFishHpChange(const BigNumInfo& damage);
+    /// The snipe strike caught every fish, those on their way in too: the
+    /// next shoal comes at the next update, and every shoal until the sea
+    /// holds its full count again starts where its path comes into view, so
+    /// the sea is not left bare while new shoals swim their stretch off
+    /// screen. What spawns and how often stays.
+    void seaStruck();
 
     // ---- the boss ------------------------------------------------------------
     void OnBossCome();

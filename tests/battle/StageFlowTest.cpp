@@ -37,6 +37,10 @@ struct StageFlowFakeBattle : StageFlow::Battle, ScreenLayout::Battle {
     void createShoal(int kind, int pathId, int count) override {
         note("shoal " + std::to_string(kind) + " x" + std::to_string(count) + " on " + std::to_string(pathId));
     }
+    void createShoalInView(int kind, int pathId, int count) override {
+        ++shoals;
+        note("shoal in view " + std::to_string(kind) + " x" + std::to_string(count) + " on " + std::to_string(pathId));
+    }
     void createShoal(int kind, int pathId, int, int value, int) override {
         note("credit " + std::to_string(kind) + " worth " + std::to_string(value) + " on " + std::to_string(pathId));
     }
@@ -252,4 +256,74 @@ TEST_F(StageFlowTest, ACaughtBossMovesToTheNextStageWithItsBudget) {
     EXPECT_EQ(StageFlow::stageBudget().base, budget.base);
     EXPECT_FLOAT_EQ(StageFlow::stageBudget().value, budget.value);
     EXPECT_EQ(StageFlow::stageDamage().value, 0.0f);
+}
+
+namespace {
+
+/// The spawn lines of the log: "in view" or "off screen", in order.
+std::vector<std::string> spawnsOf(const std::vector<std::string>& log) {
+    std::vector<std::string> out;
+    for (const std::string& line : log) {
+        if (line.rfind("shoal in view ", 0) == 0) {
+            out.emplace_back("in view");
+        } else if (line.rfind("shoal ", 0) == 0) {
+            out.emplace_back("off screen");
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(StageFlowTest, AfterASnipeStrikeShoalsStartInViewUntilTheSeaIsFull) {
+    wave(STAGE_NORMAL);
+    battle.shoals = 10; // a full sea: nothing spawns
+    flow.stageUpdate(0.5f);
+    EXPECT_TRUE(spawnsOf(battle.log).empty());
+
+    battle.shoals = 0; // the strike caught every fish
+    flow.seaStruck();
+    for (int i = 0; i < 200 && battle.shoals < 10; ++i) flow.stageUpdate(0.5f);
+    ASSERT_EQ(battle.shoals, 10);
+    const std::vector<std::string> refill = spawnsOf(battle.log);
+    EXPECT_EQ(refill, std::vector<std::string>(10, "in view"));
+
+    // Full again: the shoals after it come from off screen as always.
+    battle.log.clear();
+    battle.shoals = 8;
+    for (int i = 0; i < 20; ++i) flow.stageUpdate(0.5f);
+    const std::vector<std::string> later = spawnsOf(battle.log);
+    ASSERT_FALSE(later.empty());
+    EXPECT_EQ(later, std::vector<std::string>(later.size(), "off screen"));
+}
+
+TEST_F(StageFlowTest, ASnipeStrikeOnTheBossBringsNoShoalInViewAfterIt) {
+    struct Case {
+        const char* name;
+        bool updateInBossPhase; ///< a stage update runs before the boss is caught
+    };
+    const Case cases[] = {{"the boss caught by the strike itself", false}, {"the boss caught later", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageFlowFakeBattle fake;
+        ScreenLayout layout(fake);
+        StageFlow f(fake, layout);
+        f.initSpecialFishLists();
+        StageChange::destroy();
+        GameData::sharedGameData()->SetStageId(9);
+        StageFlow::stageBudget() = BigNumInfo{10.0f, 0};
+        wave(STAGE_NORMAL);
+        f.onFishHpChange(BigNumInfo{10.0f, 0});
+        f.stageUpdate(0.5f);
+        ASSERT_TRUE(f.isBossPhase());
+
+        f.seaStruck();
+        if (c.updateInBossPhase) f.stageUpdate(0.5f);
+        f.onBossCatched(); // no wave animation here: the next stage starts at once
+        fake.log.clear();
+        for (int i = 0; i < 20; ++i) f.stageUpdate(0.5f);
+        const std::vector<std::string> spawns = spawnsOf(fake.log);
+        ASSERT_FALSE(spawns.empty());
+        EXPECT_EQ(spawns, std::vector<std::string>(spawns.size(), "off screen"));
+    }
 }

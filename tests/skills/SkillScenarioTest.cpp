@@ -441,6 +441,38 @@ TEST_F(SkillScenarioTest, ASnipeStrikeWithoutABossReturnsTheCrosshairAndHitsEver
     EXPECT_EQ(GameLayer::runCounts().skillUses[0], 1);
 }
 
+TEST_F(SkillScenarioTest, TheSeaFillsAgainAtOnceAfterASnipeStrike) {
+    // A running battle whose sea has filled up with shoals, as in play.
+    ASSERT_NE(startBattle(), nullptr);
+    auto fishInView = [this] {
+        const kelp::Size w = layer_->getWinSize();
+        int n = 0;
+        for (GameLayer::ShoalList* list : {&fields().shoals, &fields().groupShoals})
+            for (GameLayer::Shoal* s : *list)
+                for (BaseFish* f : *s) n += kelp::Rect(0, 0, w.width, w.height).containsPoint(f->getPosition());
+        return n;
+    };
+    run(40.0f);
+    const int before = fishInView();
+    ASSERT_GT(before, 10);
+
+    tapButton(0);
+    SnipeLayer* scope = layer_->getSnipeLayer();
+    ASSERT_NE(scope, nullptr);
+    scope->retain();
+    ASSERT_TRUE(runUntil([scope] { return scope->hasStruck(); }, 2.0f));
+    scope->release();
+    frame();
+    ASSERT_EQ(fishInView(), 0) << "the strike caught every fish";
+    const float struck = layer_->getBattleTime();
+
+    // New shoals start where their paths come into view (they swam in 2 s
+    // later from their paths' starts), and keep coming at the usual rate.
+    EXPECT_TRUE(runUntil([&] { return fishInView() > 0; }, 1.0f)) << "a fish in view within a second";
+    run(2.0f - layer_->getBattleTime() + struck);
+    EXPECT_GE(fishInView() * 4, before) << "a quarter of the sea again 2 s after the strike";
+}
+
 TEST_F(SkillScenarioTest, AFreeSnipeArrivingWhileAScopeIsOpenIsDropped) {
     ASSERT_NE(quietBattle(), nullptr);
     layer_->AnimationDo(16);

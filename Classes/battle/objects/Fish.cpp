@@ -11,6 +11,7 @@
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -146,6 +147,20 @@ void Fish::setFishStatus(FishStatus status) {
     if (m_swimSpeed && m_sprite->getActionByTag(TAG_SWIM) && !m_swimSpeed->isDone()) {
         m_swimSpeed->setSpeed(swimSpeedFor(status));
     }
+}
+
+void Fish::swimAhead(float pathSeconds) {
+    if (!m_sprite || !m_pathSpeed || !m_pathSpeed->getInnerAction() || pathSeconds <= 0.0f) return;
+    // The heading comes from the last stretch before the new place.
+    constexpr float kHeadingStretch = 0.05f;
+    kelp::ActionInterval* swim = m_pathSpeed->getInnerAction();
+    swim->step(std::max(0.0f, pathSeconds - kHeadingStretch));
+    const kelp::Vec2 before = m_sprite->getPosition();
+    swim->step(std::min(pathSeconds, kHeadingStretch));
+    m_lastPos = m_sprite->getPosition();
+    if (m_lastPos != before) m_heading = headingFor(m_lastPos.x - before.x, m_lastPos.y - before.y);
+    applyHeading();
+    if (m_ring) m_ring->setPosition(m_lastPos);
 }
 
 void Fish::applyHeading() {

@@ -38,6 +38,9 @@ public:
 
     void gameObjectUpdate(float dt) override;
     void setFishStatus(FishStatus status) override;
+    /// Moves the fish `pathSeconds` along its path at once, turned the way it
+    /// swims there; before its body is made (a shoal that starts in view).
+    void swimAhead(float pathSeconds);
     void playCatchAnimation() override;
     kelp::Vec2 getPosition() const override;
     float getHeight() const override;

@@ -30,3 +30,26 @@ kelp::Speed* createPathAction(const FishPath* path, const kelp::Vec2& offset, in
     swim->setTag(tag);
     return swim;
 }
+
+std::optional<float> pathTimeIntoView(const FishPath* path, const kelp::Vec2& offset, const kelp::Rect& view) {
+    if (!path || path->getBezierSectionCount() == 0) return std::nullopt;
+    constexpr int kSamples = 32;
+    // Each section starts where the last one ended, as the swim does.
+    kelp::Vec2 from = path->getBezierSectionByIndex(0)->sp + offset;
+    if (view.containsPoint(from)) return 0.0f;
+    float before = 0.0f;
+    for (int i = 0; i < path->getBezierSectionCount(); ++i) {
+        const Bezier* b = path->getBezierSectionByIndex(i);
+        const kelp::Vec2 c1 = b->cp1 + offset, c2 = b->cp2 + offset, to = b->ep + offset;
+        for (int k = 1; k <= kSamples; ++k) {
+            const float t = static_cast<float>(k) / kSamples;
+            const float u = 1.0f - t;
+            const kelp::Vec2 at =
+                from * (u * u * u) + c1 * (3.0f * t * u * u) + c2 * (3.0f * t * t * u) + to * (t * t * t);
+            if (view.containsPoint(at)) return before + b->time * t;
+        }
+        before += b->time;
+        from = to;
+    }
+    return std::nullopt;
+}

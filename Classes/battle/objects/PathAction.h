@@ -4,7 +4,10 @@
 // ended (the sections' own start points after the first are not used), all
 // shifted by the same offset, wrapped in a speed action so a status can
 // hurry or slow the swim without restarting it.
+#include "kelp/math/Geometry.h"
 #include "kelp/math/Vec2.h"
+
+#include <optional>
 
 class FishPath;
 namespace kelp {
@@ -20,3 +23,8 @@ float headingOfMove(float dx, float dy);
 /// without sections. The caller runs it and keeps it (retained) to change
 /// its speed later.
 kelp::Speed* createPathAction(const FishPath* path, const kelp::Vec2& offset, int tag);
+
+/// The path time at which a swim along `path` shifted by `offset` first
+/// comes inside `view` (0 when it starts there), sampled 32 times a
+/// section; none for a path that never gets there.
+std::optional<float> pathTimeIntoView(const FishPath* path, const kelp::Vec2& offset, const kelp::Rect& view);
