@@ -41,8 +41,15 @@ const kelp::Vec2 kPanelCorner(414, 13);
 // rounded and its rim smoothed): what lies under it is left out that far in.
 constexpr float kPanelEdge = 16.0f;
 
-kelp::Label* headerNumber(kelp::Node* parent, const std::string& text, const kelp::Vec2& position) {
-    return rowparts::addNumber(parent, text, position, kHeaderNumberScale, 11);
+// The header's wallet keeps short of the sword icon, the attack inside the
+// panel: late amounts ("347hhhhhh") ran into the icon.
+constexpr float kHeaderCoinWidth = 127.0f;
+constexpr float kHeaderAttackWidth = 82.0f;
+
+kelp::Label* headerNumber(kelp::Node* parent, const std::string& text, const kelp::Vec2& position, float width) {
+    kelp::Label* label = rowparts::addNumber(parent, "", position, kHeaderNumberScale, 11);
+    rowparts::setFittedNumber(label, text, width, kHeaderNumberScale);
+    return label;
 }
 
 kelp::Scale9Sprite* addPanel(kelp::Node* parent, const char* frame, const kelp::Size& size, const kelp::Vec2& position,
@@ -159,12 +166,14 @@ void UpgradeLayer::initUI() {
         if (n) group.push_back(n);
     };
     kelp::Sprite* coinIcon = rowparts::addSprite(c, "q_jb.png", kelp::Vec2(145, 504), 1.0f, 10);
-    coinLabel = headerNumber(c, GetBigNumInfoExp(data->GetMyCoin()), kelp::Vec2(160, 502));
+    coinLabel = headerNumber(c, GetBigNumInfoExp(data->GetMyCoin()), kelp::Vec2(160, 502), kHeaderCoinWidth);
     kelp::Sprite* crystalIcon = rowparts::addSprite(c, "q_sw.png", kelp::Vec2(145, 502), 1.0f, 1078);
-    crystalLabel = headerNumber(c, std::to_string(data->GetCrystalNum()), kelp::Vec2(160, 502));
+    crystalLabel = headerNumber(c, std::to_string(data->GetCrystalNum()), kelp::Vec2(160, 502), kHeaderCoinWidth);
     kelp::Sprite* attackIcon = rowparts::addSprite(c, "q_sh.png", kelp::Vec2(303, 502), 1.0f, 10);
-    mainAttackLabel = headerNumber(c, GetBigNumInfoExp(cannons->getMainCannonAttack(true)), kelp::Vec2(316, 502));
-    viceAttackLabel = headerNumber(c, GetBigNumInfoExp(cannons->getTotalViceCannonAttack()), kelp::Vec2(316, 502));
+    mainAttackLabel =
+        headerNumber(c, GetBigNumInfoExp(cannons->getMainCannonAttack(true)), kelp::Vec2(316, 502), kHeaderAttackWidth);
+    viceAttackLabel = headerNumber(c, GetBigNumInfoExp(cannons->getTotalViceCannonAttack()), kelp::Vec2(316, 502),
+                                   kHeaderAttackWidth);
     for (kelp::Node* n : {static_cast<kelp::Node*>(coinIcon), static_cast<kelp::Node*>(coinLabel),
                           static_cast<kelp::Node*>(attackIcon)}) {
         remember(headers[kBattleTab], n);
@@ -258,16 +267,22 @@ void UpgradeLayer::close(kelp::Ref* /*sender*/) {
     removeFromParent();
 }
 
-void UpgradeLayer::ShowCurrentCoin(BigNumInfo coins) { rowparts::setText(coinLabel, GetBigNumInfoExp(coins)); }
+void UpgradeLayer::ShowCurrentCoin(BigNumInfo coins) {
+    rowparts::setFittedNumber(coinLabel, GetBigNumInfoExp(coins), kHeaderCoinWidth, kHeaderNumberScale);
+}
 
-void UpgradeLayer::ShowCurrentCrystal(int crystals) { rowparts::setText(crystalLabel, std::to_string(crystals)); }
+void UpgradeLayer::ShowCurrentCrystal(int crystals) {
+    rowparts::setFittedNumber(crystalLabel, std::to_string(crystals), kHeaderCoinWidth, kHeaderNumberScale);
+}
 
 void UpgradeLayer::ShowMainCannonAttack() {
-    rowparts::setText(mainAttackLabel, GetBigNumInfoExp(CannonData::getInstance()->getMainCannonAttack(true)));
+    rowparts::setFittedNumber(mainAttackLabel, GetBigNumInfoExp(CannonData::getInstance()->getMainCannonAttack(true)),
+                              kHeaderAttackWidth, kHeaderNumberScale);
 }
 
 void UpgradeLayer::ShowViceCannonAttack(int /*slot*/) {
-    rowparts::setText(viceAttackLabel, GetBigNumInfoExp(CannonData::getInstance()->getTotalViceCannonAttack()));
+    rowparts::setFittedNumber(viceAttackLabel, GetBigNumInfoExp(CannonData::getInstance()->getTotalViceCannonAttack()),
+                              kHeaderAttackWidth, kHeaderNumberScale);
 }
 
 void UpgradeLayer::ReloadData() {
