@@ -2,12 +2,13 @@
 // new player would, with a tap on the spotlighted control (the OK button, or
 // anywhere for a hint without either), takes every gift and the offline
 // award, answers the exit question with its exit button, and closes the
-// phone-credit dialog it never means to open.
+// phone-credit dialog and the settings panel it never means to open.
 #include "app/Autoplay.h"
 
 #include "battle/GameLayer.h"
 #include "ui/guide/FreeGiftLayer.h"
 #include "ui/guide/GuideLayer.h"
+#include "ui/SettingsLayer.h"
 #include "ui/guide/HuaFeiChargeLayer.h"
 
 #include "kelp/scene/Node.h"
@@ -64,6 +65,14 @@ bool Autoplay::tapGuideOrDialog(GameLayer* layer) {
     if (auto* credit = dynamic_cast<HuaFeiChargeLayer*>(scene->getChildByTag(GameLayer::TAG_CHARGE))) {
         if (usableButton(credit->getCloseButton())) {
             tap(buttonCentre(credit->getCloseButton()));
+            ++popupTaps;
+            return true;
+        }
+    }
+    // The bot's switches stay as the player left them: it only closes it.
+    if (auto* settings = dynamic_cast<SettingsLayer*>(scene->getChildByTag(GameLayer::TAG_SETTINGS))) {
+        if (usableButton(settings->getCloseButton())) {
+            tap(buttonCentre(settings->getCloseButton()));
             ++popupTaps;
             return true;
         }

@@ -51,6 +51,8 @@ constexpr float kTipSeconds = 1.0f;
 /// Half the height of the larger tip board ("tip2.png", 140 high).
 constexpr float kTipHalfHeight = 70.0f;
 constexpr float kTipHalfWidth = 200.0f;
+const kelp::Vec2 kSoundButtonAt(54, 31);
+const kelp::Vec2 kSettingsButtonAt(54, 92);
 /// Cap insets of the "pt_di.png" plates: the slanted ends stay unstretched.
 const kelp::Rect kPlateInsets(38, 0, 2, 36);
 
@@ -160,10 +162,15 @@ bool BattleHud::buildEdges() {
         battle.addToBattleLayer(screen.followTop(line), kTextZ, kUntagged);
     }
 
-    // The stored switch from the first frame: one stored off shows "off".
-    state.soundButton = VoButton::create(Config::isSoundOn() ? "soundOpen.png" : "soundClose.png",
+    // The stored switches from the first frame: both stored off shows "off".
+    state.soundButton = VoButton::create(Config::isAnySoundOn() ? "soundOpen.png" : "soundClose.png",
                                          [this](kelp::Ref*) { onSettingTalk(); });
-    if (kelp::Menu* menu = buttonMenu(state.soundButton, kelp::Vec2(54, 31)))
+    if (kelp::Menu* menu = buttonMenu(state.soundButton, kSoundButtonAt))
+        battle.addToBattleLayer(menu, kHudZ, kUntagged);
+    // The gear sits on the sound button's shoulder: the bottom row has no
+    // room left between the sound and phone-credit buttons.
+    state.settingsButton = VoButton::create("setting.png", [this](kelp::Ref*) { showSettings(); });
+    if (kelp::Menu* menu = buttonMenu(state.settingsButton, kSettingsButtonAt))
         battle.addToBattleLayer(menu, kHudZ, kUntagged);
 
     ShowLeftCannonBg();
@@ -351,16 +358,26 @@ void BattleHud::HideUpgradeLayerNotify() {
 
 void BattleHud::onSettingTalk() {
     SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
-    if (Config::isSoundOn()) {
+    if (Config::isAnySoundOn()) {
         battle.hudSoundGoingOff();
         Config::switchSoundOff();
         Config::switchMusicOff();
-        if (state.soundButton) state.soundButton->setImage("soundClose.png", false, kelp::Size(0, 0));
     } else {
         Config::switchSoundOn();
         Config::switchMusicOn();
-        if (state.soundButton) state.soundButton->setImage("soundOpen.png", false, kelp::Size(0, 0));
     }
+    showSoundButton();
+}
+
+void BattleHud::showSoundButton() {
+    if (state.soundButton)
+        state.soundButton->setImage(Config::isAnySoundOn() ? "soundOpen.png" : "soundClose.png", false,
+                                    kelp::Size(0, 0));
+}
+
+void BattleHud::showSettings() {
+    SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
+    battle.openSettingsPanel(*this);
 }
 
 void BattleHud::updateUpgradePanels(float dt) {

@@ -2,7 +2,7 @@
 // The battle's on-screen furniture: the water background and its bubbles,
 // the coin and crystal counters, the stage number and the stage-progress
 // bar, the plates and bars, the buttons along the edges (upgrade screen,
-// sound, phone credit), the node the skill buttons sit in, the two in-battle
+// sound, settings, phone credit), the node the skill buttons sit in, the two in-battle
 // upgrade panels, the big-catch tip and the free crystal's flight.
 //
 // Built once with the battle; only the tip and the crystal come and go. The
@@ -10,6 +10,8 @@
 // record). The cannons, the skill buttons and what a button starts beyond
 // the HUD are the battle's: it reaches them only through the Battle it is
 // handed, which must outlive it, and it places by the battle's ScreenLayout.
+#include "ui/SettingsLayer.h"
+
 #include "kelp/math/Geometry.h"
 
 namespace kelp {
@@ -42,6 +44,8 @@ struct HudWidgets {
     kelp::Label* crystalLabel = nullptr;
     kelp::Menu* upgradeMenu = nullptr;
     VoButton* soundButton = nullptr;
+    /// The gear that opens the settings panel, just above the sound button.
+    VoButton* settingsButton = nullptr;
     kelp::Node* skillPanel = nullptr;
     kelp::Sprite* freeCrystalSprite = nullptr;
     CannonUpgradeInfoNode* cannonUpgradeInfo = nullptr;
@@ -50,7 +54,7 @@ struct HudWidgets {
     kelp::Rect seaCovered;
 };
 
-class BattleHud {
+class BattleHud : private SettingsLayer::Host {
 public:
     /// What the HUD asks of the battle it sits on.
     class Battle {
@@ -71,6 +75,10 @@ public:
         virtual void hudSoundGoingOff() = 0;
         /// The phone-credit button was tapped.
         virtual void onShowHuaFei(kelp::Ref* sender) = 0;
+        /// Shows the settings panel (telling `host`) over the battle, in the
+        /// dialog line as the player's own request; false when it is open
+        /// or waiting already.
+        virtual bool openSettingsPanel(SettingsLayer::Host& host) = 0;
 
     protected:
         virtual ~Battle() = default;
@@ -115,7 +123,14 @@ public:
     void ShowRightLeftBtn();
     void ShowUpgradeLayer();
     void HideUpgradeLayerNotify();
+    /// The round sound button: with any sound on (effects or music) both go
+    /// off, else both come on.
     void onSettingTalk();
+    /// The gear: opens the settings panel.
+    void showSettings();
+    /// The sound button's picture from the stored switches: on while either
+    /// the effects or the music is on.
+    void showSoundButton();
     /// The panels' own frame updates.
     void updateUpgradePanels(float dt);
 
@@ -142,6 +157,9 @@ private:
 
     /// The tip's nodes, once the banner board lets it show.
     void buildTip(int kind, float share);
+    // SettingsLayer::Host
+    void settingsChanged() override { showSoundButton(); }
+    void effectsGoingOff() override { battle.hudSoundGoingOff(); }
 
     Battle& battle;
     ScreenLayout& screen;

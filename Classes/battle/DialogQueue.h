@@ -1,7 +1,7 @@
 #pragma once
 // The one line every dialog and hint over the battle waits in: gift and
 // award dialogs, the boss's offer, the exit question, the phone-credit
-// dialog and the tutorial's steps and hints. At most one of them is open;
+// dialog, the settings panel and the tutorial's steps and hints. At most one of them is open;
 // the others wait in the order they came, and the first one whose moment
 // has come (ready) opens as soon as nothing of the line is open. One whose
 // subject is gone (wanted turns false: the boss it offers to catch has left)
@@ -31,7 +31,7 @@ class DialogQueue {
 public:
     /// What waits in the line. Two entries of one kind and key never wait
     /// or show together.
-    enum class Kind { Gift, Award, BossOffer, ExitQuestion, Credit, Step, ScreenStep, Hint };
+    enum class Kind { Gift, Award, BossOffer, ExitQuestion, Credit, Step, ScreenStep, Hint, Settings };
 
     struct Entry {
         Kind kind = Kind::Gift;

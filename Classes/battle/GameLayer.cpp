@@ -519,14 +519,14 @@ bool GameLayer::hasSceneChild(int tag) const {
 }
 
 bool GameLayer::isJustGameLayer() const {
-    for (int tag = 1; tag <= 5; ++tag) {
+    for (int tag = TAG_GUIDE; tag <= TAG_SETTINGS; ++tag) {
         if (hasSceneChild(tag)) return false;
     }
     return true;
 }
 
 bool GameLayer::isJustGameLayerAndGiftLayer() const {
-    for (int tag : {1, 2, 4, 5}) {
+    for (int tag : {TAG_GUIDE, TAG_UPGRADE, TAG_OFFLINE_AWARD, TAG_CHARGE, TAG_SETTINGS}) {
         if (hasSceneChild(tag)) return false;
     }
     return true;

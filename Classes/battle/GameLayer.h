@@ -124,6 +124,7 @@ public:
     static constexpr int TAG_GIFT_DIALOG = 3;   ///< gift dialog (also the exit question)
     static constexpr int TAG_OFFLINE_AWARD = 4; ///< offline award dialog
     static constexpr int TAG_CHARGE = 5;        ///< phone-credit dialog
+    static constexpr int TAG_SETTINGS = 6;      ///< settings panel
     // Tags of the battle layer's own children.
     static constexpr int TAG_TIP = BattleHud::kTipTag;            ///< big-catch tip container (layer child)
     static constexpr int TAG_BOSS_COME = StageFlow::kBossComeTag; ///< boss announcement (layer child)
@@ -467,6 +468,7 @@ private:
     BattleUi& hudUi() override { return *this; }
     bool openUpgradeScreen(kelp::Node* screen) override;
     void hudSoundGoingOff() override;
+    bool openSettingsPanel(SettingsLayer::Host& host) override;
 
     // StageFlow::Battle (GameLayerStageFlow.cpp).
     int shoalCount() const override { return static_cast<int>(shoals.size()); }

@@ -24,6 +24,7 @@
 #include "core/TextFormat.h"
 #include "core/TextUtil.h"
 #include "defs/FishInfoCache.h"
+#include "media/Config.h"
 #include "kelp/effects/Armature.h"
 #include "kelp/effects/ArmatureAnimation.h"
 #include "kelp/effects/ParticleSystem.h"
@@ -86,8 +87,9 @@ bool GameLayer::onTouchBegan(kelp::Touch* touch, kelp::Event* /*event*/) {
     if (t.y < kBottomStrip) return false;
     if (!mainCannon) return true;
 
-    // The press began on open water: held, it keeps firing (updateHeldPress).
-    held.active = true;
+    // The press began on open water: held, it keeps firing (updateHeldPress),
+    // unless the player chose one shot a press in the settings.
+    held.active = Config::isHoldToFire();
     held.at = t;
     if (fireMainCannonAt(t)) held.sinceShot = 0.0f;
     return true;

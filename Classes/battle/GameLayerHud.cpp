@@ -69,6 +69,16 @@ bool GameLayer::openUpgradeScreen(kelp::Node* upgradeScreen) {
 
 void GameLayer::hudSoundGoingOff() { skillBar.stopCoinBoostLoop(); }
 
+bool GameLayer::openSettingsPanel(SettingsLayer::Host& host) {
+    if (!getGameScene()) return false;
+    // The player's own request: ahead of what waits; tagged so that the
+    // battle's own dialogs and steps wait for it.
+    DialogQueue::Entry entry;
+    entry.kind = DialogQueue::Kind::Settings;
+    entry.open = [this, &host] { return addSceneDialog(SettingsLayer::create(&host), TAG_SETTINGS, popupZOrder()); };
+    return dialogs.pushFirst(std::move(entry));
+}
+
 // ---- observers -----------------------------------------------------------------
 
 void GameLayer::CoinChange(BigNumInfo coins) {

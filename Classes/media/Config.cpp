@@ -10,6 +10,7 @@ namespace {
 bool s_sound = true;
 bool s_music = true;
 bool s_firstRun = true;
+bool s_holdToFire = true;
 
 } // namespace
 
@@ -20,6 +21,7 @@ void loadGameConfig() {
     s_sound = stored.sound;
     s_music = stored.music;
     s_firstRun = stored.firstRun;
+    s_holdToFire = stored.holdToFire;
     SoundManager* sm = SoundManager::sharedSoundManager();
     sm->setMusic(s_music);
     sm->setSound(s_sound);
@@ -28,6 +30,13 @@ void loadGameConfig() {
 bool isSoundOn() { return s_sound; }
 bool isMusicOn() { return s_music; }
 bool isFirstRun() { return s_firstRun; }
+bool isAnySoundOn() { return s_sound || s_music; }
+bool isHoldToFire() { return s_holdToFire; }
+
+void setHoldToFire(bool on) {
+    s_holdToFire = on;
+    SettingsData::storeHoldToFire(on);
+}
 
 void switchSoundOn() {
     s_sound = true;
@@ -64,6 +73,7 @@ void reset() {
     s_sound = true;
     s_music = true;
     s_firstRun = true;
+    s_holdToFire = true;
 }
 
 } // namespace Config

@@ -50,11 +50,14 @@ void SoundManager::setMusic(bool on) {
 void SoundManager::playBackground(const char* file) {
     kelp::AudioEngine& audio = kelp::AudioEngine::getInstance();
     if (audio.isBackgroundMusicPlaying()) audio.stopBackgroundMusic(false);
-    if (!music || !file) return;
+    if (!file) return;
     char path[ResourceCache::kPathBufferSize];
     if (!ResourceCache::sharedReourceCache()->getResFilePath(file, path, ResourceCache::kPathBufferSize)) return;
+    // Remembered with music off too: music switched on later plays what the
+    // game plays now (the stage's track), not one from screens ago (the
+    // title's, or the boss warning's for good).
     bgPath = path;
-    audio.playBackgroundMusic(bgPath, true);
+    if (music) audio.playBackgroundMusic(bgPath, true);
 }
 
 void SoundManager::pauseBGM() { kelp::AudioEngine::getInstance().pauseBackgroundMusic(); }

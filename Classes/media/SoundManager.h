@@ -43,7 +43,8 @@ public:
     bool getMusic() const { return music; }
 
     /// Starts a looping track. A playing track is stopped first whatever the
-    /// switch; with music off nothing starts and the remembered track stays.
+    /// switch; with music off nothing starts, but the track is remembered
+    /// for when music comes on.
     void playBackground(const char* file);
     void pauseBGM();
     /// With music on, plays the remembered track again from its start.

@@ -29,6 +29,8 @@ bool BattleProgress::isGuideIdFlagSet(int id) {
 
 void BattleProgress::setGuideIdFlag(int id) { ProgressStore::get().setBoolForKey(guideIdKey(id).c_str(), true); }
 
+void BattleProgress::clearGuideIdFlag(int id) { ProgressStore::get().setBoolForKey(guideIdKey(id).c_str(), false); }
+
 int BattleProgress::getTreasureStep() { return ProgressStore::get().getIntegerForKey(kTreasureStepKey, 1); }
 
 void BattleProgress::setTreasureStep(int step) { ProgressStore::get().setIntegerForKey(kTreasureStepKey, step); }
@@ -49,3 +51,5 @@ void BattleProgress::setTimeStamp(int seconds) { ProgressStore::get().setInteger
 bool BattleProgress::isOfflineGuideShown() { return ProgressStore::get().getBoolForKey(kOfflineGuideKey, false); }
 
 void BattleProgress::setOfflineGuideShown() { ProgressStore::get().setBoolForKey(kOfflineGuideKey, true); }
+
+void BattleProgress::clearOfflineGuideShown() { ProgressStore::get().setBoolForKey(kOfflineGuideKey, false); }

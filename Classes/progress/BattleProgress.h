@@ -12,6 +12,10 @@ public:
     /// The one-shot hint flag "guideId%d" (`id` filled in); unset reads false.
     static bool isGuideIdFlagSet(int id);
     static void setGuideIdFlag(int id);
+    /// Unset again (the settings' hint replay).
+    static void clearGuideIdFlag(int id);
+    /// The "guideId%d" flag of the treasure-chest hint.
+    static constexpr int kTreasureHintFlag = 100;
 
     /// "stepId": which gift the next treasure chest brings (1, 2, 3, then
     /// the random ones from 4 on); 1 while never written.
@@ -26,4 +30,5 @@ public:
     /// "offlineGuideAward": the hint after the first offline award was shown.
     static bool isOfflineGuideShown();
     static void setOfflineGuideShown();
+    static void clearOfflineGuideShown();
 };

@@ -82,6 +82,17 @@ int loadInt(const char* holder, const char* key, int def, int lo, int hi) {
     return fixed;
 }
 
+bool loadSwitch(const char* holder, const char* key, bool def) {
+    kelp::UserDefault& store = ProgressStore::get();
+    if (!store.hasKey(key)) return def;
+    const std::string raw = store.getStringForKey(key, "");
+    if (raw == "1" || raw == "true" || raw == "1.0") return true;
+    if (raw == "0" || raw == "false" || raw == "0.0") return false;
+    kelp::log("%s: stored \"%s\" is \"%s\", not on or off; using %s", holder, key, raw.c_str(), def ? "on" : "off");
+    store.setBoolForKey(key, def);
+    return def;
+}
+
 bool clampLevel(const char* holder, const char* what, int& level, int lo, int hi) {
     if (level >= lo && level <= hi) return false;
     const int fixed = level < lo ? lo : hi;

@@ -37,6 +37,12 @@ constexpr int kMaxStage = 100000;
 /// other (with [INT_MIN, INT_MAX] it is saturated and left to the caller).
 int loadInt(const char* holder, const char* key, int def, int lo, int hi);
 
+/// The on/off switch under `key` (`def` when absent). Only what a switch was
+/// ever stored as reads as one: 1 or 0 (also "true", "false", 1.0, 0.0).
+/// Anything else is logged as "<holder>: stored "<key>" is "<v>", not on or
+/// off; using <on|off>", and the default is written back.
+bool loadSwitch(const char* holder, const char* key, bool def);
+
 /// Clamps `level` (named `what` in the log line) into [lo, hi]; true when it
 /// had to, after logging the old and the new value.
 bool clampLevel(const char* holder, const char* what, int& level, int lo, int hi);

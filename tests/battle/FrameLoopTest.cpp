@@ -233,7 +233,8 @@ TEST_F(FrameLoopTest, PopUpTagsDecideIsJustGameLayer) {
         bool justAndGift;
     };
     const Case cases[] = {{1, false, false}, {2, false, false}, {3, false, true},
-                          {4, false, false}, {5, false, false}, {6, true, true}};
+                          {4, false, false}, {5, false, false}, {6, false, false}, // 6: the settings panel
+                          {7, true, true}};
     for (const Case& c : cases) {
         EXPECT_TRUE(layer_->isJustGameLayer());
         kelp::Node* n = kelp::Node::create();

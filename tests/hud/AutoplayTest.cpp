@@ -6,6 +6,8 @@
 #include "app/GameScene.h"
 #include "app/StartLayer.h"
 #include "battle/objects/Laser.h"
+#include "ui/SettingsLayer.h"
+#include "ui/VoButton.h"
 
 #include "kelp/ui/Menu.h"
 
@@ -68,6 +70,25 @@ TEST_F(AutoplayTest, NeverTapsAControlWhenItShoots) {
     ASSERT_NE(open, nullptr);
     run(0.5f);
     EXPECT_GT(bot->getShotTaps(), 0);
+}
+
+TEST_F(AutoplayTest, ClosesTheSettingsPanelAndLeavesTheSwitchesAlone) {
+    pastTutorial();
+    Config::setHoldToFire(false);
+    ASSERT_NE(quietBattle(), nullptr);
+    tapNode(fields().hud.settingsButton);
+    ASSERT_NE(layer_->getGameScene()->getChildByTag(GameLayer::TAG_SETTINGS), nullptr);
+    // The gear is a control: the bot never shoots there.
+    const kelp::Node* gear = fields().hud.settingsButton;
+    const kelp::Size& s = gear->getContentSize();
+    EXPECT_TRUE(Autoplay::isOverControl(layer_, gear->convertToWorldSpace(kelp::Vec2(s.width / 2, s.height / 2))));
+    Autoplay* bot = Autoplay::start(input_);
+    ASSERT_TRUE(runUntil([this] { return !layer_->getGameScene()->getChildByTag(GameLayer::TAG_SETTINGS); }, 3.0f));
+    EXPECT_GE(bot->getPopupTaps(), 1);
+    EXPECT_TRUE(Config::isSoundOn());
+    EXPECT_TRUE(Config::isMusicOn());
+    EXPECT_FALSE(Config::isHoldToFire());
+    EXPECT_TRUE(layer_->isJustGameLayer());
 }
 
 TEST_F(AutoplayTest, BuysOnlyWhatItCanPay) {

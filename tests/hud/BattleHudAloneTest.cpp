@@ -64,6 +64,11 @@ struct BattleHudFakeBattle : BattleHud::Battle, ScreenLayout::Battle {
     bool isBossCatched() const override { return bossCaught; }
     void hudSoundGoingOff() override { ++soundOffs; }
     void onShowHuaFei(kelp::Ref*) override { ++creditTaps; }
+    bool openSettingsPanel(SettingsLayer::Host&) override {
+        ++settingsOpened;
+        return sceneThere;
+    }
+    int settingsOpened = 0;
 
     const kelp::Node* layoutMainPanel() const override { return nullptr; }
     const kelp::Node* layoutVicePanel() const override { return nullptr; }

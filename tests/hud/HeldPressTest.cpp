@@ -2,7 +2,8 @@
 // input path as the mouse: at a steady four shots a second while it is held,
 // never once it is lifted, moved onto a control or covered by a pop-up, and
 // never from a press that began on a control. The tutorial's first step
-// still takes its shot only through the spotlight.
+// still takes its shot only through the spotlight. With hold-to-fire
+// switched off in the settings, a press fires once, however long it is held.
 #include "support/HudTestSupport.h"
 
 #include "ui/guide/GuideLayer.h"
@@ -47,6 +48,41 @@ TEST_F(HeldPressTest, AHeldPressFiresAtASteadyRateAndStopsAtRelease) {
     run(2.0f);
     EXPECT_EQ(shots(), atRelease) << "a lifted press fires no more";
     EXPECT_FALSE(layer_->isPressHeld());
+}
+
+TEST_F(HeldPressTest, WithHoldToFireOffAHeldPressFiresOnce) {
+    pastTutorial();
+    Config::setHoldToFire(false);
+    ASSERT_NE(quietBattle(), nullptr);
+    const kelp::Vec2 water(640, 320);
+    input_.touchDown(water);
+    frame();
+    EXPECT_EQ(shots(), 1) << "the press fires at once";
+    run(2.0f);
+    EXPECT_EQ(shots(), 1) << "and only once";
+    EXPECT_FALSE(layer_->isPressHeld());
+    // Moving the finger neither fires nor aims again: the press had its shot.
+    input_.touchMove(kelp::Vec2(300, 380));
+    run(0.5f);
+    EXPECT_EQ(shots(), 1);
+    input_.touchUp(kelp::Vec2(300, 380));
+    frame();
+    // Each new press is a shot: taps still fire as fast as the player taps.
+    for (int i = 0; i < 3; ++i) {
+        input_.touchDown(water);
+        run(0.3f);
+        input_.touchUp(water);
+        frame();
+    }
+    EXPECT_EQ(shots(), 4);
+
+    // Switched on again, holding fires on.
+    Config::setHoldToFire(true);
+    input_.touchDown(water);
+    run(1.0f);
+    EXPECT_GE(shots(), 8);
+    input_.touchUp(water);
+    frame();
 }
 
 TEST_F(HeldPressTest, AHeldPressThatStartsOnAControlFiresNothing) {

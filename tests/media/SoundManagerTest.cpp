@@ -167,7 +167,7 @@ TEST_F(SoundTest, PlayBackgroundLoopsAndRemembersTheTrack) {
     EXPECT_EQ(record_->musicFile, "Sound/ogg/BossWarning.mp3");
 }
 
-TEST_F(SoundTest, PlayBackgroundWithMusicOffStopsTheTrackAndKeepsTheRememberedOne) {
+TEST_F(SoundTest, PlayBackgroundWithMusicOffStopsTheTrackAndRemembersTheNewOne) {
     manager()->setMusic(true);
     manager()->playBackground("Sound/ogg/CommonBg.mp3");
     manager()->setMusic(false);
@@ -177,18 +177,70 @@ TEST_F(SoundTest, PlayBackgroundWithMusicOffStopsTheTrackAndKeepsTheRememberedOn
     manager()->playBackground("Sound/ogg/CommonBg2.mp3");
     EXPECT_EQ(count("stopBackgroundMusic"), 1u);
     EXPECT_EQ(count("playBackgroundMusic"), 0u);
-    EXPECT_EQ(manager()->getBgPath(), "Sound/ogg/CommonBg.mp3");
+    EXPECT_EQ(manager()->getBgPath(), "Sound/ogg/CommonBg2.mp3");
 
+    // Music on plays what the game plays now, not the track of screens ago.
+    manager()->setMusic(true);
+    ASSERT_EQ(count("playBackgroundMusic"), 1u);
+    EXPECT_EQ(record_->callsTo("playBackgroundMusic")[0].file, "Sound/ogg/CommonBg2.mp3");
+}
+
+TEST_F(SoundTest, MusicOnWithoutARememberedTrackPlaysNothing) {
+    manager()->setMusic(false);
+    manager()->setMusic(true);
+    EXPECT_EQ(count("playBackgroundMusic"), 0u);
+    // A track the player never heard is still the one to play.
+    manager()->setMusic(false);
+    manager()->playBackground("Sound/ogg/CommonBg.mp3");
+    EXPECT_EQ(count("playBackgroundMusic"), 0u);
     manager()->setMusic(true);
     ASSERT_EQ(count("playBackgroundMusic"), 1u);
     EXPECT_EQ(record_->callsTo("playBackgroundMusic")[0].file, "Sound/ogg/CommonBg.mp3");
 }
 
-TEST_F(SoundTest, MusicOnWithoutARememberedTrackPlaysNothing) {
-    manager()->setMusic(false);
-    manager()->playBackground("Sound/ogg/CommonBg.mp3");
-    manager()->setMusic(true);
-    EXPECT_EQ(count("playBackgroundMusic"), 0u);
+// Each switch alone: the other kind of sound goes on as before, through the
+// same calls the browser build's audio makes (one engine, one backend).
+TEST_F(SoundTest, MusicAndEffectsSwitchEachAlone) {
+    struct Case {
+        const char* name;
+        bool effects, music;
+    };
+    for (const Case c : {Case{"both on", true, true}, Case{"music off", true, false}, Case{"effects off", false, true},
+                         Case{"both off", false, false}}) {
+        SCOPED_TRACE(c.name);
+        SoundManager::destory();
+        Config::reset();
+        record_->clear();
+        record_->musicPlaying = false;
+        record_->musicPaused = false;
+        Config::loadGameConfig();
+        manager()->playBackground("Sound/ogg/CommonBg.mp3");
+        ASSERT_TRUE(record_->musicPlaying);
+        if (!c.effects) Config::switchSoundOff();
+        if (!c.music) Config::switchMusicOff();
+        record_->clear();
+
+        // A coin and a click while the switches are so.
+        const int id = manager()->playEffect("Sound/ogg/click.ogg", false);
+        EXPECT_EQ(id > 0, c.effects);
+        EXPECT_EQ(count("playEffect"), c.effects ? 1u : 0u);
+        EXPECT_EQ(record_->musicPlaying && !record_->musicPaused, c.music);
+        // A new stage's track: it plays only with music on, effects aside.
+        manager()->playBackground("Sound/ogg/CommonBg2.mp3");
+        EXPECT_EQ(count("playBackgroundMusic"), c.music ? 1u : 0u);
+        EXPECT_EQ(record_->musicPlaying && !record_->musicPaused, c.music);
+        EXPECT_EQ(Config::isAnySoundOn(), c.effects || c.music);
+
+        // Switched on again: each comes back without touching the other.
+        record_->clear();
+        if (!c.music) Config::switchMusicOn();
+        EXPECT_EQ(count("playBackgroundMusic"), c.music ? 0u : 1u);
+        EXPECT_EQ(count("stopAllEffects"), 0u);
+        if (!c.effects) Config::switchSoundOn();
+        EXPECT_GT(manager()->playEffect("Sound/ogg/click.ogg", false), 0);
+        EXPECT_TRUE(record_->musicPlaying && !record_->musicPaused);
+        EXPECT_EQ(record_->musicFile, "Sound/ogg/CommonBg2.mp3");
+    }
 }
 
 TEST_F(SoundTest, FirstRunStoresBothSwitchesOnAndClearsTheFlag) {

@@ -351,6 +351,7 @@ void addHud(Catalog& c) {
              [] { return roundButton(58, kBlue, [](cairo_t* cr, double r) { drawSpeaker(cr, r, true); }); });
     high.add("soundClose.png",
              [] { return roundButton(58, kGrey, [](cairo_t* cr, double r) { drawSpeaker(cr, r, false); }); });
+    high.add("setting.png", [] { return roundButton(50, kBlue, [](cairo_t* cr, double r) { drawGear(cr, r); }); });
     high.add("rightLeft.png", [] {
         Image img(46, 146);
         Pen cr(img);

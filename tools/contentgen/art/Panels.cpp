@@ -292,6 +292,50 @@ Image paintRadio(bool mark) {
     return img;
 }
 
+/// A settings row's name: its round icon, then the words, left aligned.
+Image paintSettingLabel(const std::string& words, const Palette& p,
+                        const std::function<void(cairo_t*, double)>& glyph) {
+    const int W = 250, H = 50;
+    Image img(W, H);
+    Pen cr(img);
+    Image badge = roundButton(46, p, glyph);
+    cairo_set_source_surface(cr, badge.surface(), 2, 2);
+    cairo_paint(cr);
+    TextStyle st = fitText(words, label(26, Rgba::hex("#0b2a4a")), W - 62);
+    drawText(cr, words, 58 + textWidth(words, st) / 2, H / 2.0, st);
+    return img;
+}
+
+/// An on/off switch: a capsule track with its knob at the lit end.
+Image paintSwitch(bool on) {
+    const int W = 100, H = 46;
+    Image img(W, H);
+    Pen cr(img);
+    const Palette& p = on ? kGreen : kGrey;
+    roundRect(cr, 2, 5, W - 4, H - 7, (H - 7) / 2.0);
+    setColor(cr, {0, 0, 0, 0.3});
+    cairo_fill(cr);
+    roundRect(cr, 2, 3, W - 4, H - 8, (H - 8) / 2.0);
+    setLinear(cr, 0, 3, 0, H - 5, {{0, p.bottom}, {1, p.top}});
+    cairo_fill_preserve(cr);
+    setColor(cr, p.rim);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    const double kr = (H - 14) / 2.0, ky = 3 + (H - 8) / 2.0;
+    const double kx = on ? W - 8 - kr : 8 + kr;
+    const char* word = on ? "ON" : "OFF";
+    TextStyle st = label(18, p.rim);
+    drawText(cr, word, on ? (8 + kx - kr) / 2 + 2 : (kx + kr + W - 8) / 2 - 2, ky, st);
+    cairo_arc(cr, kx, ky, kr, 0, 2 * kPi);
+    setRadial(cr, kx - kr * 0.3, ky - kr * 0.4, kr * 0.1, kr * 1.2,
+              {{0, Rgba::hex("#ffffff")}, {0.6, Rgba::hex("#eef3f7")}, {1, Rgba::hex("#b8c4ce")}});
+    cairo_fill_preserve(cr);
+    setColor(cr, p.rim.alpha(0.8));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    return img;
+}
+
 } // namespace
 
 void addPanels(Catalog& c) {
@@ -322,6 +366,22 @@ void addPanels(Catalog& c) {
         return caption(420, 60, "Tap to go on", 30, Rgba::hex("#ffffff"), Rgba::hex("#d8f4ff"), Rgba::hex("#0b3050"));
     });
     for (int i = 1; i <= 3; ++i) com.add("djs_" + std::to_string(i) + ".png", [i] { return paintCountdown(i); });
+    // The settings panel (ui/SettingsLayer).
+    com.add("set_title.png", [] {
+        return caption(260, 52, "SETTINGS", 34, Rgba::hex("#ffffff"), Rgba::hex("#fff2b8"), Rgba::hex("#6b3300"));
+    });
+    com.add("set_music.png", [] { return paintSettingLabel("Music", kPurple, drawNote); });
+    com.add("set_effects.png", [] {
+        return paintSettingLabel("Effects", kBlue, [](cairo_t* cr, double r) { drawSpeaker(cr, r, true); });
+    });
+    com.add("set_hold.png", [] {
+        return paintSettingLabel("Hold to fire", kOrange,
+                                 [](cairo_t* cr, double r) { drawCrosshair(cr, r, Rgba::hex("#ffffff")); });
+    });
+    com.add("switch_on.png", [] { return paintSwitch(true); });
+    com.add("switch_off.png", [] { return paintSwitch(false); });
+    com.add("btn_hints.png", [] { return button(250, 58, kBlue, "REPLAY HINTS", 24); });
+    com.add("btn_hints_done.png", [] { return button(250, 58, kGreen, "HINTS ARE BACK", 22); });
 
     AtlasDef& up = c.atlas("Images/Game/BattleUI2");
     up.add("cannonInfoBg.png", [] { return plate(180, 56, 16, 0.78, Rgba::hex("#f5c542", 0.9)); });

@@ -197,6 +197,47 @@ void drawSpeaker(cairo_t* cr, double r, bool on) {
     }
 }
 
+void drawGear(cairo_t* cr, double r) {
+    const int teeth = 8;
+    const double outer = r * 0.95, inner = r * 0.7;
+    for (int i = 0; i < teeth; ++i) {
+        const double a = 2 * kPi * i / teeth, half = kPi / teeth;
+        // A tooth: flat top on the outer ring, flanks down to the inner one.
+        const double a0 = a - half * 0.95, a1 = a - half * 0.45, a2 = a + half * 0.45, a3 = a + half * 0.95;
+        if (i == 0)
+            cairo_move_to(cr, inner * std::cos(a0), inner * std::sin(a0));
+        else
+            cairo_line_to(cr, inner * std::cos(a0), inner * std::sin(a0));
+        cairo_line_to(cr, outer * std::cos(a1), outer * std::sin(a1));
+        cairo_line_to(cr, outer * std::cos(a2), outer * std::sin(a2));
+        cairo_line_to(cr, inner * std::cos(a3), inner * std::sin(a3));
+    }
+    cairo_close_path(cr);
+    // The hub's hole shows the button through it.
+    cairo_new_sub_path(cr);
+    cairo_arc_negative(cr, 0, 0, r * 0.3, 2 * kPi, 0);
+    white(cr, r);
+    cairo_new_path(cr);
+}
+
+void drawNote(cairo_t* cr, double r) {
+    // Two heads, two stems and the beam joining them.
+    ellipsePath(cr, -r * 0.45, r * 0.55, r * 0.3, r * 0.22);
+    ellipsePath(cr, r * 0.45, r * 0.4, r * 0.3, r * 0.22);
+    cairo_rectangle(cr, -r * 0.25, -r * 0.6, r * 0.14, r * 1.15);
+    cairo_rectangle(cr, r * 0.65, -r * 0.75, r * 0.14, r * 1.15);
+    cairo_move_to(cr, -r * 0.25, -r * 0.6);
+    cairo_line_to(cr, r * 0.79, -r * 0.85);
+    cairo_line_to(cr, r * 0.79, -r * 0.55);
+    cairo_line_to(cr, -r * 0.25, -r * 0.3);
+    cairo_close_path(cr);
+    setColor(cr, Rgba::hex("#0b2a4a", 0.9));
+    cairo_set_line_width(cr, std::max(1.0, r * 0.12));
+    cairo_stroke_preserve(cr);
+    setColor(cr, {1, 1, 1, 1});
+    cairo_fill(cr);
+}
+
 void drawPhone(cairo_t* cr, double r) {
     roundRect(cr, -r * 0.45, -r * 0.85, r * 0.9, r * 1.7, r * 0.18);
     setColor(cr, Rgba::hex("#263238"));

@@ -44,5 +44,9 @@ void drawArrow(cairo_t* cr, double r, double angle, const Rgba& c);
 void drawCannonGlyph(cairo_t* cr, double r, const Rgba& body);
 void drawPadlock(cairo_t* cr, double r);
 void drawClock(cairo_t* cr, double r);
+/// A cog wheel with eight teeth (the settings).
+void drawGear(cairo_t* cr, double r);
+/// Two joined quavers (music).
+void drawNote(cairo_t* cr, double r);
 
 } // namespace contentgen::art::ui

@@ -1,0 +1,197 @@
+#include "ui/SettingsLayer.h"
+
+#include "media/Config.h"
+#include "media/SoundManager.h"
+#include "progress/SettingsData.h"
+#include "ui/VoButton.h"
+
+#include "kelp/app/Director.h"
+#include "kelp/base/Log.h"
+#include "kelp/input/Event.h"
+#include "kelp/input/EventDispatcher.h"
+#include "kelp/input/EventListener.h"
+#include "kelp/input/KeyCode.h"
+#include "kelp/scene/Scale9Sprite.h"
+#include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
+#include "kelp/ui/Label.h"
+#include "kelp/ui/Menu.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kDesignHeight = 540.0f;
+/// The panel's own size; a window narrower than it (an upright phone) shrinks it.
+constexpr float kPanelWidth = 480.0f;
+constexpr float kPanelHeight = 380.0f;
+constexpr float kLabelX = -205.0f;
+constexpr float kSwitchX = 160.0f;
+constexpr float kRowY[] = {105.0f, 40.0f, -25.0f};
+constexpr float kReplayY = -110.0f;
+constexpr int kPlateZ = 0;
+constexpr int kTextZ = 1;
+constexpr int kMenuZ = 2;
+
+const char* switchFrame(bool on) { return on ? "switch_on.png" : "switch_off.png"; }
+
+/// The frame when the atlas is loaded, else the same words in the system font.
+kelp::Node* picture(const char* frame, const char* words, float size) {
+    if (kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame))
+        return kelp::Sprite::createWithSpriteFrameName(frame);
+    return kelp::Label::createWithSystemFont(words, "DroidSansFallback", size);
+}
+
+void click() { SoundManager::sharedSoundManager()->playEffect(kClickSound, false); }
+
+} // namespace
+
+SettingsLayer* SettingsLayer::create(Host* host) {
+    auto* layer = new SettingsLayer();
+    if (!layer->init(host)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool SettingsLayer::init(Host* owner) {
+    kelp::log("SettingsLayer init");
+    if (!MaskLayer::init()) return false;
+    host = owner;
+    auto* touches = kelp::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [](kelp::Touch*, kelp::Event*) { return true; };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+    initUI();
+    return true;
+}
+
+void SettingsLayer::placeDialog() {
+    if (!dialogNode) return;
+    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+    dialogNode->setPosition(win.width / 2, win.height / 2);
+    // With a margin round it: the title ribbon stands above the panel.
+    const float scale = std::min({1.0f, win.height / kDesignHeight, (win.width - 20.0f) / kPanelWidth});
+    dialogNode->setScale(scale);
+}
+
+void SettingsLayer::initUI() {
+    dialogNode = kelp::Node::create();
+    addChild(dialogNode);
+    placeDialog();
+
+    if (kelp::Scale9Sprite* plate = kelp::Scale9Sprite::createWithSpriteFrameName("di_ls.png")) {
+        plate->setPreferredSize(kelp::Size(kPanelWidth, kPanelHeight));
+        plate->setPosition(0, 0);
+        dialogNode->addChild(plate, kPlateZ);
+    }
+    if (kelp::Sprite* ribbon = kelp::Sprite::createWithSpriteFrameName("title.png")) {
+        ribbon->setPosition(0, kPanelHeight / 2);
+        dialogNode->addChild(ribbon, kTextZ);
+    }
+    if (kelp::Node* title = picture("set_title.png", "SETTINGS", 30)) {
+        title->setPosition(0, kPanelHeight / 2 + 3);
+        dialogNode->addChild(title, kTextZ);
+    }
+
+    const struct {
+        const char* frame;
+        const char* words;
+    } rows[] = {{"set_music.png", "Music"}, {"set_effects.png", "Effects"}, {"set_hold.png", "Hold to fire"}};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        kelp::Node* name = picture(rows[i].frame, rows[i].words, 24);
+        if (!name) continue;
+        name->setAnchorPoint(kelp::Vec2(0.0f, 0.5f));
+        name->setPosition(kLabelX, kRowY[i]);
+        dialogNode->addChild(name, kTextZ);
+    }
+
+    kelp::Menu* menu = kelp::Menu::create();
+    menu->setPosition(0, 0);
+    dialogNode->addChild(menu, kMenuZ);
+    auto button = [menu](const char* frame, const kelp::MenuItem::Callback& cb, float x, float y) {
+        VoButton* b = VoButton::create(frame, cb);
+        if (!b) return b;
+        b->setPosition(x, y);
+        menu->addChild(b);
+        return b;
+    };
+    musicSwitch = button(
+        switchFrame(Config::isMusicOn()), [this](kelp::Ref*) { toggleMusic(); }, kSwitchX, kRowY[0]);
+    effectsSwitch = button(
+        switchFrame(Config::isSoundOn()), [this](kelp::Ref*) { toggleEffects(); }, kSwitchX, kRowY[1]);
+    holdSwitch = button(
+        switchFrame(Config::isHoldToFire()), [this](kelp::Ref*) { toggleHold(); }, kSwitchX, kRowY[2]);
+    replayButton = button(
+        "btn_hints.png", [this](kelp::Ref*) { replayHints(); }, 0, kReplayY);
+    if (VoButton* x = button(
+            "close.png", [this](kelp::Ref* s) { close(s); }, kPanelWidth / 2 - 16, kPanelHeight / 2 - 16)) {
+        x->setScale(0.8f);
+        closeButton = x;
+    }
+}
+
+void SettingsLayer::showSwitches() {
+    const std::pair<VoButton*, bool> shown[] = {
+        {musicSwitch, Config::isMusicOn()}, {effectsSwitch, Config::isSoundOn()}, {holdSwitch, Config::isHoldToFire()}};
+    for (const auto& [button, on] : shown) {
+        if (button) button->setImage(switchFrame(on), false, kelp::Size(0, 0));
+    }
+    if (host) host->settingsChanged();
+}
+
+void SettingsLayer::toggleMusic() {
+    click();
+    if (Config::isMusicOn())
+        Config::switchMusicOff();
+    else
+        Config::switchMusicOn();
+    showSwitches();
+}
+
+void SettingsLayer::toggleEffects() {
+    if (Config::isSoundOn()) {
+        click();
+        if (host) host->effectsGoingOff();
+        Config::switchSoundOff();
+    } else {
+        Config::switchSoundOn();
+        // Heard once they are on: the click says they are back.
+        click();
+    }
+    showSwitches();
+}
+
+void SettingsLayer::toggleHold() {
+    click();
+    Config::setHoldToFire(!Config::isHoldToFire());
+    showSwitches();
+}
+
+void SettingsLayer::replayHints() {
+    click();
+    SettingsData::replayHints();
+    replayed = true;
+    if (replayButton) replayButton->setImage("btn_hints_done.png", false, kelp::Size(0, 0));
+}
+
+void SettingsLayer::onKeyReleased(kelp::KeyCode code, kelp::Event* event) {
+    if (code == kelp::KeyCode::KEY_BACK) {
+        // Back closes the panel; the battle beneath must not take the same
+        // press as the exit question.
+        if (event) event->stopPropagation();
+        close(nullptr);
+        return;
+    }
+    MaskLayer::onKeyReleased(code, event);
+}
+
+void SettingsLayer::close(kelp::Ref* sender) {
+    if (closing) return;
+    closing = true;
+    if (sender) click();
+    kelp::log("SettingsLayer closed");
+    removeFromParentAndCleanup(true);
+}
