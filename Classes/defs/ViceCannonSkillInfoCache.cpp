@@ -9,7 +9,10 @@
 
 namespace {
 ViceCannonSkillInfoCache* g_viceSkillCache = nullptr;
-}
+unsigned g_generation = 0;
+} // namespace
+
+unsigned ViceCannonSkillInfoCache::generation() { return g_generation; }
 
 ViceCannonSkillInfoCache* ViceCannonSkillInfoCache::sharedCache() {
     if (!g_viceSkillCache) g_viceSkillCache = new ViceCannonSkillInfoCache();
@@ -19,6 +22,7 @@ ViceCannonSkillInfoCache* ViceCannonSkillInfoCache::sharedCache() {
 void ViceCannonSkillInfoCache::destory() {
     delete g_viceSkillCache;
     g_viceSkillCache = nullptr;
+    ++g_generation;
 }
 
 ViceCannonSkillInfoCache::~ViceCannonSkillInfoCache() {
@@ -29,6 +33,7 @@ ViceCannonSkillInfoCache::~ViceCannonSkillInfoCache() {
 
 void ViceCannonSkillInfoCache::addViceCannonSkillInfoWithFile(const char* file) {
     if (!file) return;
+    ++g_generation;
     const kelp::ValueMap root = kelp::FileUtils::getInstance().getValueMapFromFile(file);
     for (const std::string& key : defs::sortedKeys(root)) {
         const int slot = std::atoi(key.c_str());

@@ -35,6 +35,9 @@ public:
     /// loaded. Not a copy: the attack formulas walk it for every figure.
     const std::vector<ViceCannonSkillInfoItem*>& getViceCannonSkillInfoById(int slot) const;
     int getSlotCount() const { return static_cast<int>(slots_.size()); }
+    /// Changes whenever a table is added or the cache destroyed, so a sum
+    /// kept elsewhere knows when to read the lists again.
+    static unsigned generation();
 
 private:
     ViceCannonSkillInfoCache() = default;

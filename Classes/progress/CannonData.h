@@ -188,6 +188,7 @@ private:
     /// The slot's attack at `level` with its skills (steps shared by the attack and the gains).
     BigNumInfo viceAttackAtLevel(int slot, int level, int recast);
     float skillCooldownLeft(int id, float godPercent);
+    int sumAllAttack() const;
 
     ObserverList<MainChangeNotify> mainChangeNotifies;
     ObserverList<ViceNotify> viceChangeNotifies;
@@ -237,6 +238,14 @@ private:
     };
     const LevelSums& mainSums();
     const LevelSums& viceSums(int slot);
+    /// getAllAttack's sum, for the slots in `learnt` (a bit per slot that has
+    /// learnt a skill) and the skill table of `table` (its generation).
+    struct KeptAllAttack {
+        bool valid = false;
+        unsigned learnt = 0, table = 0;
+        int sum = 0;
+    };
+    mutable KeptAllAttack allAttackKept;
     LevelSums mainLevelSums;
     LevelSums viceLevelSums[11]; ///< by slot, 1 to 10
 };

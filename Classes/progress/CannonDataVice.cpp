@@ -290,6 +290,21 @@ int CannonData::getTotalAttackSelfPercent(int slot) const {
 
 // A slot's items count in full once it has learnt at least one skill.
 int CannonData::getAllAttack() const {
+    // Every vice attack figure asks this; the sum is kept for the slots
+    // that have learnt a skill and the table it was read from.
+    unsigned learnt = 0;
+    for (const CannonInfo& c : cannonInfos) {
+        if (c.skillIdx <= 0) continue;
+        if (c.idx < 1 || c.idx > kViceSlotCount) return sumAllAttack();
+        learnt |= 1u << c.idx;
+    }
+    const unsigned table = ViceCannonSkillInfoCache::generation();
+    if (allAttackKept.learnt != learnt || allAttackKept.table != table || !allAttackKept.valid)
+        allAttackKept = KeptAllAttack{true, learnt, table, sumAllAttack()};
+    return allAttackKept.sum;
+}
+
+int CannonData::sumAllAttack() const {
     int sum = 0;
     for (const CannonInfo& c : cannonInfos)
         if (c.skillIdx > 0)

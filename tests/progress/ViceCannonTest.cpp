@@ -6,8 +6,10 @@
 #include "progress/GodData.h"
 
 #include "core/TextUtil.h"
+#include "defs/ViceCannonSkillInfoCache.h"
 
 #include <cmath>
+#include <functional>
 
 using testsupport::expectNum;
 
@@ -159,6 +161,42 @@ TEST_F(ViceCannonTest, MissingSkillTableMeansNoEffects) {
     EXPECT_EQ(cd()->getAllAttack(), 0);
     EXPECT_EQ(cd()->getTotalAttackSelfPercent(1), 0);
     EXPECT_FLOAT_EQ(cd()->getMainTotalAttack(), 0.0f);
+}
+
+// The all-attack sum is kept between asks: it must follow every change of
+// what is learnt, and a skill table loaded or dropped later.
+TEST_F(ViceCannonTest, KeptAllAttackFollowsSkillsAndTheTable) {
+    auto reference = [this] {
+        int sum = 0;
+        for (const CannonInfo& c : cd()->getCannonInfoList())
+            if (c.skillIdx > 0)
+                for (const ViceCannonSkillInfoItem* item :
+                     ViceCannonSkillInfoCache::sharedCache()->getViceCannonSkillInfoById(c.idx))
+                    sum += item->allAttack;
+        return sum;
+    };
+    cd()->SetViceCannonRecord(1, 30, 2);
+    EXPECT_EQ(cd()->getAllAttack(), 0); // no table yet
+    loadViceSkills();
+    const std::function<void()> steps[] = {
+        [] {},
+        [this] { cd()->AddViceCannonLevel(3, 40); },
+        [this] { cd()->AddViceCannonSkill(3, 1); },
+        [this] { cd()->AddViceCannonSkill(3, 2); },
+        [this] { cd()->SetViceCannonRecord(1, 30, 0); }, // learnt nothing after all
+        [this] { cd()->AddViceCannonSkill(1, 1); },
+        [this] { cd()->SetViceCannonRecord(3, 0, 0); }, // removed
+        [this] { cd()->SetViceCannonRecord(10, 900, 7); },
+        [] { ViceCannonSkillInfoCache::destory(); },
+        [this] { loadViceSkills(); },
+    };
+    int step = 0;
+    for (const auto& change : steps) {
+        change();
+        EXPECT_EQ(cd()->getAllAttack(), reference()) << "step " << step;
+        ++step;
+    }
+    EXPECT_GT(cd()->getAllAttack(), 0);
 }
 
 TEST_F(ViceCannonTest, BuildingNotifiesChangeBeforeAdd) {
