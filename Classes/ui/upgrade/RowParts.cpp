@@ -12,6 +12,9 @@
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace rowparts {
 
 const kelp::Vec2 kButtonAt(324, 40);
@@ -112,6 +115,10 @@ constexpr float kMoreCoinScale = 0.5f;
 // ---- the wallet --------------------------------------------------------------
 
 bool canAfford(const BigNumInfo& price) { return purchase::coinsCover(price); }
+
+bool sameBits(const BigNumInfo& a, const BigNumInfo& b) {
+    return std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value) && a.base == b.base;
+}
 
 const char* panelButtonImage(const BigNumInfo& price) { return canAfford(price) ? kPanelBuyImage : kPanelDearImage; }
 
@@ -283,12 +290,16 @@ void MoreGroup::create(kelp::Node* parent, const MoreLayout& layout, const BigNu
         cost = addNumber(parent, "", layout.cost, layout.costScale, look.costZ);
     }
     setFittedNumber(cost, GetBigNumInfoExp(price), layout.costWidth, layout.costScale);
+    shown = Shown{true, price, gainValue, buyable};
 }
 
 void MoreGroup::refresh(const MoreLayout& layout, const BigNumInfo& price, const BigNumInfo& gainValue,
                         bool disableWhenDear) {
     const MoreLook& look = *layout.look;
     const bool buyable = canAfford(price);
+    if (shown.valid && shown.buyable == buyable && sameBits(shown.price, price) && sameBits(shown.gain, gainValue))
+        return;
+    shown = Shown{true, price, gainValue, buyable};
     if (item) {
         updateSprite(item, buyable ? look.buyImage : look.dearImage);
         if (disableWhenDear) item->setEnabled(buyable);

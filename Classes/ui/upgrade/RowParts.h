@@ -69,6 +69,8 @@ constexpr const char* kPanelAttackIcon = "main_q_sh.png";
 // ---- the wallet --------------------------------------------------------------
 /// The coins cover `price`.
 bool canAfford(const BigNumInfo& price);
+/// The same amount to the bit: the same text on a label.
+bool sameBits(const BigNumInfo& a, const BigNumInfo& b);
 /// A panel's button image for a price the wallet does or does not cover.
 const char* panelButtonImage(const BigNumInfo& price);
 /// String 278 filled with the number's display text.
@@ -168,6 +170,13 @@ struct MoreGroup {
     VoLableTTF* title = nullptr;
     kelp::Sprite* coinIcon = nullptr;
     kelp::Label* cost = nullptr;
+    /// What the texts and the button's image show now: a refresh that would
+    /// write the same leaves them (the rows refresh on every coin change).
+    struct Shown {
+        bool valid = false;
+        BigNumInfo price, gain;
+        bool buyable = false;
+    } shown;
 
     bool exists() const { return item != nullptr; }
     bool isShown() const;

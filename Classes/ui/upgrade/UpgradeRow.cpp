@@ -71,12 +71,18 @@ void UpgradeRow::fitTexts() {
 void UpgradeRow::refreshRow() {
     if (!hasOffer()) return;
     const UpgradeOffer one = offer(1);
-    if (gainLabel) gainLabel->setString(gainCaption(one.gain));
-    setNumber(costLabel, one.price);
-    updateSprite(upgradeItem, panelButtonImage(one.price));
-    setNumber(attackLabel, currentValue());
+    const BigNumInfo current = currentValue();
+    const bool affordable = canAfford(one.price);
+    if (!shownOne.valid || shownOne.affordable != affordable || !sameBits(shownOne.price, one.price) ||
+        !sameBits(shownOne.gain, one.gain) || !sameBits(shownOne.current, current)) {
+        shownOne = ShownOne{true, one.price, one.gain, current, affordable};
+        if (gainLabel) gainLabel->setString(gainCaption(one.gain));
+        setNumber(costLabel, one.price);
+        updateSprite(upgradeItem, panelButtonImage(one.price));
+        setNumber(attackLabel, current);
+    }
     // A row hidden for the tutorial appears once it has something to sell.
-    if (canAfford(one.price)) setVisible(true);
+    if (affordable) setVisible(true);
     ShowMoreUpgrade(true);
     fitTexts();
 }

@@ -103,6 +103,13 @@ protected:
     void buy(int levels);
 
     int cachedLevel = 0;
+    /// What the x1 group and the attack show now, so that a coin change that
+    /// moves neither the figures nor what the wallet covers writes nothing.
+    struct ShownOne {
+        bool valid = false;
+        BigNumInfo price, gain, current;
+        bool affordable = false;
+    } shownOne;
     bool isExpanded = true;
     kelp::Node* contentNode = nullptr; ///< child; holds everything below
     kelp::Sprite* icon = nullptr;
