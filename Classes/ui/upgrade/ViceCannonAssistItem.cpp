@@ -55,35 +55,45 @@ void ViceCannonAssistItem::resetInfo(int id) {
 }
 
 void ViceCannonAssistItem::updateData() {
-    rowparts::setLevel(levelLabel, info->level);
     const int s = pendingViceSkill(info->id);
+    const bool affordable = rowparts::canAfford(info->upgradeCost);
+    // The tab refreshes every row on every coin change: texts and the
+    // button's image are written only when what they show has changed.
+    const bool same = shown.valid && shown.id == info->id && shown.level == info->level && shown.skill == s &&
+                      shown.affordable == affordable && rowparts::sameBits(shown.attack, info->attack) &&
+                      rowparts::sameBits(shown.cost, info->upgradeCost) &&
+                      rowparts::sameBits(shown.gain, info->nextAttackAdded);
     const bool showAttack = s == -1 && info->level > 0;
-    if (showAttack && !attackLabel) {
+    const bool attackMade = showAttack && !attackLabel;
+    if (attackMade) {
         attackIcon = rowparts::addSprite(this, rowparts::kAttackIcon, kelp::Vec2(79, 14), 1.0f, 2, kelp::Vec2(0, 0.5f));
         attackLabel = rowparts::addNumber(this, GetBigNumInfoExp(info->attack), kelp::Vec2(109, 14), 0.6f, 2);
     }
     rowparts::showIf(attackIcon, showAttack);
     rowparts::showIf(attackLabel, showAttack);
-    if (showAttack) rowparts::setText(attackLabel, GetBigNumInfoExp(info->attack));
-    if (s != -1) {
-        const std::string text = LoadString(177 + 8 * info->id + s);
-        if (!skillText) {
-            skillText = rowparts::addText(this, text, 14, kelp::Vec2(80, 14), kSkillTextZ, kelp::Vec2(0, 0.5f));
-            rowparts::setDescColour(skillText);
-        } else {
-            skillText->setString(text);
-        }
+    if (s != -1 && !skillText) {
+        skillText = rowparts::addText(this, LoadString(177 + 8 * info->id + s), 14, kelp::Vec2(80, 14), kSkillTextZ,
+                                      kelp::Vec2(0, 0.5f));
+        rowparts::setDescColour(skillText);
+        rowparts::fitWidth(skillText, rowparts::kSecondLineWidth, 1.0f);
+    } else if (s != -1 && !same) {
+        skillText->setString(LoadString(177 + 8 * info->id + s));
         rowparts::fitWidth(skillText, rowparts::kSecondLineWidth, 1.0f);
     }
     rowparts::showIf(skillText, s != -1);
-
-    rowparts::setButton(upgradeItem, rowparts::canAfford(info->upgradeCost), false);
-    rowparts::setPrice(costLabel, GetBigNumInfoExp(info->upgradeCost));
-    rowparts::setFitted(captionLabel,
-                        s != -1 ? LoadString(97 + 8 * info->id + s) : LoadString(info->level > 0 ? 277 : 276),
-                        rowparts::kButtonTextWidth);
-    rowparts::setFitted(gainLabel, s != -1 ? std::string() : rowparts::gainCaption(info->nextAttackAdded),
-                        rowparts::kButtonTextWidth);
+    if (!same || attackMade) {
+        shown =
+            Shown{true, info->id, info->level, s, affordable, info->attack, info->upgradeCost, info->nextAttackAdded};
+        rowparts::setLevel(levelLabel, info->level);
+        if (showAttack) rowparts::setText(attackLabel, GetBigNumInfoExp(info->attack));
+        rowparts::setButton(upgradeItem, affordable, false);
+        rowparts::setPrice(costLabel, GetBigNumInfoExp(info->upgradeCost));
+        rowparts::setFitted(captionLabel,
+                            s != -1 ? LoadString(97 + 8 * info->id + s) : LoadString(info->level > 0 ? 277 : 276),
+                            rowparts::kButtonTextWidth);
+        rowparts::setFitted(gainLabel, s != -1 ? std::string() : rowparts::gainCaption(info->nextAttackAdded),
+                            rowparts::kButtonTextWidth);
+    }
     ShowMoreUpgrade(true);
 }
 

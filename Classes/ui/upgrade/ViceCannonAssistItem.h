@@ -57,4 +57,11 @@ private:
     kelp::Label* costLabel = nullptr;
     VoLableTTF* captionLabel = nullptr;
     VoLableTTF* gainLabel = nullptr;
+    /// What the row's texts and button show now (updateData).
+    struct Shown {
+        bool valid = false;
+        int id = 0, level = 0, skill = -1;
+        bool affordable = false;
+        BigNumInfo attack, cost, gain;
+    } shown;
 };
