@@ -2,6 +2,60 @@
 
 #include <box2d/box2d.h>
 
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The last box each proxy id's shape was given, with all it was computed
+// from: a polygon's box depends on its points, radius and transform only, so
+// an equal key gives the box ComputeAABB would.
+struct KeptBox {
+    const b2Shape* shape = nullptr;
+    int32 child = -1;
+    b2Transform xf;
+    int32 count = 0;
+    float radius = 0.0f;
+    b2Vec2 points[b2_maxPolygonVertices];
+    b2AABB box;
+};
+std::vector<KeptBox> keptBoxes;
+
+bool sameBits(const b2Transform& a, const b2Transform& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool samePolygon(const KeptBox& k, const b2PolygonShape& p) {
+    return k.count == p.m_count && std::memcmp(&k.radius, &p.m_radius, sizeof k.radius) == 0 &&
+           std::memcmp(k.points, p.m_vertices, sizeof(b2Vec2) * static_cast<size_t>(p.m_count)) == 0;
+}
+
+void boxAt(const b2Shape* shape, int32 proxyId, int32 child, const b2Transform& xf, b2AABB& out) {
+    if (shape->GetType() == b2Shape::e_polygon && proxyId >= 0 && static_cast<size_t>(proxyId) < keptBoxes.size()) {
+        const KeptBox& k = keptBoxes[static_cast<size_t>(proxyId)];
+        if (k.shape == shape && k.child == child && sameBits(k.xf, xf) &&
+            samePolygon(k, *static_cast<const b2PolygonShape*>(shape))) {
+            out = k.box;
+            return;
+        }
+    }
+    shape->ComputeAABB(&out, xf, child);
+}
+
+void keepBox(const b2Shape* shape, int32 proxyId, int32 child, const b2Transform& xf, const b2AABB& box) {
+    if (shape->GetType() != b2Shape::e_polygon || proxyId < 0) return;
+    if (static_cast<size_t>(proxyId) >= keptBoxes.size()) keptBoxes.resize(static_cast<size_t>(proxyId) + 1);
+    const auto& p = *static_cast<const b2PolygonShape*>(shape);
+    KeptBox& k = keptBoxes[static_cast<size_t>(proxyId)];
+    k.shape = shape;
+    k.child = child;
+    k.xf = xf;
+    k.count = p.m_count;
+    k.radius = p.m_radius;
+    std::memcpy(k.points, p.m_vertices, sizeof(b2Vec2) * static_cast<size_t>(p.m_count));
+    k.box = box;
+}
+
+} // namespace
+
 // b2World and b2Body name these two classes as friends, and Debian's Box2D
 // 2.4.1 defines neither (its controllers and rope joint are gone), so they
 // are ours: the only way to the world's lock and contact manager and to a
@@ -76,7 +130,31 @@ public:
         }
     }
     static bool inIsland(const b2Body* b) { return (b->m_flags & b2Body::e_islandFlag) != 0; }
-    static void synchronizeFixtures(b2Body* b) { b->SynchronizeFixtures(); }
+    // b2Body::SynchronizeFixtures with b2Fixture::Synchronize, the box where
+    // the body was taken from the last step's box where it went when nothing
+    // moved it since (the same shape on the same transform bits).
+    static void synchronizeFixtures(b2Body* b, b2BroadPhase& broadPhase) {
+        b2Transform xf1 = b->m_xf;
+        if (b->m_flags & b2Body::e_awakeFlag) {
+            xf1.q.Set(b->m_sweep.a0);
+            xf1.p = b->m_sweep.c0 - b2Mul(xf1.q, b->m_sweep.localCenter);
+        }
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            const b2Shape* shape = f->GetShape();
+            const int32 proxies = shape->GetChildCount(); // an enabled body has a proxy per child
+            for (int32 i = 0; i < proxies; ++i) {
+                // The proxy's box is its first member, and the proxy is not const.
+                auto* proxy = reinterpret_cast<b2FixtureProxy*>(const_cast<b2AABB*>(&f->GetAABB(i)));
+                b2AABB aabb1, aabb2;
+                boxAt(shape, proxy->proxyId, proxy->childIndex, xf1, aabb1);
+                shape->ComputeAABB(&aabb2, b->m_xf, proxy->childIndex);
+                keepBox(shape, proxy->proxyId, proxy->childIndex, b->m_xf, aabb2);
+                proxy->aabb.Combine(aabb1, aabb2);
+                const b2Vec2 displacement = aabb2.GetCenter() - aabb1.GetCenter();
+                broadPhase.MoveProxy(proxy->proxyId, proxy->aabb, displacement);
+            }
+        }
+    }
     static void endTimeOfImpact(b2Body* b) {
         b->m_flags &= ~b2Body::e_islandFlag;
         b->m_sweep.alpha0 = 0.0f;
@@ -110,7 +188,9 @@ bool b2Controller::step(b2World& w, float dt, int velocityIterations, int positi
             b2RopeJoint::solveAlone(b, dt, w.m_gravity, w.m_allowSleep, positionIterations > 0);
         }
         for (b2Body* b = w.m_bodyList; b; b = b->GetNext()) {
-            if (b2RopeJoint::inIsland(b) && b->GetType() != b2_staticBody) b2RopeJoint::synchronizeFixtures(b);
+            if (b2RopeJoint::inIsland(b) && b->GetType() != b2_staticBody) {
+                b2RopeJoint::synchronizeFixtures(b, w.m_contactManager.m_broadPhase);
+            }
         }
         w.m_contactManager.FindNewContacts();
         if (w.m_continuousPhysics) {
