@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr float kDesignHeight = 540.0f;
+constexpr float kPanelDesignHeight = 540.0f;
 /// The panel's own size; a window narrower than it (an upright phone) shrinks it.
 constexpr float kPanelWidth = 480.0f;
 constexpr float kPanelHeight = 380.0f;
@@ -73,7 +73,7 @@ void SettingsLayer::placeDialog() {
     const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
     dialogNode->setPosition(win.width / 2, win.height / 2);
     // With a margin round it: the title ribbon stands above the panel.
-    const float scale = std::min({1.0f, win.height / kDesignHeight, (win.width - 20.0f) / kPanelWidth});
+    const float scale = std::min({1.0f, win.height / kPanelDesignHeight, (win.width - 20.0f) / kPanelWidth});
     dialogNode->setScale(scale);
 }
 
