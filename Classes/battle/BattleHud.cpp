@@ -52,7 +52,9 @@ constexpr float kTipSeconds = 1.0f;
 constexpr float kTipHalfHeight = 70.0f;
 constexpr float kTipHalfWidth = 200.0f;
 const kelp::Vec2 kSoundButtonAt(54, 31);
-const kelp::Vec2 kSettingsButtonAt(54, 92);
+/// Above the gap between the sound and phone-credit buttons, right of where
+/// the upgrade tab comes down to in a low window (its right edge at 49).
+const kelp::Vec2 kSettingsButtonAt(84, 90);
 /// Cap insets of the "pt_di.png" plates: the slanted ends stay unstretched.
 const kelp::Rect kPlateInsets(38, 0, 2, 36);
 

@@ -44,7 +44,7 @@ struct HudWidgets {
     kelp::Label* crystalLabel = nullptr;
     kelp::Menu* upgradeMenu = nullptr;
     VoButton* soundButton = nullptr;
-    /// The gear that opens the settings panel, just above the sound button.
+    /// The gear that opens the settings panel, above the sound button.
     VoButton* settingsButton = nullptr;
     kelp::Node* skillPanel = nullptr;
     kelp::Sprite* freeCrystalSprite = nullptr;

@@ -6,6 +6,7 @@
 // it follows a resize; and after a restart the panel and the round button
 // show what is stored from the first frame.
 #include "support/HudTestSupport.h"
+#include "support/LayoutCheck.h"
 
 #include "progress/BattleProgress.h"
 #include "progress/SettingsData.h"
@@ -221,6 +222,40 @@ TEST_F(SettingsPanelTest, ItStaysCentredAndInsideAWindowThatChangesShape) {
         const bool hold = Config::isHoldToFire();
         tapNode(p->getHoldSwitch());
         EXPECT_EQ(Config::isHoldToFire(), !hold);
+    }
+}
+
+TEST_F(SettingsPanelTest, TheGearIsInsideTheWindowAndClearOfEveryOtherControlAtEveryShape) {
+    auto box = [](const kelp::Node* n) {
+        const kelp::Size& s = n->getContentSize();
+        const kelp::Vec2 lo = n->convertToWorldSpace(kelp::Vec2(0, 0));
+        const kelp::Vec2 hi = n->convertToWorldSpace(kelp::Vec2(s.width, s.height));
+        return kelp::Rect(std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::abs(hi.x - lo.x), std::abs(hi.y - lo.y));
+    };
+    for (const testsupport::WindowShape& shape : testsupport::kWindowShapes) {
+        SCOPED_TRACE(shape.name);
+        TearDown();
+        SetUp();
+        busyBattle(shape);
+        const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+        const kelp::Rect gear = box(fields().hud.settingsButton);
+        EXPECT_GE(gear.getMinX(), 0.0f);
+        EXPECT_GE(gear.getMinY(), ScreenLayout::kBottomBarTop - 4.0f) << "above the bottom row";
+        EXPECT_LE(gear.getMaxX(), win.width);
+        EXPECT_LE(gear.getMaxY(), win.height);
+        size_t others = 0;
+        for (const kelp::Menu* menu : kelp::Menu::getRunningMenus()) {
+            if (!menu->isVisibleInTree()) continue;
+            for (const kelp::Node* child : menu->getChildren()) {
+                if (child == fields().hud.settingsButton || !child->isVisible()) continue;
+                if (!dynamic_cast<const kelp::MenuItem*>(child)) continue;
+                ++others;
+                EXPECT_FALSE(gear.intersectsRect(box(child)))
+                    << "the gear at " << testsupport::describe(gear) << " covers a control at "
+                    << testsupport::describe(box(child));
+            }
+        }
+        EXPECT_GT(others, 5u);
     }
 }
 
