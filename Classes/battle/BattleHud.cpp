@@ -321,7 +321,11 @@ void BattleHud::ShowUpgradeLayer() {
     SoundManager::sharedSoundManager()->playEffect(kClickSound, false);
     GameData* data = GameData::sharedGameData();
     int tab = 0;
-    switch (data->getGuideId()) {
+    // A tap on the spotlight of the steps that lead here: the tutorial, not
+    // the player, opened the screen.
+    const int guide = data->getGuideId();
+    state.upgradeFromStep = guide == 1 || guide == 5 || guide == 10002;
+    switch (guide) {
     case 1:
         data->SetGuideId(2);
         GuideLayer::hide();

@@ -52,6 +52,8 @@ struct HudWidgets {
     ViceCannonUpgradeInfoNode* viceCannonUpgradeInfo = nullptr;
     /// What an opaque panel covers of the window (SetSeaCovered); zero: nothing.
     kelp::Rect seaCovered;
+    /// The upgrade screen last opened was opened by a tutorial step's tap.
+    bool upgradeFromStep = false;
 };
 
 class BattleHud : private SettingsLayer::Host {
@@ -122,6 +124,8 @@ public:
     // ---- buttons and panels --------------------------------------------------
     void ShowRightLeftBtn();
     void ShowUpgradeLayer();
+    /// The upgrade screen last opened was opened by a tutorial step (not by the player).
+    bool isUpgradeFromStep() const { return state.upgradeFromStep; }
     void HideUpgradeLayerNotify();
     /// The round sound button: with any sound on (effects or music) both go
     /// off, else both come on.

@@ -58,6 +58,9 @@ constexpr float kSaveCoinInterval = 1.5f;
 constexpr float kStageUpdateInterval = 0.5f;
 constexpr float kGuideStartSeconds = 3.0f;
 constexpr float kCoinEpsilon = 1e-5f;
+/// The boss's clock over the upgrade screen: the screen's own z-order, so it
+/// draws over the screen (added before it) and under what opens later.
+constexpr int kBossClockOverScreenZ = 0;
 
 struct AtlasEntry {
     const char* texture;
@@ -435,6 +438,10 @@ void GameLayer::gameObjectsUpdate(float dt) {
             boss = nullptr;
             delete gone;
         } else {
+            // The player never loses a boss to a screen the game opened; over
+            // the upgrade screen the player opened, the clock shows on top.
+            boss->setHeld(flow.isBossHeld());
+            boss->showCountdownOver(hasSceneChild(TAG_UPGRADE) ? getGameScene() : nullptr, kBossClockOverScreenZ);
             boss->gameObjectUpdate(dt);
         }
     }
@@ -455,6 +462,9 @@ void GameLayer::gameObjectsUpdate(float dt) {
 
     // 18. The next dialog or hint whose turn has come.
     dialogs.update();
+
+    // 19. The gods step that waited for a boss fight to end.
+    openWhatWaitedForTheFight();
 }
 
 // ---- screen rules ------------------------------------------------------------

@@ -150,6 +150,10 @@ public:
     void stopGameStage();
     bool isJustGameLayer() const override;
     bool isJustGameLayerAndGiftLayer() const override;
+    /// From the boss's call to its catch or escape.
+    bool bossFightRuns() const { return flow.isBossPhase(); }
+    /// A screen a step opened holds the boss anyway: its steps go on.
+    bool screenStepsWait() const override { return bossFightRuns() && !hud.isUpgradeFromStep(); }
     /// The game scene the layer lives in (its parent while no scene holder
     /// exists, as in tests).
     kelp::Node* getGameScene() const;
@@ -233,6 +237,13 @@ public:
     /// The boss's instant-catch offer closes unanswered, or never opens,
     /// once its boss has escaped or been caught (the treasure box's offer stays).
     void closeBossOffer();
+    /// Something the game opened holds the player's input: a dialog or
+    /// hint of the line, the paused notice, or the upgrade screen a tutorial
+    /// step opened. The boss waits meanwhile.
+    bool gameHoldsInput() const override;
+    /// Frame-loop step 19: the gods step that came during a boss fight
+    /// opens once the fight is over and nothing else shows.
+    void openWhatWaitedForTheFight();
     /// A tutorial step (GuideLayer) in the dialog line, added to the game
     /// scene with tag 1 in its turn; true when it opened or waits.
     /// `focus`: the spotlight's centre and hit box in window coordinates
@@ -247,9 +258,6 @@ public:
     void onShowHuaFei(kelp::Ref* sender) override;
     /// The one line every dialog and hint over the battle opens through.
     const DialogQueue& getDialogs() const { return dialogs; }
-    /// Something the game opened (a dialog, a tutorial step or hint) holds
-    /// the player's input.
-    bool gameHoldsInput() const { return dialogs.holdsInput(); }
 
     // ---- battle skills (the skill bar, SkillBar; the slot, GameLayerSkills.cpp)
     void createSkillList();
@@ -521,6 +529,9 @@ private:
     float frameCatchShare = 0.0f;
     /// The instant-catch animation while it runs (GameLayerHit.cpp).
     kelp::Armature* secKillArmature = nullptr;
+    /// The gods step came during a boss fight and waits for its end (its
+    /// guide id moves only when it opens).
+    bool godsStepAfterFight = false;
 
     // ---- the topics' state, each declared beside its sources -----------------
     ScreenLayout screen{*this};    ///< ScreenLayout.cpp; its door in GameLayer.cpp

@@ -12,6 +12,7 @@
 #include "ui/guide/HuaFeiChargeLayer.h"
 #include "host/HostBridge.h"
 #include "media/SoundManager.h"
+#include "ui/PausedLayer.h"
 #include "ui/Qel_toast.h"
 
 #include "kelp/base/Log.h"
@@ -96,6 +97,20 @@ bool GameLayer::openGiftDialog(int kind) {
 
 void GameLayer::closeBossOffer() { dialogs.update(); }
 
+bool GameLayer::gameHoldsInput() const {
+    // The line answers for every dialog, step and hint; the paused notice
+    // and the screen are not in it. The screen the player opened leaves the
+    // battle running; one the tutorial walked the player into holds it.
+    if (dialogs.holdsInput() || PausedLayer::getCurrent()) return true;
+    return hasSceneChild(TAG_UPGRADE) && hud.isUpgradeFromStep();
+}
+
+void GameLayer::openWhatWaitedForTheFight() {
+    if (!godsStepAfterFight || bossFightRuns() || !isJustGameLayer()) return;
+    godsStepAfterFight = false;
+    ShowDiamondGuide();
+}
+
 bool GameLayer::openGuide(bool modal, const kelp::Rect& focus, int stringId, bool okButton, int guideKey) {
     if (!getGameScene()) return false;
     // A hint without a spotlight or an OK button is a note the next touch
@@ -103,20 +118,23 @@ bool GameLayer::openGuide(bool modal, const kelp::Rect& focus, int stringId, boo
     const bool hint = !modal && focus.size.width == 0.0f && !okButton;
     // The upgrade button moves when the window changes shape: its spotlight with it.
     const bool onUpgradeButton = focus == leftEdgeSpotlight();
-    return queueBattleDialog(hint ? DialogQueue::Kind::Hint : DialogQueue::Kind::Step, stringId,
-                             [this, modal, focus, stringId, okButton, guideKey, onUpgradeButton]() -> kelp::Node* {
-                                 GuideLayer* guide = GuideLayer::create(
-                                     modal, onUpgradeButton ? leftEdgeSpotlight() : focus,
-                                     stringId > 0 ? LoadString(stringId) : "", false, okButton, guideKey, this);
-                                 if (!guide) return nullptr;
-                                 if (onUpgradeButton) {
-                                     guide->setFocusSource([fallback = focus] {
-                                         const GameLayer* layer = getInstance();
-                                         return layer ? layer->leftEdgeSpotlight() : fallback;
-                                     });
-                                 }
-                                 return addSceneDialog(guide, TAG_GUIDE, popupZOrder());
-                             });
+    return queueBattleDialog(
+        hint ? DialogQueue::Kind::Hint : DialogQueue::Kind::Step, stringId,
+        [this, modal, focus, stringId, okButton, guideKey, onUpgradeButton]() -> kelp::Node* {
+            GuideLayer* guide =
+                GuideLayer::create(modal, onUpgradeButton ? leftEdgeSpotlight() : focus,
+                                   stringId > 0 ? LoadString(stringId) : "", false, okButton, guideKey, this);
+            if (!guide) return nullptr;
+            if (onUpgradeButton) {
+                guide->setFocusSource([fallback = focus] {
+                    const GameLayer* layer = getInstance();
+                    return layer ? layer->leftEdgeSpotlight() : fallback;
+                });
+            }
+            return addSceneDialog(guide, TAG_GUIDE, popupZOrder());
+        },
+        // A step or hint over a boss fight would hold it: it waits for the end.
+        [this] { return !bossFightRuns(); });
 }
 
 kelp::Rect GameLayer::leftEdgeSpotlight() const {

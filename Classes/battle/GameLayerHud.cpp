@@ -89,13 +89,16 @@ void GameLayer::CoinChange(BigNumInfo coins) {
     GameData* data = GameData::sharedGameData();
     CannonData* cannons = CannonData::getInstance();
 
+    // The steps that lead into the upgrade screen wait out a boss fight: a
+    // later coin brings them.
+    const bool stepMayOpen = layer->isJustGameLayer() && !layer->bossFightRuns();
     if (cannons->getMainCannonInfo().level == 1 && isBigger(coins, cannons->getMainUpgradeCost()) &&
-        !GuideLayer::isInGuiding() && data->getGuideId() == 1 && layer->isJustGameLayer()) {
+        !GuideLayer::isInGuiding() && data->getGuideId() == 1 && stepMayOpen) {
         HostBridge::LogEvent("GUIDE_ID_UPGRADE_MAIN_CANNON");
         layer->ShowRightLeftBtn();
         if (layer->openGuide(true, layer->leftEdgeSpotlight(), 267)) return;
         // No tutorial layer to wait for: the cannons still need their refresh.
-    } else if (data->getGuideId() <= 5 && layer->isJustGameLayer() && cannons->getViceCannonLevel(1) == 0 &&
+    } else if (data->getGuideId() <= 5 && stepMayOpen && cannons->getViceCannonLevel(1) == 0 &&
                isBigger(coins, cannons->getViceCannonCost(1))) {
         // Limited to the early tutorial: raising it later would throw a
         // player who is past it back to step 5.
@@ -165,6 +168,10 @@ kelp::Vec2 GameLayer::getViceCannonSlotPosition(int viceCannonId) const {
 void GameLayer::ShowDiamondGuide() {
     GameData* data = GameData::sharedGameData();
     if (GodData::sharedCache()->getGodNum() != 0 || !data->IsHaveDiamondGuide() || !isJustGameLayerAndGiftLayer()) {
+        return;
+    }
+    if (bossFightRuns()) {
+        godsStepAfterFight = true; // after the fight
         return;
     }
     data->setHaveDiamondGuide(false);

@@ -93,6 +93,10 @@ public:
         // The HUD and the pop-ups over the battle.
         /// No pop-up shows over the battle (automatic steps may open).
         virtual bool onlyBattleShows() const = 0;
+        /// Something the game opened (a tutorial step or hint, a dialog, the
+        /// paused notice, the upgrade screen a step opened) holds the
+        /// player's input.
+        virtual bool gameHoldsInput() const = 0;
         /// A non-modal tutorial hint with that string and no spotlight.
         virtual void openStageHint(int stringId) = 0;
         /// The stage-progress bar refreshed; `show` also makes it visible.
@@ -173,6 +177,10 @@ public:
     void followWindow(float coverScale);
 
     bool isBossPhase() const { return state.bossPhase; }
+    /// The boss's countdown and escape hold while the game holds the
+    /// player's input: the player never loses a boss to a screen the game
+    /// opened.
+    bool isBossHeld() const { return state.bossPhase && battle.gameHoldsInput(); }
     bool isBossComeShown() const { return state.bossComeShown; }
     int getCurrentStageType() const { return state.currentStageType; }
     kelp::Armature* getWaveArmature() const { return state.waveArmature; }

@@ -38,6 +38,9 @@ public:
     virtual bool isJustGameLayer() const = 0;
     /// Only the battle or the battle with a gift dialog shows.
     virtual bool isJustGameLayerAndGiftLayer() const = 0;
+    /// A tutorial step inside a screen waits: a boss fight runs (from the
+    /// boss's call to its catch or escape) and no step led the player here.
+    virtual bool screenStepsWait() const = 0;
     /// The stage number, shown again after a dialog that hid it.
     virtual void ShowStageIdx() = 0;
     /// A tutorial step with key `id` was confirmed.

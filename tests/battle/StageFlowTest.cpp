@@ -27,6 +27,7 @@ struct StageFlowFakeBattle : StageFlow::Battle, ScreenLayout::Battle {
     int shoals = 0;
     kelp::Size window{960, 540};
     bool battleAlone = true;
+    bool inputHeld = false;
 
     void note(std::string line) { log.push_back(std::move(line)); }
     bool has(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
@@ -57,6 +58,7 @@ struct StageFlowFakeBattle : StageFlow::Battle, ScreenLayout::Battle {
     void removeBattleLayerChild(int tag) override { note("remove " + std::to_string(tag)); }
     void afterSeconds(float, std::function<void()>, const std::string& key) override { note("later " + key); }
     bool onlyBattleShows() const override { return battleAlone; }
+    bool gameHoldsInput() const override { return inputHeld; }
     void openStageHint(int id) override { note("hint " + std::to_string(id)); }
     void ShowHp(bool show) override { note(show ? "progress shown" : "progress"); }
     void HideHp() override { note("progress hidden"); }

@@ -12,6 +12,7 @@ namespace testsupport {
 struct FakeBattleUi : BattleUi {
     bool justGameLayer = true;
     bool justGameLayerAndGift = true;
+    bool stepsWait = false;
     kelp::Rect seaCovered; ///< what SetSeaCovered last said
     std::vector<std::string> calls;
     std::vector<kelp::Vec2> guideCentres; ///< of every ShowScreenGuide
@@ -26,6 +27,7 @@ struct FakeBattleUi : BattleUi {
     void SetSeaCovered(const kelp::Rect& rect) override { seaCovered = rect; }
     bool isJustGameLayer() const override { return justGameLayer; }
     bool isJustGameLayerAndGiftLayer() const override { return justGameLayerAndGift; }
+    bool screenStepsWait() const override { return stepsWait; }
     void ShowStageIdx() override { calls.push_back("ShowStageIdx"); }
     void GuideEnd(int id) override { calls.push_back("GuideEnd:" + std::to_string(id)); }
     void ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) override {

@@ -10,6 +10,7 @@ BaseBoss::BaseBoss(kelp::Layer* layer, b2World* world, FishInfo* info, FishPath*
 
 BaseBoss::~BaseBoss() {
     removeCollider();
+    setHeld(false); // the sprite may go back to a cache
     if (m_sprite) {
         m_sprite->stopAllActions();
         if (m_sprite->getParent()) m_sprite->removeFromParent();
@@ -28,3 +29,16 @@ void BaseBoss::addCollider() {
 }
 
 void BaseBoss::removeCollider() { m_body.remove(); }
+
+void BaseBoss::setHeld(bool held) {
+    held = held && !m_catched;
+    if (held == m_held) return;
+    m_held = held;
+    // Its path, its swim and its cry are the sprite's actions.
+    if (!m_sprite) return;
+    if (held) {
+        m_sprite->pause();
+    } else {
+        m_sprite->resume();
+    }
+}

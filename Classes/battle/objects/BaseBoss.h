@@ -20,8 +20,9 @@ class b2Body;
 class b2World;
 
 namespace kelp {
+class Node;
 class Sprite;
-}
+} // namespace kelp
 
 class BaseBoss : public BaseGameObject {
 public:
@@ -44,6 +45,14 @@ public:
     /// The window's top edge moved by `dy` (a resize): what the boss shows
     /// under it (its bar, its countdown) moves along.
     virtual void followWindowTop(float /*dy*/) {}
+    /// While held the boss keeps still and its clock stops: a screen the
+    /// game opened must not cost the player the boss. A caught boss is never
+    /// held (its catch plays on).
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
+    /// Its countdown drawn under `over` (a screen over the battle) at `z`,
+    /// or back in the battle layer (null).
+    virtual void showCountdownOver(kelp::Node* /*over*/, int /*z*/) {}
 
     /// A dynamic body at the sprite with the fixtures of the kind's body (13);
     /// the body's user data is the boss. Nothing without a sprite or world.
@@ -77,5 +86,6 @@ protected:
     b2World* m_world;
     PhysicsBody m_body;
     bool m_catched = false;
+    bool m_held = false;
     ObserverList<RunAwayNotify> m_runAwayNotifies;
 };

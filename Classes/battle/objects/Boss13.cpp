@@ -144,6 +144,8 @@ void Boss13::buildSwimAnimation(float speed) {
 kelp::Vec2 Boss13::getPosition() const { return m_sprite ? m_sprite->getPosition() : m_lastPos; }
 
 void Boss13::gameObjectUpdate(float dt) {
+    // Held, no time passes for the boss: its countdown, its offer and its cry wait.
+    if (m_held) dt = 0.0f;
     BaseGameObject::gameObjectUpdate(dt);
 
     m_countdown = std::max(0.0f, m_countdown - dt);
@@ -272,6 +274,7 @@ void Boss13::onCryEnd() {
 
 void Boss13::playDeadAnimation() {
     m_dead = true;
+    setHeld(false); // caught while held: the catch plays at once
     // A caught boss has nothing left to count down or to take: its bar, its
     // hit points and its countdown go while it plays its catch.
     if (m_hpBarBg) m_hpBarBg->setVisible(false); // with the bar and the text on it
@@ -291,6 +294,15 @@ void Boss13::playDeadAnimation() {
 void Boss13::onDeadAnimationEnd() {
     if (m_sprite) m_sprite->stopAllActions();
     setDestory();
+}
+
+void Boss13::showCountdownOver(kelp::Node* over, int z) {
+    kelp::Node* parent = over ? over : m_layer;
+    if (!m_countdownLabel || !parent || m_countdownLabel->getParent() == parent) return;
+    // Both parents span the window from its origin: the place stays.
+    kelp::RefPtr<kelp::Label> label(m_countdownLabel);
+    m_countdownLabel->removeFromParentAndCleanup(false);
+    parent->addChild(m_countdownLabel, over ? z : kCountdownZ);
 }
 
 void Boss13::followWindowTop(float dy) {

@@ -54,6 +54,7 @@ public:
     bool isSecKillOffered() const { return m_secKillOffered; }
     kelp::Label* getCountdownLabel() const { return m_countdownLabel; }
     void followWindowTop(float dy) override;
+    void showCountdownOver(kelp::Node* over, int z) override;
     VoLableTTF* getHpLabel() const { return m_hpLabel; }
     kelp::ProgressTimer* getHpBar() const { return m_hpBar; }
     kelp::Sprite* getHpBarBg() const { return m_hpBarBg; }

@@ -33,6 +33,7 @@ namespace {
 UpgradeLayer* s_upgradeLayer = nullptr;
 
 constexpr float kHeaderNumberScale = 0.8f;
+constexpr const char* kGuideAfterFight = "UpgradeLayer.guideAfterFight";
 const kelp::Size kSpotBox(138, 65);
 // The opaque panel the tabs' rows lie on (design coordinates, right-anchored).
 const kelp::Size kPanelSize(418, 512);
@@ -291,6 +292,20 @@ void UpgradeLayer::ReloadData() {
 }
 
 void UpgradeLayer::showGuide(float /*dt*/) {
+    // A step would keep the player here while a boss fight runs: it waits
+    // for the fight's end, for as long as the screen stays open.
+    if (battleUi && battleUi->screenStepsWait()) {
+        if (isScheduled(kGuideAfterFight)) return;
+        schedule(
+            [this](float dt) {
+                if (battleUi->screenStepsWait()) return;
+                UpgradeLayer* self = this; // the timer goes with its closure
+                self->unschedule(kGuideAfterFight);
+                self->showGuide(dt);
+            },
+            kGuideAfterFight);
+        return;
+    }
     GameData* data = GameData::sharedGameData();
     const int g = data->getGuideId();
     const int mainLevel = CannonData::getInstance()->getMainCannonInfo().level;
