@@ -2,11 +2,21 @@
 // playing (16:9 to 4:3, 21:9 and a tall window, and back), written as PNGs to
 // build/shots/resize/ (DEEPSHOT_SHOTS_DIR overrides) for a person to look at.
 // What the check reads: the counters stay at the top edge of the new window.
+// Dialogs and tutorial steps open at 16:9 are drawn before and after the
+// window takes each other shape; their buttons, bubble and spotlight stay in
+// the window.
 #include "support/HudTestSupport.h"
 
+#include "support/LayoutCheck.h"
 #include "support/ShotWindow.h"
 
+#include "ui/guide/FreeGiftLayer.h"
+#include "ui/guide/GuideLayer.h"
+#include "ui/guide/HuaFeiChargeLayer.h"
+
 #include "kelp/scene/NodeBounds.h"
+
+#include <functional>
 
 #include <SDL2/SDL.h>
 
@@ -46,6 +56,87 @@ TEST_F(ResizeScreenshotTest, TheBattleAfterTheWindowChangedShape) {
             EXPECT_LE(coins.getMaxY(), top) << name << ": the coin counter is above the window";
             EXPECT_GT(coins.getMinY(), top - 40.0f) << name << ": the coin counter left the top edge";
         }
+    }
+}
+
+TEST_F(ResizeScreenshotTest, DialogsAndStepsBeforeAndAfterTheWindowChangedShape) {
+    if (!ready_) GTEST_SKIP() << "no content";
+    if (!shots_.open("resize shots", kStart.w, kStart.h)) GTEST_SKIP() << "no GL window: " << SDL_GetError();
+    pastTutorial();
+    CannonData::getInstance()->AddViceCannonLevel(1, 1);
+    setCoins(500.0f, 12);
+    ASSERT_NE(quietBattle(), nullptr);
+    frame();
+    struct Popup {
+        const char* name;
+        std::function<kelp::Node*()> open;
+        std::function<void()> close;
+    };
+    const Popup popups[] = {
+        {"gift-dialog",
+         [this]() -> kelp::Node* {
+             FreeGiftLayer* d = FreeGiftLayer::create(12, "You got 1.5K coins!", false, 0.0f, layer_);
+             if (d) scene_->addChild(d, 0, GameLayer::TAG_GIFT_DIALOG);
+             return d;
+         },
+         [this] { closePopup(GameLayer::TAG_GIFT_DIALOG); }},
+        {"phone-credit",
+         [this]() -> kelp::Node* {
+             HuaFeiChargeLayer* d = HuaFeiChargeLayer::create();
+             if (d) scene_->addChild(d, 10, GameLayer::TAG_CHARGE);
+             return d;
+         },
+         [this] { closePopup(GameLayer::TAG_CHARGE); }},
+        {"upgrade-button-step",
+         [this]() -> kelp::Node* {
+             layer_->ShowRightLeftBtn();
+             layer_->openGuide(true, layer_->leftEdgeSpotlight(), 267);
+             return GuideLayer::getCurrent();
+         },
+         [] { GuideLayer::hide(); }},
+        {"screen-step",
+         [this]() -> kelp::Node* {
+             GameData::sharedGameData()->SetGuideId(2);
+             layer_->ShowUpgradeLayer(nullptr);
+             frame(); // the screen raises its step on its first frame
+             return GuideLayer::getCurrent();
+         },
+         [this] {
+             GuideLayer::hide();
+             closePopup(GameLayer::TAG_UPGRADE);
+             pastTutorial();
+         }},
+    };
+    for (const Popup& p : popups) {
+        SCOPED_TRACE(p.name);
+        shots_.view()->setWindowSize(kStart.w, kStart.h);
+        frame();
+        kelp::Node* popup = p.open();
+        ASSERT_NE(popup, nullptr);
+        frame();
+        EXPECT_TRUE(shots_.shoot(std::string(p.name) + "-before-" + kStart.name, [this] { frame(); }));
+        for (const Shape& s : kShapes) {
+            shots_.view()->setWindowSize(s.w, s.h);
+            frame();
+            const std::string name = std::string(p.name) + "-after-" + s.name;
+            EXPECT_TRUE(shots_.shoot(name, [this] { frame(); })) << name;
+            const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+            const kelp::Rect window(0, 0, win.width, win.height);
+            std::vector<kelp::Rect> parts;
+            for (const testsupport::Boxed& b : testsupport::tappableBoxes(popup)) parts.push_back(b.box);
+            if (auto* g = dynamic_cast<GuideLayer*>(popup)) {
+                if (g->getBubbleNode()) parts.push_back(kelp::visibleSubtreeBox(*g->getBubbleNode()));
+                parts.push_back(kelp::Rect(g->getSpotlightCentre(), kelp::Size()));
+            }
+            EXPECT_FALSE(parts.empty()) << name;
+            for (const kelp::Rect& r : parts) {
+                EXPECT_TRUE(r.getMinX() >= -0.5f && r.getMinY() >= -0.5f && r.getMaxX() <= window.getMaxX() + 0.5f &&
+                            r.getMaxY() <= window.getMaxY() + 0.5f)
+                    << name << ": " << testsupport::describe(r) << " is outside the window";
+            }
+        }
+        p.close();
+        frame();
     }
 }
 
