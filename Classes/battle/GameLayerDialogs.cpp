@@ -80,7 +80,8 @@ bool GameLayer::openGiftDialog(int kind) {
     entry.kind = DialogQueue::Kind::BossOffer;
     entry.key = kind;
     const int fight = bossFightsEnded();
-    entry.wanted = [fight] { return bossFightsEnded() == fight; };
+    // A boss caught is gone already while its catch still plays.
+    entry.wanted = [this, fight] { return bossFightsEnded() == fight && !isBossCatched(); };
     entry.ready = [this] { return isJustGameLayer() && !secKillArmature; };
     entry.open = [this]() -> kelp::Node* {
         kelp::Node* dialog = addSceneDialog(FreeGiftLayer::create(FreeGiftLayer::kFreeSecKill, "", false, 0.0f, this),

@@ -1,8 +1,9 @@
 // The boss's instant-catch offer is about its boss: once the boss has
-// escaped, the unanswered offer closes; a treasure box's offer of the same
+// escaped or been caught, the unanswered offer closes; a treasure box's offer of the same
 // gift is about nothing that leaves and stays.
 #include "support/HudTestSupport.h"
 
+#include "battle/objects/Boss13.h"
 #include "ui/guide/FreeGiftLayer.h"
 
 namespace hudtest {
@@ -32,6 +33,20 @@ TEST_F(BossOfferTest, TheBossOfferClosesWhenItsBossEscapes) {
     layer_->bossRunAway();
     frame();
     EXPECT_EQ(offer(), box);
+}
+
+TEST_F(BossOfferTest, TheBossOfferClosesAsItsBossIsCaught) {
+    pastTutorial();
+    ASSERT_NE(quietBattle(), nullptr);
+    layer_->createBoss(17, 51);
+    auto* boss = static_cast<Boss13*>(fields().boss);
+    ASSERT_NE(boss, nullptr);
+    ASSERT_TRUE(layer_->openGiftDialog(FreeGiftLayer::kFreeSecKill));
+    ASSERT_NE(offer(), nullptr);
+    boss->cannonCatch(BigNumInfo{1.0f, 99}); // caught: its catch plays on for a while
+    frame();
+    EXPECT_EQ(offer(), nullptr) << "nothing left to catch";
+    EXPECT_EQ(GameLayer::runCounts().bossesCaught, 0) << "closed before the catch ends";
 }
 
 } // namespace
