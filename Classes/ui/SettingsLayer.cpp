@@ -29,20 +29,20 @@ constexpr float kLabelX = -205.0f;
 constexpr float kSwitchX = 160.0f;
 constexpr float kRowY[] = {105.0f, 40.0f, -25.0f};
 constexpr float kReplayY = -110.0f;
-constexpr int kPlateZ = 0;
-constexpr int kTextZ = 1;
-constexpr int kMenuZ = 2;
+constexpr int kPanelPlateZ = 0;
+constexpr int kPanelTextZ = 1;
+constexpr int kPanelMenuZ = 2;
 
-const char* switchFrame(bool on) { return on ? "switch_on.png" : "switch_off.png"; }
+const char* settingsSwitchFrame(bool on) { return on ? "switch_on.png" : "switch_off.png"; }
 
 /// The frame when the atlas is loaded, else the same words in the system font.
-kelp::Node* picture(const char* frame, const char* words, float size) {
+kelp::Node* settingsPicture(const char* frame, const char* words, float size) {
     if (kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame))
         return kelp::Sprite::createWithSpriteFrameName(frame);
     return kelp::Label::createWithSystemFont(words, "DroidSansFallback", size);
 }
 
-void click() { SoundManager::sharedSoundManager()->playEffect(kClickSound, false); }
+void settingsClick() { SoundManager::sharedSoundManager()->playEffect(kClickSound, false); }
 
 } // namespace
 
@@ -85,15 +85,15 @@ void SettingsLayer::initUI() {
     if (kelp::Scale9Sprite* plate = kelp::Scale9Sprite::createWithSpriteFrameName("di_ls.png")) {
         plate->setPreferredSize(kelp::Size(kPanelWidth, kPanelHeight));
         plate->setPosition(0, 0);
-        dialogNode->addChild(plate, kPlateZ);
+        dialogNode->addChild(plate, kPanelPlateZ);
     }
     if (kelp::Sprite* ribbon = kelp::Sprite::createWithSpriteFrameName("title.png")) {
         ribbon->setPosition(0, kPanelHeight / 2);
-        dialogNode->addChild(ribbon, kTextZ);
+        dialogNode->addChild(ribbon, kPanelTextZ);
     }
-    if (kelp::Node* title = picture("set_title.png", "SETTINGS", 30)) {
+    if (kelp::Node* title = settingsPicture("set_title.png", "SETTINGS", 30)) {
         title->setPosition(0, kPanelHeight / 2 + 3);
-        dialogNode->addChild(title, kTextZ);
+        dialogNode->addChild(title, kPanelTextZ);
     }
 
     const struct {
@@ -101,16 +101,16 @@ void SettingsLayer::initUI() {
         const char* words;
     } rows[] = {{"set_music.png", "Music"}, {"set_effects.png", "Effects"}, {"set_hold.png", "Hold to fire"}};
     for (size_t i = 0; i < std::size(rows); ++i) {
-        kelp::Node* name = picture(rows[i].frame, rows[i].words, 24);
+        kelp::Node* name = settingsPicture(rows[i].frame, rows[i].words, 24);
         if (!name) continue;
         name->setAnchorPoint(kelp::Vec2(0.0f, 0.5f));
         name->setPosition(kLabelX, kRowY[i]);
-        dialogNode->addChild(name, kTextZ);
+        dialogNode->addChild(name, kPanelTextZ);
     }
 
     kelp::Menu* menu = kelp::Menu::create();
     menu->setPosition(0, 0);
-    dialogNode->addChild(menu, kMenuZ);
+    dialogNode->addChild(menu, kPanelMenuZ);
     auto button = [menu](const char* frame, const kelp::MenuItem::Callback& cb, float x, float y) {
         VoButton* b = VoButton::create(frame, cb);
         if (!b) return b;
@@ -119,31 +119,29 @@ void SettingsLayer::initUI() {
         return b;
     };
     musicSwitch = button(
-        switchFrame(Config::isMusicOn()), [this](kelp::Ref*) { toggleMusic(); }, kSwitchX, kRowY[0]);
+        settingsSwitchFrame(Config::isMusicOn()), [this](kelp::Ref*) { toggleMusic(); }, kSwitchX, kRowY[0]);
     effectsSwitch = button(
-        switchFrame(Config::isSoundOn()), [this](kelp::Ref*) { toggleEffects(); }, kSwitchX, kRowY[1]);
+        settingsSwitchFrame(Config::isSoundOn()), [this](kelp::Ref*) { toggleEffects(); }, kSwitchX, kRowY[1]);
     holdSwitch = button(
-        switchFrame(Config::isHoldToFire()), [this](kelp::Ref*) { toggleHold(); }, kSwitchX, kRowY[2]);
+        settingsSwitchFrame(Config::isHoldToFire()), [this](kelp::Ref*) { toggleHold(); }, kSwitchX, kRowY[2]);
     replayButton = button(
         "btn_hints.png", [this](kelp::Ref*) { replayHints(); }, 0, kReplayY);
-    if (VoButton* x = button(
-            "close.png", [this](kelp::Ref* s) { close(s); }, kPanelWidth / 2 - 16, kPanelHeight / 2 - 16)) {
-        x->setScale(0.8f);
-        closeButton = x;
-    }
+    // At its own size: a press springs a button back to scale 1.
+    closeButton = button(
+        "close.png", [this](kelp::Ref* s) { close(s); }, kPanelWidth / 2 - 18, kPanelHeight / 2 - 18);
 }
 
 void SettingsLayer::showSwitches() {
     const std::pair<VoButton*, bool> shown[] = {
         {musicSwitch, Config::isMusicOn()}, {effectsSwitch, Config::isSoundOn()}, {holdSwitch, Config::isHoldToFire()}};
     for (const auto& [button, on] : shown) {
-        if (button) button->setImage(switchFrame(on), false, kelp::Size(0, 0));
+        if (button) button->setImage(settingsSwitchFrame(on), false, kelp::Size(0, 0));
     }
     if (host) host->settingsChanged();
 }
 
 void SettingsLayer::toggleMusic() {
-    click();
+    settingsClick();
     if (Config::isMusicOn())
         Config::switchMusicOff();
     else
@@ -153,25 +151,25 @@ void SettingsLayer::toggleMusic() {
 
 void SettingsLayer::toggleEffects() {
     if (Config::isSoundOn()) {
-        click();
+        settingsClick();
         if (host) host->effectsGoingOff();
         Config::switchSoundOff();
     } else {
         Config::switchSoundOn();
         // Heard once they are on: the click says they are back.
-        click();
+        settingsClick();
     }
     showSwitches();
 }
 
 void SettingsLayer::toggleHold() {
-    click();
+    settingsClick();
     Config::setHoldToFire(!Config::isHoldToFire());
     showSwitches();
 }
 
 void SettingsLayer::replayHints() {
-    click();
+    settingsClick();
     SettingsData::replayHints();
     replayed = true;
     if (replayButton) replayButton->setImage("btn_hints_done.png", false, kelp::Size(0, 0));
@@ -191,7 +189,7 @@ void SettingsLayer::onKeyReleased(kelp::KeyCode code, kelp::Event* event) {
 void SettingsLayer::close(kelp::Ref* sender) {
     if (closing) return;
     closing = true;
-    if (sender) click();
+    if (sender) settingsClick();
     kelp::log("SettingsLayer closed");
     removeFromParentAndCleanup(true);
 }
