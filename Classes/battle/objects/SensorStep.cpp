@@ -24,34 +24,40 @@ std::vector<KeptBox> keptBoxes;
 bool sameBits(const b2Transform& a, const b2Transform& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool samePolygon(const KeptBox& k, const b2PolygonShape& p) {
-    return k.count == p.m_count && std::memcmp(&k.radius, &p.m_radius, sizeof k.radius) == 0 &&
-           std::memcmp(k.points, p.m_vertices, sizeof(b2Vec2) * static_cast<size_t>(p.m_count)) == 0;
-}
-
-void boxAt(const b2Shape* shape, int32 proxyId, int32 child, const b2Transform& xf, b2AABB& out) {
-    if (shape->GetType() == b2Shape::e_polygon && proxyId >= 0 && static_cast<size_t>(proxyId) < keptBoxes.size()) {
-        const KeptBox& k = keptBoxes[static_cast<size_t>(proxyId)];
-        if (k.shape == shape && k.child == child && sameBits(k.xf, xf) &&
-            samePolygon(k, *static_cast<const b2PolygonShape*>(shape))) {
-            out = k.box;
-            return;
-        }
+    if (k.count != p.m_count || std::memcmp(&k.radius, &p.m_radius, sizeof k.radius) != 0) return false;
+    for (int32 i = 0; i < p.m_count; ++i) {
+        if (std::memcmp(&k.points[i], &p.m_vertices[i], sizeof(b2Vec2)) != 0) return false;
     }
-    shape->ComputeAABB(&out, xf, child);
+    return true;
 }
 
-void keepBox(const b2Shape* shape, int32 proxyId, int32 child, const b2Transform& xf, const b2AABB& box) {
-    if (shape->GetType() != b2Shape::e_polygon || proxyId < 0) return;
+/// A fixture child's box on `from` and on `to`, and keeps the one on `to`.
+void boxesOf(const b2Shape* shape, int32 proxyId, int32 child, const b2Transform& from, const b2Transform& to,
+             b2AABB& fromBox, b2AABB& toBox) {
+    if (shape->GetType() != b2Shape::e_polygon || proxyId < 0) {
+        shape->ComputeAABB(&fromBox, from, child);
+        shape->ComputeAABB(&toBox, to, child);
+        return;
+    }
     if (static_cast<size_t>(proxyId) >= keptBoxes.size()) keptBoxes.resize(static_cast<size_t>(proxyId) + 1);
-    const auto& p = *static_cast<const b2PolygonShape*>(shape);
     KeptBox& k = keptBoxes[static_cast<size_t>(proxyId)];
-    k.shape = shape;
-    k.child = child;
-    k.xf = xf;
-    k.count = p.m_count;
-    k.radius = p.m_radius;
-    std::memcpy(k.points, p.m_vertices, sizeof(b2Vec2) * static_cast<size_t>(p.m_count));
-    k.box = box;
+    const auto& p = *static_cast<const b2PolygonShape*>(shape);
+    const bool same = k.shape == shape && k.child == child && samePolygon(k, p);
+    if (same && sameBits(k.xf, from)) {
+        fromBox = k.box;
+    } else {
+        shape->ComputeAABB(&fromBox, from, child);
+    }
+    shape->ComputeAABB(&toBox, to, child);
+    if (!same) {
+        k.shape = shape;
+        k.child = child;
+        k.count = p.m_count;
+        k.radius = p.m_radius;
+        std::memcpy(k.points, p.m_vertices, sizeof(b2Vec2) * static_cast<size_t>(p.m_count));
+    }
+    k.xf = to;
+    k.box = toBox;
 }
 
 } // namespace
@@ -146,9 +152,7 @@ public:
                 // The proxy's box is its first member, and the proxy is not const.
                 auto* proxy = reinterpret_cast<b2FixtureProxy*>(const_cast<b2AABB*>(&f->GetAABB(i)));
                 b2AABB aabb1, aabb2;
-                boxAt(shape, proxy->proxyId, proxy->childIndex, xf1, aabb1);
-                shape->ComputeAABB(&aabb2, b->m_xf, proxy->childIndex);
-                keepBox(shape, proxy->proxyId, proxy->childIndex, b->m_xf, aabb2);
+                boxesOf(shape, proxy->proxyId, proxy->childIndex, xf1, b->m_xf, aabb1, aabb2);
                 proxy->aabb.Combine(aabb1, aabb2);
                 const b2Vec2 displacement = aabb2.GetCenter() - aabb1.GetCenter();
                 broadPhase.MoveProxy(proxy->proxyId, proxy->aabb, displacement);
