@@ -167,8 +167,9 @@ void HuaFeiChargeLayer::initUI() {
         "andhhf.png", [this](kelp::Ref* s) { take(s); }, W / 2, 175);
     closeButton = button(
         "close.png", [this](kelp::Ref* s) { close(s); }, W / 2 + 233, 429);
-    // The note sits on the panel's dark rim: light text reads there.
-    if (VoLableTTF* note = text(LoadString(298), 16, W / 2, 122, false, kChargeNoteZ)) {
+    // The note sits on the panel's dark lower band, above its gold rim (lower,
+    // its letters ran into the rim): light text reads there.
+    if (VoLableTTF* note = text(LoadString(298), 16, W / 2, 130, false, kChargeNoteZ)) {
         note->setTextColor(kelp::Color3B(220, 240, 255));
     }
 }
