@@ -129,6 +129,9 @@ public:
     static constexpr int TAG_TIP = BattleHud::kTipTag;            ///< big-catch tip container (layer child)
     static constexpr int TAG_BOSS_COME = StageFlow::kBossComeTag; ///< boss announcement (layer child)
     static constexpr int TAG_BACK_SILENCE = 7;                    ///< a layer child with it silences Back
+    /// The tutorial's closing line: its text and its one-shot flag ("guideId101").
+    static constexpr int kTutorialEndString = 97;
+    static constexpr int kTutorialEndFlag = 101;
 
     static GameLayer* create();
     /// The battle layer; set at the start of initialisation, never cleared.
@@ -333,6 +336,7 @@ public:
     void onDiamondAnimatonEnd2() { hud.onDiamondAnimatonEnd2(); }
     void ShowDiamondGuide() override;
     bool canTipDiamondGuide() const;
+    void ShowTutorialEnd() override;
     void GuideEnd(int id) override;
     void ShowLeftCannonBg() { hud.ShowLeftCannonBg(); }
     void ShowRightCannonBg() { hud.ShowRightCannonBg(); }

@@ -14,6 +14,8 @@
 #include "battle/objects/ViceCannon.h"
 #include "host/ExitHooks.h"
 #include "host/HostBridge.h"
+#include "core/TextUtil.h"
+#include "progress/BattleProgress.h"
 #include "progress/CannonData.h"
 #include "progress/GameData.h"
 #include "progress/GodData.h"
@@ -24,6 +26,8 @@
 namespace {
 
 constexpr int kCannonZ = 1028;
+/// The tutorial's last step: the gods step in the upgrade screen.
+constexpr int kTutorialEndGuideId = 10004;
 
 } // namespace
 
@@ -183,6 +187,24 @@ void GameLayer::ShowDiamondGuide() {
 bool GameLayer::canTipDiamondGuide() const {
     return GodData::sharedCache()->getGodNum() == 0 && GameData::sharedGameData()->IsHaveDiamondGuide() &&
            isJustGameLayer();
+}
+
+void GameLayer::ShowTutorialEnd() {
+    // The gods step is the tutorial's last: its summon gets a word that the
+    // lessons are over, in the steps' own bubble, which the next touch takes
+    // away. It waits for the battle (the summon is in the upgrade screen).
+    if (GameData::sharedGameData()->getGuideId() != kTutorialEndGuideId || GodData::sharedCache()->getGodNum() != 1 ||
+        BattleProgress::isGuideIdFlagSet(kTutorialEndFlag)) {
+        return;
+    }
+    queueBattleDialog(DialogQueue::Kind::Hint, kTutorialEndString, [this]() -> kelp::Node* {
+        if (BattleProgress::isGuideIdFlagSet(kTutorialEndFlag)) return nullptr;
+        GuideLayer* line =
+            GuideLayer::create(false, kelp::Rect(), LoadString(kTutorialEndString), false, false, 0, this);
+        if (!line) return nullptr;
+        BattleProgress::setGuideIdFlag(kTutorialEndFlag);
+        return addSceneDialog(line, TAG_GUIDE, popupZOrder());
+    });
 }
 
 void GameLayer::GuideEnd(int /*id*/) {}

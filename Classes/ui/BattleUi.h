@@ -55,6 +55,9 @@ public:
     virtual void ShowDiamondFreeAnimation() = 0;
     /// The god tutorial step, when its conditions hold.
     virtual void ShowDiamondGuide() = 0;
+    /// A god was summoned: after the tutorial's first one, its closing line
+    /// (once, when the battle shows again).
+    virtual void ShowTutorialEnd() = 0;
     /// The free instant catch of every fish on screen.
     virtual void ShowSecKillEffect() = 0;
     /// The tutorial step after an offline award was taken.

@@ -224,11 +224,39 @@ TEST_P(FirstSessionShapeTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
     tapAt(spot()); // closes the step at once and buys
     EXPECT_EQ(GuideLayer::getCurrent(), nullptr);
     EXPECT_EQ(gods->getGodNum(), 1) << "the first god";
+    run(1.0f);
+    EXPECT_EQ(GuideLayer::getCurrent(), nullptr) << "the closing line waits for the battle";
     closeUpgradeScreen();
+
+    // ---- the closing line: the steps' bubble; the next touch takes it away -
+    expectGuide(false, kelp::Rect(), GameLayer::kTutorialEndString);
+    EXPECT_FALSE(std::string(LoadString(GameLayer::kTutorialEndString)).empty());
+    ASSERT_NE(guideShown(), nullptr);
+    kelp::Node* bubble = nullptr; // the speech bubble's plate
+    for (kelp::Node* c : guideShown()->getBubbleNode()->getChildren())
+        if (dynamic_cast<kelp::Scale9Sprite*>(c)) bubble = c;
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_TRUE(bubble->isVisibleInTree());
+    const kelp::Size win = layer_->getWinSize();
+    const kelp::Rect window(0, 0, win.width, win.height);
+    EXPECT_TRUE(window.containsPoint(bubble->convertToWorldSpace(kelp::Vec2(0, 0)))) << "the bubble on screen";
+    EXPECT_TRUE(window.containsPoint(
+        bubble->convertToWorldSpace(kelp::Vec2(bubble->getContentSize().width, bubble->getContentSize().height))));
+    cannonReady();
+    const size_t beforeLine = bullets();
+    tapAt(kelp::Vec2(600, 300));
+    EXPECT_EQ(guideShown(), nullptr);
+    EXPECT_EQ(bullets(), beforeLine) << "the dismissing touch is consumed";
+    EXPECT_TRUE(BattleProgress::isGuideIdFlagSet(GameLayer::kTutorialEndFlag));
+
     EXPECT_FALSE(layer_->canTipDiamondGuide());
     layer_->ShowDiamondGuide(); // another free crystal later: no second gods step
     EXPECT_EQ(guideShown(), nullptr);
     EXPECT_EQ(storedGuideId(), 10004);
+
+    layer_->ShowTutorialEnd(); // said once
+    run(0.5f);
+    EXPECT_EQ(guideShown(), nullptr);
 
     // The battle plays on: the next shot fires.
     cannonReady();

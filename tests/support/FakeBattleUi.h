@@ -38,6 +38,7 @@ struct FakeBattleUi : BattleUi {
     void HideGuide() override { calls.push_back("HideGuide"); }
     void ShowDiamondFreeAnimation() override { calls.push_back("ShowDiamondFreeAnimation"); }
     void ShowDiamondGuide() override { calls.push_back("ShowDiamondGuide"); }
+    void ShowTutorialEnd() override { calls.push_back("ShowTutorialEnd"); }
     void ShowSecKillEffect() override { calls.push_back("ShowSecKillEffect"); }
     void ShowGetOfflineAwardGuide() override { calls.push_back("ShowGetOfflineAwardGuide"); }
 };

@@ -3,6 +3,7 @@
 #include "core/TextUtil.h"
 #include "progress/GameData.h"
 #include "progress/GodData.h"
+#include "ui/BattleUi.h"
 #include "ui/upgrade/GodUpgradeInfoItem.h"
 
 #include <algorithm>
@@ -41,7 +42,10 @@ int GodTabNode::GetNumberOfCells() { return GodData::sharedCache()->getGodNum() 
 BuyRow* GodTabNode::CreateTabItemList(int index) {
     BuyRow* row = nullptr;
     if (index == 0) {
-        row = GodPurchaseItem::create(&purchaseInfo, 0, [this] { ReloadData(); });
+        row = GodPurchaseItem::create(&purchaseInfo, 0, [this] {
+            ReloadData();
+            if (battleUi) battleUi->ShowTutorialEnd();
+        });
     } else {
         const std::vector<GodInfo*> owned = GodData::sharedCache()->getOwnedGodList();
         if (index - 1 < static_cast<int>(owned.size())) {

@@ -51,7 +51,12 @@ void dropAction(std::vector<Action*>& actions, size_t i) {
 } // namespace
 
 void ActionManager::removeAllActions() {
-    for (auto& e : elements_) removeAllActionsFromTarget(e->target);
+    // Each removal may purge the element list: walk a copy of the targets.
+    std::vector<Node*> targets;
+    targets.reserve(elements_.size());
+    for (const auto& e : elements_)
+        if (!e->removed) targets.push_back(e->target);
+    for (Node* target : targets) removeAllActionsFromTarget(target);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {

@@ -48,6 +48,23 @@ TEST_F(ActionManagerTest, TagsFindAndStop) {
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionManagerTest, RemovingEveryActionReachesEveryTarget) {
+    // Nodes kept alive outside the scene (a notice held by its own list)
+    // still have actions when the director resets: each removal purged the
+    // list being walked, so every other target was skipped or read past the end.
+    for (size_t count : {1u, 2u, 3u, 5u}) {
+        SCOPED_TRACE(count);
+        std::vector<RefPtr<Node>> kept;
+        for (size_t i = 0; i < count; ++i) {
+            kept.emplace_back(Node::create());
+            kept.back()->runAction(MoveBy::create(1, Vec2(10, 0)));
+            kept.back()->runAction(RotateBy::create(1, 90));
+        }
+        director->getActionManager()->removeAllActions();
+        for (const RefPtr<Node>& n : kept) EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+    }
+}
+
 TEST_F(ActionManagerTest, ActionsOfANodeOutsideTheSceneWaitUntilItEnters) {
     RefPtr<Node> keep(Node::create()); // outlives the pool drains until it is added
     Node* n = keep.get();
