@@ -58,9 +58,6 @@ constexpr float kSaveCoinInterval = 1.5f;
 constexpr float kStageUpdateInterval = 0.5f;
 constexpr float kGuideStartSeconds = 3.0f;
 constexpr float kCoinEpsilon = 1e-5f;
-/// The boss's clock over the upgrade screen: the screen's own z-order, so it
-/// draws over the screen (added before it) and under what opens later.
-constexpr int kBossClockOverScreenZ = 0;
 
 struct AtlasEntry {
     const char* texture;
@@ -441,7 +438,7 @@ void GameLayer::gameObjectsUpdate(float dt) {
             // The player never loses a boss to a screen the game opened; over
             // the upgrade screen the player opened, the clock shows on top.
             boss->setHeld(flow.isBossHeld());
-            boss->showCountdownOver(hasSceneChild(TAG_UPGRADE) ? getGameScene() : nullptr, kBossClockOverScreenZ);
+            showBossClockOverScreen();
             boss->gameObjectUpdate(dt);
         }
     }
@@ -499,7 +496,10 @@ void GameLayer::layoutForWindow() {
     flow.followWindow(ScreenLayout::coverScale(winSize));
     screen.followTopEdge(dy);
     for (BaseCannon* c : viceCannons) static_cast<ViceCannon*>(c)->followWindow(winSize.height);
-    if (boss) boss->followWindowTop(dy);
+    if (boss) {
+        boss->followWindowTop(dy);
+        boss->showCountdownOver(nullptr, 0, 0.0f); // placed beside the screen again next frame
+    }
 }
 
 const kelp::Node* GameLayer::layoutMainPanel() const { return hud.widgets().cannonUpgradeInfo; }

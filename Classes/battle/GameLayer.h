@@ -186,6 +186,9 @@ public:
     void ShowBattleBoss() { flow.ShowBattleBoss(); }
     void bossRunAway() { flow.bossRunAway(); }
     void onShowRunawayEnd() { flow.onShowRunawayEnd(); }
+    /// While the player's upgrade screen shows, the boss's countdown is
+    /// drawn over it, beside its panel (GameLayerStageFlow.cpp).
+    void showBossClockOverScreen();
     void ShowHuaFeiFish() { flow.ShowHuaFeiFish(); }
     void ShowHuaFei() { flow.ShowHuaFei(); }
     void onShowHuaFeiEnd() { flow.onShowHuaFeiEnd(); }

@@ -8,6 +8,17 @@
 
 #include "battle/objects/BaseBoss.h"
 #include "ui/guide/AwardTakeNode.h"
+#include "ui/upgrade/UpgradeLayer.h"
+
+#include "kelp/scene/NodeBounds.h"
+
+namespace {
+
+/// The boss's clock over the upgrade screen: the screen's own z-order, so it
+/// draws over the screen (added before it) and under what opens later.
+constexpr int kBossClockOverScreenZ = 0;
+
+} // namespace
 
 // ---- the stage-progress observer ---------------------------------------------
 
@@ -53,3 +64,17 @@ void GameLayer::afterSeconds(float seconds, std::function<void()> run, const std
 void GameLayer::openStageHint(int stringId) { openGuide(false, kelp::Rect(), stringId); }
 
 void GameLayer::startPrizeTicker() { AwardTakeNode::create(this); }
+
+// ---- the boss's clock over the upgrade screen -------------------------------------
+
+void GameLayer::showBossClockOverScreen() {
+    UpgradeLayer* upgrade = hasSceneChild(TAG_UPGRADE) ? UpgradeLayer::getInstance() : nullptr;
+    if (!upgrade || !upgrade->getContentNode()) {
+        boss->showCountdownOver(nullptr, 0, 0.0f);
+        return;
+    }
+    if (boss->isCountdownOver()) return;
+    // The panel, its tabs and its close button: the clock goes beside them.
+    const kelp::Rect screenBox = kelp::visibleSubtreeBox(*upgrade->getContentNode());
+    boss->showCountdownOver(getGameScene(), kBossClockOverScreenZ, screenBox.getMaxX());
+}

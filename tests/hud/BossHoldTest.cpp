@@ -7,6 +7,7 @@
 // top; and no tutorial step or hint opens while a fight runs: it waits for
 // the fight to end.
 #include "support/HudTestSupport.h"
+#include "support/LayoutCheck.h"
 #include "support/ShotWindow.h"
 
 #include "progress/BattleProgress.h"
@@ -183,10 +184,11 @@ TEST_F(BossHoldTest, TheScreenThePlayerOpensKeepsTheFightGoingWithTheClockOnTop)
     const float before = boss()->getCountdown();
     run(3.0f);
     EXPECT_LT(boss()->getCountdown(), before - 2.5f) << "the idle battle runs on";
-    // The clock is drawn after the screen, in the same place.
+    // The clock is drawn after the screen, at its height, beside the panel.
     kelp::Node* scene = layer_->getGameScene();
     ASSERT_EQ(clock->getParent(), scene);
-    EXPECT_EQ(clock->getPosition(), place);
+    EXPECT_FLOAT_EQ(clock->getPositionY(), place.y);
+    EXPECT_GE(clock->getPositionX(), place.x);
     const auto& drawn = scene->getChildren();
     const auto screenAt = std::find(drawn.begin(), drawn.end(), static_cast<kelp::Node*>(screen()));
     const auto clockAt = std::find(drawn.begin(), drawn.end(), clock);
@@ -198,6 +200,44 @@ TEST_F(BossHoldTest, TheScreenThePlayerOpensKeepsTheFightGoingWithTheClockOnTop)
     frame();
     EXPECT_EQ(clock->getParent(), layer_) << "back on the battle";
     EXPECT_EQ(clock->getPosition(), place);
+}
+
+// Written to build/shots/boss-clock/ for a person to look at: the clock
+// reads over the screen, clear of the screen's buttons and texts.
+TEST_F(BossHoldTest, TheClockOverTheUpgradeScreenInFourWindowShapes) {
+    struct Shape {
+        const char* name;
+        int w, h;
+    };
+    constexpr Shape kShapes[] = {
+        {"960x540", 960, 540}, {"1260x540", 1260, 540}, {"1024x768", 1024, 768}, {"720x1280", 720, 1280}};
+    testsupport::ShotWindow shots("boss-clock");
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.name);
+        if (!ready_) GTEST_SKIP() << "no content";
+        if (!shots.open("boss clock", s.w, s.h)) GTEST_SKIP() << "no GL window: " << SDL_GetError();
+        pastTutorial();
+        ASSERT_NE(quietBattle(), nullptr);
+        ASSERT_NE(callBoss(), nullptr);
+        run(2.0f);
+        tapUpgradeButton();
+        ASSERT_NE(screen(), nullptr);
+        run(1.0f);
+        kelp::Node* clock = boss()->getCountdownLabel();
+        ASSERT_EQ(clock->getParent(), layer_->getGameScene());
+        const kelp::Rect box = kelp::worldBoundingBox(*clock);
+        const kelp::Size win = layer_->getWinSize();
+        EXPECT_TRUE(box.getMinX() >= 0 && box.getMinY() >= 0 && box.getMaxX() <= win.width &&
+                    box.getMaxY() <= win.height)
+            << testsupport::describe(box);
+        for (const testsupport::Boxed& b : testsupport::tappableBoxes(screen()))
+            EXPECT_FALSE(testsupport::overlap(box, b.box)) << b.what;
+        for (const testsupport::Boxed& b : testsupport::labelBoxes(screen()))
+            EXPECT_FALSE(testsupport::overlap(box, b.box)) << b.what << " at " << testsupport::describe(b.box);
+        EXPECT_TRUE(shots.shoot(s.name, [this] { frame(); }));
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(BossHoldTest, NoStepOrHintOpensDuringABossFightItWaitsForItsEnd) {

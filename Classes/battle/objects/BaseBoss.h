@@ -51,8 +51,11 @@ public:
     void setHeld(bool held);
     bool isHeld() const { return m_held; }
     /// Its countdown drawn under `over` (a screen over the battle) at `z`,
-    /// or back in the battle layer (null).
-    virtual void showCountdownOver(kelp::Node* /*over*/, int /*z*/) {}
+    /// right of `rightOf` where the window has room; or back in its place
+    /// in the battle layer (`over` null).
+    virtual void showCountdownOver(kelp::Node* /*over*/, int /*z*/, float /*rightOf*/) {}
+    /// Its countdown is drawn over a screen.
+    virtual bool isCountdownOver() const { return false; }
 
     /// A dynamic body at the sprite with the fixtures of the kind's body (13);
     /// the body's user data is the boss. Nothing without a sprite or world.

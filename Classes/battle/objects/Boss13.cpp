@@ -30,6 +30,8 @@ constexpr int kBarBgZ = 1038;
 constexpr int kBarZ = 5;
 constexpr int kHpTextZ = 18;
 constexpr int kCountdownZ = 1050;
+/// Between the countdown and a screen it is drawn beside.
+constexpr float kCountdownMargin = 12.0f;
 constexpr float kCryFrameDelay = 0.15f;
 constexpr float kDeathSeconds = 2.0f;
 constexpr int kFreeSecKillDialog = 15;
@@ -101,8 +103,9 @@ Boss13::Boss13(kelp::Layer* layer, b2World* world, FishInfo* info, FishPath* pat
     }
     m_countdownLabel = kelp::Label::createWithBMFont("Images/Font/num3.fnt", "30");
     if (m_countdownLabel && m_layer) {
-        m_countdownLabel->setPosition(win.width / 2, win.height - 78);
-        m_layer->addChild(m_countdownLabel, kCountdownZ);
+        m_countdownX = win.width / 2;
+        m_countdownLabel->setPosition(m_countdownX, win.height - 78);
+        m_layer->addChild(m_countdownLabel.get(), kCountdownZ);
     }
 }
 
@@ -116,7 +119,7 @@ Boss13::~Boss13() {
     m_hpBar = nullptr;
     m_hpLabel = nullptr;
     if (m_countdownLabel) m_countdownLabel->removeFromParent();
-    m_countdownLabel = nullptr;
+    m_countdownLabel.reset();
 }
 
 void Boss13::buildSwimAnimation(float speed) {
@@ -296,17 +299,26 @@ void Boss13::onDeadAnimationEnd() {
     setDestory();
 }
 
-void Boss13::showCountdownOver(kelp::Node* over, int z) {
+void Boss13::showCountdownOver(kelp::Node* over, int z, float rightOf) {
     kelp::Node* parent = over ? over : m_layer;
     if (!m_countdownLabel || !parent || m_countdownLabel->getParent() == parent) return;
-    // Both parents span the window from its origin: the place stays.
-    kelp::RefPtr<kelp::Label> label(m_countdownLabel);
+    // Both parents span the window from its origin: the height stays.
     m_countdownLabel->removeFromParentAndCleanup(false);
-    parent->addChild(m_countdownLabel, over ? z : kCountdownZ);
+    parent->addChild(m_countdownLabel.get(), over ? z : kCountdownZ);
+    float x = m_countdownX;
+    if (over) {
+        // Beside the screen, not over its buttons, where the window has room.
+        const float half = m_countdownLabel->getContentSize().width * m_countdownLabel->getScaleX() / 2;
+        const float beside = rightOf + kCountdownMargin + half;
+        if (beside > x && beside + half <= kelp::Director::getInstance()->getVisibleSize().width) x = beside;
+    }
+    m_countdownLabel->setPositionX(x);
 }
 
+bool Boss13::isCountdownOver() const { return m_countdownLabel && m_countdownLabel->getParent() != m_layer; }
+
 void Boss13::followWindowTop(float dy) {
-    for (kelp::Node* n : {static_cast<kelp::Node*>(m_hpBarBg), static_cast<kelp::Node*>(m_countdownLabel)}) {
+    for (kelp::Node* n : {static_cast<kelp::Node*>(m_hpBarBg), static_cast<kelp::Node*>(m_countdownLabel.get())}) {
         if (n) n->setPositionY(n->getPositionY() + dy);
     }
 }

@@ -52,9 +52,10 @@ public:
     bool isDead() const { return m_dead; }
     bool hasCried() const { return m_cried; }
     bool isSecKillOffered() const { return m_secKillOffered; }
-    kelp::Label* getCountdownLabel() const { return m_countdownLabel; }
+    kelp::Label* getCountdownLabel() const { return m_countdownLabel.get(); }
     void followWindowTop(float dy) override;
-    void showCountdownOver(kelp::Node* over, int z) override;
+    void showCountdownOver(kelp::Node* over, int z, float rightOf) override;
+    bool isCountdownOver() const override;
     VoLableTTF* getHpLabel() const { return m_hpLabel; }
     kelp::ProgressTimer* getHpBar() const { return m_hpBar; }
     kelp::Sprite* getHpBarBg() const { return m_hpBarBg; }
@@ -72,8 +73,11 @@ private:
     kelp::ProgressTimer* m_hpBar = nullptr; ///< child of the bar background
     kelp::RefPtr<kelp::Speed> m_swimSpeed;
     kelp::RefPtr<kelp::Speed> m_pathSpeed;
-    kelp::Sprite* m_hpBarBg = nullptr;       ///< child of the layer
-    kelp::Label* m_countdownLabel = nullptr; ///< child of the layer
+    kelp::Sprite* m_hpBarBg = nullptr; ///< child of the layer
+    /// Held: a child of the battle layer, or of the game scene over the
+    /// upgrade screen, which may go before the boss.
+    kelp::RefPtr<kelp::Label> m_countdownLabel;
+    float m_countdownX = 0.0f; ///< its place in the battle layer
     float m_countdown = ESCAPE_SECONDS;
     VoLableTTF* m_hpLabel = nullptr; ///< child of the bar background
     bool m_dead = false;
