@@ -49,8 +49,12 @@ bool GameLayer::queueBattleDialog(DialogQueue::Kind kind, int key, std::function
     entry.open = std::move(open);
     entry.wanted = std::move(wanted);
     // The battle's own dialogs open over the battle alone, never over a
-    // screen the player opened.
-    entry.ready = [this, ready = std::move(ready)] { return isJustGameLayer() && (!ready || ready()); };
+    // screen the player opened; a step or hint over a boss fight would
+    // hold it, so it waits for the fight's end.
+    const bool waitsOutFights = kind == DialogQueue::Kind::Step || kind == DialogQueue::Kind::Hint;
+    entry.ready = [this, waitsOutFights, ready = std::move(ready)] {
+        return isJustGameLayer() && !(waitsOutFights && bossFightRuns()) && (!ready || ready());
+    };
     return dialogs.push(std::move(entry));
 }
 
@@ -119,23 +123,20 @@ bool GameLayer::openGuide(bool modal, const kelp::Rect& focus, int stringId, boo
     const bool hint = !modal && focus.size.width == 0.0f && !okButton;
     // The upgrade button moves when the window changes shape: its spotlight with it.
     const bool onUpgradeButton = focus == leftEdgeSpotlight();
-    return queueBattleDialog(
-        hint ? DialogQueue::Kind::Hint : DialogQueue::Kind::Step, stringId,
-        [this, modal, focus, stringId, okButton, guideKey, onUpgradeButton]() -> kelp::Node* {
-            GuideLayer* guide =
-                GuideLayer::create(modal, onUpgradeButton ? leftEdgeSpotlight() : focus,
-                                   stringId > 0 ? LoadString(stringId) : "", false, okButton, guideKey, this);
-            if (!guide) return nullptr;
-            if (onUpgradeButton) {
-                guide->setFocusSource([fallback = focus] {
-                    const GameLayer* layer = getInstance();
-                    return layer ? layer->leftEdgeSpotlight() : fallback;
-                });
-            }
-            return addSceneDialog(guide, TAG_GUIDE, popupZOrder());
-        },
-        // A step or hint over a boss fight would hold it: it waits for the end.
-        [this] { return !bossFightRuns(); });
+    return queueBattleDialog(hint ? DialogQueue::Kind::Hint : DialogQueue::Kind::Step, stringId,
+                             [this, modal, focus, stringId, okButton, guideKey, onUpgradeButton]() -> kelp::Node* {
+                                 GuideLayer* guide = GuideLayer::create(
+                                     modal, onUpgradeButton ? leftEdgeSpotlight() : focus,
+                                     stringId > 0 ? LoadString(stringId) : "", false, okButton, guideKey, this);
+                                 if (!guide) return nullptr;
+                                 if (onUpgradeButton) {
+                                     guide->setFocusSource([fallback = focus] {
+                                         const GameLayer* layer = getInstance();
+                                         return layer ? layer->leftEdgeSpotlight() : fallback;
+                                     });
+                                 }
+                                 return addSceneDialog(guide, TAG_GUIDE, popupZOrder());
+                             });
 }
 
 kelp::Rect GameLayer::leftEdgeSpotlight() const {

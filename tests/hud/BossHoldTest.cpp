@@ -11,6 +11,7 @@
 #include "support/ShotWindow.h"
 
 #include "progress/BattleProgress.h"
+#include "progress/GodData.h"
 #include "ui/PausedLayer.h"
 #include "ui/guide/HuaFeiChargeLayer.h"
 #include "ui/upgrade/UpgradeLayer.h"
@@ -267,6 +268,12 @@ TEST_F(BossHoldTest, NoStepOrHintOpensDuringABossFightItWaitsForItsEnd) {
              layer_->ShowDiamondGuide(); // as the crystal gift's claim calls it
          },
          nullptr, 309},
+        {"the tutorial's closing word after its first god", 10004,
+         [this] {
+             GodData::sharedCache()->AddGodLevel(1);
+             layer_->ShowTutorialEnd(); // as the first summon calls it
+         },
+         nullptr, GameLayer::kTutorialEndString},
         {"the vice step inside a screen the player opened", 6,
          [this, earnViceCannon] {
              earnViceCannon();
