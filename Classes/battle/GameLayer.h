@@ -328,7 +328,7 @@ public:
     void ShowRightLeftBtn() override { hud.ShowRightLeftBtn(); }
     void ShowUpgradeLayer(kelp::Ref* /*sender*/) { hud.ShowUpgradeLayer(); }
     void HideUpgradeLayerNotify() override { hud.HideUpgradeLayerNotify(); }
-    void ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) override;
+    void ShowScreenGuide(SpotSource spot, int stringId, int guideKey) override;
     void HideGuide() override;
     void onSettingTalk(kelp::Ref* /*sender*/) { hud.onSettingTalk(); }
     void ShowMainCannonUpgradeEffect() override;

@@ -144,7 +144,7 @@ kelp::Rect GameLayer::leftEdgeSpotlight() const {
     return kelp::Rect(14.0f, screen.upgradeButtonPosition().y, 44.0f, 146.0f);
 }
 
-void GameLayer::ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) {
+void GameLayer::ShowScreenGuide(SpotSource spot, int stringId, int guideKey) {
     if (!getGameScene()) return;
     // The screen's own steps: in its design space, without the battle's tag
     // (the screen itself holds the battle back meanwhile). They belong to
@@ -154,10 +154,14 @@ void GameLayer::ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box,
     entry.key = stringId;
     const bool overScreen = hasSceneChild(TAG_UPGRADE);
     entry.wanted = [this, overScreen] { return !overScreen || hasSceneChild(TAG_UPGRADE); };
-    entry.open = [this, centre, box, stringId, guideKey] {
-        return addSceneDialog(GuideLayer::create(true, kelp::Rect(centre.x, centre.y, box.width, box.height),
-                                                 stringId > 0 ? LoadString(stringId) : "", true, false, guideKey, this),
-                              kelp::Node::INVALID_TAG, popupZOrder());
+    // The spot is asked when the step opens (the window may have changed
+    // shape while it waited) and again at every later change.
+    entry.open = [this, spot = std::move(spot), stringId, guideKey] {
+        GuideLayer* guide = spot ? GuideLayer::create(true, spot(), stringId > 0 ? LoadString(stringId) : "", true,
+                                                      false, guideKey, this)
+                                 : nullptr;
+        if (guide) guide->setFocusSource(spot);
+        return addSceneDialog(guide, kelp::Node::INVALID_TAG, popupZOrder());
     };
     dialogs.push(std::move(entry));
 }

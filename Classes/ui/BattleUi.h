@@ -13,6 +13,8 @@
 #include "kelp/math/Geometry.h"
 #include "kelp/math/Vec2.h"
 
+#include <functional>
+
 class BattleUi {
 public:
     // ---- level-ups bought on a panel or tab -------------------------------
@@ -45,10 +47,13 @@ public:
     virtual void ShowStageIdx() = 0;
     /// A tutorial step with key `id` was confirmed.
     virtual void GuideEnd(int id) = 0;
-    /// A modal tutorial step over a screen: spotlight centred at `centre`
-    /// (design units of a full-screen dialog) with hit box `box`, text
-    /// `stringId` (0: none), no OK button, for guide key `guideKey`.
-    virtual void ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) = 0;
+    /// Where a screen step's spotlight is: its centre (design units of a
+    /// full-screen dialog) and hit box, asked when the step opens and again
+    /// whenever the window changes shape (the screen's layout moves it).
+    using SpotSource = std::function<kelp::Rect()>;
+    /// A modal tutorial step over a screen: spotlight where `spot` says,
+    /// text `stringId` (0: none), no OK button, for guide key `guideKey`.
+    virtual void ShowScreenGuide(SpotSource spot, int stringId, int guideKey) = 0;
     /// Closes the tutorial step on screen, if any (GuideLayer::hide()).
     virtual void HideGuide() = 0;
     /// The free-crystal fly-in after the crystal gift was taken.

@@ -369,7 +369,7 @@ TEST_F(FirstSessionTest, ScreenStepsSitInTheScreensDesignSpace) {
     pastTutorial();
     ASSERT_NE(quietBattle(), nullptr);
     const float H = layer_->getWinSize().height;
-    layer_->ShowScreenGuide(kelp::Vec2(364, 450), kelp::Size(138, 65), 268, 0);
+    layer_->ShowScreenGuide([] { return kelp::Rect(364, 450, 138, 65); }, 268, 0);
     GuideLayer* g = GuideLayer::getCurrent();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(guideShown(), nullptr) << "the screen's steps carry no battle tag";

@@ -200,6 +200,33 @@ TEST_P(PopupResizeTest, AnOpenStepOrDialogLaysOutAsIfOpenedInTheNewShape) {
     }
 }
 
+TEST_P(PopupResizeTest, AScreenStepThatWaitedOpensOnItsControlInTheNewShape) {
+    const Shape& to = GetParam();
+    battleAt(startShape(to));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(layer_->openGiftDialog(12)); // open first: the screen's step waits for it
+    frame();
+    ASSERT_NE(giftDialog(), nullptr);
+    GameData::sharedGameData()->SetGuideId(2);
+    layer_->ShowUpgradeLayer(nullptr);
+    frame();
+    frame();
+    ASSERT_NE(UpgradeLayer::getInstance(), nullptr);
+    EXPECT_EQ(GuideLayer::getCurrent(), nullptr) << "the step did not wait for the dialog";
+    kelp::Director::getInstance()->setFrameSize(to.width, to.height);
+    frame();
+    closePopup(GameLayer::TAG_GIFT_DIALOG);
+    frame();
+    frame();
+    GuideLayer* step = GuideLayer::getCurrent();
+    ASSERT_NE(step, nullptr);
+    UpgradeLayer* screen = UpgradeLayer::getInstance();
+    ASSERT_NE(screen, nullptr);
+    const kelp::Vec2 control = screen->getContentNode()->convertToWorldSpace(kScreenStepControl);
+    EXPECT_NEAR(step->getSpotlightCentre().x, control.x, 0.5f);
+    EXPECT_NEAR(step->getSpotlightCentre().y, control.y, 0.5f);
+}
+
 TEST_P(PopupResizeTest, ThePrizeTickerKeepsUnderTheTopAndClearOfTheBossCountdown) {
     const Shape& to = GetParam();
     for (const Shape* start : {&to, &startShape(to)}) {

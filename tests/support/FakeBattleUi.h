@@ -30,9 +30,8 @@ struct FakeBattleUi : BattleUi {
     bool screenStepsWait() const override { return stepsWait; }
     void ShowStageIdx() override { calls.push_back("ShowStageIdx"); }
     void GuideEnd(int id) override { calls.push_back("GuideEnd:" + std::to_string(id)); }
-    void ShowScreenGuide(const kelp::Vec2& centre, const kelp::Size& box, int stringId, int guideKey) override {
-        (void)box;
-        guideCentres.push_back(centre);
+    void ShowScreenGuide(SpotSource spot, int stringId, int guideKey) override {
+        guideCentres.push_back(spot().origin);
         calls.push_back("ShowScreenGuide:" + std::to_string(stringId) + ":" + std::to_string(guideKey));
     }
     void HideGuide() override { calls.push_back("HideGuide"); }

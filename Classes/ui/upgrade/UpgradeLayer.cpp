@@ -322,11 +322,7 @@ void UpgradeLayer::showGuide(float /*dt*/) {
     };
     auto spotlight = [this, spotFor](const kelp::Vec2& at, int stringId, int key) {
         if (!battleUi) return;
-        const kelp::Rect spot = spotFor(at);
-        GuideLayer* before = GuideLayer::getCurrent();
-        battleUi->ShowScreenGuide(spot.origin, spot.size, stringId, key);
-        GuideLayer* step = GuideLayer::getCurrent();
-        if (step && step != before) step->setFocusSource([spotFor, at] { return spotFor(at); });
+        battleUi->ShowScreenGuide([spotFor, at] { return spotFor(at); }, stringId, key);
     };
     auto hideLaterTabs = [this] {
         rowparts::showIf(tabButtons[kAssistTab], false);
