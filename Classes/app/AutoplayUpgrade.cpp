@@ -56,9 +56,12 @@ struct Pick {
     bool extra = false; ///< not sold by the battle's panels
 };
 
-void consider(Pick& best, int tab, int row, const BigNumInfo& gain, double share, const BigNumInfo& price, bool extra) {
+// The gain is worked out only for what the wallet covers: a late game has
+// ten slots to weigh at every look, most of them too dear.
+template <class Gain>
+void consider(Pick& best, int tab, int row, Gain&& gain, double share, const BigNumInfo& price, bool extra) {
     if (!affordable(price)) return;
-    const double score = log10Of(gain) + std::log10(share) - log10Of(price);
+    const double score = log10Of(gain()) + std::log10(share) - log10Of(price);
     if (score > best.score) best = Pick{tab, row, score, extra};
 }
 
@@ -67,25 +70,29 @@ Pick bestCoinPick(bool& anyExtra) {
     Pick best;
     anyExtra = false;
     const BigNumInfo mainAttack = data->getMainCannonAttack(true);
-    consider(best, UpgradeLayer::kBattleTab, 0, data->getMainCannonNextAttackAdded(), 1.0, data->getMainUpgradeCost(),
-             false);
-    consider(best, UpgradeLayer::kBattleTab, 1, mainAttack, kSnipeShare, data->getMainCannonSKill1Cost(), true);
+    auto mainGain = [&mainAttack] { return mainAttack; };
+    consider(
+        best, UpgradeLayer::kBattleTab, 0, [data] { return data->getMainCannonNextAttackAdded(); }, 1.0,
+        data->getMainUpgradeCost(), false);
+    consider(best, UpgradeLayer::kBattleTab, 1, mainGain, kSnipeShare, data->getMainCannonSKill1Cost(), true);
     const std::vector<MainCannonSkillInfo> skills = data->getMainCannonSkillInfoList();
     for (size_t k = 0; k < skills.size(); ++k) {
         if (data->getMainCannonLevel() < skills[k].needLevel) continue;
         const int id = skills[k].id;
         const double share = data->GetMainSkillLevel(id) == 0 ? kFirstSkillShare : kSkillShare;
-        consider(best, UpgradeLayer::kBattleTab, 2 + static_cast<int>(k), mainAttack, share,
+        consider(best, UpgradeLayer::kBattleTab, 2 + static_cast<int>(k), mainGain, share,
                  data->getMainSkillCostByIdx(id), true);
     }
     for (int id = 1; id <= AssistTabNode::kRowCount; ++id) {
         const bool built = data->getViceCannonLevel(id) > 0;
         if (data->GetStudySkillId(id) != -1) {
-            consider(best, UpgradeLayer::kAssistTab, id - 1, data->getViceCannonAttack(id), kViceSkillShare,
-                     data->getViceCannonSkillCost(id), true);
+            consider(
+                best, UpgradeLayer::kAssistTab, id - 1, [data, id] { return data->getViceCannonAttack(id); },
+                kViceSkillShare, data->getViceCannonSkillCost(id), true);
         } else {
-            consider(best, UpgradeLayer::kAssistTab, id - 1, data->getNextViceCannonAddedAttack(id), 1.0,
-                     data->getViceCannonCost(id), !built);
+            consider(
+                best, UpgradeLayer::kAssistTab, id - 1, [data, id] { return data->getNextViceCannonAddedAttack(id); },
+                1.0, data->getViceCannonCost(id), !built);
         }
     }
     anyExtra = best.extra;
