@@ -1,7 +1,8 @@
 // The game never costs the player a boss, through the same input path as
 // the mouse and the keyboard: while something the game opened holds the
 // input (a tutorial step or hint, a gift, award or phone-credit dialog, the
-// exit question, the paused notice, the upgrade screen a step opened) the
+// exit question, the settings panel, the paused notice, the upgrade screen
+// a step opened) the
 // boss's countdown and its swim hold, and go on once it is closed; the
 // upgrade screen the player opens keeps the fight running with the clock on
 // top; and no tutorial step or hint opens while a fight runs: it waits for
@@ -13,6 +14,8 @@
 #include "progress/BattleProgress.h"
 #include "progress/GodData.h"
 #include "ui/PausedLayer.h"
+#include "ui/SettingsLayer.h"
+#include "ui/VoButton.h"
 #include "ui/guide/HuaFeiChargeLayer.h"
 #include "ui/upgrade/UpgradeLayer.h"
 
@@ -100,6 +103,27 @@ TEST_F(BossHoldTest, TheCountdownAndTheSwimHoldWhileTheGameHoldsTheInput) {
              tapNode(d->getCloseButton());
          }},
         {"the paused notice", false, [] { PausedLayer::show(); }, [this] { tapAt(kelp::Vec2(640, 320)); }},
+        {"the settings panel, closed by its X", false,
+         [this] {
+             tapNode(fields().hud.settingsButton);
+             ASSERT_TRUE(layer_->hasSceneChild(GameLayer::TAG_SETTINGS));
+         },
+         [this] {
+             auto* p = dynamic_cast<SettingsLayer*>(layer_->getGameScene()->getChildByTag(GameLayer::TAG_SETTINGS));
+             ASSERT_NE(p, nullptr);
+             tapNode(p->getCloseButton());
+         }},
+        {"the settings panel, closed by Back", false,
+         [this] {
+             tapNode(fields().hud.settingsButton);
+             ASSERT_TRUE(layer_->hasSceneChild(GameLayer::TAG_SETTINGS));
+         },
+         [this] {
+             input_.pressBack();
+             frame();
+             EXPECT_FALSE(layer_->hasSceneChild(GameLayer::TAG_SETTINGS));
+             EXPECT_FALSE(layer_->isGiftDialogShown());
+         }},
     };
     for (const Holder& h : holders) {
         SCOPED_TRACE(h.name);
