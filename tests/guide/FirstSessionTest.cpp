@@ -9,6 +9,7 @@
 
 #include "progress/BattleProgress.h"
 #include "progress/GodData.h"
+#include "ui/upgrade/CannonInfoLayer.h"
 #include "ui/upgrade/UpgradeLayer.h"
 
 #include "kelp/ui/Menu.h"
@@ -363,6 +364,40 @@ TEST_F(FirstSessionTest, TheViceStepCannotEndWithoutAViceCannon) {
     EXPECT_EQ(cannons->getViceCannonLevel(1), 1);
     EXPECT_EQ(storedGuideId(), 7);
     EXPECT_EQ(GuideLayer::getCurrent(), nullptr);
+}
+
+TEST_F(FirstSessionTest, ATouchInTheViceSpotlightBesideItsButtonOpensNothing) {
+    // The spotlight's box is larger than the lit button: a touch on its rim
+    // reached the row behind, whose details dialog opened over the step and
+    // took every later touch, the button's too (once the coins were there).
+    const kelp::Vec2 rims[] = {{0.5f, 0}, {0.5f, 1}, {0, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 0.5f}, {1, 0.5f}};
+    for (const kelp::Vec2& rim : rims) {
+        SCOPED_TRACE(testing::Message() << "rim " << rim.x << "," << rim.y);
+        GameData::sharedGameData()->SetGuideId(6);
+        ASSERT_NE(quietBattle(), nullptr);
+        tapNode(fields().hud.upgradeMenu->getChildren().front());
+        ASSERT_NE(screen(), nullptr);
+        GuideLayer* step = GuideLayer::getCurrent();
+        ASSERT_NE(step, nullptr);
+        const kelp::Size box = step->getFocusRect().size;
+        const kelp::Vec2 at = spot() + kelp::Vec2(box.width * (rim.x - 0.5f), box.height * (rim.y - 0.5f));
+        ASSERT_TRUE(step->isInsideSpotlight(at));
+        tapAt(at); // the vice cannon still too dear
+        run(0.5f);
+        bool details = false;
+        for (kelp::Node* c : scene_->getChildren()) details |= dynamic_cast<CannonInfoLayer*>(c) != nullptr;
+        EXPECT_FALSE(details) << "no dialog over the step";
+        EXPECT_EQ(GuideLayer::getCurrent(), step);
+
+        const BigNumInfo cost = CannonData::getInstance()->getViceCannonCost(1);
+        GameData::sharedGameData()->AddMyCoin(cost.value * 2, cost.base);
+        run(0.5f);
+        tapAt(spot());
+        EXPECT_EQ(CannonData::getInstance()->getViceCannonLevel(1), 1) << "the lit button still answers";
+        EXPECT_EQ(storedGuideId(), 7);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(FirstSessionTest, ScreenStepsSitInTheScreensDesignSpace) {

@@ -1,5 +1,7 @@
 #include "ui/upgrade/UpgradeTabNode.h"
 
+#include "ui/guide/GuideLayer.h"
+
 #include "kelp/base/Log.h"
 
 namespace {
@@ -26,6 +28,10 @@ kelp::TableViewCell* UpgradeTabNode::tableCellAtIndex(kelp::TableView* table, ss
 
 void UpgradeTabNode::tableCellTouched(kelp::TableView* /*table*/, kelp::TableViewCell* cell) {
     kelp::log("%s touched at index: %ld", logName, static_cast<long>(cell->getIdx()));
+    // A step's spotlight lets a touch through for its control alone: a
+    // row's own dialog (the vice cannon's details) opened over the step and
+    // took every touch after, the lit button's too.
+    if (const GuideLayer* step = GuideLayer::getCurrent(); step && step->isModalGuide()) return;
     onCellTouched(static_cast<int>(cell->getIdx()));
 }
 
