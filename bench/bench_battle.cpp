@@ -933,6 +933,8 @@ int main(int argc, char** argv) {
             root = (std::filesystem::path(self).parent_path().parent_path() / "Resources").string();
         }
     }
+    // A relative root found the tables but not the pictures (placeholders, no fill to measure).
+    if (!root.empty()) root = std::filesystem::absolute(root).lexically_normal().string();
     if (!std::filesystem::exists(root + "/Images/Game/BattleObject1.plist")) {
         std::fprintf(stderr, "bench_battle: no generated content at '%s' (set DEEPSHOT_RESOURCES)\n", root.c_str());
         return 1;
