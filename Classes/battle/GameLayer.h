@@ -412,6 +412,8 @@ public:
     /// An opaque panel covers this much of the window (zero: nothing): the
     /// background leaves it out.
     void SetSeaCovered(const kelp::Rect& rect) override { hud.SetSeaCovered(rect); }
+    /// Nothing of the battle that lies whole under the covering panel is drawn.
+    void visit(kelp::Renderer& renderer, const kelp::AffineTransform& parentTransform, uint32_t parentFlags) override;
 
 protected:
     GameLayer() = default;

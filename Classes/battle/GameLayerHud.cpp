@@ -64,6 +64,12 @@ void GameLayer::ShowHp(bool show) { hud.ShowHp(show, GetDivResult(stageDamage(),
 
 // ---- BattleHud::Battle ---------------------------------------------------------
 
+void GameLayer::visit(kelp::Renderer& renderer, const kelp::AffineTransform& parentTransform, uint32_t parentFlags) {
+    renderer.setHiddenRect(hud.widgets().seaCovered);
+    BaseLayer::visit(renderer, parentTransform, parentFlags);
+    renderer.setHiddenRect(kelp::Rect());
+}
+
 bool GameLayer::openUpgradeScreen(kelp::Node* upgradeScreen) {
     kelp::Node* scene = getGameScene();
     if (!scene) return false;

@@ -33,6 +33,8 @@
 #include "kelp/ui/Menu.h"
 #include "kelp/ui/TableView.h"
 
+#include <algorithm>
+
 namespace {
 
 class UpgradeScreenTest : public hudtest::HudTest {
@@ -134,6 +136,64 @@ TEST_F(UpgradeScreenTest, TheSeaIsLeftOutOnlyUnderTheOpaquePanel) {
     frame();
     EXPECT_EQ(UpgradeLayer::getInstance(), nullptr);
     EXPECT_EQ(sea->getCoveredRect().size.width, 0);
+}
+
+// The panel is left out under the rows' opaque middles, and only there: each
+// hole lies inside a row's plate and inside the list's window, also while
+// the list scrolls, and the assist tab's rows take over when it shows.
+TEST_F(UpgradeScreenTest, ThePanelIsLeftOutOnlyUnderTheRowsOnShow) {
+    pastTutorial();
+    UpgradeLayer* screen = openOn(UpgradeLayer::kBattleTab);
+    ASSERT_NE(screen, nullptr);
+    kelp::Scale9Sprite* panel = nullptr;
+    for (kelp::Node* n : screen->getContentNode()->getChildren()) {
+        if (auto* plate = dynamic_cast<kelp::Scale9Sprite*>(n); plate && plate->getCoveredRect().size.width == 0)
+            panel = plate;
+    }
+    ASSERT_NE(panel, nullptr);
+    auto worldOf = [](kelp::Node* n, const kelp::Rect& own) { return n->getNodeToWorldTransform().apply(own); };
+    auto inside = [](const kelp::Rect& in, const kelp::Rect& of) {
+        return in.getMinX() >= of.getMinX() && in.getMaxX() <= of.getMaxX() && in.getMinY() >= of.getMinY() &&
+               in.getMaxY() <= of.getMaxY();
+    };
+    auto check = [&](int tab, const char* when) {
+        UpgradeTabNode* node = screen->getTabNode(tab);
+        ASSERT_NE(node, nullptr) << when;
+        kelp::TableView* table = node->getTableView();
+        const kelp::Rect window =
+            worldOf(table, kelp::Rect(0, 0, table->getViewSize().width, table->getViewSize().height));
+        std::vector<kelp::Rect> plates;
+        for (const auto& row : node->getRows()) {
+            if (!row->getParent()) continue;
+            kelp::Node* plate = row->getChildByName(rowparts::kRowPlateName);
+            ASSERT_NE(plate, nullptr) << when;
+            plates.push_back(
+                worldOf(plate, kelp::Rect(0, 0, plate->getContentSize().width, plate->getContentSize().height)));
+        }
+        const std::vector<kelp::Rect>& holes = panel->getCoveredRects();
+        EXPECT_GE(holes.size(), 4u) << when;
+        for (const kelp::Rect& own : holes) {
+            const kelp::Rect hole = worldOf(panel, own);
+            EXPECT_TRUE(inside(hole, window)) << when;
+            EXPECT_TRUE(std::any_of(plates.begin(), plates.end(), [&](const kelp::Rect& p) { return inside(hole, p); }))
+                << when;
+            // The plate's opaque middle: most of its height, all but its rounded ends.
+            EXPECT_GT(hole.size.height, 40.0f) << when;
+            EXPECT_GT(hole.size.width, 300.0f) << when;
+        }
+    };
+    check(UpgradeLayer::kBattleTab, "opened");
+    kelp::TableView* table = screen->getTabNode(UpgradeLayer::kBattleTab)->getTableView();
+    input_.touchDown(tableGrip(table));
+    frame();
+    input_.touchMove(tableGrip(table) + kelp::Vec2(0, 37));
+    frame();
+    check(UpgradeLayer::kBattleTab, "scrolled, held");
+    input_.touchUp(tableGrip(table) + kelp::Vec2(0, 37));
+    frame();
+    tapNode(screen->getTabButton(UpgradeLayer::kAssistTab));
+    frame();
+    check(UpgradeLayer::kAssistTab, "assist tab");
 }
 
 TEST_F(UpgradeScreenTest, HeaderFollowsTheTabAndTheHiddenCoinLabelStillCounts) {

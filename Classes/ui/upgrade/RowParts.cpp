@@ -228,6 +228,7 @@ void addRowFrame(kelp::Node* row, const std::string& iconFrame, const std::strin
         plate->setPreferredSize(kelp::Size(398, 77));
         plate->setAnchorPoint(kelp::Vec2(0, 0));
         plate->setPosition(kelp::Vec2(0, 0));
+        plate->setName(kRowPlateName);
         row->addChild(plate, 0);
     }
     addSprite(row, iconFrame.c_str(), kelp::Vec2(42, 37), 1.0f, 2);

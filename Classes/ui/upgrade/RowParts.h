@@ -116,6 +116,9 @@ void addIf(kelp::Node* parent, kelp::Node* child, int z);
 void showIf(kelp::Node* node, bool visible);
 
 // ---- a tab row ---------------------------------------------------------------
+/// The name of a row's plate (opaque in its middle: the screen leaves out
+/// the panel under it).
+inline constexpr const char* kRowPlateName = "rowPlate";
 /// Row plate, icon, name plate and name: what every tab row starts with.
 void addRowFrame(kelp::Node* row, const std::string& iconFrame, const std::string& name);
 /// A menu item of the buy or too-dear image in its own menu at (0, 0).

@@ -15,6 +15,7 @@
 #include "ui/upgrade/BattleTabNode.h"
 #include "ui/upgrade/GodTabNode.h"
 #include "ui/upgrade/RowParts.h"
+#include "ui/upgrade/UpgradeTabNode.h"
 
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
@@ -24,6 +25,7 @@
 #include "kelp/scene/Sprite.h"
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
+#include "kelp/ui/TableView.h"
 
 #include <algorithm>
 #include <string>
@@ -140,6 +142,45 @@ void UpgradeLayer::onExit() {
     MaskLayer::onExit();
 }
 
+void UpgradeLayer::visit(kelp::Renderer& renderer, const kelp::AffineTransform& parentTransform, uint32_t parentFlags) {
+    leaveOutPanelUnderRows();
+    renderer.setHiddenRect(kelp::Rect()); // what hides the battle is this screen itself
+    MaskLayer::visit(renderer, parentTransform, parentFlags);
+}
+
+void UpgradeLayer::leaveOutPanelUnderRows() {
+    if (!panel) return;
+    std::vector<kelp::Rect> holes;
+    UpgradeTabNode* tab =
+        currentTab >= 0 && currentTab < kTabCount ? tabNodes[static_cast<size_t>(currentTab)] : nullptr;
+    kelp::TableView* table = tab ? tab->getTableView() : nullptr;
+    const kelp::AffineTransform toPanel = panel->getWorldToNodeTransform();
+    auto upright = [](const kelp::AffineTransform& t) { return t.b == 0 && t.c == 0; };
+    if (table && table->isVisibleInTree() && upright(toPanel)) {
+        // What the list shows: its window clips every row.
+        const kelp::AffineTransform toWorld = table->getNodeToWorldTransform();
+        const kelp::Rect window =
+            toWorld.apply(kelp::Rect(0, 0, table->getViewSize().width, table->getViewSize().height));
+        for (const auto& row : tab->getRows()) {
+            if (!row || !row->getParent() || !row->isVisibleInTree()) continue;
+            auto* plate = dynamic_cast<kelp::Scale9Sprite*>(row->getChildByName(rowparts::kRowPlateName));
+            if (!plate || !plate->isVisible()) continue;
+            const kelp::Rect own = plate->getOpaqueRect();
+            const kelp::AffineTransform plateToWorld = plate->getNodeToWorldTransform();
+            if (own.size.width <= 0 || own.size.height <= 0 || !upright(plateToWorld)) continue;
+            const kelp::Rect r = plateToWorld.apply(own);
+            // A point inside on every side: no pixel at an edge is left to rounding.
+            const float x0 = std::max(r.getMinX(), window.getMinX()) + 1,
+                        x1 = std::min(r.getMaxX(), window.getMaxX()) - 1;
+            const float y0 = std::max(r.getMinY(), window.getMinY()) + 1,
+                        y1 = std::min(r.getMaxY(), window.getMaxY()) - 1;
+            if (x1 <= x0 || y1 <= y0) continue;
+            holes.push_back(toPanel.apply(kelp::Rect(x0, y0, x1 - x0, y1 - y0)));
+        }
+    }
+    panel->setCoveredRects(std::move(holes));
+}
+
 void UpgradeLayer::initUI() {
     tabButtons.fill(nullptr);
     tabNodes.fill(nullptr);
@@ -154,7 +195,7 @@ void UpgradeLayer::initUI() {
     kelp::Node* c = contentNode;
     // The panel alone: a translucent plate round it read as a faint stray
     // rectangle over the sea.
-    addPanel(c, "za_a.png", kPanelSize, kPanelCorner, 2);
+    panel = addPanel(c, "za_a.png", kPanelSize, kPanelCorner, 2);
 
     closeItem = createMenuSprite("rightLeft2.png", [this](kelp::Ref* s) { HideUpgradeLayer(s); });
     if (closeItem) {

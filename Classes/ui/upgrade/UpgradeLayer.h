@@ -18,6 +18,7 @@
 namespace kelp {
 class Label;
 class MenuItemSprite;
+class Scale9Sprite;
 } // namespace kelp
 class BattleUi;
 class UpgradeTabNode;
@@ -61,6 +62,7 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    void visit(kelp::Renderer& renderer, const kelp::AffineTransform& parentTransform, uint32_t parentFlags) override;
 
 protected:
     void onWindowResized() override { placeContent(); }
@@ -72,6 +74,9 @@ private:
     /// The part of the window the opaque panel covers, a little inside its
     /// edges (its corners are rounded): no dimming and no sea drawn there.
     kelp::Rect panelCover;
+    /// The panel is not drawn under the opaque middles of the rows on show.
+    void leaveOutPanelUnderRows();
+    kelp::Scale9Sprite* panel = nullptr;
     static void CoinChange(BigNumInfo coins);
     static void CrystalChange(int crystals);
     static void ViceChange(int slot);

@@ -152,7 +152,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
         q.bl = {corner(-h, -h), c, {0, 1}};
         q.tr = {corner(h, h), c, {1, 0}};
         q.br = {corner(h, -h), c, {1, 1}};
-        quads_.push_back(q);
+        if (!renderer.hides(q)) quads_.push_back(q);
     }
     if (quads_.empty()) return;
     QuadCommand cmd;

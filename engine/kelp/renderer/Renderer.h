@@ -83,6 +83,25 @@ public:
     /// made for it (the object's rendererHandle). Default: nothing to free.
     virtual void releaseTexture(Texture2D* texture) { (void)texture; }
     virtual void releaseProgram(GLProgram* program) { (void)program; }
+
+    /// A rectangle of design space that something opaque drawn later in the
+    /// frame covers whole (an open panel over the battle): a node may leave
+    /// out a quad that lies inside it. A zero size (the default) hides nothing.
+    void setHiddenRect(const Rect& rect) { hidden_ = rect; }
+    const Rect& getHiddenRect() const { return hidden_; }
+    /// Whether `q`, in design space, lies inside the hidden rectangle whole.
+    bool hides(const V3F_C4B_T2F_Quad& q) const {
+        if (hidden_.size.width <= 0 || hidden_.size.height <= 0) return false;
+        for (const V3F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+            if (v->vertices.x < hidden_.getMinX() || v->vertices.x > hidden_.getMaxX() ||
+                v->vertices.y < hidden_.getMinY() || v->vertices.y > hidden_.getMaxY())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    Rect hidden_;
 };
 
 } // namespace kelp

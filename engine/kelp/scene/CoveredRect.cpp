@@ -1,5 +1,7 @@
 #include "kelp/scene/CoveredRect.h"
 
+#include "kelp/textures/Texture2D.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +57,34 @@ void appendOutside(const V3F_C4B_T2F_Quad& q, const Rect& hole, std::vector<V3F_
     band(0, t1, 1, 1);
     band(0, t0, s0, t1);
     band(s1, t0, 1, t1);
+}
+
+bool texelsOpaque(const Texture2D* texture, const V3F_C4B_T2F_Quad& q, const Rect& within) {
+    if (!texture) return false;
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    const std::vector<uint8_t>& pixels = texture->getPixels();
+    if (w <= 0 || h <= 0 || pixels.size() < static_cast<size_t>(w) * h * 4) return false;
+    float u0 = q.tl.texCoords.u, u1 = u0, v0 = q.tl.texCoords.v, v1 = v0;
+    for (const V3F_C4B_T2F* v : {&q.bl, &q.tr, &q.br}) {
+        u0 = std::min(u0, v->texCoords.u), u1 = std::max(u1, v->texCoords.u);
+        v0 = std::min(v0, v->texCoords.v), v1 = std::max(v1, v->texCoords.v);
+    }
+    const int fx0 = std::clamp(static_cast<int>(std::floor(within.getMinX())), 0, w);
+    const int fx1 = std::clamp(static_cast<int>(std::ceil(within.getMaxX())), 0, w);
+    const int fy0 = std::clamp(static_cast<int>(std::floor(within.getMinY())), 0, h);
+    const int fy1 = std::clamp(static_cast<int>(std::ceil(within.getMaxY())), 0, h);
+    const int x0 = std::clamp(static_cast<int>(std::floor(u0 * static_cast<float>(w))) - 1, fx0, fx1);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(u1 * static_cast<float>(w))) + 1, fx0, fx1);
+    const int y0 = std::clamp(static_cast<int>(std::floor(v0 * static_cast<float>(h))) - 1, fy0, fy1);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(v1 * static_cast<float>(h))) + 1, fy0, fy1);
+    if (x1 <= x0 || y1 <= y0 || static_cast<int64_t>(x1 - x0) * (y1 - y0) > (1 << 20)) return false;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* a = &pixels[(static_cast<size_t>(y) * w + x0) * 4 + 3];
+        for (int x = x0; x < x1; ++x, a += 4) {
+            if (*a != 255) return false;
+        }
+    }
+    return true;
 }
 
 } // namespace kelp

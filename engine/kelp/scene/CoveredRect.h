@@ -10,6 +10,8 @@
 
 namespace kelp {
 
+class Texture2D;
+
 /// The point at (s, t) of a quad, s from left to right and t from bottom to
 /// top, its colour and texture coordinates interpolated too; on the
 /// parallelogram a transformed sprite is, this is exact. `oneColour`: all four
@@ -23,5 +25,12 @@ V3F_C4B_T2F quadPoint(const V3F_C4B_T2F_Quad& q, float s, float t, bool oneColou
 /// it between them), their colours and texture coordinates interpolated
 /// across the quad.
 void appendOutside(const V3F_C4B_T2F_Quad& q, const Rect& hole, std::vector<V3F_C4B_T2F_Quad>& out);
+
+/// Whether every texel of `texture` that a linear filter may read to draw
+/// `q` has alpha 255: its texel rectangle and one texel round it, as far as
+/// that stays inside `within` (texels; the picture's frame on its page, whose
+/// neighbours are other pictures). False for no texture, a picture without
+/// pixels, or a rectangle past 1 M texels.
+bool texelsOpaque(const Texture2D* texture, const V3F_C4B_T2F_Quad& q, const Rect& within);
 
 } // namespace kelp

@@ -148,6 +148,7 @@ void Scale9Sprite::setContentSize(const Size& size) {
 
 void Scale9Sprite::rebuild() {
     quads_.clear();
+    opaque_ = Rect();
     dirty_ = false;
     builtOpacity_ = displayedOpacity_;
     builtColor_ = displayedColor_;
@@ -185,9 +186,15 @@ void Scale9Sprite::rebuild() {
         if (!rotated) return Tex2F{(r.origin.x + px) / TW, (r.origin.y + py) / TH};
         return Tex2F{(r.origin.x + H - py) / TW, (r.origin.y + px) / TH};
     };
+    // Which slices show nothing through (an empty slice counts as opaque).
+    const Rect frameTexels(r.origin.x, r.origin.y, rotated ? H : W, rotated ? W : H);
+    const bool replaces = op == 255 && !program_ && blend_.dst == blend::ONE_MINUS_SRC_ALPHA &&
+                          (blend_.src == blend::ONE || blend_.src == blend::SRC_ALPHA);
+    bool opaque[3][3] = {};
     for (int j = 0; j < 3; ++j) {     // rows, bottom up
         for (int i = 0; i < 3; ++i) { // columns, left to right
             float x0 = xs[i], x1 = xs[i + 1], y0 = ys[j], y1 = ys[j + 1];
+            opaque[j][i] = true;
             if (x1 - x0 <= 0 || y1 - y0 <= 0) continue;
             float u0 = us[i], u1 = us[i + 1];
             float pyBottom = vsTop[3 - j], pyTop = vsTop[2 - j];
@@ -197,8 +204,34 @@ void Scale9Sprite::rebuild() {
             q.tl = {Vec3(x0, y1, 0), col, tc(u0, pyTop)};
             q.tr = {Vec3(x1, y1, 0), col, tc(u1, pyTop)};
             quads_.push_back(q);
+            opaque[j][i] = replaces && texelsOpaque(tex, q, frameTexels);
         }
     }
+    if (xs[2] - xs[1] <= 0 || ys[2] - ys[1] <= 0 || !opaque[1][1]) return;
+    // The middle column, as far up and down as its slices are opaque, and
+    // the middle row likewise: the larger of the two.
+    const float cy0 = ys[opaque[0][1] ? 0 : 1], cy1 = ys[opaque[2][1] ? 3 : 2];
+    const float rx0 = xs[opaque[1][0] ? 0 : 1], rx1 = xs[opaque[1][2] ? 3 : 2];
+    const Rect column(xs[1], cy0, xs[2] - xs[1], cy1 - cy0), row(rx0, ys[1], rx1 - rx0, ys[2] - ys[1]);
+    const Rect best = column.size.width * column.size.height >= row.size.width * row.size.height ? column : row;
+    // At the sprite's own edges a linear filter reads past the frame's last
+    // texels: one texel in from there, in the slice's scale, is left out.
+    auto perTexel = [](float length, float texels) { return texels > 0 ? length / texels : 0.0f; };
+    const float left = L > 0 ? perTexel(L, us[1]) : perTexel(xs[2] - xs[1], us[2] - us[1]);
+    const float right = R > 0 ? perTexel(R, W - us[2]) : perTexel(xs[2] - xs[1], us[2] - us[1]);
+    const float bottom = B > 0 ? perTexel(B, H - vsTop[2]) : perTexel(ys[2] - ys[1], vsTop[2] - vsTop[1]);
+    const float top = T > 0 ? perTexel(T, vsTop[1]) : perTexel(ys[2] - ys[1], vsTop[2] - vsTop[1]);
+    float x0 = best.getMinX(), x1 = best.getMaxX(), y0 = best.getMinY(), y1 = best.getMaxY();
+    if (x0 <= 0) x0 += left;
+    if (x1 >= SW) x1 -= right;
+    if (y0 <= 0) y0 += bottom;
+    if (y1 >= SH) y1 -= top;
+    if (x1 > x0 && y1 > y0) opaque_ = Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+Rect Scale9Sprite::getOpaqueRect() {
+    getQuads();
+    return opaque_;
 }
 
 const std::vector<V3F_C4B_T2F_Quad>& Scale9Sprite::getQuads() {
@@ -213,10 +246,16 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& transform, ui
     if (covered_.size.width > 0 && covered_.size.height > 0) {
         scratch_.clear();
         for (const V3F_C4B_T2F_Quad& q : quads) appendOutside(q, covered_, scratch_);
-        if (scratch_.empty()) return;
     } else {
         scratch_ = quads;
     }
+    for (const Rect& hole : coveredMore_) {
+        if (hole.size.width <= 0 || hole.size.height <= 0) continue;
+        cutScratch_.clear();
+        for (const V3F_C4B_T2F_Quad& q : scratch_) appendOutside(q, hole, cutScratch_);
+        scratch_.swap(cutScratch_);
+    }
+    if (scratch_.empty()) return;
     for (auto& q : scratch_)
         for (V3F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
             Vec2 p = transform.apply(Vec2(v->vertices.x, v->vertices.y));

@@ -52,6 +52,17 @@ public:
     /// default) draws all.
     void setCoveredRect(const Rect& rect) { covered_ = rect; }
     const Rect& getCoveredRect() const { return covered_; }
+    /// More such rectangles, for what moves over the sprite (the rows of a
+    /// list on a panel): they change every frame, the one above does not.
+    void setCoveredRects(std::vector<Rect> rects) { coveredMore_ = std::move(rects); }
+    const std::vector<Rect>& getCoveredRects() const { return coveredMore_; }
+
+    /// The part of the sprite's own coordinates it paints opaque for sure
+    /// (its middle column, else its middle row, else its centre, where every
+    /// texel a linear filter reads has alpha 255 and the sprite is fully
+    /// opaque with a blend that then replaces what lies under it); a zero
+    /// size when no part is.
+    Rect getOpaqueRect();
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint32_t flags) override;
     /// The nine (or fewer) quads in node space.
@@ -66,6 +77,9 @@ private:
     std::vector<V3F_C4B_T2F_Quad> quads_;
     std::vector<V3F_C4B_T2F_Quad> scratch_;
     Rect covered_;
+    std::vector<Rect> coveredMore_;
+    std::vector<V3F_C4B_T2F_Quad> cutScratch_;
+    Rect opaque_;
     bool dirty_ = true;
     uint8_t builtOpacity_ = 0;
     Color3B builtColor_;

@@ -336,6 +336,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint32_t
     (void)flags;
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
     V3F_C4B_T2F_Quad q = getTransformedQuad(transform);
+    if (renderer.hides(q)) return;
     QuadCommand cmd;
     cmd.texture = texture_;
     cmd.program = program_;

@@ -730,6 +730,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, uint32_t 
         // One texture pixel per window pixel: the quad is the texture's own rectangle.
         V3F_C4B_T2F_Quad q =
             makeQuad(textureRect_, transform, premultipliedColor(displayedColor_, displayedOpacity_), 0, 0, 1, 1);
+        if (renderer.hides(q)) return;
         QuadCommand cmd;
         cmd.texture = tex;
         cmd.program = program_;
@@ -753,8 +754,10 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, uint32_t 
         quads_.clear();
         for (const Glyph& g : glyphs_) {
             if (static_cast<size_t>(g.page) != page) continue;
-            quads_.push_back(makeQuad(g.rect, transform, color, g.texRect.getMinX() / pw, g.texRect.getMinY() / ph,
-                                      g.texRect.getMaxX() / pw, g.texRect.getMaxY() / ph));
+            const V3F_C4B_T2F_Quad q =
+                makeQuad(g.rect, transform, color, g.texRect.getMinX() / pw, g.texRect.getMinY() / ph,
+                         g.texRect.getMaxX() / pw, g.texRect.getMaxY() / ph);
+            if (!renderer.hides(q)) quads_.push_back(q);
         }
         if (quads_.empty()) continue;
         QuadCommand cmd;

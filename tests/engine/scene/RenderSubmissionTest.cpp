@@ -476,5 +476,70 @@ TEST_F(RenderSubmission, NodesLeaveOutTheirCoveredRect) {
     for (size_t i = 0; i < ops.size(); ++i) EXPECT_NEAR(areaOf(ops[i]->quads), 10000, 1e-2) << i;
 }
 
+TEST_F(RenderSubmission, NineSliceSaysWhereItPaintsOpaque) {
+    // A 30 x 30 frame (caps of 10 texels) stretched to 100 x 100: caps of 10
+    // points, a middle of 80 points for 10 texels. A linear filter reads one
+    // texel past each slice, so an edge of the sprite keeps one texel of its
+    // slice's scale out, and a clear texel next to a slice spoils it.
+    struct Case {
+        const char* what;
+        int pageWidth;               ///< the frame's page; texels past x 30 are clear
+        bool (*clear)(int x, int y); ///< clear texels of the frame (from its top left)
+        uint8_t opacity;
+        Rect opaque;
+    };
+    const Case cases[] = {
+        {"all opaque: the middle column", 30, [](int, int) { return false; }, 255, Rect(10, 1, 80, 98)},
+        {"clear neighbours on the page are not read", 40, [](int, int) { return false; }, 255, Rect(10, 1, 80, 98)},
+        {"a clear rim: the centre alone", 30, [](int x, int y) { return x == 0 || y == 0 || x == 29 || y == 29; }, 255,
+         Rect(10, 10, 80, 80)},
+        {"a clear last row: the middle row", 30, [](int, int y) { return y == 29; }, 255, Rect(1, 10, 98, 80)},
+        {"a clear centre texel: nothing", 30, [](int x, int y) { return x == 15 && y == 15; }, 255, Rect()},
+        {"half transparent: nothing", 30, [](int, int) { return false; }, 128, Rect()},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> px(size_t(c.pageWidth * 30 * 4), 255);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < c.pageWidth; ++x)
+                if (x >= 30 || c.clear(x, y))
+                    for (int k = 0; k < 4; ++k) px[(size_t(y) * c.pageWidth + x) * 4 + k] = 0;
+        Texture2D* page = Texture2D::createWithData(px.data(), c.pageWidth, 30, true);
+        Scale9Sprite* plate =
+            Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(page, Rect(0, 0, 30, 30)));
+        plate->setPreferredSize(Size(100, 100));
+        plate->setOpacity(c.opacity);
+        const Rect r = plate->getOpaqueRect();
+        EXPECT_NEAR(r.origin.x, c.opaque.origin.x, 1e-3) << c.what;
+        EXPECT_NEAR(r.origin.y, c.opaque.origin.y, 1e-3) << c.what;
+        EXPECT_NEAR(r.size.width, c.opaque.size.width, 1e-3) << c.what;
+        EXPECT_NEAR(r.size.height, c.opaque.size.height, 1e-3) << c.what;
+    }
+}
+
+TEST_F(RenderSubmission, NineSliceLeavesOutEveryCoveredRect) {
+    // The fixed rectangle and the moving ones together; a hole over the fixed
+    // one's edge and one apart from the sprite change nothing more.
+    Scale9Sprite* plate =
+        Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(texture(30, 30), Rect(0, 0, 30, 30)));
+    plate->setAnchorPoint(Vec2(0, 0));
+    plate->setPreferredSize(Size(100, 100));
+    plate->setCoveredRect(Rect(10, 10, 20, 20));
+    plate->setCoveredRects({Rect(50, 50, 30, 10), Rect(20, 20, 20, 20), Rect(300, 300, 10, 10)});
+    scene->addChild(plate);
+    frames(1);
+    auto ops = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_EQ(ops.size(), 1u);
+    // 400 + 300 + 400 less their overlap of 100.
+    EXPECT_NEAR(areaOf(ops[0]->quads), 10000 - 1000, 1e-2);
+    for (Vec2 p : {Vec2(15, 15), Vec2(35, 35), Vec2(60, 55)}) EXPECT_FALSE(inAny(ops[0]->quads, p));
+    for (Vec2 p : {Vec2(5, 5), Vec2(45, 15), Vec2(60, 65), Vec2(95, 95)}) EXPECT_TRUE(inAny(ops[0]->quads, p));
+
+    plate->setCoveredRects({});
+    frames(1);
+    ops = renderer->opsOfKind(Kind::QUADS);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_NEAR(areaOf(ops[0]->quads), 10000 - 400, 1e-2);
+}
+
 } // namespace
 } // namespace kelp
