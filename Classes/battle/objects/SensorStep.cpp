@@ -48,7 +48,11 @@ void boxesOf(const b2Shape* shape, int32 proxyId, int32 child, const b2Transform
     } else {
         shape->ComputeAABB(&fromBox, from, child);
     }
-    shape->ComputeAABB(&toBox, to, child);
+    if (sameBits(from, to)) {
+        toBox = fromBox; // a body at rest
+    } else {
+        shape->ComputeAABB(&toBox, to, child);
+    }
     if (!same) {
         k.shape = shape;
         k.child = child;
@@ -135,7 +139,6 @@ public:
             b->m_flags &= ~b2Body::e_islandFlag;
         }
     }
-    static bool inIsland(const b2Body* b) { return (b->m_flags & b2Body::e_islandFlag) != 0; }
     // b2Body::SynchronizeFixtures with b2Fixture::Synchronize, the box where
     // the body was taken from the last step's box where it went when nothing
     // moved it since (the same shape on the same transform bits).
@@ -185,25 +188,26 @@ bool b2Controller::step(b2World& w, float dt, int velocityIterations, int positi
     const float invDt = dt > 0.0f ? 1.0f / dt : 0.0f;
     w.m_contactManager.Collide();
     if (dt > 0.0f) {
-        for (b2Body* b = w.m_bodyList; b; b = b->GetNext()) b2RopeJoint::setIsland(b, false);
+        // One pass: a body's island, its move and its boxes depend on that
+        // body alone, so the broad phase is moved in the body order Solve's
+        // own pass moves it in; the time-of-impact reset and the cleared
+        // forces touch nothing the pair finding reads.
+        const bool continuous = w.m_continuousPhysics;
+        const bool clearForces = w.m_clearForces;
         for (b2Body* b = w.m_bodyList; b; b = b->GetNext()) {
-            if (!b2RopeJoint::seeds(b)) continue;
-            b2RopeJoint::setIsland(b, true);
-            b2RopeJoint::solveAlone(b, dt, w.m_gravity, w.m_allowSleep, positionIterations > 0);
-        }
-        for (b2Body* b = w.m_bodyList; b; b = b->GetNext()) {
-            if (b2RopeJoint::inIsland(b) && b->GetType() != b2_staticBody) {
+            b2RopeJoint::setIsland(b, false);
+            if (b2RopeJoint::seeds(b)) {
+                b2RopeJoint::setIsland(b, true);
+                b2RopeJoint::solveAlone(b, dt, w.m_gravity, w.m_allowSleep, positionIterations > 0);
                 b2RopeJoint::synchronizeFixtures(b, w.m_contactManager.m_broadPhase);
             }
+            if (continuous) b2RopeJoint::endTimeOfImpact(b);
+            if (clearForces) b2RopeJoint::clearForces(b);
         }
         w.m_contactManager.FindNewContacts();
-        if (w.m_continuousPhysics) {
-            for (b2Body* b = w.m_bodyList; b; b = b->GetNext()) b2RopeJoint::endTimeOfImpact(b);
-            w.m_stepComplete = true;
-        }
+        if (continuous) w.m_stepComplete = true;
         w.m_inv_dt0 = invDt;
-    }
-    if (w.m_clearForces) {
+    } else if (w.m_clearForces) {
         for (b2Body* b = w.m_bodyList; b; b = b->GetNext()) b2RopeJoint::clearForces(b);
     }
     w.m_locked = false;
