@@ -48,7 +48,11 @@ bool ScreenOutline::load(int shapeId) {
         b2AABB corners{polygon.m_vertices[0], polygon.m_vertices[0]};
         for (int i = 0; i < polygon.m_count; ++i) {
             const b2Vec2 n = polygon.m_normals[i];
-            upright = upright && ((n.x == 0.0f && std::fabs(n.y) == 1.0f) || (n.y == 0.0f && std::fabs(n.x) == 1.0f));
+            // Told by its corners: Box2D's normals of a long side may be a
+            // rounding short of 1 (the screen's are 0.99999994).
+            const b2Vec2 a = polygon.m_vertices[i];
+            const b2Vec2 b = polygon.m_vertices[(i + 1) % polygon.m_count];
+            upright = upright && (n.x == 0.0f || n.y == 0.0f) && (a.x == b.x || a.y == b.y);
             corners.lowerBound = b2Min(corners.lowerBound, polygon.m_vertices[i]);
             corners.upperBound = b2Max(corners.upperBound, polygon.m_vertices[i]);
         }
