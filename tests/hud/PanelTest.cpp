@@ -6,6 +6,7 @@
 #include "support/HudTestSupport.h"
 
 #include "kelp/scene/Sprite.h"
+#include "kelp/textures/SpriteFrameCache.h"
 #include "kelp/ui/Menu.h"
 
 namespace hudtest {
@@ -154,6 +155,59 @@ TEST_F(PanelTest, ButtonImageFollowsTheWallet) {
     rich();
     EXPECT_NE(frameOf(), grey);
     EXPECT_EQ(frameOf(), kelp::SpriteFrameCache::getInstance()->getSpriteFrameByName("upgradeH.png"));
+}
+
+// The panel writes its texts and images only when they change: after every
+// wallet and level change they must still be what the figures say.
+TEST_F(PanelTest, TextsAndImagesFollowTheWalletBackAndForth) {
+    pastTutorial();
+    ASSERT_NE(quietBattle(), nullptr);
+    rich();
+    run(0.2f);
+    mainPanel()->BattleClick(nullptr);
+    run(0.3f);
+    mainPanel()->BattleClick(nullptr); // reveals x10 and x100
+    ASSERT_TRUE(mainPanel()->getHundredGroup().exists());
+    kelp::SpriteFrameCache* frames = kelp::SpriteFrameCache::getInstance();
+    auto frameOf = [](kelp::MenuItemSprite* item) {
+        auto* image = item ? dynamic_cast<kelp::Sprite*>(item->getNormalImage()) : nullptr;
+        return image ? image->getSpriteFrame() : nullptr;
+    };
+    auto expectShown = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const MainBattleInfo& info = mainPanel()->getInfo();
+        const bool one = isEnough(GameData::sharedGameData()->GetMyCoin(), info.upgradeCost);
+        const bool hundred = isEnough(GameData::sharedGameData()->GetMyCoin(), info.hundredUpgradeCost);
+        EXPECT_EQ(frameOf(mainPanel()->getUpgradeItem()),
+                  frames->getSpriteFrameByName(one ? rowparts::kPanelBuyImage : rowparts::kPanelDearImage));
+        EXPECT_EQ(mainPanel()->getCostLabel()->getString(), GetBigNumInfoExp(info.upgradeCost));
+        EXPECT_EQ(mainPanel()->getGainLabel()->getString(), rowparts::gainCaption(info.nextAttackAdded));
+        EXPECT_EQ(mainPanel()->getAttackLabel()->getString(), GetBigNumInfoExp(info.attack));
+        const rowparts::MoreGroup& group = mainPanel()->getHundredGroup();
+        EXPECT_EQ(frameOf(group.item),
+                  frames->getSpriteFrameByName(hundred ? rowparts::kPanelBuyImage : rowparts::kPanelDearImage));
+        EXPECT_EQ(group.cost->getString(), GetBigNumInfoExp(info.hundredUpgradeCost));
+        EXPECT_EQ(group.gain->getString(), rowparts::gainCaption(info.nextHundredAttackAdded));
+    };
+    expectShown("rich");
+    struct Step {
+        const char* what;
+        float share; ///< of the x1 price; 0 = buy one level instead
+    };
+    const Step steps[] = {{"half the price", 0.5f},   {"half again", 0.5f},         {"just the price", 1.0f},
+                          {"one level bought", 0.0f}, {"half the new price", 0.5f}, {"the hundred", 1000.0f},
+                          {"twice the price", 2.0f}};
+    for (const Step& step : steps) {
+        if (step.share == 0.0f) {
+            tapNode(mainPanel()->getUpgradeItem());
+        } else {
+            const BigNumInfo price = mainPanel()->getInfo().upgradeCost;
+            BigNumInfo coins{price.value * step.share, price.base};
+            raiseBigNum(coins);
+            setCoins(coins.value, coins.base);
+        }
+        expectShown(step.what);
+    }
 }
 
 TEST_F(PanelTest, VicePanelShowsTheHighestAffordableCannon) {
