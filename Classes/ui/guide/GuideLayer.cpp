@@ -36,7 +36,8 @@ constexpr float kGuideBubbleTopGap = 50.0f; // the counters' strip at the top
 // bubble spans 329 to 702 and 207 to 391), off its edge; room is kept to 787.
 const kelp::Vec2 kGuideMascotAt(600, 153);
 constexpr float kGuideGroupRight = 787.0f;
-constexpr float kGuideGroupBottom = 101.0f; // the mascot's lowest point
+constexpr float kGuideGroupBottom = 101.0f;                // the mascot's lowest point
+const kelp::Vec2 kGuideGroupPivot(329, kGuideGroupBottom); // the group's lower left
 constexpr float kGuideBottomGap = 4.0f;
 // The bubble's text: dark blue on the white bubble (the light blue it had read
 // poorly), drawn above the pointing hand.
@@ -171,8 +172,13 @@ void GuideLayer::initUI(const kelp::Rect& rect, const std::string& text) {
         ringRadius = ring->getOriginalSize().width / 2 * kGuideRingScale * kGuideRingPulse;
     }
     bubbleNode = kelp::Node::create();
-    bubbleNode->setPosition(
-        bubbleOffset(rect, designCoords, kelp::Director::getInstance()->getVisibleSize(), ringRadius));
+    const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+    // A screen's step in a window lower than the design shrinks with the
+    // screen (about the group's lower left corner), so the bubble keeps off
+    // the hand above it while the mascot stays on screen.
+    const float scale = designCoords ? std::min(1.0f, win.height / kGuideDesignHeight) : 1.0f;
+    bubbleNode->setScale(scale);
+    bubbleNode->setPosition(bubbleOffset(rect, designCoords, win, ringRadius) + kGuideGroupPivot * (1.0f - scale));
     contentNode->addChild(bubbleNode, kGuideBubbleZ);
     if (!text.empty()) {
         if (kelp::Scale9Sprite* bubble =
