@@ -316,6 +316,69 @@ TEST_F(UpgradeScreenTest, ViceCannonBuiltOnTheAssistTabTakesItsBattleSlot) {
               GetBigNumInfoExp(CannonData::getInstance()->getTotalViceCannonAttack()));
 }
 
+// A vice row writes its texts and button only when they change: after every
+// wallet change, level bought and skill come due they must still be what
+// the figures say.
+TEST_F(UpgradeScreenTest, ViceRowFollowsTheWalletLevelsAndASkillComingDue) {
+    pastTutorial();
+    CannonData* cannons = CannonData::getInstance();
+    cannons->SetViceCannonRecord(3, 8, -1);
+    UpgradeLayer* screen = openOn(UpgradeLayer::kAssistTab);
+    ASSERT_NE(screen, nullptr);
+    setCoins(500, 6);
+    ViceCannonAssistItem* row = static_cast<AssistTabNode*>(screen->getTabNode(1))->getRow(3);
+    ASSERT_NE(row, nullptr);
+    kelp::SpriteFrameCache* frames = kelp::SpriteFrameCache::getInstance();
+    auto expectShown = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const ViceCannonAssistInfo& info = row->getInfo();
+        const int skill = cannons->GetStudySkillId(3);
+        const BigNumInfo price = skill != -1 ? cannons->getViceCannonSkillCost(3) : cannons->getViceCannonCost(3);
+        EXPECT_EQ(textOf(row->getCostLabel()), GetBigNumInfoExp(price));
+        EXPECT_EQ(textOf(row->getLevelLabel()), formatText("lv.%d", cannons->getViceCannonLevel(3)));
+        const bool covered = isEnough(GameData::sharedGameData()->GetMyCoin(), price);
+        kelp::Node* image = row->getUpgradeItem()->getNormalImage();
+        kelp::SpriteFrame* shown = nullptr;
+        if (auto* nine = dynamic_cast<kelp::Scale9Sprite*>(image)) shown = nine->getSpriteFrame();
+        if (auto* sprite = dynamic_cast<kelp::Sprite*>(image)) shown = sprite->getSpriteFrame();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown, frames->getSpriteFrameByName(covered ? rowparts::kBuyImage : rowparts::kDearImage));
+        if (skill != -1) {
+            EXPECT_EQ(row->getCaptionLabel()->getString(), LoadString(97 + 8 * 3 + skill));
+            EXPECT_EQ(row->getGainLabel()->getString(), "");
+        } else {
+            EXPECT_EQ(row->getCaptionLabel()->getString(), LoadString(277));
+            EXPECT_EQ(row->getGainLabel()->getString(), rowparts::gainCaption(info.nextAttackAdded));
+            EXPECT_EQ(textOf(row->getAttackLabel()), GetBigNumInfoExp(cannons->getViceCannonAttack(3)));
+        }
+    };
+    expectShown("rich");
+    auto coverShare = [&](float share) {
+        const BigNumInfo price = row->getInfo().upgradeCost;
+        BigNumInfo coins{price.value * share, price.base};
+        raiseBigNum(coins);
+        setCoins(coins.value, coins.base);
+    };
+    struct Step {
+        const char* what;
+        float share; ///< of the price shown; 0 = tap the button
+    };
+    const Step steps[] = {{"half the price", 0.5f}, {"half again", 0.5f},       {"just the price", 1.0f},
+                          {"level 9 bought", 0.0f}, {"twice the price", 2.0f},  {"level 10: a skill due", 0.0f},
+                          {"half the skill", 0.5f}, {"the skill's price", 1.0f}};
+    for (const Step& step : steps) {
+        if (step.share == 0.0f) {
+            tapNode(row->getUpgradeItem());
+            frame();
+        } else {
+            coverShare(step.share);
+        }
+        expectShown(step.what);
+    }
+    EXPECT_EQ(cannons->getViceCannonLevel(3), 10);
+    EXPECT_EQ(cannons->GetStudySkillId(3), 1);
+}
+
 TEST_F(UpgradeScreenTest, ViceSkillLearntShowsOnTheRowAndInTheInfoDialog) {
     pastTutorial();
     CannonData::getInstance()->SetViceCannonRecord(1, 10, -1);
