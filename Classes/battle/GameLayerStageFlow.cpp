@@ -14,9 +14,8 @@
 
 namespace {
 
-/// The boss's clock over the upgrade screen: the screen's own z-order, so it
-/// draws over the screen (added before it) and under what opens later.
-constexpr int kBossClockOverScreenZ = 0;
+/// The boss's clock in the upgrade screen: over everything of the screen.
+constexpr int kBossClockOverScreenZ = 10000;
 
 } // namespace
 
@@ -73,8 +72,8 @@ void GameLayer::showBossClockOverScreen() {
         boss->showCountdownOver(nullptr, 0, 0.0f);
         return;
     }
-    if (boss->isCountdownOver()) return;
+    if (boss->countdownParent() == upgrade) return;
     // The panel, its tabs and its close button: the clock goes beside them.
     const kelp::Rect screenBox = kelp::visibleSubtreeBox(*upgrade->getContentNode());
-    boss->showCountdownOver(getGameScene(), kBossClockOverScreenZ, screenBox.getMaxX());
+    boss->showCountdownOver(upgrade, kBossClockOverScreenZ, screenBox.getMaxX());
 }

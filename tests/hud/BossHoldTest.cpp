@@ -28,6 +28,8 @@
 namespace hudtest {
 namespace {
 
+using testsupport::describe;
+
 /// The recording host, with a network: the phone-credit button opens its dialog.
 class NetworkHost : public battletest::RecordingHost {
 public:
@@ -209,22 +211,25 @@ TEST_F(BossHoldTest, TheScreenThePlayerOpensKeepsTheFightGoingWithTheClockOnTop)
     const float before = boss()->getCountdown();
     run(3.0f);
     EXPECT_LT(boss()->getCountdown(), before - 2.5f) << "the idle battle runs on";
-    // The clock is drawn after the screen, at its height, beside the panel.
-    kelp::Node* scene = layer_->getGameScene();
-    ASSERT_EQ(clock->getParent(), scene);
-    EXPECT_FLOAT_EQ(clock->getPositionY(), place.y);
-    EXPECT_GE(clock->getPositionX(), place.x);
-    const auto& drawn = scene->getChildren();
-    const auto screenAt = std::find(drawn.begin(), drawn.end(), static_cast<kelp::Node*>(screen()));
-    const auto clockAt = std::find(drawn.begin(), drawn.end(), clock);
-    ASSERT_NE(clockAt, drawn.end());
-    EXPECT_GT(clockAt - screenAt, 0) << "over the screen";
+    // The clock is drawn last in the screen, at its height, beside the panel.
+    ASSERT_EQ(clock->getParent(), screen());
+    const kelp::Vec2 shown = clock->getParent()->convertToWorldSpace(clock->getPosition());
+    EXPECT_FLOAT_EQ(shown.y, place.y);
+    EXPECT_GE(shown.x, place.x);
+    for (const kelp::Node* other : screen()->getChildren())
+        EXPECT_LE(other->getLocalZOrder(), clock->getLocalZOrder()) << "over everything of the screen";
     EXPECT_TRUE(clock->isVisibleInTree());
 
     tapNode(screen()->getCloseItem());
     frame();
     EXPECT_EQ(clock->getParent(), layer_) << "back on the battle";
     EXPECT_EQ(clock->getPosition(), place);
+
+    // The game ends while the screen shows the clock: the scene takes the
+    // battle and the screen down, in either order, and the clock with them.
+    tapUpgradeButton();
+    frame();
+    ASSERT_EQ(clock->getParent(), screen());
 }
 
 // Written to build/shots/boss-clock/ for a person to look at: the clock
@@ -249,16 +254,18 @@ TEST_F(BossHoldTest, TheClockOverTheUpgradeScreenInFourWindowShapes) {
         ASSERT_NE(screen(), nullptr);
         run(1.0f);
         kelp::Node* clock = boss()->getCountdownLabel();
-        ASSERT_EQ(clock->getParent(), layer_->getGameScene());
+        ASSERT_EQ(clock->getParent(), screen());
         const kelp::Rect box = kelp::worldBoundingBox(*clock);
         const kelp::Size win = layer_->getWinSize();
         EXPECT_TRUE(box.getMinX() >= 0 && box.getMinY() >= 0 && box.getMaxX() <= win.width &&
                     box.getMaxY() <= win.height)
-            << testsupport::describe(box);
+            << describe(box);
         for (const testsupport::Boxed& b : testsupport::tappableBoxes(screen()))
             EXPECT_FALSE(testsupport::overlap(box, b.box)) << b.what;
-        for (const testsupport::Boxed& b : testsupport::labelBoxes(screen()))
-            EXPECT_FALSE(testsupport::overlap(box, b.box)) << b.what << " at " << testsupport::describe(b.box);
+        for (const testsupport::Boxed& b : testsupport::labelBoxes(screen())) {
+            if (b.node == clock) continue;
+            EXPECT_FALSE(testsupport::overlap(box, b.box)) << b.what << " at " << describe(b.box);
+        }
         EXPECT_TRUE(shots.shoot(s.name, [this] { frame(); }));
         TearDown();
         SetUp();

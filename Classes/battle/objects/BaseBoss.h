@@ -50,12 +50,12 @@ public:
     /// held (its catch plays on).
     void setHeld(bool held);
     bool isHeld() const { return m_held; }
-    /// Its countdown drawn under `over` (a screen over the battle) at `z`,
-    /// right of `rightOf` where the window has room; or back in its place
-    /// in the battle layer (`over` null).
+    /// Its countdown drawn as a child of `over` (a full-window screen over
+    /// the battle) at `z`, right of `rightOf` where the window has room; or
+    /// back in its place in the battle layer (`over` null).
     virtual void showCountdownOver(kelp::Node* /*over*/, int /*z*/, float /*rightOf*/) {}
-    /// Its countdown is drawn over a screen.
-    virtual bool isCountdownOver() const { return false; }
+    /// What its countdown is drawn in (null: nothing).
+    virtual const kelp::Node* countdownParent() const { return nullptr; }
 
     /// A dynamic body at the sprite with the fixtures of the kind's body (13);
     /// the body's user data is the boss. Nothing without a sprite or world.

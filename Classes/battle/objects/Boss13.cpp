@@ -302,7 +302,9 @@ void Boss13::onDeadAnimationEnd() {
 void Boss13::showCountdownOver(kelp::Node* over, int z, float rightOf) {
     kelp::Node* parent = over ? over : m_layer;
     if (!m_countdownLabel || !parent || m_countdownLabel->getParent() == parent) return;
-    // Both parents span the window from its origin: the height stays.
+    // Both parents span the window from its origin: the height stays. The
+    // old parent is the screen (or the layer), never the scene, which may
+    // be taking its children down as the boss goes.
     m_countdownLabel->removeFromParentAndCleanup(false);
     parent->addChild(m_countdownLabel.get(), over ? z : kCountdownZ);
     float x = m_countdownX;
@@ -315,7 +317,7 @@ void Boss13::showCountdownOver(kelp::Node* over, int z, float rightOf) {
     m_countdownLabel->setPositionX(x);
 }
 
-bool Boss13::isCountdownOver() const { return m_countdownLabel && m_countdownLabel->getParent() != m_layer; }
+const kelp::Node* Boss13::countdownParent() const { return m_countdownLabel ? m_countdownLabel->getParent() : nullptr; }
 
 void Boss13::followWindowTop(float dy) {
     for (kelp::Node* n : {static_cast<kelp::Node*>(m_hpBarBg), static_cast<kelp::Node*>(m_countdownLabel.get())}) {

@@ -55,7 +55,7 @@ public:
     kelp::Label* getCountdownLabel() const { return m_countdownLabel.get(); }
     void followWindowTop(float dy) override;
     void showCountdownOver(kelp::Node* over, int z, float rightOf) override;
-    bool isCountdownOver() const override;
+    const kelp::Node* countdownParent() const override;
     VoLableTTF* getHpLabel() const { return m_hpLabel; }
     kelp::ProgressTimer* getHpBar() const { return m_hpBar; }
     kelp::Sprite* getHpBarBg() const { return m_hpBarBg; }
@@ -74,8 +74,8 @@ private:
     kelp::RefPtr<kelp::Speed> m_swimSpeed;
     kelp::RefPtr<kelp::Speed> m_pathSpeed;
     kelp::Sprite* m_hpBarBg = nullptr; ///< child of the layer
-    /// Held: a child of the battle layer, or of the game scene over the
-    /// upgrade screen, which may go before the boss.
+    /// Held: a child of the battle layer, or of the upgrade screen, which
+    /// may go before the boss.
     kelp::RefPtr<kelp::Label> m_countdownLabel;
     float m_countdownX = 0.0f; ///< its place in the battle layer
     float m_countdown = ESCAPE_SECONDS;
