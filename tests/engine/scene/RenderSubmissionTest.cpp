@@ -541,5 +541,41 @@ TEST_F(RenderSubmission, NineSliceLeavesOutEveryCoveredRect) {
     EXPECT_NEAR(areaOf(ops[0]->quads), 10000 - 400, 1e-2);
 }
 
+TEST_F(RenderSubmission, SpritesWholeUnderTheHiddenRectAreLeftOut) {
+    // Inside whole (upright and turned), across its edge, touching it from
+    // inside, and apart: only the first two and the touching one are hidden.
+    struct Case {
+        const char* what;
+        Vec2 at;
+        float rotation;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"inside", Vec2(150, 150), 0, true},          {"inside, turned", Vec2(200, 200), 30, true},
+        {"touching inside", Vec2(104, 104), 0, true}, {"across the edge", Vec2(101, 150), 0, false},
+        {"apart", Vec2(400, 400), 0, false},
+    };
+    Texture2D* page = texture(8, 8);
+    std::vector<Sprite*> sprites;
+    for (const Case& c : cases) {
+        Sprite* s = Sprite::createWithTexture(page, Rect(0, 0, 8, 8));
+        s->setPosition(c.at);
+        s->setRotation(c.rotation);
+        scene->addChild(s);
+        sprites.push_back(s);
+    }
+    renderer->setHiddenRect(Rect(100, 100, 200, 200));
+    frames(1);
+    auto ops = renderer->opsOfKind(Kind::QUADS);
+    for (const Case& c : cases) {
+        bool drawn = false;
+        for (const auto* op : ops) drawn = drawn || inAny(op->quads, c.at);
+        EXPECT_EQ(drawn, !c.hidden) << c.what;
+    }
+    renderer->setHiddenRect(Rect());
+    frames(1);
+    EXPECT_EQ(renderer->opsOfKind(Kind::QUADS).size(), std::size(cases));
+}
+
 } // namespace
 } // namespace kelp
