@@ -11,9 +11,12 @@
 // so its touches land at the start of a frame's tick, where the window's
 // events would have been handled. A touch goes down in one frame and up in
 // the next. Main thread only.
+#include "kelp/math/AffineTransform.h"
+#include "kelp/math/Geometry.h"
 #include "kelp/math/Vec2.h"
 
 #include <string>
+#include <vector>
 
 namespace kelp {
 class Application;
@@ -70,6 +73,20 @@ public:
     /// Whether a world point lies on a visible, enabled item of a running
     /// menu under `root`.
     static bool isOverControl(kelp::Node* root, const kelp::Vec2& point);
+    /// The same question for many points: the controls' boxes as they are
+    /// now, gathered once (a decision weighs every fish on the screen).
+    class Controls {
+    public:
+        explicit Controls(kelp::Node* root);
+        bool contain(const kelp::Vec2& point) const;
+
+    private:
+        struct Box {
+            kelp::AffineTransform worldToItem;
+            kelp::Size size;
+        };
+        std::vector<Box> boxes;
+    };
     /// The centre of a node's content box in world space: where a tap lands on it.
     static kelp::Vec2 centreOf(const kelp::Node* node);
     /// Shown, enabled and on the running screen: a tap on it would act.

@@ -72,6 +72,40 @@ TEST_F(AutoplayTest, NeverTapsAControlWhenItShoots) {
     EXPECT_GT(bot->getShotTaps(), 0);
 }
 
+TEST_F(AutoplayTest, GatheredControlsAnswerAsEveryItemDoes) {
+    pastTutorial();
+    ASSERT_NE(quietBattle(), nullptr);
+    // What each item says of the point itself, the way the bot once asked it.
+    auto itemSays = [this](const kelp::Vec2& p) {
+        for (const kelp::Menu* menu : kelp::Menu::getRunningMenus()) {
+            bool under = false;
+            for (const kelp::Node* n = menu; n; n = n->getParent()) under = under || n == layer_;
+            if (!under || !menu->isVisibleInTree()) continue;
+            for (const kelp::Node* child : menu->getChildren()) {
+                auto* item = dynamic_cast<const kelp::MenuItem*>(child);
+                if (item && item->isVisible() && item->isEnabled() && item->containsWorldPoint(p)) return true;
+            }
+        }
+        return false;
+    };
+    // With the vice panel shown and hidden, every point of a fine grid, edges included.
+    const kelp::Size win = layer_->getWinSize();
+    for (bool hidden : {false, true}) {
+        if (hidden) layer_->getViceCannonUpgradeInfo()->setVisible(false);
+        const Autoplay::Controls controls(layer_);
+        int on = 0;
+        for (float y = 0; y <= win.height; y += 2.5f) {
+            for (float x = 0; x <= win.width; x += 2.5f) {
+                const kelp::Vec2 p(x, y);
+                const bool expected = itemSays(p);
+                on += expected;
+                ASSERT_EQ(controls.contain(p), expected) << x << "," << y << (hidden ? " vice panel hidden" : "");
+            }
+        }
+        EXPECT_GT(on, 100) << "the grid crosses the controls";
+    }
+}
+
 TEST_F(AutoplayTest, ClosesTheSettingsPanelAndLeavesTheSwitchesAlone) {
     pastTutorial();
     Config::setHoldToFire(false);
