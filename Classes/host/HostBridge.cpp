@@ -5,9 +5,11 @@
 #include "kelp/base/FileUtils.h"
 #include "kelp/base/Log.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <system_error>
 
 #ifdef KELP_HAS_JNI
 #include "kelp/platform/jni/JniHelper.h"
@@ -100,7 +102,8 @@ void HostBridge::exit() { backend().callVoid("exit", kVoid); }
 
 // ---- DesktopHost ------------------------------------------------------------
 
-DesktopHost::DesktopHost(std::string analyticsPath) : path_(std::move(analyticsPath)) {}
+DesktopHost::DesktopHost(std::string analyticsPath, std::uintmax_t capBytes)
+    : path_(std::move(analyticsPath)), cap_(capBytes) {}
 
 std::string DesktopHost::analyticsPath() const {
     if (!path_.empty()) {
@@ -109,22 +112,54 @@ std::string DesktopHost::analyticsPath() const {
     return kelp::FileUtils::getInstance().getWritablePath() + "analytics.log";
 }
 
+void DesktopHost::makeRoomFor(const std::string& path, std::uintmax_t lineBytes) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Only a file of our own is moved: a device or a folder under that name is
+    // left as it is (the write then fails or succeeds on its own).
+    if (!fs::is_regular_file(path, ec)) {
+        return;
+    }
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size == 0 || size + lineBytes <= cap_) {
+        return;
+    }
+    const std::string older = path + ".1";
+    fs::rename(path, older, ec);
+    if (!ec) {
+        return;
+    }
+    // Better a log that starts over than one without bound.
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const bool cleared = f && std::fclose(f) == 0;
+    if (!rotateWarned_) {
+        kelp::log("DesktopHost: cannot move %s to %s (%s); %s", path.c_str(), older.c_str(), ec.message().c_str(),
+                  cleared ? "it starts over" : "it is left as it is");
+        rotateWarned_ = true;
+    }
+}
+
 void DesktopHost::appendLine(const char* method, const std::string& argument) {
     // One event per line: control characters in a name would split it.
-    std::string arg = argument;
-    for (char& c : arg) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = ' ';
-        }
+    std::string line = std::to_string(static_cast<long long>(kelp::Clock::nowSeconds())) + ' ' + method + ' ';
+    for (char c : argument) {
+        line += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
     }
-    std::string path = analyticsPath();
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (out) {
-        out << static_cast<long long>(kelp::Clock::nowSeconds()) << ' ' << method << ' ' << arg << '\n';
+    line += '\n';
+    const std::string path = analyticsPath();
+    makeRoomFor(path, line.size());
+    // A full disk shows only when the buffer goes out, so the close counts too.
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    bool written = f && std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    if (f && std::fclose(f) != 0) {
+        written = false;
     }
-    if (!out) {
+    if (!written) {
         if (!warned_) {
-            kelp::log("DesktopHost: cannot write analytics to %s", path.c_str());
+            const int err = errno;
+            kelp::log("DesktopHost: cannot write analytics to %s (%s); events are dropped until it can", path.c_str(),
+                      err ? std::strerror(err) : "short write");
             warned_ = true;
         }
         return;

@@ -7,6 +7,7 @@
 // The calls go through a HostBackend: the Java class com/vel/brin/tarpo/Util
 // on a phone (JniHost), the desktop host on Linux (the default), or NoHost.
 // Main thread only; nothing is cached between calls.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,11 +41,19 @@ public:
 /// "analytics.log" in the save folder, and exit runs the exit hook (by
 /// default the director's end(), so the main loop finishes cleanly). The rest
 /// (login, more games, network check) is absent, so their defaults apply.
+///
+/// The log is bounded: a line that would take it past the cap first moves it
+/// to "analytics.log.1" (dropping the older copy), so the folder holds at
+/// most about twice the cap. Where it cannot be moved it starts over in
+/// place. A write that fails (full disk, read-only folder) is logged once and
+/// the event dropped; the game goes on.
 class DesktopHost : public HostBackend {
 public:
+    static constexpr std::uintmax_t kAnalyticsCapBytes = 1024 * 1024;
+
     /// An empty path means "analytics.log" in kelp::FileUtils' writable path,
     /// looked up at every write so a changed save folder is followed.
-    explicit DesktopHost(std::string analyticsPath = "");
+    explicit DesktopHost(std::string analyticsPath = "", std::uintmax_t capBytes = kAnalyticsCapBytes);
 
     bool callVoid(const char* method, const char* signature) override;
     bool callVoidInt(const char* method, const char* signature, int arg) override;
@@ -57,8 +66,11 @@ public:
 
 private:
     void appendLine(const char* method, const std::string& argument);
+    void makeRoomFor(const std::string& path, std::uintmax_t lineBytes);
     std::string path_;
+    std::uintmax_t cap_;
     bool warned_ = false;
+    bool rotateWarned_ = false;
 };
 
 #ifdef KELP_HAS_JNI

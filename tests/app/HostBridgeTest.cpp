@@ -14,7 +14,10 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -214,6 +217,149 @@ TEST_F(DesktopHostTest, UnwritableLogIsReportedOnce) {
     int n = 0;
     for (const auto& l : logs.lines()) n += l.find("cannot write analytics") != std::string::npos;
     EXPECT_EQ(n, 1);
+}
+
+// The analytics log's bound, through the real writer with a small cap: each
+// event line below is 21 bytes ("1700000000 onEvent e\n").
+constexpr std::uintmax_t kCap = 64;
+const std::string kLine = "1700000000 onEvent e\n";
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A folder nothing can be created in: a read-only tmpfs where the test may
+// mount (root ignores a folder's mode), else the folder's mode.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::filesystem::path& dir) : dir_(dir) {
+        if (::geteuid() == 0) {
+            mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_RDONLY, "size=16k") == 0;
+            ok_ = mounted_;
+        } else {
+            ok_ = ::chmod(dir_.c_str(), 0555) == 0;
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (mounted_) {
+            ::umount2(dir_.c_str(), MNT_DETACH);
+        } else if (ok_) {
+            ::chmod(dir_.c_str(), 0755);
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::filesystem::path dir_;
+    bool mounted_ = false;
+    bool ok_ = false;
+};
+
+TEST_F(DesktopHostTest, AnalyticsLogIsMovedAsideOnceItReachesItsCap) {
+    const std::string full(kCap, 'o');
+    const std::string under(kCap - kLine.size(), 'u');    // the line just fits
+    const std::string over(kCap - kLine.size() + 1, 'v'); // one byte too many
+    const std::string huge(10 * kCap, 'h');               // an older build's log
+    struct Case {
+        const char* name;
+        std::optional<std::string> log;   // the log before the write; none: absent
+        std::optional<std::string> older; // "analytics.log.1" before
+        bool olderIsAFolder;
+        bool readOnly;
+        std::optional<std::string> logAfter;   // none: still absent
+        std::optional<std::string> olderAfter; // none: absent
+        int lines;                             // log lines the write says
+        const char* lineSays;
+    };
+    const Case cases[] = {
+        {"no log yet", std::nullopt, std::nullopt, false, false, kLine, std::nullopt, 0, ""},
+        {"an empty log", "", std::nullopt, false, false, kLine, std::nullopt, 0, ""},
+        {"just under the cap", under, std::nullopt, false, false, under + kLine, std::nullopt, 0, ""},
+        {"a byte over the cap", over, std::nullopt, false, false, kLine, over, 0, ""},
+        {"at the cap", full, std::nullopt, false, false, kLine, full, 0, ""},
+        {"far over the cap", huge, std::nullopt, false, false, kLine, huge, 0, ""},
+        {"under the cap, an older copy kept", under, "old", false, false, under + kLine, "old", 0, ""},
+        {"over the cap, the older copy dropped", full, "old", false, false, kLine, full, 0, ""},
+        {"a folder where the older copy goes", full, std::nullopt, true, false, kLine, std::nullopt, 1, "starts over"},
+        {"a read-only folder", std::nullopt, std::nullopt, false, true, std::nullopt, std::nullopt, 1,
+         "cannot write analytics"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = dir_ / ("case" + std::to_string(n++));
+        std::filesystem::create_directories(dir);
+        const auto log = dir / "analytics.log";
+        const auto older = dir / "analytics.log.1";
+        if (c.log) writeFile(log, *c.log);
+        if (c.older) writeFile(older, *c.older);
+        if (c.olderIsAFolder) std::filesystem::create_directories(older / "inside");
+        std::optional<ReadOnlyFolder> readOnly;
+        if (c.readOnly) {
+            readOnly.emplace(dir);
+            if (!readOnly->ok()) {
+                std::cout << "[ SKIPPED  ] " << c.name << ": cannot make a read-only folder here\n";
+                continue;
+            }
+        }
+        HostBridge::setBackend(std::make_unique<DesktopHost>(log.string(), kCap));
+        Logs logs;
+        HostBridge::LogEvent("e");
+        EXPECT_EQ(std::filesystem::exists(log), c.logAfter.has_value());
+        if (c.logAfter) {
+            EXPECT_EQ(readFile(log), *c.logAfter);
+        }
+        if (c.olderIsAFolder) {
+            EXPECT_TRUE(std::filesystem::is_directory(older / "inside"));
+        } else {
+            EXPECT_EQ(std::filesystem::exists(older), c.olderAfter.has_value());
+            if (c.olderAfter) {
+                EXPECT_EQ(readFile(older), *c.olderAfter);
+            }
+        }
+        HostBridge::LogEvent("e"); // says nothing more
+        EXPECT_EQ(static_cast<int>(logs.lines().size()), c.lines) << (logs.lines().empty() ? "" : logs.lines()[0]);
+        if (c.lines > 0) {
+            EXPECT_TRUE(logs.has(c.lineSays)) << logs.lines()[0];
+        }
+    }
+}
+
+TEST_F(DesktopHostTest, AnalyticsFolderNeverHoldsMoreThanTwiceTheCap) {
+    HostBridge::setBackend(std::make_unique<DesktopHost>((dir_ / "analytics.log").string(), kCap));
+    for (int i = 0; i < 500; ++i) {
+        HostBridge::LogEvent("e");
+        const auto size = std::filesystem::file_size(dir_ / "analytics.log");
+        ASSERT_LE(size, kCap) << "after event " << i;
+        std::error_code ec;
+        const auto older = std::filesystem::file_size(dir_ / "analytics.log.1", ec);
+        ASSERT_LE(ec ? 0 : older, kCap) << "after event " << i;
+    }
+    // Whole lines only, the newest last.
+    EXPECT_EQ(readFile(dir_ / "analytics.log.1"), kLine + kLine + kLine);
+    EXPECT_EQ(readFile(dir_ / "analytics.log").size() % kLine.size(), 0u);
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "analytics.log") / kLine.size(), (500 - 1) % 3 + 1);
+    EXPECT_EQ(DesktopHost::kAnalyticsCapBytes, 1024u * 1024u);
+}
+
+TEST_F(DesktopHostTest, AFullDiskDropsTheEventsWithOneLine) {
+    // The bytes are refused only when the buffer goes out: the close is where
+    // a full disk shows.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    HostBridge::setBackend(std::make_unique<DesktopHost>("/dev/full", kCap));
+    Logs logs;
+    for (int i = 0; i < 50; ++i) HostBridge::LogEvent("e");
+    EXPECT_EQ(logs.count("cannot write analytics to /dev/full"), 1);
+    EXPECT_EQ(logs.lines().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")); // never moved aside
 }
 
 TEST_F(DesktopHostTest, ExitRunsTheInstalledHook) {
