@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -49,12 +50,16 @@ protected:
 
     std::string dataDir() const { return dir_ + "/save"; }
 
-    RunResult launch(const std::string& args) const {
+    /// Runs the game in `cwd` (the test's own working folder when empty) with
+    /// the given content root and save folder, either of them maybe relative.
+    RunResult launch(const std::string& args, const std::string& root = DEEPSHOT_RESOURCES_DIR,
+                     const std::string& cwd = std::string(), std::string data = std::string()) const {
+        if (data.empty()) data = dataDir();
         const std::string err = dir_ + "/stderr.txt";
         const std::string out = dir_ + "/stdout.txt";
-        const std::string cmd = "DEEPSHOT_RESOURCES='" + std::string(DEEPSHOT_RESOURCES_DIR) + "' '" +
-                                std::string(DEEPSHOT_BINARY_DIR) + "/deepshot' " + args + " --data-dir '" + dataDir() +
-                                "' >'" + out + "' 2>'" + err + "'";
+        const std::string cmd = (cwd.empty() ? std::string() : "cd '" + cwd + "' && ") + "DEEPSHOT_RESOURCES='" + root +
+                                "' '" + std::string(DEEPSHOT_BINARY_DIR) + "/deepshot' " + args + " --data-dir '" +
+                                data + "' >'" + out + "' 2>'" + err + "'";
         RunResult run;
         const int status = std::system(cmd.c_str());
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -179,6 +184,47 @@ TEST_F(LaunchScenario, AScreenshotOfTheTitleIsWritten) {
     ASSERT_EQ(run.exitCode, 0) << dump(run);
     ASSERT_TRUE(fs::exists(shot)) << dump(run);
     EXPECT_GT(fs::file_size(shot), 10000u); // a picture, not a blank frame
+}
+
+// Started from another folder with the content root, the save folder and the
+// screenshots all given relative to it, the game draws exactly what it draws
+// with absolute ones: no picture missing, nothing written elsewhere.
+TEST_F(LaunchScenario, RelativeFoldersDrawWhatAbsoluteOnesDraw) {
+    const std::string args = "--headless --fixed-dt --seed 1 --seconds 3 --window 480x270";
+    const std::string absDir = dir_ + "/abs";
+    const RunResult abs =
+        launch(args + " --screenshot-every 1.5 '" + absDir + "/shots' --screenshot '" + absDir + "/out/last.png'",
+               DEEPSHOT_RESOURCES_DIR, "", absDir + "/save");
+    ASSERT_EQ(abs.exitCode, 0) << dump(abs);
+    EXPECT_EQ(abs.find("not found"), -1) << dump(abs);
+
+    // From the build folder, as "DEEPSHOT_RESOURCES=Resources ./deepshot" would be
+    // (a root climbing to "/" would still land on files with the root doubled).
+    const fs::path from = fs::path(DEEPSHOT_RESOURCES_DIR).lexically_normal().parent_path();
+    const std::string root = fs::path(DEEPSHOT_RESOURCES_DIR).lexically_normal().filename().string();
+    const std::string relDir = dir_ + "/rel";
+    fs::create_directories(relDir);
+    const std::string there = fs::relative(relDir, from).string();
+    ASSERT_FALSE(root.empty());
+    ASSERT_NE(there.front(), '/');
+    const RunResult rel =
+        launch(args + " --screenshot-every 1.5 '" + there + "/shots' --screenshot '" + there + "/out/last.png'", root,
+               from.string(), there + "/save");
+    ASSERT_EQ(rel.exitCode, 0) << dump(rel);
+    EXPECT_EQ(rel.find("not found"), -1) << dump(rel);
+    EXPECT_GE(rel.find("resource root '" + root + "' is relative"), 0) << dump(rel);
+    EXPECT_TRUE(fs::exists(relDir + "/save/save.sqlite")) << dump(rel);
+
+    for (const char* file : {"shots/shot_00001.png", "shots/shot_00002.png", "out/last.png"}) {
+        SCOPED_TRACE(file);
+        std::ifstream a(absDir + "/" + file, std::ios::binary);
+        std::ifstream r(relDir + "/" + file, std::ios::binary);
+        ASSERT_TRUE(a && r) << dump(rel);
+        const std::string aBytes((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string rBytes((std::istreambuf_iterator<char>(r)), std::istreambuf_iterator<char>());
+        EXPECT_GT(aBytes.size(), 5000u); // a picture, not a blank frame
+        EXPECT_TRUE(aBytes == rBytes) << "the frames differ";
+    }
 }
 
 } // namespace

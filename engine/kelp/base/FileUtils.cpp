@@ -45,6 +45,25 @@ std::string executableDir() {
     return dir.empty() ? "." : dir;
 }
 
+// Found names go back in as names (a table read by the path it was found at,
+// an atlas page beside its plist): under a relative root they would get the
+// root a second time, so the root is made absolute once, when it is set.
+std::string absoluteFolder(const std::string& dir) {
+    if (!dir.empty() && dir.front() == '/') return withSlash(dir);
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) {
+        log("FileUtils: no working folder to resolve the resource root '%s' against (%s); kept as given", dir.c_str(),
+            std::strerror(errno));
+        return withSlash(dir);
+    }
+    std::string rest = dir;
+    while (rest.rfind("./", 0) == 0) rest.erase(0, 2);
+    if (rest == ".") rest.clear();
+    const std::string abs = withSlash(withSlash(cwd) + rest);
+    log("FileUtils: resource root '%s' is relative; reading it as %s", dir.c_str(), abs.c_str());
+    return abs;
+}
+
 std::string envOrEmpty(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
@@ -89,13 +108,13 @@ std::string FileUtils::resourceRootBeside(const std::string& exeDir) {
 
 std::string FileUtils::defaultResourceRoot() {
     std::string env = envOrEmpty(product().envName("RESOURCES").c_str());
-    return env.empty() ? resourceRootBeside(executableDir()) : withSlash(env);
+    return env.empty() ? resourceRootBeside(executableDir()) : absoluteFolder(env);
 }
 
 FileUtils::FileUtils() : root_(defaultResourceRoot()) {}
 
 void FileUtils::setResourceRoot(const std::string& dir) {
-    root_ = withSlash(dir);
+    root_ = absoluteFolder(dir);
     purgeCachedPaths();
 }
 

@@ -17,13 +17,15 @@ public:
 
     /// The folder relative names resolve against first (default:
     /// $<PREFIX>_RESOURCES, else the content found from the executable;
-    /// <name> and <PREFIX> are the program's kelp::product()).
+    /// <name> and <PREFIX> are the program's kelp::product()). A relative
+    /// folder is read against the working folder once, here (logged), so
+    /// found paths are whole and can be handed back in as names.
     void setResourceRoot(const std::string& dir);
     const std::string& getResourceRoot() const { return root_; }
     void addSearchPath(const std::string& dir, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
     void setSearchPaths(const std::vector<std::string>& dirs);
-    /// $<PREFIX>_RESOURCES when set, else resourceRootBeside(the executable's folder).
+    /// $<PREFIX>_RESOURCES (made absolute) when set, else resourceRootBeside(the executable's folder).
     static std::string defaultResourceRoot();
     /// <exeDir>/Resources/ when that folder exists (a build tree), else
     /// <exeDir>/../share/<name>/ when that one does (an installed tree, any

@@ -4,6 +4,7 @@
 #include "kelp/base/Product.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -235,6 +236,70 @@ TEST_F(FileUtilsTest, FoundNamesFollowRemovalsAndRootChanges) {
     EXPECT_EQ(fu().fullPathForFilename("b.txt"), "");
     ASSERT_TRUE(fu().writeStringToFile("late\n", second.file("b.txt")));
     EXPECT_EQ(fu().getStringFromFile("b.txt"), "late\n"); // a miss is not remembered
+}
+
+// A root given relative to the working folder (DEEPSHOT_RESOURCES=build/Resources)
+// finds what the absolute one finds, and what it finds can be handed back in as
+// a name: a table read by its found path, a page named beside its plist.
+TEST_F(FileUtilsTest, RelativeRootFindsWhatTheAbsoluteOneFinds) {
+    namespace fs = std::filesystem;
+    // Below the working folder: a relative root that climbs to "/" would
+    // still land on the file with the root added twice.
+    ScopedEnv here("TMPDIR", ".");
+    basetest::TempDir one;
+    basetest::TempDir two;
+    const std::string plist = "<plist><dict><key>k</key><string>v</string></dict></plist>";
+    for (const basetest::TempDir* d : {&one, &two}) {
+        ASSERT_TRUE(fu().writeStringToFile(plist, d->file("Images/atlas.plist")));
+        ASSERT_TRUE(fu().writeStringToFile(d == &one ? "one\n" : "two\n", d->file("Images/atlas.png")));
+        ASSERT_TRUE(fu().writeStringToFile("extra\n", d->file("more/extra.txt")));
+    }
+    const std::string abs = fs::absolute(one.path()).lexically_normal().string();
+    const std::string rel = fs::path(one.path()).lexically_normal().string();
+    ASSERT_FALSE(rel.empty());
+    ASSERT_NE(rel.front(), '/');
+    ASSERT_NE(rel.front(), '.');
+    struct Case {
+        std::string root;
+        bool logged; // a relative root says what it was read as
+    };
+    for (const Case& c : {Case{abs, false}, Case{abs + "/", false}, Case{rel, true}, Case{rel + "/", true},
+                          Case{"./" + rel, true}, Case{"././" + rel, true}}) {
+        SCOPED_TRACE(c.root);
+        basetest::LogCapture capture;
+        fu().setSearchPaths({});
+        fu().setResourceRoot(c.root);
+        EXPECT_EQ(capture.has({"resource root", c.root}), c.logged) << capture.dump();
+        ASSERT_FALSE(fu().getResourceRoot().empty());
+        EXPECT_EQ(fu().getResourceRoot().front(), '/');
+        EXPECT_TRUE(fs::equivalent(fu().getResourceRoot(), one.path()));
+
+        const std::string found = fu().fullPathForFilename("Images/atlas.plist");
+        ASSERT_FALSE(found.empty());
+        EXPECT_TRUE(fs::equivalent(found, one.file("Images/atlas.plist")));
+        EXPECT_EQ(fu().fullPathForFilename(found), found);
+        EXPECT_EQ(fu().getValueMapFromFile(found).count("k"), 1u);
+        const std::string page = found.substr(0, found.find_last_of('/') + 1) + "atlas.png";
+        EXPECT_EQ(fu().getStringFromFile(page), "one\n");
+        fu().addSearchPath("more"); // still read against the root
+        EXPECT_EQ(fu().getStringFromFile("extra.txt"), "extra\n");
+    }
+
+    // Remembered names follow a change between relative roots too.
+    fu().setSearchPaths({});
+    fu().setResourceRoot(rel);
+    EXPECT_EQ(fu().getStringFromFile("Images/atlas.png"), "one\n");
+    fu().setResourceRoot(fs::path(two.path()).lexically_normal().string());
+    EXPECT_EQ(fu().getStringFromFile("Images/atlas.png"), "two\n");
+    EXPECT_TRUE(fs::equivalent(fu().fullPathForFilename("Images/atlas.png"), two.file("Images/atlas.png")));
+
+    // The environment's root is made absolute the same way.
+    ScopedEnv env("DEEPSHOT_RESOURCES", rel.c_str());
+    const std::string fromEnv = FileUtils::defaultResourceRoot();
+    ASSERT_FALSE(fromEnv.empty());
+    EXPECT_EQ(fromEnv.front(), '/');
+    EXPECT_EQ(fromEnv.back(), '/');
+    EXPECT_TRUE(fs::equivalent(fromEnv, one.path()));
 }
 
 } // namespace

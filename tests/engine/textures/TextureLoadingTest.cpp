@@ -404,6 +404,41 @@ TEST_F(AtlasTest, RotatedAndPlainFramesSampleTheUprightImage) {
     }
 }
 
+// The game names atlases relative to the resource root; a root given
+// relative to the working folder finds the page beside the plist as an
+// absolute one does, not a placeholder.
+TEST_F(AtlasTest, PageBesideThePlistUnderARelativeRoot) {
+    FileUtils& fu = FileUtils::getInstance();
+    struct RestoreRoot {
+        std::string root = FileUtils::getInstance().getResourceRoot();
+        ~RestoreRoot() { FileUtils::getInstance().setResourceRoot(root); }
+    } restore;
+    // Below the working folder: a relative root that climbs to "/" would
+    // still land on the file with the root added twice.
+    struct LocalCopy {
+        fs::path here = "kelp_atlas_rel_" + std::to_string(::getpid());
+        ~LocalCopy() { fs::remove_all(here); }
+    } local;
+    fs::create_directories(local.here);
+    for (const char* f : {"page.png", "atlas.plist"}) fs::copy_file(dir / f, local.here / f);
+    const std::string rel = local.here.string();
+    for (const std::string& root : {fs::absolute(local.here).string(), rel, "./" + rel}) {
+        SCOPED_TRACE(root);
+        logged.clear();
+        fu.setResourceRoot(root);
+        SpriteFrameCache* sfc = SpriteFrameCache::getInstance();
+        sfc->removeSpriteFrames();
+        director->getTextureCache()->removeAllTextures();
+        EXPECT_EQ(sfc->addSpriteFramesWithFile("atlas.plist"), 3);
+        EXPECT_TRUE(sfc->isSpriteFramesWithFileLoaded("atlas.plist"));
+        EXPECT_EQ(logsMentioning("not found"), 0);
+        Sprite* s = Sprite::createWithSpriteFrameName("plain.png");
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->getTexture(), nullptr);
+        EXPECT_EQ(sample(s->getTexture(), s->getQuad(), 0.1f, 0.1f), RED);
+    }
+}
+
 TEST_F(AtlasTest, TrimmedFrameSitsAtItsOffset) {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path("atlas.plist"));
     Sprite* s = Sprite::createWithSpriteFrameName("trim.png");
