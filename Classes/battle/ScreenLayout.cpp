@@ -31,6 +31,7 @@ kelp::Node* ScreenLayout::followTop(kelp::Node* node) {
 }
 
 void ScreenLayout::followTopEdge(float dy) {
+    hudMoved();
     for (const kelp::RefPtr<kelp::Node>& n : state.topAnchored) n->setPositionY(n->getPositionY() + dy);
 }
 
@@ -98,13 +99,24 @@ std::vector<kelp::Rect> ScreenLayout::hudKeepOut() const {
     return out;
 }
 
+const std::vector<kelp::Rect>& ScreenLayout::frameKeepOut() {
+    const std::uint64_t frame = battle.layoutFrame();
+    const kelp::Size& window = battle.getWinSize();
+    if (frame == Battle::kNoFrame || frame != keepOut.frame || !window.equals(keepOut.window)) {
+        keepOut.boxes = hudKeepOut();
+        keepOut.frame = frame;
+        keepOut.window = window;
+    }
+    return keepOut.boxes;
+}
+
 void ScreenLayout::placeValueLabel(kelp::Node* label, float rise) {
     if (!label) return;
     const kelp::Size window = battle.getWinSize();
     const kelp::Rect box = kelp::worldBoundingBox(*label);
     const kelp::Vec2 wanted(box.getMidX(), box.getMidY());
     const kelp::Rect bounds(0.0f, 0.0f, window.width, window.height);
-    const auto at = state.valueLabels.place(wanted, box.size, rise, bounds, hudKeepOut());
+    const auto at = state.valueLabels.place(wanted, box.size, rise, bounds, frameKeepOut());
     if (!at) {
         // No free place near the catch: the coin tells it by flying.
         label->setVisible(false);

@@ -21,6 +21,7 @@
 #include "kelp/math/Vec2.h"
 #include "kelp/scene/Node.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
         virtual const kelp::Node* layoutVicePanel() const = 0;
         /// The upgrade-screen button's menu: value labels keep off it.
         virtual const kelp::Node* layoutUpgradeMenu() const = 0;
+        /// The frame being run: what value labels keep off is measured once
+        /// a frame (a late game catches many fish at once). A battle that
+        /// counts no frames gets it measured for every label.
+        virtual std::uint64_t layoutFrame() const { return kNoFrame; }
+        static constexpr std::uint64_t kNoFrame = ~std::uint64_t{0};
 
     protected:
         virtual ~Battle() = default;
@@ -92,10 +98,20 @@ public:
     void placeValueLabel(kelp::Node* label, float rise);
     /// What value labels must not cover: the panels, the upgrade button, the bars.
     std::vector<kelp::Rect> hudKeepOut() const;
+    /// The HUD moved outside the frame's run (a resize): measure it again.
+    void hudMoved() { keepOut.frame = Battle::kNoFrame; }
 
 private:
     friend struct GameLayerTestAccess;
 
+    /// hudKeepOut as measured in one frame for one window.
+    const std::vector<kelp::Rect>& frameKeepOut();
+
     Battle& battle;
     ScreenLayoutState state;
+    struct {
+        std::uint64_t frame = Battle::kNoFrame;
+        kelp::Size window;
+        std::vector<kelp::Rect> boxes;
+    } keepOut;
 };

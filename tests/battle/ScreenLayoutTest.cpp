@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,11 +28,13 @@ struct FakeScreen : ScreenLayout::Battle {
     kelp::Node* mainPanel = nullptr;
     kelp::Node* vicePanel = nullptr;
     kelp::Node* upgradeMenu = nullptr;
+    std::uint64_t frame = kNoFrame;
 
     const kelp::Size& getWinSize() const override { return window; }
     const kelp::Node* layoutMainPanel() const override { return mainPanel; }
     const kelp::Node* layoutVicePanel() const override { return vicePanel; }
     const kelp::Node* layoutUpgradeMenu() const override { return upgradeMenu; }
+    std::uint64_t layoutFrame() const override { return frame; }
 };
 
 /// A node whose box is `r` (its anchor at the lower left).
@@ -161,4 +166,70 @@ TEST(ScreenLayout, ValueLabelsKeepOffTheVisiblePanelsTheButtonAndTheBars) {
     kelp::RefPtr<kelp::Node> underBar = boxNode(kelp::Rect(450, 500, 60, 20));
     layout.placeValueLabel(underBar.get(), 40.0f);
     EXPECT_FALSE(underBar->isVisible());
+}
+
+TEST(ScreenLayout, ValueLabelsOfOneFrameSeeTheHudAsEveryLabelMeasuringItWould) {
+    // The same panels for a battle counting frames and one measuring the HUD
+    // for every label: each frame's labels land in the same places.
+    kelp::RefPtr<kelp::Node> mainPanel = boxNode(kelp::Rect(0, 400, 250, 80));
+    kelp::RefPtr<kelp::Node> button = boxNode(kelp::Rect(20, 10, 90, 40)); // reaching out of the panel
+    button->setPosition(kelp::Vec2(240, 20));
+    mainPanel->addChild(button.get());
+    kelp::RefPtr<kelp::Node> vicePanel = boxNode(kelp::Rect(0, 320, 250, 60));
+    kelp::RefPtr<kelp::Node> menu = boxNode(kelp::Rect(0, 200, 50, 146));
+    FakeScreen counted, measured;
+    for (FakeScreen* b : {&counted, &measured}) {
+        b->mainPanel = mainPanel.get();
+        b->vicePanel = vicePanel.get();
+        b->upgradeMenu = menu.get();
+    }
+    counted.frame = 1;
+    ScreenLayout once(counted), everyLabel(measured);
+
+    struct Frame {
+        bool mainShown, viceShown;
+        float mainX;  // the main panel slides out to the left
+        float height; // the window's
+        bool resizedMidFrame;
+    };
+    const Frame frames[] = {
+        {true, true, 0, 540, false},     {true, true, -120, 540, false}, {true, false, -240, 540, false},
+        {false, true, -250, 540, false}, {true, true, 0, 720, false},    {true, true, 0, 540, true},
+        {true, true, 0, 411, false},
+    };
+    // Labels born over the panels, their edges, the button, open water and under the bars.
+    const kelp::Rect labels[] = {
+        {100, 405, 60, 20}, {230, 430, 60, 20}, {260, 425, 60, 20}, {120, 330, 60, 20}, {10, 250, 60, 20},
+        {600, 250, 60, 20}, {450, 500, 60, 20}, {300, 40, 60, 20},  {105, 410, 60, 20}, {600, 255, 60, 20},
+    };
+    std::vector<kelp::RefPtr<kelp::Node>> held;
+    int moved = 0, hidden = 0;
+    for (const Frame& f : frames) {
+        ++counted.frame;
+        mainPanel->setVisible(f.mainShown);
+        vicePanel->setVisible(f.viceShown);
+        mainPanel->setPositionX(f.mainX);
+        for (FakeScreen* b : {&counted, &measured}) b->window = kelp::Size(960.0f, f.height);
+        for (size_t i = 0; i < std::size(labels); ++i) {
+            if (f.resizedMidFrame && i == std::size(labels) / 2) {
+                // The top edge moves inside the frame (the battle following a
+                // new window): the panel moves with it.
+                mainPanel->setPositionY(mainPanel->getPositionY() - 100.0f);
+                once.followTopEdge(-100.0f);
+                everyLabel.followTopEdge(-100.0f);
+            }
+            kelp::RefPtr<kelp::Node> a = boxNode(labels[i]), b = boxNode(labels[i]);
+            once.placeValueLabel(a.get(), 40.0f);
+            everyLabel.placeValueLabel(b.get(), 40.0f);
+            ASSERT_EQ(a->isVisible(), b->isVisible()) << "frame " << counted.frame << " label " << i;
+            ASSERT_EQ(a->getPosition(), b->getPosition()) << "frame " << counted.frame << " label " << i;
+            moved += a->isVisible() && a->getPosition() != labels[i].origin;
+            hidden += !a->isVisible();
+            held.push_back(a);
+            held.push_back(b);
+        }
+        if (f.resizedMidFrame) mainPanel->setPositionY(400.0f);
+    }
+    EXPECT_GT(moved, 10) << "the table makes labels move";
+    EXPECT_GT(hidden, 0) << "and some find no place";
 }
