@@ -8,8 +8,13 @@
 // crash the WAL is fsynced after every commit, on a worker thread
 // (synchronous=NORMAL for SQLite itself): a sync takes 3 to 13 ms on a busy
 // disk, and a fast-forward run buys hundreds of times a second, so the frame
-// must not wait for it. A commit is durable once the worker's next sync ends,
-// a few milliseconds later; syncs asked for while one runs are done as one.
+// must not wait for it. Syncs asked for while one runs or waits are done as
+// one, and a background sync starts no sooner than kSyncPaceMs (50 ms) after
+// the one before started: a fast-forward run's thousand commits a second
+// share twenty syncs instead of each taking its own on the game's core,
+// while a person, who buys a few times a second at most, gets the first
+// sync at once. So a commit is durable within 50 ms plus one sync. Waiting
+// for durability (syncAndWait, the close) skips the pause.
 // Without threads (the browser) every commit syncs itself (FULL).
 //
 // Corruption is checked once at open (quick_check); a store that fails it is
@@ -567,8 +572,9 @@ bool UserDefault::reattach(int busyTimeoutMs) {
 }
 
 UserDefault::~UserDefault() {
-    // A sync still wanted is done first; what is committed from here on is
-    // synced by the checkpoint of the close.
+    // A sync still wanted is done first, at once (not after the pause between
+    // background syncs); what is committed from here on is synced by the
+    // checkpoint of the close.
     {
         std::lock_guard<std::mutex> lock(syncMutex_);
         syncStop_ = true;
@@ -633,10 +639,36 @@ void UserDefault::requestSync() {
         std::lock_guard<std::mutex> lock(syncMutex_);
         if (syncStop_) return;
         syncWanted_ = true;
+        ++syncAsked_;
         syncing_ = true;
     }
     if (!syncer_.joinable()) syncer_ = std::thread([this] { syncLoop(); });
     syncWake_.notify_one();
+}
+
+bool UserDefault::syncAndWait() {
+    if (kSyncsItself || !db_) return false;
+    std::unique_lock<std::mutex> lock(syncMutex_);
+    if (syncStop_) return false;
+    syncWanted_ = true;
+    syncUrgent_ = true;
+    const long target = ++syncAsked_;
+    syncing_ = true;
+    if (!syncer_.joinable()) syncer_ = std::thread([this] { syncLoop(); });
+    syncWake_.notify_one();
+    syncFinished_.wait(lock, [this, target] { return syncedUpTo_ >= target; });
+    return true;
+}
+
+void UserDefault::setSyncPacing(int paceMs, std::function<long long()> clockMs) {
+    std::lock_guard<std::mutex> lock(syncMutex_);
+    syncPaceMs_ = paceMs;
+    syncClock_ = std::move(clockMs);
+}
+
+void UserDefault::setSyncObserver(std::function<void()> observer) {
+    std::lock_guard<std::mutex> lock(syncMutex_);
+    syncObserver_ = std::move(observer);
 }
 
 void UserDefault::syncLoop() {
@@ -644,16 +676,34 @@ void UserDefault::syncLoop() {
     // the main file themselves); an fsync through any descriptor of it
     // writes them out. A file gone meanwhile was checkpointed and synced.
     const std::string wal = path_ + "-wal";
+    auto now = [this] { return syncClock_ ? syncClock_() : steadyMs(); };
     std::unique_lock<std::mutex> lock(syncMutex_);
+    bool started = false;
+    long long lastStartMs = 0;
     for (;;) {
         syncWake_.wait(lock, [this] { return syncWanted_ || syncStop_; });
         if (!syncWanted_) return;
+        // Group commit: back-to-back syncs keep the pace apart, and what is
+        // committed meanwhile shares the next one. A waiter or the close
+        // does not wait for it.
+        while (started && !syncStop_ && !syncUrgent_) {
+            const long long waitMs = lastStartMs + syncPaceMs_ - now();
+            if (waitMs <= 0) break;
+            syncWake_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return syncStop_ || syncUrgent_; });
+        }
         syncWanted_ = false;
+        syncUrgent_ = false;
+        const long covered = syncAsked_;
+        started = true;
+        lastStartMs = now();
         lock.unlock();
         syncFile(wal);
         ++syncsDone_;
         lock.lock();
+        syncedUpTo_ = covered;
         if (!syncWanted_) syncing_ = false;
+        syncFinished_.notify_all();
+        if (syncObserver_) syncObserver_();
     }
 }
 

@@ -115,12 +115,24 @@ public:
         UserDefault& store_;
     };
     /// Makes every commit so far durable on a worker thread; the caller does
-    /// not wait. False (nothing started) while the last one still runs, or
-    /// where there are no threads (the browser, whose copy to storage is the
-    /// write observer's).
+    /// not wait. False (nothing started) while one still runs or waits for
+    /// the pause between syncs, or where there are no threads (the browser,
+    /// whose copy to storage is the write observer's).
     bool syncInBackground();
+    /// Makes every commit so far durable before it returns, without the
+    /// pause between background syncs; false where there is no worker (the
+    /// browser syncs each commit itself) or the store is closing.
+    bool syncAndWait();
     /// Syncs the worker has finished (tests wait on it).
     long syncsDone() const { return syncsDone_.load(); }
+    /// A background sync starts no sooner than this after the one before
+    /// started, so the commits of a fast-forward run share one fsync.
+    static constexpr int kSyncPaceMs = 50;
+    /// Tests: the pause and the clock the worker measures it with (steady
+    /// milliseconds by default). Set before the first commit.
+    void setSyncPacing(int paceMs, std::function<long long()> clockMs = {});
+    /// Tests: called on the worker after each sync it finished.
+    void setSyncObserver(std::function<void()> observer);
 
     /// Called after every commit that reached the file; the browser build
     /// copies the file system to persistent storage then. Null: none.
@@ -178,9 +190,16 @@ private:
     std::thread syncer_;
     std::mutex syncMutex_;
     std::condition_variable syncWake_;
-    bool syncWanted_ = false;          ///< guarded by syncMutex_
-    bool syncStop_ = false;            ///< guarded by syncMutex_
-    std::atomic<bool> syncing_{false}; ///< a sync is wanted or running
+    std::condition_variable syncFinished_;
+    bool syncWanted_ = false;              ///< guarded by syncMutex_
+    bool syncUrgent_ = false;              ///< guarded by syncMutex_: someone waits, skip the pause
+    bool syncStop_ = false;                ///< guarded by syncMutex_
+    long syncAsked_ = 0;                   ///< guarded by syncMutex_: requests so far
+    long syncedUpTo_ = 0;                  ///< guarded by syncMutex_: requests the finished syncs covered
+    int syncPaceMs_ = kSyncPaceMs;         ///< guarded by syncMutex_
+    std::function<long long()> syncClock_; ///< guarded by syncMutex_; empty: steady clock
+    std::function<void()> syncObserver_;   ///< guarded by syncMutex_
+    std::atomic<bool> syncing_{false};     ///< a sync is wanted or running
     std::atomic<long> syncsDone_{0};
     bool busyLogged_ = false; ///< the "held" line was logged for this stretch
     long long retryAtMs_ = 0; ///< steady-clock time of the next attempt after a failure

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -447,6 +448,77 @@ TEST(UserDefault, OrdinaryCommitsAreSyncedByTheWorker) {
     }
     EXPECT_GE(ud.syncsDone(), 1);
     EXPECT_LE(ud.syncsDone(), 200) << "syncs asked for while one runs are done as one";
+}
+
+// Waits (at most 10 s) until the worker has finished `n` syncs.
+bool waitForSyncs(const UserDefault& ud, long n) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ud.syncsDone() < n && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return ud.syncsDone() >= n;
+}
+
+// Group commit: the worker's clock is the test's, so "within the pause" and
+// "after it" do not depend on how fast the machine runs.
+TEST(UserDefault, CommitsWithinThePauseShareOneSync) {
+    struct Case {
+        const char* name;
+        int commits;
+    };
+    const Case cases[] = {{"one", 1}, {"a few", 5}, {"a fast-forward second", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        basetest::TempDir tmp;
+        UserDefault ud(tmp.file("save.sqlite"));
+        ud.setSyncPacing(UserDefault::kSyncPaceMs, [] { return 0LL; }); // the pause never ends by itself
+        for (int i = 0; i < c.commits; ++i) ud.setIntegerForKey("level", i);
+        // The first sync starts at once; the rest wait for the pause or for
+        // someone who needs them durable now.
+        EXPECT_TRUE(ud.syncAndWait());
+        EXPECT_GE(ud.syncsDone(), 1);
+        EXPECT_LE(ud.syncsDone(), 2) << "not one sync per commit";
+    }
+}
+
+TEST(UserDefault, ACommitWithinThePauseIsSyncedOnceItEnds) {
+    basetest::TempDir tmp;
+    std::atomic<long long> clockMs{1000};
+    UserDefault ud(tmp.file("save.sqlite"));
+    ud.setSyncPacing(UserDefault::kSyncPaceMs, [&clockMs] { return clockMs.load(); });
+    ud.setIntegerForKey("level", 1);
+    ASSERT_TRUE(waitForSyncs(ud, 1)) << "the first sync does not wait";
+    clockMs = 1010;
+    for (int i = 2; i < 100; ++i) ud.setIntegerForKey("level", i);
+    EXPECT_EQ(ud.syncsDone(), 1) << "still within the pause";
+    EXPECT_FALSE(ud.syncInBackground()) << "one is wanted already";
+    // No further commit: the pause ending alone starts the sync.
+    clockMs = 1000 + UserDefault::kSyncPaceMs;
+    ASSERT_TRUE(waitForSyncs(ud, 2));
+    // Long after: the next commit syncs at once.
+    clockMs = 5000;
+    ud.setIntegerForKey("level", 100);
+    ASSERT_TRUE(waitForSyncs(ud, 3));
+    EXPECT_TRUE(ud.syncAndWait());
+    EXPECT_EQ(ud.syncsDone(), 4) << "a waiter gets its own sync, without the pause";
+}
+
+// Quitting right after a purchase: the close syncs what waits for the pause.
+TEST(UserDefault, TheCloseSyncsACommitThatWaitsForThePause) {
+    basetest::TempDir tmp;
+    const std::string path = tmp.file("save.sqlite");
+    std::atomic<int> syncs{0};
+    {
+        UserDefault ud(path);
+        ud.setSyncPacing(60 * 60 * 1000, [] { return 0LL; });
+        ud.setSyncObserver([&syncs] { ++syncs; });
+        ud.setIntegerForKey("level", 1);
+        ASSERT_TRUE(waitForSyncs(ud, 1));
+        ud.setIntegerForKey("level", 2);
+        EXPECT_EQ(ud.syncsDone(), 1);
+    } // an hour's pause, yet the close does not wait for it
+    EXPECT_EQ(syncs.load(), 2);
+    EXPECT_EQ(queryOne(path, "SELECT value FROM kv WHERE key = ?1", "level"), "2");
 }
 
 // The writer: counters committed one write at a time, each acknowledged on a
