@@ -17,6 +17,7 @@
 
 #include "kelp/base/Log.h"
 #include "kelp/scene/Node.h"
+#include "kelp/ui/Menu.h"
 
 namespace {
 
@@ -140,8 +141,11 @@ bool GameLayer::openGuide(bool modal, const kelp::Rect& focus, int stringId, boo
 }
 
 kelp::Rect GameLayer::leftEdgeSpotlight() const {
-    // Round the upgrade-screen button wherever the layout put it.
-    return kelp::Rect(14.0f, screen.upgradeButtonPosition().y, 44.0f, 146.0f);
+    // On the upgrade-screen button wherever the layout put it, its box the
+    // step's hit box; before the button exists, round where it will be.
+    const kelp::Menu* menu = hud.widgets().upgradeMenu;
+    if (menu && !menu->getChildren().empty()) return GuideLayer::spotOn(*menu->getChildren().front(), false);
+    return kelp::Rect(screen.upgradeButtonPosition().x, screen.upgradeButtonPosition().y, 44.0f, 146.0f);
 }
 
 void GameLayer::ShowScreenGuide(SpotSource spot, int stringId, int guideKey) {

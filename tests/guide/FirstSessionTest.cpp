@@ -6,11 +6,17 @@
 // by taps too, so a spotlight that misses its control (the screen shrinks to
 // fit a wide window) leaves the player stuck and fails here.
 #include "support/HudTestSupport.h"
+#include "support/SpotlightCheck.h"
 
 #include "progress/BattleProgress.h"
 #include "progress/GodData.h"
+#include "ui/upgrade/AssistTabNode.h"
 #include "ui/upgrade/CannonInfoLayer.h"
+#include "ui/upgrade/GodPurchaseItem.h"
+#include "ui/upgrade/MainCannonBattleItem.h"
 #include "ui/upgrade/UpgradeLayer.h"
+#include "ui/upgrade/UpgradeTabNode.h"
+#include "ui/upgrade/ViceCannonAssistItem.h"
 
 #include "kelp/ui/Menu.h"
 
@@ -47,26 +53,53 @@ protected:
         return giftDialog();
     }
 
-    /// The screen's own step: modal, on the point `centre` of the screen's
-    /// layout wherever the screen draws it, and on screen.
-    void expectScreenStep(const kelp::Vec2& centre, int stringId, int key) const {
+    /// The control a step of the screen lights, found in the screen's tabs:
+    /// the main cannon's level button (guide 2), vice cannon 1's unlock
+    /// (guide 6) or the god summon (the gods step).
+    kelp::Node* litControl(int guideId) const {
+        if (!screen()) return nullptr;
+        switch (guideId) {
+        case 2: {
+            UpgradeTabNode* tab = screen()->getTabNode(UpgradeLayer::kBattleTab);
+            auto* row = tab ? dynamic_cast<MainCannonBattleItem*>(tab->getShownRow(0)) : nullptr;
+            return row ? row->getUpgradeItem() : nullptr;
+        }
+        case 6: {
+            auto* tab = dynamic_cast<AssistTabNode*>(screen()->getTabNode(UpgradeLayer::kAssistTab));
+            ViceCannonAssistItem* row = tab ? tab->getRow(1) : nullptr;
+            return row ? row->getUpgradeItem() : nullptr;
+        }
+        default: {
+            UpgradeTabNode* tab = screen()->getTabNode(UpgradeLayer::kGodTab);
+            auto* row = tab ? dynamic_cast<GodPurchaseItem*>(tab->getShownRow(0)) : nullptr;
+            return row ? row->getBuyItem() : nullptr;
+        }
+        }
+    }
+
+    /// The screen's own step: modal, on the control it lights wherever the
+    /// screen draws it, and on screen.
+    void expectScreenStep(int guideId, int stringId, int key) const {
         GuideLayer* g = GuideLayer::getCurrent();
         ASSERT_NE(g, nullptr);
         ASSERT_NE(screen(), nullptr);
         EXPECT_TRUE(g->isModalGuide());
-        const kelp::Vec2 drawn = screen()->getContentNode()->convertToWorldSpace(centre);
-        EXPECT_NEAR(g->getSpotlightCentre().x, drawn.x, 0.01f);
-        EXPECT_NEAR(g->getSpotlightCentre().y, drawn.y, 0.01f);
+        const kelp::Node* control = litControl(guideId);
+        ASSERT_NE(control, nullptr);
+        testsupport::expectSpotlightOn(*g, *control);
         const kelp::Size win = layer_->getWinSize();
-        EXPECT_TRUE(kelp::Rect(0, 0, win.width, win.height).containsPoint(drawn));
+        EXPECT_TRUE(kelp::Rect(0, 0, win.width, win.height).containsPoint(g->getSpotlightCentre()));
         EXPECT_EQ(g->getText(), stringId > 0 ? std::string(LoadString(stringId)) : std::string());
         EXPECT_EQ(g->getGuideKey(), key);
     }
 
-    /// The left-edge spotlight: round the upgrade-screen button.
+    /// The left-edge spotlight: on the upgrade-screen button (at rest), its
+    /// box the hit box.
     kelp::Rect leftEdge() const {
         const kelp::Node* button = fields().hud.upgradeMenu->getChildren().front();
-        return kelp::Rect(14.0f, button->getPosition().y, 44.0f, 146.0f);
+        const kelp::Size s = button->getContentSize();
+        const kelp::Vec2 mid = button->getParent()->convertToWorldSpace(button->getPosition());
+        return kelp::Rect(mid.x, mid.y, s.width, s.height);
     }
 
     void closeUpgradeScreen() {
@@ -139,7 +172,7 @@ TEST_P(FirstSessionShapeTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
 
     // ---- main in the screen: the buy button of the main cannon's row --------
     EXPECT_EQ(storedGuideId(), 2);
-    expectScreenStep(kelp::Vec2(364, 450), 268, 0);
+    expectScreenStep(2, 268, 0);
     EXPECT_FALSE(screen()->getTabButton(UpgradeLayer::kAssistTab)->isVisible());
     EXPECT_FALSE(screen()->getTabButton(UpgradeLayer::kGodTab)->isVisible());
     tapNode(screen()->getCloseItem()); // beside the spotlight: blocked
@@ -166,7 +199,7 @@ TEST_P(FirstSessionShapeTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
 
     // ---- vice in the screen: vice cannon 1's buy button ----------------------
     EXPECT_EQ(storedGuideId(), 6);
-    expectScreenStep(kelp::Vec2(364, 450), 270, 0);
+    expectScreenStep(6, 270, 0);
     tapAt(spot());
     EXPECT_EQ(CannonData::getInstance()->getViceCannonLevel(1), 1);
     EXPECT_EQ(storedGuideId(), 7);
@@ -218,7 +251,7 @@ TEST_P(FirstSessionShapeTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
     EXPECT_EQ(screen()->getCurrentTab(), UpgradeLayer::kGodTab);
 
     // ---- gods in the screen: the buy button of the god tab -------------------
-    expectScreenStep(kelp::Vec2(291, 450), 0, 10002);
+    expectScreenStep(10003, 0, 10002);
     EXPECT_EQ(storedGuideId(), 10004);
     GodData* gods = GodData::sharedCache();
     EXPECT_EQ(gods->getGodNum(), 0);
@@ -270,6 +303,96 @@ INSTANTIATE_TEST_SUITE_P(WindowShapes, FirstSessionShapeTest,
                          ::testing::Values(SessionShape{"4x3", 960, 720}, SessionShape{"16x9", 960, 540},
                                            SessionShape{"20x9", 1200, 540}, SessionShape{"21x9", 1260, 540},
                                            SessionShape{"tall", 540, 960}),
+                         [](const ::testing::TestParamInfo<SessionShape>& i) { return std::string(i.param.name); });
+
+// Each step's spotlight on its control at each window shape: its centre on
+// the middle of the control's box, that box its hit box, the rings and the
+// hand there; for the screen's steps again after the window changes shape
+// and after the list scrolls under the step.
+class StepSpotlightTest : public FirstSessionTest, public ::testing::WithParamInterface<SessionShape> {};
+
+constexpr SessionShape kSpotShapes[] = {
+    {"w960x540", 960, 540},   {"w1280x720", 1280, 720}, {"w1024x768", 1024, 768},
+    {"w1260x540", 1260, 540}, {"w720x1280", 720, 1280},
+};
+
+TEST_P(StepSpotlightTest, EveryStepsSpotlightSitsOnItsControl) {
+    enum class Opens { FirstShot, Coins, Screen };
+    struct Case {
+        const char* name;
+        int guideId; ///< stored before the battle starts
+        Opens opens;
+    };
+    const Case cases[] = {
+        {"the first shot, on open water", 0, Opens::FirstShot},
+        {"the upgrade button, for the main cannon", 1, Opens::Coins},
+        {"the upgrade button, for vice cannon 1", 3, Opens::Coins},
+        {"the main cannon's level button", 2, Opens::Screen},
+        {"vice cannon 1's unlock", 6, Opens::Screen},
+        {"the god summon", 10003, Opens::Screen},
+    };
+    const SessionShape& shape = GetParam();
+    // The shape the window changes to while a screen's step shows.
+    const SessionShape& other = std::string(shape.name) == kSpotShapes[0].name ? kSpotShapes[4] : kSpotShapes[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelp::Director::getInstance()->setFrameSize(shape.width, shape.height);
+        GameData::sharedGameData()->SetGuideId(c.guideId);
+        CannonData* cannons = CannonData::getInstance();
+        if (c.opens == Opens::FirstShot) {
+            GameLayer::firstFrameDone() = false;
+            GameLayer::timeAwardPending() = true;
+        }
+        ASSERT_NE(quietBattle(), nullptr);
+        const BigNumInfo coins =
+            c.guideId == 3 || c.guideId == 6 ? cannons->getViceCannonCost(1) : cannons->getMainUpgradeCost();
+        switch (c.opens) {
+        case Opens::FirstShot: run(3.2f); break;
+        case Opens::Coins: earn(coins, 1.5f); break;
+        case Opens::Screen:
+            earn(coins, 2.0f);
+            GameData::sharedGameData()->AddCrystalNum(1);
+            tapNode(fields().hud.upgradeMenu->getChildren().front());
+            ASSERT_NE(screen(), nullptr);
+            break;
+        }
+        run(1.0f); // a pressed button's bounce settles
+        GuideLayer* step = GuideLayer::getCurrent();
+        ASSERT_NE(step, nullptr);
+        const kelp::Size win = layer_->getWinSize();
+        const kelp::Rect window(0, 0, win.width, win.height);
+        EXPECT_TRUE(window.containsPoint(step->getSpotlightCentre()));
+        switch (c.opens) {
+        case Opens::FirstShot: testsupport::expectDrawnAt(*step, kelp::Vec2(300, 200)); break;
+        case Opens::Coins:
+            testsupport::expectSpotlightOn(*step, *fields().hud.upgradeMenu->getChildren().front());
+            break;
+        case Opens::Screen: {
+            ASSERT_NE(litControl(c.guideId), nullptr);
+            testsupport::expectSpotlightOn(*step, *litControl(c.guideId));
+            {
+                SCOPED_TRACE(other.name);
+                kelp::Director::getInstance()->setFrameSize(other.width, other.height);
+                run(0.1f);
+                ASSERT_EQ(GuideLayer::getCurrent(), step);
+                testsupport::expectSpotlightOn(*step, *litControl(c.guideId));
+            }
+            SCOPED_TRACE("the list scrolled");
+            kelp::TableView* list = screen()->getTabNode(screen()->getCurrentTab())->getTableView();
+            ASSERT_NE(list, nullptr);
+            list->setContentOffset(list->getContentOffset() + kelp::Vec2(0, -24));
+            frame();
+            ASSERT_EQ(GuideLayer::getCurrent(), step);
+            testsupport::expectSpotlightOn(*step, *litControl(c.guideId));
+            break;
+        }
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowShapes, StepSpotlightTest, ::testing::ValuesIn(kSpotShapes),
                          [](const ::testing::TestParamInfo<SessionShape>& i) { return std::string(i.param.name); });
 
 TEST_F(FirstSessionTest, FirstBossEndsTheEarlyStepsOnceNothingElseShows) {
@@ -343,9 +466,10 @@ TEST_F(FirstSessionTest, TheViceStepCannotEndWithoutAViceCannon) {
     ASSERT_EQ(screen()->getCurrentTab(), UpgradeLayer::kAssistTab);
     ASSERT_NE(GuideLayer::getCurrent(), nullptr);
 
-    // The strip of the spotlight over the Battle tab's edge switches nothing.
+    // The strip beside the lit button over the Battle tab's edge (inside
+    // the spotlight's box once) switches nothing.
     const kelp::Vec2 strip = spot() + kelp::Vec2(66, -20);
-    ASSERT_TRUE(GuideLayer::getCurrent()->isInsideSpotlight(strip));
+    ASSERT_FALSE(GuideLayer::getCurrent()->isInsideSpotlight(strip)) << "the hit box is the button's";
     tapAt(strip);
     EXPECT_EQ(screen()->getCurrentTab(), UpgradeLayer::kAssistTab);
     EXPECT_FALSE(screen()->getTabButton(UpgradeLayer::kBattleTab)->isVisible());

@@ -113,7 +113,8 @@ TEST_F(BattleHudTest, UpgradeMainStepPointsAtTheUpgradeButton) {
     const BigNumInfo cost = CannonData::getInstance()->getMainUpgradeCost();
     GameData::sharedGameData()->AddMyCoinInMemory(cost.value, cost.base);
     ASSERT_EQ(guidesOpened(), 1u);
-    expectGuide(true, kelp::Rect(14.0f, layer_->getWinSize().height / 2 - 10.0f, 44.0f, 146.0f), 267);
+    // On the button (46 x 146 at x 26), its box the hit box.
+    expectGuide(true, kelp::Rect(26.0f, layer_->getWinSize().height / 2 - 10.0f, 46.0f, 146.0f), 267);
     EXPECT_EQ(events("onEvent GUIDE_ID_UPGRADE_MAIN_CANNON"), 1u);
     EXPECT_TRUE(fields().hud.upgradeMenu->isVisible());
     EXPECT_TRUE(layer_->hasSceneChild(GameLayer::TAG_GUIDE));

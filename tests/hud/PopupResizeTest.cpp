@@ -5,12 +5,15 @@
 // points at when the layout moves that control.
 #include "support/HudTestSupport.h"
 #include "support/LayoutCheck.h"
+#include "support/SpotlightCheck.h"
 #include "support/WindowShapes.h"
 
 #include "ui/guide/AwardTakeNode.h"
 #include "ui/guide/GuideLayer.h"
 #include "ui/guide/HuaFeiChargeLayer.h"
+#include "ui/upgrade/MainCannonBattleItem.h"
 #include "ui/upgrade/UpgradeLayer.h"
+#include "ui/upgrade/UpgradeTabNode.h"
 
 #include "kelp/scene/Layer.h"
 #include "kelp/scene/NodeBounds.h"
@@ -35,8 +38,13 @@ struct Placed {
     kelp::Rect box;
 };
 
-/// Where the upgrade screen's first step points (the main cannon's buy button).
-const kelp::Vec2 kScreenStepControl(364, 450);
+/// What the upgrade screen's first step lights: the main cannon's level button.
+const kelp::Node* screenStepControl() {
+    UpgradeLayer* screen = UpgradeLayer::getInstance();
+    UpgradeTabNode* tab = screen ? screen->getTabNode(UpgradeLayer::kBattleTab) : nullptr;
+    auto* row = tab ? dynamic_cast<MainCannonBattleItem*>(tab->getShownRow(0)) : nullptr;
+    return row ? row->getUpgradeItem() : nullptr;
+}
 
 class PopupResizeTest : public HudTest, public ::testing::WithParamInterface<Shape> {
 protected:
@@ -190,11 +198,9 @@ TEST_P(PopupResizeTest, AnOpenStepOrDialogLaysOutAsIfOpenedInTheNewShape) {
                 EXPECT_EQ(g->getFocusRect(), layer_->leftEdgeSpotlight());
             }
             if (std::string(p.name) == "the upgrade screen's step") {
-                UpgradeLayer* screen = UpgradeLayer::getInstance();
-                ASSERT_NE(screen, nullptr);
-                const kelp::Vec2 control = screen->getContentNode()->convertToWorldSpace(kScreenStepControl);
-                EXPECT_NEAR(g->getSpotlightCentre().x, control.x, 0.5f);
-                EXPECT_NEAR(g->getSpotlightCentre().y, control.y, 0.5f);
+                const kelp::Node* control = screenStepControl();
+                ASSERT_NE(control, nullptr);
+                testsupport::expectSpotlightOn(*g, *control);
             }
         }
     }
@@ -220,11 +226,9 @@ TEST_P(PopupResizeTest, AScreenStepThatWaitedOpensOnItsControlInTheNewShape) {
     frame();
     GuideLayer* step = GuideLayer::getCurrent();
     ASSERT_NE(step, nullptr);
-    UpgradeLayer* screen = UpgradeLayer::getInstance();
-    ASSERT_NE(screen, nullptr);
-    const kelp::Vec2 control = screen->getContentNode()->convertToWorldSpace(kScreenStepControl);
-    EXPECT_NEAR(step->getSpotlightCentre().x, control.x, 0.5f);
-    EXPECT_NEAR(step->getSpotlightCentre().y, control.y, 0.5f);
+    const kelp::Node* control = screenStepControl();
+    ASSERT_NE(control, nullptr);
+    testsupport::expectSpotlightOn(*step, *control);
 }
 
 TEST_P(PopupResizeTest, ThePrizeTickerKeepsUnderTheTopAndClearOfTheBossCountdown) {

@@ -2,6 +2,7 @@
 // real buttons and table views through the same input path as the mouse.
 #include "support/HudTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/SpotlightCheck.h"
 
 #include "battle/objects/ViceCannon.h"
 #include "core/TextFormat.h"
@@ -224,14 +225,13 @@ TEST_F(UpgradeScreenTest, TutorialStepsOfTheScreen) {
     struct Case {
         int guide;
         int viceLevel;
-        int stringId; ///< -1: no step
-        float spotX;
+        int stringId;   ///< -1: no step
         bool laterTabs; ///< assist and god buttons visible
         int guideAfter;
     };
-    for (const Case c : {Case{0, 0, -1, 0, false, 0}, Case{3, 0, -1, 0, false, 3}, Case{2, 0, 268, 364, false, 2},
-                         Case{6, 0, 270, 364, true, 6}, Case{6, 1, -1, 0, true, 6}, Case{10003, 0, 0, 291, true, 10004},
-                         Case{10003, 0, -1, 0, true, 10003}}) {
+    for (const Case c :
+         {Case{0, 0, -1, false, 0}, Case{3, 0, -1, false, 3}, Case{2, 0, 268, false, 2}, Case{6, 0, 270, true, 6},
+          Case{6, 1, -1, true, 6}, Case{10003, 0, 0, true, 10004}, Case{10003, 0, -1, true, 10003}}) {
         SCOPED_TRACE(c.guide);
         clearLog();
         GameData::sharedGameData()->SetGuideId(c.guide);
@@ -248,14 +248,32 @@ TEST_F(UpgradeScreenTest, TutorialStepsOfTheScreen) {
             GuideLayer* g = GuideLayer::getCurrent();
             ASSERT_NE(g, nullptr);
             EXPECT_EQ(g->getText(), c.stringId > 0 ? std::string(LoadString(c.stringId)) : std::string());
-            EXPECT_FLOAT_EQ(g->getFocusRect().origin.x, c.spotX);
-            EXPECT_FLOAT_EQ(g->getFocusRect().origin.y, 450);
+            // On the lit control, whichever tab the screen opened on.
+            const kelp::Node* lit = nullptr;
+            if (c.guide == 2) {
+                lit = static_cast<BattleTabNode*>(screen->getTabNode(UpgradeLayer::kBattleTab))
+                          ->getMainRow()
+                          ->getUpgradeItem();
+            } else if (c.guide == 6) {
+                lit = static_cast<AssistTabNode*>(screen->getTabNode(UpgradeLayer::kAssistTab))
+                          ->getRow(1)
+                          ->getUpgradeItem();
+            } else {
+                lit = static_cast<GodPurchaseItem*>(screen->getTabNode(UpgradeLayer::kGodTab)->getShownRow(0))
+                          ->getBuyItem();
+            }
+            ASSERT_NE(lit, nullptr);
+            testsupport::expectSpotlightOn(*g, *lit);
             EXPECT_TRUE(g->isModalGuide());
             EXPECT_EQ(g->getGuideKey(), c.guide == 10003 ? 10002 : 0);
         }
-        // The vice step keeps to the assist tab: the others go while it shows.
+        // The vice step keeps to the assist tab: the others go while it
+        // shows. The gods step turns to the god tab, where its summon is.
         const bool viceStep = c.guide == 6 && c.stringId > 0;
-        EXPECT_EQ(screen->getCurrentTab(), viceStep ? UpgradeLayer::kAssistTab : UpgradeLayer::kBattleTab);
+        const bool godsStep = c.guide == 10003 && c.stringId == 0;
+        EXPECT_EQ(screen->getCurrentTab(), viceStep   ? UpgradeLayer::kAssistTab
+                                           : godsStep ? UpgradeLayer::kGodTab
+                                                      : UpgradeLayer::kBattleTab);
         EXPECT_EQ(screen->getTabButton(UpgradeLayer::kBattleTab)->isVisible(), !viceStep);
         EXPECT_EQ(screen->getTabButton(UpgradeLayer::kAssistTab)->isVisible(), c.laterTabs);
         EXPECT_EQ(screen->getTabButton(UpgradeLayer::kGodTab)->isVisible(), c.laterTabs && !viceStep);

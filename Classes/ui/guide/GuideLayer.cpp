@@ -126,6 +126,36 @@ void GuideLayer::placeContentNode() {
     contentNode->setPosition(win.width - kGuideDesignWidth, win.height - kGuideDesignHeight);
 }
 
+void GuideLayer::setFocusSource(FocusSource source) {
+    focusSource = std::move(source);
+    if (!focusSource) {
+        unschedule("GuideLayer.follow");
+        return;
+    }
+    schedule(
+        [this](float) {
+            if (focusSource && focusSource() != focusRect) relayout();
+        },
+        "GuideLayer.follow");
+}
+
+kelp::Rect GuideLayer::spotOn(const kelp::Node& control, bool designCoordinates) {
+    // The control's box at rest: a pressed button's bounce (its own scale)
+    // would set the step following it frame by frame.
+    const kelp::Size& size = control.getContentSize();
+    const kelp::Vec2 corner = control.getPosition() - kelp::Vec2(control.getAnchorPoint().x * size.width,
+                                                                 control.getAnchorPoint().y * size.height);
+    const kelp::Node* parent = control.getParent();
+    const kelp::Rect local(corner.x, corner.y, size.width, size.height);
+    const kelp::Rect box = parent ? parent->getNodeToWorldTransform().apply(local) : local;
+    kelp::Vec2 centre(box.getMidX(), box.getMidY());
+    if (designCoordinates) {
+        const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+        centre -= kelp::Vec2(win.width - kGuideDesignWidth, win.height - kGuideDesignHeight);
+    }
+    return kelp::Rect(centre.x, centre.y, box.size.width, box.size.height);
+}
+
 void GuideLayer::relayout() {
     if (!contentNode) return;
     if (focusSource) focusRect = focusSource();

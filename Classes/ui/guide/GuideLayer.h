@@ -102,8 +102,14 @@ public:
     /// changes shape (in the step's own coordinates, as `focusRect`). The
     /// layout of the screen it points into may follow the window after the
     /// step hears of it, so the step asks again in the next frame.
+    /// It is asked every frame too: a control in a list that scrolls, or on
+    /// a row that slides, takes its spotlight along.
     using FocusSource = std::function<kelp::Rect()>;
-    void setFocusSource(FocusSource source) { focusSource = std::move(source); }
+    void setFocusSource(FocusSource source);
+    /// The spotlight on `control` as it lies on screen now: centred on its
+    /// world box at rest (without its own scale), that box its hit box, in the coordinates of a step with
+    /// `designCoordinates` (see create()).
+    static kelp::Rect spotOn(const kelp::Node& control, bool designCoordinates);
     /// Lays the step out for the window as it is now.
     void relayout();
 

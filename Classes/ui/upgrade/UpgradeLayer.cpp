@@ -14,8 +14,10 @@
 #include "ui/upgrade/AssistTabNode.h"
 #include "ui/upgrade/BattleTabNode.h"
 #include "ui/upgrade/GodTabNode.h"
+#include "ui/upgrade/MainCannonBattleItem.h"
 #include "ui/upgrade/RowParts.h"
 #include "ui/upgrade/UpgradeTabNode.h"
+#include "ui/upgrade/ViceCannonAssistItem.h"
 
 #include "kelp/app/Director.h"
 #include "kelp/base/Log.h"
@@ -36,7 +38,6 @@ UpgradeLayer* s_upgradeLayer = nullptr;
 
 constexpr float kHeaderNumberScale = 0.8f;
 constexpr const char* kGuideAfterFight = "UpgradeLayer.guideAfterFight";
-const kelp::Size kSpotBox(138, 65);
 // The opaque panel the tabs' rows lie on (design coordinates, right-anchored).
 const kelp::Size kPanelSize(418, 512);
 const kelp::Vec2 kPanelCorner(414, 13);
@@ -350,20 +351,19 @@ void UpgradeLayer::showGuide(float /*dt*/) {
     GameData* data = GameData::sharedGameData();
     const int g = data->getGuideId();
     const int mainLevel = CannonData::getInstance()->getMainCannonInfo().level;
-    // The step's spotlight goes where the control is drawn: the content may
-    // be shrunk to fit a wide window, the step is laid out on the unshrunk
-    // design frame of a full-screen dialog.
-    // The content follows the window when it changes shape: so does the spot.
-    auto spotFor = [content = kelp::RefPtr<kelp::Node>(contentNode)](const kelp::Vec2& at) {
-        const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
-        const kelp::Vec2 centre =
-            content->convertToWorldSpace(at) - kelp::Vec2(win.width - 960.0f, win.height - 540.0f);
-        const float scale = content->getScale();
-        return kelp::Rect(centre.x, centre.y, kSpotBox.width * scale, kSpotBox.height * scale);
-    };
-    auto spotlight = [this, spotFor](const kelp::Vec2& at, int stringId, int key) {
+    // The step's spotlight is the lit control's own box, asked again while
+    // the step shows: the content shrinks to fit a wide window and follows
+    // its changes of shape, the list scrolls and rows slide.
+    auto spotlight = [this](StepControl control, int stringId, int key) {
         if (!battleUi) return;
-        battleUi->ShowScreenGuide([spotFor, at] { return spotFor(at); }, stringId, key);
+        battleUi->ShowScreenGuide(
+            [control, last = kelp::Rect()]() mutable {
+                UpgradeLayer* screen = getInstance();
+                if (kelp::Node* lit = screen ? screen->stepControl(control) : nullptr)
+                    last = GuideLayer::spotOn(*lit, true);
+                return last;
+            },
+            stringId, key);
     };
     auto hideLaterTabs = [this] {
         rowparts::showIf(tabButtons[kAssistTab], false);
@@ -374,7 +374,7 @@ void UpgradeLayer::showGuide(float /*dt*/) {
         if (mainLevel == 1) {
             HostBridge::LogEvent("GUIDE_ID_UPGRADE_MAIN_CANNON_2");
             if (currentTab != kBattleTab) ShowTab(kBattleTab);
-            spotlight(kelp::Vec2(364, 450), 268, 0);
+            spotlight(StepControl::MainCannonLevel, 268, 0);
         }
         hideLaterTabs();
         break;
@@ -383,7 +383,7 @@ void UpgradeLayer::showGuide(float /*dt*/) {
             HostBridge::LogEvent("GUIDE_ID_UPGRADE_VICE_CANNON_2");
             // The lit button is vice cannon 1's, whichever tab the screen opened on.
             if (currentTab != kAssistTab) ShowTab(kAssistTab);
-            spotlight(kelp::Vec2(364, 450), 270, 0);
+            spotlight(StepControl::ViceCannonUnlock, 270, 0);
             // The Battle tab's edge lies inside the spotlight: the step's
             // touch is for the lit buy button only, so the other tabs go.
             rowparts::showIf(tabButtons[kBattleTab], false);
@@ -404,13 +404,35 @@ void UpgradeLayer::showGuide(float /*dt*/) {
         GodData* gods = GodData::sharedCache();
         if (gods->isPurchaseAllGod() || data->GetCrystalNum() < gods->getPurchaseGodCost(gods->getGodNum() + 1)) break;
         data->SetGuideId(10004);
-        spotlight(kelp::Vec2(291, 450), 0, 10002);
+        if (currentTab != kGodTab) ShowTab(kGodTab);
+        spotlight(StepControl::GodSummon, 0, 10002);
         break;
     }
     default:
         if (g <= 4) hideLaterTabs();
         break;
     }
+}
+
+kelp::Node* UpgradeLayer::stepControl(StepControl control) const {
+    switch (control) {
+    case StepControl::MainCannonLevel: {
+        UpgradeTabNode* tab = tabNodes[kBattleTab];
+        auto* row = tab ? dynamic_cast<MainCannonBattleItem*>(tab->getShownRow(0)) : nullptr;
+        return row ? row->getUpgradeItem() : nullptr;
+    }
+    case StepControl::ViceCannonUnlock: {
+        auto* tab = dynamic_cast<AssistTabNode*>(tabNodes[kAssistTab]);
+        ViceCannonAssistItem* row = tab ? tab->getRow(1) : nullptr;
+        return row ? row->getUpgradeItem() : nullptr;
+    }
+    case StepControl::GodSummon: {
+        UpgradeTabNode* tab = tabNodes[kGodTab];
+        auto* row = tab ? dynamic_cast<GodPurchaseItem*>(tab->getShownRow(0)) : nullptr;
+        return row ? row->getBuyItem() : nullptr;
+    }
+    }
+    return nullptr;
 }
 
 void UpgradeLayer::CoinChange(BigNumInfo coins) {

@@ -49,6 +49,12 @@ public:
     void ReloadData();
     void showGuide(float dt);
 
+    /// The controls the screen's tutorial steps light.
+    enum class StepControl { MainCannonLevel, ViceCannonUnlock, GodSummon };
+    /// The control a step lights, where it is now (null while its tab or
+    /// row is not built).
+    kelp::Node* stepControl(StepControl control) const;
+
     int getCurrentTab() const { return currentTab; }
     kelp::MenuItemSprite* getTabButton(int index) const { return tabButtons[static_cast<size_t>(index)]; }
     UpgradeTabNode* getTabNode(int index) const { return tabNodes[static_cast<size_t>(index)]; }
