@@ -211,7 +211,7 @@ TEST_F(FreeGiftLayerTest, DialogSwallowsEveryTouchAndBackOnlyLogs) {
     EXPECT_TRUE(logged("back handle by Mask Layer"));
 }
 
-TEST_F(FreeGiftLayerTest, DialogFitsEveryWindowShapeWithThePlateUnderTheButton) {
+TEST_F(FreeGiftLayerTest, DialogFitsEveryWindowShapeWithThePlateInsideItsFrameAboveTheButton) {
     for (const guidetest::WindowShape& sh : guidetest::kWindowShapes) {
         SCOPED_TRACE(sh.name);
         setWindow(sh.w, sh.h);
@@ -235,8 +235,11 @@ TEST_F(FreeGiftLayerTest, DialogFitsEveryWindowShapeWithThePlateUnderTheButton) 
             EXPECT_TRUE(window.containsPoint(b.origin) && window.containsPoint(kelp::Vec2(b.getMaxX(), b.getMaxY())));
         }
         const kelp::Rect take = boxOf(d->getActionButton());
-        EXPECT_LE(boxOf(plate).getMaxY(), take.getMinY()) << "the plate lies over the take button";
-        EXPECT_LE(take.getMinY() - boxOf(plate).getMaxY(), 40.0f) << "the plate is far from its dialog";
+        const kelp::Rect onPlate = boxOf(plate);
+        EXPECT_GE(onPlate.getMinY(), take.getMaxY()) << "the plate lies over the take button";
+        EXPECT_TRUE(pic.containsPoint(onPlate.origin) &&
+                    pic.containsPoint(kelp::Vec2(onPlate.getMaxX(), onPlate.getMaxY())))
+            << "the plate is outside the picture's frame";
         d->close(nullptr);
         frame();
     }
@@ -271,7 +274,13 @@ TEST_F(FreeGiftLayerTest, TextPlateOnlyWithText) {
         for (kelp::Node* n : d->getDialogNode()->getChildren()) {
             if (auto* l = dynamic_cast<kelp::Label*>(n)) {
                 found = l->getString() == text;
-                EXPECT_EQ(worldOf(l), kelp::Vec2(visible().width / 2, 60));
+                // Centred, inside the picture, above the take button.
+                ASSERT_NE(d->getPicture(), nullptr);
+                const kelp::Rect pic = boxOf(d->getPicture());
+                const kelp::Vec2 at = worldOf(l);
+                EXPECT_FLOAT_EQ(at.x, visible().width / 2);
+                EXPECT_TRUE(pic.containsPoint(at));
+                EXPECT_GT(at.y, boxOf(d->getActionButton()).getMaxY());
             }
         }
         EXPECT_EQ(found, *text != '\0');

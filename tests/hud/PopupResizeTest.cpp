@@ -1,14 +1,18 @@
-// A window that changes shape while a tutorial step or the phone-credit
-// dialog is open lays it out again: the step (its bubble, OK button, hand
-// and spotlight) and the dialog end where they would be had they opened in
-// the new shape, inside the window, and a spotlight keeps to the control it
-// points at when the layout moves that control.
+// A window that changes shape while a tutorial step, the phone-credit
+// dialog or the offline award is open lays it out again: the step (its
+// bubble, OK button, hand and spotlight) and the dialog end where they would
+// be had they opened in the new shape, inside the window, and a spotlight
+// keeps to the control it points at when the layout moves that control. The
+// award's and a gift's text sits inside the picture's frame, clear of the
+// take button; the boss's bar and countdown re-centre on the battle and keep
+// beside the upgrade screen.
 #include "support/HudTestSupport.h"
 #include "support/LayoutCheck.h"
 #include "support/SpotlightCheck.h"
 #include "support/WindowShapes.h"
 
 #include "ui/guide/AwardTakeNode.h"
+#include "ui/guide/FreeGiftLayer.h"
 #include "ui/guide/GuideLayer.h"
 #include "ui/guide/HuaFeiChargeLayer.h"
 #include "ui/upgrade/MainCannonBattleItem.h"
@@ -90,8 +94,26 @@ protected:
                  if (d) t.scene_->addChild(d, 10, GameLayer::TAG_CHARGE);
                  return d;
              }},
+            {"the offline award", [](PopupResizeTest& t) -> kelp::Node* { return t.openGift(kAwardGift); }},
         };
         return all;
+    }
+
+    struct Gift {
+        const char* name;
+        int type;
+        const char* text;
+        int tag;
+    };
+    static constexpr Gift kAwardGift{"the offline award", FreeGiftLayer::kOfflineAward, "away 10 s\nYou get 4 coins!",
+                                     GameLayer::TAG_OFFLINE_AWARD};
+    static constexpr Gift kCoinGift{"a coin gift", FreeGiftLayer::kFreeCoins, "You got 1.5K coins!",
+                                    GameLayer::TAG_GIFT_DIALOG};
+
+    FreeGiftLayer* openGift(const Gift& g) {
+        FreeGiftLayer* d = FreeGiftLayer::create(g.type, g.text, false, 0.0f, layer_);
+        if (d) scene_->addChild(d, 0, g.tag);
+        return d;
     }
 
     void battleAt(const Shape& shape) {
@@ -105,9 +127,10 @@ protected:
         return std::string(to.name) == "16:9" ? kWindowShapes[0] : kWindowShapes[1];
     }
 
-    /// What the pop-up draws, in order, with its boxes; the rings pulse
-    /// (their boxes change with time), so nodes that run an action count by
-    /// their centre alone.
+    /// What the pop-up draws, in order, with its boxes; the rings and a
+    /// gift's take button pulse (their boxes change with time), so nodes
+    /// that run an action, or lie in one that does, count by their centre
+    /// alone.
     static std::vector<Placed> layoutOf(kelp::Node* popup) {
         std::vector<Placed> out;
         testsupport::walkVisible(popup, [&](kelp::Node* n) {
@@ -117,7 +140,11 @@ protected:
             std::string what = typeid(*n).name();
             if (auto* l = dynamic_cast<kelp::Label*>(n)) what += " \"" + l->getString() + "\"";
             kelp::Rect box = kelp::worldBoundingBox(*n);
-            if (n->getNumberOfRunningActions() > 0) box = kelp::Rect(box.getMidX(), box.getMidY(), 0, 0);
+            for (const kelp::Node* a = n; a && a != popup; a = a->getParent()) {
+                if (a->getNumberOfRunningActions() == 0) continue;
+                box = kelp::Rect(box.getMidX(), box.getMidY(), 0, 0);
+                break;
+            }
             out.push_back({what, box});
         });
         return out;
@@ -135,6 +162,10 @@ protected:
                 const kelp::Vec2 c = g->getSpotlightCentre();
                 out.push_back({"the spotlight's centre", kelp::Rect(c.x, c.y, 0, 0)});
             }
+        }
+        if (auto* d = dynamic_cast<FreeGiftLayer*>(popup)) {
+            out.push_back({"the take button", kelp::worldBoundingBox(*d->getActionButton())});
+            out.push_back({"the close button", kelp::worldBoundingBox(*d->getCloseButton())});
         }
         if (auto* d = dynamic_cast<HuaFeiChargeLayer*>(popup)) {
             for (const kelp::Node* n : {static_cast<const kelp::Node*>(d->getExchangeButton()),
@@ -258,6 +289,100 @@ TEST_P(PopupResizeTest, ThePrizeTickerKeepsUnderTheTopAndClearOfTheBossCountdown
             EXPECT_FALSE(testsupport::overlap(plate, box)) << describe(plate) << " overlaps " << describe(box);
         }
         ticker->ShowEnd();
+    }
+}
+
+TEST_P(PopupResizeTest, AnAwardOrGiftDialogsTextSitsInsideItsFrame) {
+    const Shape& to = GetParam();
+    for (const Gift& g : {kAwardGift, kCoinGift}) {
+        for (const Shape* start : {&to, &startShape(to)}) {
+            SCOPED_TRACE(std::string(g.name) + (start == &to ? ", opened in this shape" : ", after a resize"));
+            TearDown();
+            SetUp();
+            battleAt(*start);
+            if (HasFatalFailure()) return;
+            FreeGiftLayer* d = openGift(g);
+            ASSERT_NE(d, nullptr);
+            frame();
+            kelp::Director::getInstance()->setFrameSize(to.width, to.height);
+            frame();
+            ASSERT_NE(d->getPicture(), nullptr);
+            ASSERT_NE(d->getTextLabel(), nullptr);
+            ASSERT_NE(d->getTextPlate(), nullptr);
+            ASSERT_NE(d->getActionButton(), nullptr);
+            // The frame is the picture less its rim; the take button counts
+            // at its full size (it pulses smaller).
+            const float scale = d->getDialogNode()->getScale();
+            const float rim = 12.0f * scale;
+            const kelp::Rect picture = kelp::worldBoundingBox(*d->getPicture());
+            const kelp::Rect frame(picture.getMinX() + rim, picture.getMinY() + rim, picture.size.width - 2 * rim,
+                                   picture.size.height - 2 * rim);
+            kelp::MenuItem* take = d->getActionButton();
+            const kelp::Vec2 takeAt = take->getParent()->convertToWorldSpace(take->getPosition());
+            const kelp::Size takeSize = take->getContentSize() * scale;
+            const kelp::Rect button(takeAt.x - takeSize.width / 2, takeAt.y - takeSize.height / 2, takeSize.width,
+                                    takeSize.height);
+            for (const Placed& part : {Placed{"the text", kelp::worldBoundingBox(*d->getTextLabel())},
+                                       Placed{"the text's plate", kelp::worldBoundingBox(*d->getTextPlate())}}) {
+                EXPECT_TRUE(frame.containsPoint(part.box.origin) &&
+                            frame.containsPoint(kelp::Vec2(part.box.getMaxX(), part.box.getMaxY())))
+                    << part.what << " " << describe(part.box) << " is not inside the frame " << describe(frame);
+                EXPECT_FALSE(testsupport::overlap(part.box, button))
+                    << part.what << " " << describe(part.box) << " lies over the take button " << describe(button);
+            }
+        }
+    }
+}
+
+TEST_P(PopupResizeTest, TheBossBarAndCountdownFollowTheWindowOnTheBattleAndBesideTheScreen) {
+    const Shape& to = GetParam();
+    struct Seen {
+        kelp::Vec2 bar, clock, clockOverScreen;
+    };
+    auto look = [this](const Shape& start, const Shape& end, bool resizeOverScreen) -> Seen {
+        Seen seen;
+        TearDown();
+        SetUp();
+        battleAt(start);
+        if (HasFatalFailure()) return seen;
+        layer_->createBoss(22, 51);
+        frame();
+        auto* boss = static_cast<Boss13*>(fields().boss);
+        if (!boss || !boss->getCountdownLabel() || !boss->getHpBarBg()) {
+            ADD_FAILURE() << "no boss, bar or countdown";
+            return seen;
+        }
+        auto worldOf = [](const kelp::Node* n) { return n->getParent()->convertToWorldSpace(n->getPosition()); };
+        if (!resizeOverScreen) kelp::Director::getInstance()->setFrameSize(end.width, end.height);
+        frame();
+        seen.bar = worldOf(boss->getHpBarBg());
+        seen.clock = worldOf(boss->getCountdownLabel());
+        layer_->ShowUpgradeLayer(nullptr);
+        frame();
+        if (resizeOverScreen) kelp::Director::getInstance()->setFrameSize(end.width, end.height);
+        frame();
+        frame();
+        if (boss->getCountdownLabel()->getParent() != UpgradeLayer::getInstance())
+            ADD_FAILURE() << "the countdown is not over the screen";
+        seen.clockOverScreen = worldOf(boss->getCountdownLabel());
+        return seen;
+    };
+    const Seen want = look(to, to, false);
+    if (HasFailure()) return;
+    const float centre = kelp::Director::getInstance()->getVisibleSize().width / 2;
+    EXPECT_NEAR(want.bar.x, centre, 0.5f);
+    EXPECT_NEAR(want.clock.x, centre, 0.5f);
+    for (bool overScreen : {false, true}) {
+        SCOPED_TRACE(overScreen ? "resized over the screen" : "resized on the battle");
+        const Seen got = look(startShape(to), to, overScreen);
+        if (!overScreen) {
+            EXPECT_NEAR(got.bar.x, want.bar.x, 0.5f) << "the boss's bar";
+            EXPECT_NEAR(got.bar.y, want.bar.y, 0.5f) << "the boss's bar";
+            EXPECT_NEAR(got.clock.x, want.clock.x, 0.5f) << "the countdown on the battle";
+            EXPECT_NEAR(got.clock.y, want.clock.y, 0.5f) << "the countdown on the battle";
+        }
+        EXPECT_NEAR(got.clockOverScreen.x, want.clockOverScreen.x, 0.5f) << "the countdown over the screen";
+        EXPECT_NEAR(got.clockOverScreen.y, want.clockOverScreen.y, 0.5f) << "the countdown over the screen";
     }
 }
 

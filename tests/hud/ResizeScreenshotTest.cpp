@@ -13,6 +13,7 @@
 #include "ui/guide/FreeGiftLayer.h"
 #include "ui/guide/GuideLayer.h"
 #include "ui/guide/HuaFeiChargeLayer.h"
+#include "ui/upgrade/UpgradeLayer.h"
 
 #include "kelp/scene/NodeBounds.h"
 
@@ -80,6 +81,14 @@ TEST_F(ResizeScreenshotTest, DialogsAndStepsBeforeAndAfterTheWindowChangedShape)
              return d;
          },
          [this] { closePopup(GameLayer::TAG_GIFT_DIALOG); }},
+        {"offline-award",
+         [this]() -> kelp::Node* {
+             FreeGiftLayer* d = FreeGiftLayer::create(FreeGiftLayer::kOfflineAward, "away 10 s\nYou get 4 coins!",
+                                                      false, 0.0f, layer_);
+             if (d) scene_->addChild(d, 0, GameLayer::TAG_OFFLINE_AWARD);
+             return d;
+         },
+         [this] { closePopup(GameLayer::TAG_OFFLINE_AWARD); }},
         {"phone-credit",
          [this]() -> kelp::Node* {
              HuaFeiChargeLayer* d = HuaFeiChargeLayer::create();
@@ -128,6 +137,15 @@ TEST_F(ResizeScreenshotTest, DialogsAndStepsBeforeAndAfterTheWindowChangedShape)
                 if (g->getBubbleNode()) parts.push_back(kelp::visibleSubtreeBox(*g->getBubbleNode()));
                 parts.push_back(kelp::Rect(g->getSpotlightCentre(), kelp::Size()));
             }
+            // A gift's or the award's text reads inside the picture's frame.
+            if (auto* d = dynamic_cast<FreeGiftLayer*>(popup); d && d->getTextPlate() && d->getPicture()) {
+                const kelp::Rect plate = kelp::worldBoundingBox(*d->getTextPlate());
+                const kelp::Rect picture = kelp::worldBoundingBox(*d->getPicture());
+                EXPECT_TRUE(picture.containsPoint(plate.origin) &&
+                            picture.containsPoint(kelp::Vec2(plate.getMaxX(), plate.getMaxY())))
+                    << name << ": the text " << testsupport::describe(plate) << " is outside the picture "
+                    << testsupport::describe(picture);
+            }
             EXPECT_FALSE(parts.empty()) << name;
             for (const kelp::Rect& r : parts) {
                 EXPECT_TRUE(r.getMinX() >= -0.5f && r.getMinY() >= -0.5f && r.getMaxX() <= window.getMaxX() + 0.5f &&
@@ -136,6 +154,56 @@ TEST_F(ResizeScreenshotTest, DialogsAndStepsBeforeAndAfterTheWindowChangedShape)
             }
         }
         p.close();
+        frame();
+    }
+}
+
+TEST_F(ResizeScreenshotTest, TheBossClockOnTheBattleAndOverTheScreenAfterTheWindowChangedShape) {
+    if (!ready_) GTEST_SKIP() << "no content";
+    if (!shots_.open("resize shots", kStart.w, kStart.h)) GTEST_SKIP() << "no GL window: " << SDL_GetError();
+    pastTutorial();
+    ASSERT_NE(quietBattle(), nullptr);
+    layer_->createBoss(22, 51);
+    frame();
+    auto* boss = static_cast<Boss13*>(fields().boss);
+    ASSERT_NE(boss, nullptr);
+    kelp::Label* clock = boss->getCountdownLabel();
+    ASSERT_NE(clock, nullptr);
+    for (bool overScreen : {false, true}) {
+        SCOPED_TRACE(overScreen ? "over the screen" : "on the battle");
+        shots_.view()->setWindowSize(kStart.w, kStart.h);
+        frame();
+        if (overScreen) {
+            layer_->ShowUpgradeLayer(nullptr);
+            frame();
+            frame();
+        }
+        for (const Shape& s : kShapes) {
+            shots_.view()->setWindowSize(s.w, s.h);
+            frame();
+            frame();
+            const std::string name = std::string("boss-clock-") + (overScreen ? "screen-" : "battle-") + s.name;
+            EXPECT_TRUE(shots_.shoot(name, [this] { frame(); })) << name;
+            const kelp::Size win = kelp::Director::getInstance()->getVisibleSize();
+            const kelp::Rect box = kelp::worldBoundingBox(*clock);
+            EXPECT_TRUE(box.getMinX() >= 0 && box.getMinY() >= 0 && box.getMaxX() <= win.width &&
+                        box.getMaxY() <= win.height)
+                << name << ": " << testsupport::describe(box);
+            if (!overScreen) {
+                EXPECT_NEAR(box.getMidX(), win.width / 2, 0.5f) << name << ": the clock is off centre";
+                continue;
+            }
+            UpgradeLayer* screen = UpgradeLayer::getInstance();
+            ASSERT_NE(screen, nullptr);
+            ASSERT_EQ(clock->getParent(), screen) << name;
+            for (const testsupport::Boxed& b : testsupport::tappableBoxes(screen))
+                EXPECT_FALSE(testsupport::overlap(box, b.box)) << name << ": over " << b.what;
+            for (const testsupport::Boxed& b : testsupport::labelBoxes(screen)) {
+                if (b.node == clock) continue;
+                EXPECT_FALSE(testsupport::overlap(box, b.box)) << name << ": over " << b.what;
+            }
+        }
+        if (overScreen) closePopup(GameLayer::TAG_UPGRADE);
         frame();
     }
 }

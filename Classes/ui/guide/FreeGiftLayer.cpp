@@ -38,6 +38,15 @@ constexpr float kGiftDesignHeight = 540.0f;
 /// The exit question's two answers sit either side of the centre.
 constexpr float kExitLeaveX = 380.0f;
 constexpr float kExitStayX = 580.0f;
+/// The take button's centre below the dialog's centre.
+constexpr float kGiftButtonY = -142.0f;
+/// The text plate's centre: inside the picture's frame, between the coins'
+/// lower edge (62 below the centre) and the take button's top. Lower, at the
+/// design's bottom, it hung under the frame at every window shape.
+constexpr float kGiftTextY = -86.0f;
+/// The plate's margin round its text: two lines (the offline award's time
+/// away) fill the room between the coins and the button.
+constexpr float kGiftPlatePadding = 6.0f;
 
 bool s_showStageIdxOnClose = false;
 
@@ -110,19 +119,19 @@ void FreeGiftLayer::placeDialog() {
 void FreeGiftLayer::initUI(const std::string& text) {
     // The dialog keeps the 960 x 540 layout round the window's centre; a
     // window lower than that (wider than 16:9) shrinks it to fit, or the
-    // picture runs off screen and the text plate lies over the take button.
-    // In a tall window the plate stays under the dialog, not at the bottom.
+    // picture runs off screen. The text plate is part of the layout, inside
+    // the picture's frame, so it moves and shrinks with the dialog.
     dialogNode = kelp::Node::create();
     placeDialog();
     addChild(dialogNode, 0);
     const float cx = kGiftDesignWidth / 2;
-    const float cy = kGiftDesignHeight / 2;
 
-    const char* picture = giftPicture(giftType);
-    if (!picture) kelp::log("FreeGiftLayer: no picture for gift type %d", giftType);
-    if (kelp::Sprite* image = picture ? ResourceCache::sharedReourceCache()->getSpriteByFilename(picture) : nullptr) {
+    const char* file = giftPicture(giftType);
+    if (!file) kelp::log("FreeGiftLayer: no picture for gift type %d", giftType);
+    if (kelp::Sprite* image = file ? ResourceCache::sharedReourceCache()->getSpriteByFilename(file) : nullptr) {
         image->setPosition(0, 0);
         dialogNode->addChild(image, 0);
+        picture = image;
     }
 
     if (VoButton* x = VoButton::create("close.png", [this](kelp::Ref* s) { close(s); })) {
@@ -150,7 +159,7 @@ void FreeGiftLayer::initUI(const std::string& text) {
     if (button) {
         button->setPosition(0, 0);
         kelp::Menu* menu = kelp::Menu::create(button, nullptr);
-        menu->setPosition(buttonX - cx, -142);
+        menu->setPosition(buttonX - cx, kGiftButtonY);
         dialogNode->addChild(menu, kGiftButtonZ);
         actionButton = button;
     }
@@ -159,7 +168,7 @@ void FreeGiftLayer::initUI(const std::string& text) {
         if (kelp::MenuItemSprite* stay = createMenuSprite("btn3.png", [this](kelp::Ref* s) { close(s); })) {
             stay->setPosition(0, 0);
             kelp::Menu* menu = kelp::Menu::create(stay, nullptr);
-            menu->setPosition(kExitStayX - cx, -142);
+            menu->setPosition(kExitStayX - cx, kGiftButtonY);
             dialogNode->addChild(menu, kGiftButtonZ);
             stayButton = stay;
         }
@@ -169,17 +178,18 @@ void FreeGiftLayer::initUI(const std::string& text) {
         float plateHeight = 40.0f;
         if (kelp::Label* label = kelp::Label::createWithSystemFont(text, "DroidSansFallback", 16)) {
             label->setHorizontalAlignment(kelp::TextHAlignment::CENTER);
-            label->setPosition(0, 60 - cy);
+            label->setPosition(0, kGiftTextY);
             dialogNode->addChild(label, kGiftTextZ);
-            // Two lines (the offline award's time away) get a taller plate.
-            plateHeight = std::max(plateHeight, label->getContentSize().height + 16.0f);
+            textLabel = label;
+            plateHeight = std::max(plateHeight, label->getContentSize().height + kGiftPlatePadding);
         }
         if (kelp::Scale9Sprite* plate = kelp::Scale9Sprite::createWithSpriteFrameName("bg_edit.png")) {
             plate->setPreferredSize(kelp::Size(300, plateHeight));
             plate->setAnchorPoint(kelp::Vec2(0.5f, 0.5f));
-            plate->setPosition(0, 60 - cy);
+            plate->setPosition(0, kGiftTextY);
             plate->setOpacity(100);
             dialogNode->addChild(plate, kGiftPlateZ);
+            textPlate = plate;
         }
     }
 

@@ -25,6 +25,7 @@
 class BattleUi;
 
 namespace kelp {
+class Label;
 class Sprite;
 class MenuItem;
 } // namespace kelp
@@ -83,6 +84,10 @@ public:
     /// Holds the picture, buttons, plate and countdown, centred on the
     /// window (and shrunk to fit a window lower than the design).
     kelp::Node* getDialogNode() const { return dialogNode; }
+    /// The framed picture, the text and its plate (null when not shown).
+    kelp::Sprite* getPicture() const { return picture; }
+    kelp::Label* getTextLabel() const { return textLabel; }
+    kelp::Node* getTextPlate() const { return textPlate; }
 
 protected:
     FreeGiftLayer() = default;
@@ -110,4 +115,7 @@ protected:
     kelp::MenuItem* closeButton = nullptr;
     kelp::MenuItem* stayButton = nullptr;
     kelp::Node* dialogNode = nullptr;
+    kelp::Sprite* picture = nullptr;
+    kelp::Label* textLabel = nullptr;
+    kelp::Node* textPlate = nullptr;
 };
