@@ -199,7 +199,10 @@ private:
     std::vector<MainCannonSkillInfo> skillInfos;
     int clickTimes[7] = {-1, -1, -1, -1, -1, -1, -1}; ///< skill start times; -1 = not read
     int purchasedSkillClickTime = -1;                 ///< snipe strike start time; -1 = not read
-    float buildViceCannonTime = -1.0f;                ///< seconds; -1 = not computed
+    /// The snipe strike's level as read (checked, and written back when
+    /// damaged, on that read); 0 = read it again. Its own write clears it.
+    int snipeLevel = 0;
+    float buildViceCannonTime = -1.0f; ///< seconds; -1 = not computed
 
     /// The prices of the next ten and hundred levels, kept while the first of
     /// them and the price bonus stay: the rows ask after every coin change,

@@ -288,12 +288,16 @@ BigNumInfo CannonData::getMainSkill2Attack() {
 // ---- snipe strike ------------------------------------------------------------------------
 
 int CannonData::GetMainCannonPurchaseSkillLevel() {
-    return storedrange::loadInt("CannonData", kSnipeLevel, 1, 1, storedrange::kMaxLevel);
+    // Every main shot's figures ask for it; the store is read once, and a
+    // damaged value is logged and mended on that read as before.
+    if (snipeLevel == 0) snipeLevel = storedrange::loadInt("CannonData", kSnipeLevel, 1, 1, storedrange::kMaxLevel);
+    return snipeLevel;
 }
 
 void CannonData::AddMainCannonPurchaseSkillLevel(int n) {
     const int level = GetMainCannonPurchaseSkillLevel() + n;
     ProgressStore::get().setIntegerForKey(kSnipeLevel, level);
+    snipeLevel = 0; // read back: a level past the top is checked there, as it always was
 }
 
 BigNumInfo CannonData::getMainCannonSKill1Cost() {

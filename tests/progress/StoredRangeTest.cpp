@@ -212,6 +212,40 @@ TEST_F(StoredRangeTest, ZeroWalletStaysZeroAndIsNotReread) {
     EXPECT_EQ(rangeLines(), 0u);
 }
 
+// The snipe strike's level is read once and kept (every main shot asks for
+// it): a damaged one still says so on that read, and a raise is read back
+// through the same check.
+TEST_F(StoredRangeTest, SnipeLevelIsCheckedOnceAndItsRaisesReadBack) {
+    struct Case {
+        double stored;
+        int raise;
+        int first, afterRaise;
+        size_t lines; // range lines over every read
+    };
+    const Case cases[] = {
+        {4, 1, 4, 5, 0},
+        {-3, 2, 1, 3, 1},
+        {1e12, 0, 100000, 100000, 1},
+        {99999, 1, 99999, 100000, 0},
+        {99999, 5, 99999, 100000, 1}, // raised past the top: caught as a stored one is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + " + " + std::to_string(c.raise));
+        freshStore();
+        clearLog();
+        store().setDoubleForKey("MainCannonSkillLevel", c.stored);
+        CannonData* cannons = CannonData::getInstance();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(cannons->GetMainCannonPurchaseSkillLevel(), c.first);
+        cannons->AddMainCannonPurchaseSkillLevel(c.raise);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(cannons->GetMainCannonPurchaseSkillLevel(), c.afterRaise);
+        EXPECT_EQ(cannons->getMainCannonSkillAttackMul(), 80 * c.afterRaise + 130);
+        EXPECT_EQ(rangeLines(), c.lines);
+        EXPECT_EQ(store().getIntegerForKey("MainCannonSkillLevel", -1), c.afterRaise);
+        reopen();
+        EXPECT_EQ(CannonData::getInstance()->GetMainCannonPurchaseSkillLevel(), c.afterRaise);
+    }
+}
+
 TEST_F(StoredRangeTest, PayingDownToZeroIsNotUndoneByAReload) {
     GameData::sharedGameData()->AddMyCoin(40.0f, 0); // 41 with the starting coin
     GameData::sharedGameData()->DelCoin({41.0f, 0});
