@@ -50,11 +50,15 @@ Node::Node() {
 }
 
 Node::~Node() {
-    for (Node* child : children_) {
+    // A child's destructor may remove a sibling from this node (a screen
+    // taking its tutorial step with it): walk a list of our own, or the
+    // erase shortens the one being walked and its last child is released twice.
+    std::vector<Node*> old;
+    old.swap(children_);
+    for (Node* child : old) {
         child->parent_ = nullptr;
         child->release();
     }
-    children_.clear();
     if (actionManager_) {
         actionManager_->removeAllActionsFromTarget(this);
         actionManager_->release();

@@ -197,6 +197,38 @@ TEST_F(Hierarchy, EnterExitCleanupOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"k.exit", "p.exit", "k.cleanup", "p.cleanup"}));
 }
 
+// A child that takes a sibling with it as it goes.
+struct SiblingTaker : Node {
+    Node* sibling = nullptr;
+    ~SiblingTaker() override {
+        if (sibling) sibling->removeFromParent();
+    }
+};
+
+TEST_F(Hierarchy, AChildTakingASiblingAsTheParentDiesLeavesEveryChildReleasedOnce) {
+    // Where the taken sibling stands: just after, further on, or last.
+    for (const size_t taken : {2u, 3u, 4u}) {
+        SCOPED_TRACE(taken);
+        Node* parent = new Node();
+        std::vector<Node*> kids; // the test's own references, but none to the taker
+        auto* taker = new SiblingTaker();
+        for (size_t i = 0; i < 5; ++i) {
+            Node* kid = i == 1 ? taker : new Node();
+            parent->addChild(kid, int(i));
+            kids.push_back(kid);
+        }
+        taker->sibling = kids[taken];
+        taker->release(); // the parent holds it alone, so it goes with the parent
+        parent->release();
+        for (size_t i = 0; i < kids.size(); ++i) {
+            if (i == 1) continue;
+            EXPECT_EQ(kids[i]->getReferenceCount(), 1u) << "child " << i;
+            EXPECT_EQ(kids[i]->getParent(), nullptr) << "child " << i;
+            kids[i]->release();
+        }
+    }
+}
+
 TEST_F(Hierarchy, AddingAChildTwiceOrToItselfIsRefused) {
     Node* a = Node::create();
     Node* b = Node::create();
