@@ -11,6 +11,7 @@
 #include "ui/guide/GuideLayer.h"
 
 #include "kelp/base/Clock.h"
+#include "kelp/scene/NodeBounds.h"
 #include "kelp/ui/Menu.h"
 
 namespace hudtest {
@@ -116,6 +117,40 @@ TEST_F(DialogQueueTest, APressDownWhenADialogOpensDoesNotActBeneathItAtEveryWind
         EXPECT_EQ(award(), nullptr);
         tapNode(upgradeButton());
         EXPECT_TRUE(layer_->hasSceneChild(GameLayer::TAG_UPGRADE)) << "and the button works once it is gone";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DialogQueueTest, AGiftsCloseButtonKeepsItsSizeThroughAPress) {
+    for (const int kind : {FreeGiftLayer::kFreeCrystal, FreeGiftLayer::kFreeSecKill}) {
+        SCOPED_TRACE(kind);
+        pastTutorial();
+        ASSERT_NE(quietBattle(), nullptr);
+        ASSERT_TRUE(layer_->openGiftDialog(kind));
+        run(1.0f); // opened and settled
+        ASSERT_NE(gift(), nullptr);
+        const kelp::Node* x = gift()->getCloseButton();
+        ASSERT_NE(x, nullptr);
+        const kelp::Rect before = kelp::worldBoundingBox(*x);
+
+        // Pressed, then slid off and let go: the press shrinks it a little
+        // and the release brings it back to where it was, not past it.
+        const kelp::Vec2 centre(before.getMidX(), before.getMidY());
+        input_.touchDown(centre);
+        run(0.6f);
+        EXPECT_NEAR(kelp::worldBoundingBox(*x).size.width, 0.9f * before.size.width, 0.5f);
+        input_.touchMove(kelp::Vec2(40, 40));
+        input_.touchUp(kelp::Vec2(40, 40));
+        run(0.6f);
+        ASSERT_NE(gift(), nullptr) << "a press let go off the button closes nothing";
+        const kelp::Rect after = kelp::worldBoundingBox(*gift()->getCloseButton());
+        EXPECT_NEAR(after.size.width, before.size.width, 0.5f);
+        EXPECT_NEAR(after.getMidX(), before.getMidX(), 0.5f);
+        EXPECT_NEAR(after.getMidY(), before.getMidY(), 0.5f);
+
+        tapNode(gift()->getCloseButton());
+        EXPECT_EQ(gift(), nullptr);
         TearDown();
         SetUp();
     }

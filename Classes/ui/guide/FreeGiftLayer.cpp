@@ -135,11 +135,17 @@ void FreeGiftLayer::initUI(const std::string& text) {
     }
 
     if (VoButton* x = VoButton::create("close.png", [this](kelp::Ref* s) { close(s); })) {
-        x->setPosition(669 - cx, 115);
-        x->setScale(0.7f);
+        // The small X sits in a node made small: a press springs the button
+        // itself back to scale 1, which undid a scale set on it. (Not the
+        // menu: it is window-sized and would scale round the window's centre.)
+        kelp::Node* small = kelp::Node::create();
+        small->setPosition(669 - cx, 115);
+        small->setScale(0.7f);
+        dialogNode->addChild(small, kGiftCloseZ);
+        x->setPosition(0, 0);
         kelp::Menu* menu = kelp::Menu::create(x, nullptr);
         menu->setPosition(0, 0);
-        dialogNode->addChild(menu, kGiftCloseZ);
+        small->addChild(menu);
         closeButton = x;
     }
 
