@@ -261,7 +261,7 @@ bool Autoplay::tapPurchase(GameLayer* layer) {
 
 bool Autoplay::tapTarget(GameLayer* layer) {
     const kelp::Size& win = layer->getWinSize();
-    const Controls controls(layer);
+    Controls controls(layer);
     auto usable = [&](const kelp::Vec2& world) { return onWater(world, win) && !controls.contain(world); };
 
     if (BaseBoss* boss = layer->getBoss()) {
@@ -300,23 +300,25 @@ bool Autoplay::tapTarget(GameLayer* layer) {
     return true;
 }
 
-bool Autoplay::isOverControl(kelp::Node* root, const kelp::Vec2& point) { return Controls(root).contain(point); }
-
-Autoplay::Controls::Controls(kelp::Node* root) {
-    if (!root) return;
-    // Controls live in menus, and the running menus are few: asking them is
-    // far cheaper than walking the battle's nodes.
-    for (const kelp::Menu* menu : kelp::Menu::getRunningMenus()) {
-        if (!isUnder(menu, root) || !menu->isVisibleInTree()) continue;
-        for (const kelp::Node* child : menu->getChildren()) {
-            auto* item = dynamic_cast<const kelp::MenuItem*>(child);
-            if (item && item->isVisible() && item->isEnabled())
-                boxes.push_back({item->getWorldToNodeTransform(), item->getContentSize()});
-        }
-    }
+bool Autoplay::isOverControl(kelp::Node* root, const kelp::Vec2& point) {
+    Controls controls(root);
+    return controls.contain(point);
 }
 
-bool Autoplay::Controls::contain(const kelp::Vec2& point) const {
+bool Autoplay::Controls::contain(const kelp::Vec2& point) {
+    if (!gathered && root) {
+        // Controls live in menus, and the running menus are few: asking them is
+        // far cheaper than walking the battle's nodes.
+        for (const kelp::Menu* menu : kelp::Menu::getRunningMenus()) {
+            if (!isUnder(menu, root) || !menu->isVisibleInTree()) continue;
+            for (const kelp::Node* child : menu->getChildren()) {
+                auto* item = dynamic_cast<const kelp::MenuItem*>(child);
+                if (item && item->isVisible() && item->isEnabled())
+                    boxes.push_back({item->getWorldToNodeTransform(), item->getContentSize()});
+            }
+        }
+    }
+    gathered = true;
     // As MenuItem::containsWorldPoint asks it, to the same bits.
     for (const Box& b : boxes) {
         const kelp::Vec2 local = b.worldToItem.apply(point);

@@ -74,17 +74,19 @@ public:
     /// menu under `root`.
     static bool isOverControl(kelp::Node* root, const kelp::Vec2& point);
     /// The same question for many points: the controls' boxes as they are
-    /// now, gathered once (a decision weighs every fish on the screen).
+    /// now, gathered at the first question (most decisions ask none).
     class Controls {
     public:
-        explicit Controls(kelp::Node* root);
-        bool contain(const kelp::Vec2& point) const;
+        explicit Controls(kelp::Node* root) : root(root) {}
+        bool contain(const kelp::Vec2& point);
 
     private:
         struct Box {
             kelp::AffineTransform worldToItem;
             kelp::Size size;
         };
+        kelp::Node* root;
+        bool gathered = false;
         std::vector<Box> boxes;
     };
     /// The centre of a node's content box in world space: where a tap lands on it.

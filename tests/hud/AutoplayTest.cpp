@@ -92,7 +92,7 @@ TEST_F(AutoplayTest, GatheredControlsAnswerAsEveryItemDoes) {
     const kelp::Size win = layer_->getWinSize();
     for (bool hidden : {false, true}) {
         if (hidden) layer_->getViceCannonUpgradeInfo()->setVisible(false);
-        const Autoplay::Controls controls(layer_);
+        Autoplay::Controls controls(layer_);
         int on = 0;
         for (float y = 0; y <= win.height; y += 2.5f) {
             for (float x = 0; x <= win.width; x += 2.5f) {
