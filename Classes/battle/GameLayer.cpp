@@ -505,7 +505,6 @@ void GameLayer::layoutForWindow() {
 const kelp::Node* GameLayer::layoutMainPanel() const { return hud.widgets().cannonUpgradeInfo; }
 const kelp::Node* GameLayer::layoutVicePanel() const { return hud.widgets().viceCannonUpgradeInfo; }
 const kelp::Node* GameLayer::layoutUpgradeMenu() const { return hud.widgets().upgradeMenu; }
-std::uint64_t GameLayer::layoutFrame() const { return kelp::Director::getInstance()->getTotalFrames(); }
 
 // ---- controls and pop-up tests -----------------------------------------------
 

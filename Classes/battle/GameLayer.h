@@ -500,7 +500,6 @@ private:
     const kelp::Node* layoutMainPanel() const override;
     const kelp::Node* layoutVicePanel() const override;
     const kelp::Node* layoutUpgradeMenu() const override;
-    std::uint64_t layoutFrame() const override;
 
     // ---- the layer's own fields: the world and the battle objects ------------
     kelp::Size winSize;

@@ -6,6 +6,8 @@
 #include "kelp/scene/Scale9Sprite.h"
 
 #include <algorithm>
+#include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -31,7 +33,6 @@ kelp::Node* ScreenLayout::followTop(kelp::Node* node) {
 }
 
 void ScreenLayout::followTopEdge(float dy) {
-    hudMoved();
     for (const kelp::RefPtr<kelp::Node>& n : state.topAnchored) n->setPositionY(n->getPositionY() + dy);
 }
 
@@ -99,13 +100,44 @@ std::vector<kelp::Rect> ScreenLayout::hudKeepOut() const {
     return out;
 }
 
-const std::vector<kelp::Rect>& ScreenLayout::frameKeepOut() {
-    const std::uint64_t frame = battle.layoutFrame();
+void ScreenLayout::noteFacts(std::vector<NodeFacts>& out) const {
+    out.clear();
+    // What visibleSubtreeBox visits, in its order (the tree's shape is in the
+    // counts of children; which node is which does not matter: a button's
+    // image made again comes out the same).
+    auto subtree = [&](const kelp::Node* n, auto&& self) -> void {
+        out.push_back({nullptr, &typeid(*n), n->getNodeToParentTransform(), n->getContentSize(), n->isVisible(),
+                       n->getChildrenCount()});
+        if (!n->isVisible()) return;
+        for (const kelp::Node* child : n->getChildren()) self(child, self);
+    };
+    for (const kelp::Node* root : {battle.layoutMainPanel(), battle.layoutVicePanel(), battle.layoutUpgradeMenu()}) {
+        out.push_back({root, nullptr, {}, {}, false, 0});
+        if (!root) continue;
+        // The ancestors place it and may hide it; what else they hold (the
+        // catch's coins) does not count.
+        for (const kelp::Node* p = root->getParent(); p; p = p->getParent())
+            out.push_back({nullptr, nullptr, p->getNodeToParentTransform(), {}, p->isVisible(), 0});
+        subtree(root, subtree);
+    }
+}
+
+const std::vector<kelp::Rect>& ScreenLayout::keptKeepOut() {
+    // A late game places many labels a frame and the panels seldom change:
+    // noting what the boxes come from is far cheaper than working them out.
+    noteFacts(keepOut.now);
     const kelp::Size& window = battle.getWinSize();
-    if (frame == Battle::kNoFrame || frame != keepOut.frame || !window.equals(keepOut.window)) {
+    auto same = [](const NodeFacts& a, const NodeFacts& b) {
+        // To the bit: equal inputs give the boxes hudKeepOut would give.
+        return a.root == b.root && a.kind == b.kind && a.visible == b.visible && a.children == b.children &&
+               std::memcmp(&a.toParent, &b.toParent, sizeof a.toParent) == 0 &&
+               std::memcmp(&a.size, &b.size, sizeof a.size) == 0;
+    };
+    if (keepOut.boxes.empty() || std::memcmp(&window, &keepOut.window, sizeof window) != 0 ||
+        !std::equal(keepOut.now.begin(), keepOut.now.end(), keepOut.facts.begin(), keepOut.facts.end(), same)) {
         keepOut.boxes = hudKeepOut();
-        keepOut.frame = frame;
         keepOut.window = window;
+        std::swap(keepOut.facts, keepOut.now);
     }
     return keepOut.boxes;
 }
@@ -116,7 +148,7 @@ void ScreenLayout::placeValueLabel(kelp::Node* label, float rise) {
     const kelp::Rect box = kelp::worldBoundingBox(*label);
     const kelp::Vec2 wanted(box.getMidX(), box.getMidY());
     const kelp::Rect bounds(0.0f, 0.0f, window.width, window.height);
-    const auto at = state.valueLabels.place(wanted, box.size, rise, bounds, frameKeepOut());
+    const auto at = state.valueLabels.place(wanted, box.size, rise, bounds, keptKeepOut());
     if (!at) {
         // No free place near the catch: the coin tells it by flying.
         label->setVisible(false);

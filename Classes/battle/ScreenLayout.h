@@ -17,11 +17,12 @@
 #include "battle/LabelSpacer.h"
 
 #include "kelp/base/Ref.h"
+#include "kelp/math/AffineTransform.h"
 #include "kelp/math/Geometry.h"
 #include "kelp/math/Vec2.h"
 #include "kelp/scene/Node.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -47,11 +48,6 @@ public:
         virtual const kelp::Node* layoutVicePanel() const = 0;
         /// The upgrade-screen button's menu: value labels keep off it.
         virtual const kelp::Node* layoutUpgradeMenu() const = 0;
-        /// The frame being run: what value labels keep off is measured once
-        /// a frame (a late game catches many fish at once). A battle that
-        /// counts no frames gets it measured for every label.
-        virtual std::uint64_t layoutFrame() const { return kNoFrame; }
-        static constexpr std::uint64_t kNoFrame = ~std::uint64_t{0};
 
     protected:
         virtual ~Battle() = default;
@@ -98,19 +94,28 @@ public:
     void placeValueLabel(kelp::Node* label, float rise);
     /// What value labels must not cover: the panels, the upgrade button, the bars.
     std::vector<kelp::Rect> hudKeepOut() const;
-    /// The HUD moved outside the frame's run (a resize): measure it again.
-    void hudMoved() { keepOut.frame = Battle::kNoFrame; }
 
 private:
     friend struct GameLayerTestAccess;
 
-    /// hudKeepOut as measured in one frame for one window.
-    const std::vector<kelp::Rect>& frameKeepOut();
+    /// What a box of hudKeepOut is worked out from, node by node: where each
+    /// node sits in its parent, its size, its kind and whether it shows.
+    struct NodeFacts {
+        const kelp::Node* root; ///< set on the entry that starts a panel's facts
+        const void* kind;
+        kelp::AffineTransform toParent;
+        kelp::Size size;
+        bool visible;
+        std::size_t children;
+    };
+    /// hudKeepOut, measured again only when a fact it is worked out from changed.
+    const std::vector<kelp::Rect>& keptKeepOut();
+    void noteFacts(std::vector<NodeFacts>& out) const;
 
     Battle& battle;
     ScreenLayoutState state;
     struct {
-        std::uint64_t frame = Battle::kNoFrame;
+        std::vector<NodeFacts> facts, now;
         kelp::Size window;
         std::vector<kelp::Rect> boxes;
     } keepOut;

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -28,13 +27,11 @@ struct FakeScreen : ScreenLayout::Battle {
     kelp::Node* mainPanel = nullptr;
     kelp::Node* vicePanel = nullptr;
     kelp::Node* upgradeMenu = nullptr;
-    std::uint64_t frame = kNoFrame;
 
     const kelp::Size& getWinSize() const override { return window; }
     const kelp::Node* layoutMainPanel() const override { return mainPanel; }
     const kelp::Node* layoutVicePanel() const override { return vicePanel; }
     const kelp::Node* layoutUpgradeMenu() const override { return upgradeMenu; }
-    std::uint64_t layoutFrame() const override { return frame; }
 };
 
 /// A node whose box is `r` (its anchor at the lower left).
@@ -168,67 +165,92 @@ TEST(ScreenLayout, ValueLabelsKeepOffTheVisiblePanelsTheButtonAndTheBars) {
     EXPECT_FALSE(underBar->isVisible());
 }
 
-TEST(ScreenLayout, ValueLabelsOfOneFrameSeeTheHudAsEveryLabelMeasuringItWould) {
-    // The same panels for a battle counting frames and one measuring the HUD
-    // for every label: each frame's labels land in the same places.
+// The layout measures the panels again only when something they are worked
+// out from changed; labels land where measuring for each would put them.
+TEST(ScreenLayout, ValueLabelsLandAsIfTheHudWereMeasuredForEach) {
     kelp::RefPtr<kelp::Node> mainPanel = boxNode(kelp::Rect(0, 400, 250, 80));
-    kelp::RefPtr<kelp::Node> button = boxNode(kelp::Rect(20, 10, 90, 40)); // reaching out of the panel
-    button->setPosition(kelp::Vec2(240, 20));
+    kelp::RefPtr<kelp::Node> button = boxNode(kelp::Rect(240, 20, 90, 40)); // reaching out of the panel
     mainPanel->addChild(button.get());
     kelp::RefPtr<kelp::Node> vicePanel = boxNode(kelp::Rect(0, 320, 250, 60));
     kelp::RefPtr<kelp::Node> menu = boxNode(kelp::Rect(0, 200, 50, 146));
-    FakeScreen counted, measured;
-    for (FakeScreen* b : {&counted, &measured}) {
-        b->mainPanel = mainPanel.get();
-        b->vicePanel = vicePanel.get();
-        b->upgradeMenu = menu.get();
-    }
-    counted.frame = 1;
-    ScreenLayout once(counted), everyLabel(measured);
-
-    struct Frame {
-        bool mainShown, viceShown;
-        float mainX;  // the main panel slides out to the left
-        float height; // the window's
-        bool resizedMidFrame;
+    // The panels' layer, which a shake moves, and beside them the catch's coins.
+    kelp::RefPtr<kelp::Node> hud(kelp::Node::create());
+    hud->addChild(mainPanel.get());
+    hud->addChild(vicePanel.get());
+    FakeScreen battle;
+    battle.mainPanel = mainPanel.get();
+    battle.vicePanel = vicePanel.get();
+    battle.upgradeMenu = menu.get();
+    ScreenLayout layout(battle);
+    // Measured for each label: a spacer of its own, fed the same labels.
+    LabelSpacer spacer;
+    auto placeMeasured = [&](kelp::Node* label) {
+        const kelp::Rect box(label->getPosition(), label->getContentSize());
+        const kelp::Vec2 mid(box.getMidX(), box.getMidY());
+        const kelp::Rect bounds(0, 0, battle.window.width, battle.window.height);
+        const auto at = spacer.place(mid, box.size, 40.0f, bounds, layout.hudKeepOut());
+        if (!at) {
+            label->setVisible(false);
+            return;
+        }
+        label->setPosition(label->getPosition() + (*at - mid));
+        spacer.track(label, 40.0f);
     };
-    const Frame frames[] = {
-        {true, true, 0, 540, false},     {true, true, -120, 540, false}, {true, false, -240, 540, false},
-        {false, true, -250, 540, false}, {true, true, 0, 720, false},    {true, true, 0, 540, true},
-        {true, true, 0, 411, false},
+
+    enum class Midway { Nothing, PanelMoves, ButtonGrows, ButtonHides, PanelHides, LayerShakes, CoinJoins };
+    struct Step {
+        bool mainShown, viceShown;
+        float mainX;   // the main panel slides out to the left
+        float height;  // the window's
+        Midway midway; // what changes between two labels
+    };
+    const Step steps[] = {
+        {true, true, 0, 540, Midway::Nothing},     {true, true, -120, 540, Midway::Nothing},
+        {true, false, -240, 540, Midway::Nothing}, {false, true, -250, 540, Midway::Nothing},
+        {true, true, 0, 720, Midway::Nothing},     {true, true, 0, 540, Midway::PanelMoves},
+        {true, true, 0, 540, Midway::ButtonGrows}, {true, true, 0, 540, Midway::ButtonHides},
+        {true, true, 0, 540, Midway::PanelHides},  {true, true, 0, 540, Midway::LayerShakes},
+        {true, true, 0, 540, Midway::CoinJoins},   {true, true, 0, 411, Midway::Nothing},
     };
     // Labels born over the panels, their edges, the button, open water and under the bars.
     const kelp::Rect labels[] = {
-        {100, 405, 60, 20}, {230, 430, 60, 20}, {260, 425, 60, 20}, {120, 330, 60, 20}, {10, 250, 60, 20},
-        {600, 250, 60, 20}, {450, 500, 60, 20}, {300, 40, 60, 20},  {105, 410, 60, 20}, {600, 255, 60, 20},
+        {100, 405, 60, 20}, {230, 430, 60, 20}, {260, 425, 60, 20}, {120, 330, 60, 20},
+        {10, 250, 60, 20},  {600, 250, 60, 20}, {450, 500, 60, 20}, {300, 40, 60, 20},
+        {105, 410, 60, 20}, {300, 440, 60, 20}, {260, 360, 40, 10},
     };
     std::vector<kelp::RefPtr<kelp::Node>> held;
     int moved = 0, hidden = 0;
-    for (const Frame& f : frames) {
-        ++counted.frame;
-        mainPanel->setVisible(f.mainShown);
-        vicePanel->setVisible(f.viceShown);
-        mainPanel->setPositionX(f.mainX);
-        for (FakeScreen* b : {&counted, &measured}) b->window = kelp::Size(960.0f, f.height);
+    for (size_t s = 0; s < std::size(steps); ++s) {
+        const Step& step = steps[s];
+        mainPanel->setPosition(kelp::Vec2(step.mainX, 400));
+        mainPanel->setVisible(step.mainShown);
+        vicePanel->setVisible(step.viceShown);
+        button->setContentSize(kelp::Size(90, 40));
+        button->setVisible(true);
+        hud->setPosition(kelp::Vec2(0, 0));
+        battle.window = kelp::Size(960.0f, step.height);
         for (size_t i = 0; i < std::size(labels); ++i) {
-            if (f.resizedMidFrame && i == std::size(labels) / 2) {
-                // The top edge moves inside the frame (the battle following a
-                // new window): the panel moves with it.
-                mainPanel->setPositionY(mainPanel->getPositionY() - 100.0f);
-                once.followTopEdge(-100.0f);
-                everyLabel.followTopEdge(-100.0f);
+            if (i == std::size(labels) / 2) {
+                switch (step.midway) {
+                case Midway::Nothing: break;
+                case Midway::PanelMoves: mainPanel->setPositionY(300.0f); break;
+                case Midway::ButtonGrows: button->setContentSize(kelp::Size(200, 80)); break;
+                case Midway::ButtonHides: button->setVisible(false); break;
+                case Midway::PanelHides: mainPanel->setVisible(false); break;
+                case Midway::LayerShakes: hud->setPosition(kelp::Vec2(0, -50)); break;
+                case Midway::CoinJoins: hud->addChild(boxNode(kelp::Rect(500, 300, 30, 30)).get()); break;
+                }
             }
             kelp::RefPtr<kelp::Node> a = boxNode(labels[i]), b = boxNode(labels[i]);
-            once.placeValueLabel(a.get(), 40.0f);
-            everyLabel.placeValueLabel(b.get(), 40.0f);
-            ASSERT_EQ(a->isVisible(), b->isVisible()) << "frame " << counted.frame << " label " << i;
-            ASSERT_EQ(a->getPosition(), b->getPosition()) << "frame " << counted.frame << " label " << i;
+            layout.placeValueLabel(a.get(), 40.0f);
+            placeMeasured(b.get());
+            ASSERT_EQ(a->isVisible(), b->isVisible()) << "step " << s << " label " << i;
+            ASSERT_EQ(a->getPosition(), b->getPosition()) << "step " << s << " label " << i;
             moved += a->isVisible() && a->getPosition() != labels[i].origin;
             hidden += !a->isVisible();
             held.push_back(a);
             held.push_back(b);
         }
-        if (f.resizedMidFrame) mainPanel->setPositionY(400.0f);
     }
     EXPECT_GT(moved, 10) << "the table makes labels move";
     EXPECT_GT(hidden, 0) << "and some find no place";
