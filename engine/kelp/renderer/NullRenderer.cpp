@@ -14,6 +14,7 @@ void NullRenderer::beginFrame(const Color4F& clearColor, const Mat4& projection,
     frame_ = Stats{};
     frame_.frames = 1;
     ++total_.frames;
+    tintFrameBegun();
     clear_ = clearColor;
     projection_ = projection;
     visibleSize_ = visibleSize;
@@ -28,6 +29,7 @@ void NullRenderer::endFrame() {
 
 void NullRenderer::drawQuads(const QuadCommand& cmd) {
     if (cmd.quadCount == 0) return;
+    noteSubmission();
     frame_.quads += cmd.quadCount;
     total_.quads += cmd.quadCount;
     ++frame_.submissions;
@@ -46,6 +48,7 @@ void NullRenderer::drawQuads(const QuadCommand& cmd) {
 void NullRenderer::drawTriangles(const TrianglesCommand& cmd) {
     size_t tris = (cmd.indices ? cmd.indexCount : cmd.vertexCount) / 3;
     if (tris == 0) return;
+    noteSubmission();
     frame_.triangles += tris;
     total_.triangles += tris;
     ++frame_.submissions;
