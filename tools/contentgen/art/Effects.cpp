@@ -156,9 +156,7 @@ uniform sampler2D u_Texture0;
 void main()
 {
     vec4 colour = texture2D(u_Texture0, v_texCoord);
-    // The light stops at full brightness before the vertex colour: a sea
-    // drawn darker keeps its highlights in proportion.
-    colour.rgb = min(colour.rgb + colour.a * v_light, vec3(colour.a));
+    colour.rgb += colour.a * v_light;
     gl_FragColor = colour * v_color;
 }
 )";
