@@ -12,8 +12,8 @@
 #include "kelp/ui/Label.h"
 #include "kelp/ui/Menu.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace rowparts {
 
@@ -116,8 +116,12 @@ constexpr float kMoreCoinScale = 0.5f;
 
 bool canAfford(const BigNumInfo& price) { return purchase::coinsCover(price); }
 
+// memcpy rather than std::bit_cast: the browser toolchain's library has none.
 bool sameBits(const BigNumInfo& a, const BigNumInfo& b) {
-    return std::bit_cast<std::uint32_t>(a.value) == std::bit_cast<std::uint32_t>(b.value) && a.base == b.base;
+    std::uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a.value, sizeof x);
+    std::memcpy(&y, &b.value, sizeof y);
+    return x == y && a.base == b.base;
 }
 
 const char* panelButtonImage(const BigNumInfo& price) { return canAfford(price) ? kPanelBuyImage : kPanelDearImage; }
