@@ -299,9 +299,6 @@ public:
 
     void beginFrame(const Color4F& c, const Mat4& p, const Size& s) override { inner_->beginFrame(c, p, s); }
     void endFrame() override { inner_->endFrame(); }
-    bool beginTint(uint8_t k) override { return inner_->beginTint(k); }
-    void endTint() override { inner_->endTint(); }
-    bool tintedBelow(uint8_t k) const override { return inner_->tintedBelow(k); }
     void drawQuads(const QuadCommand& cmd) override {
         const size_t unblendedBefore = gl_ ? gl_->frameStats().unblendedQuads : 0;
         inner_->drawQuads(cmd);

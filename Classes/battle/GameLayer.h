@@ -414,9 +414,6 @@ public:
     void SetSeaCovered(const kelp::Rect& rect) override { hud.SetSeaCovered(rect); }
     /// Nothing of the battle that lies whole under the covering panel is drawn.
     void visit(kelp::Renderer& renderer, const kelp::AffineTransform& parentTransform, uint32_t parentFlags) override;
-    /// The opacity of a black dimming layer drawn next after the battle (the
-    /// upgrade screen's), or zero.
-    uint8_t dimmingAbove() const;
 
 protected:
     GameLayer() = default;

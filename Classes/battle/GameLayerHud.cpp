@@ -22,9 +22,6 @@
 #include "ui/guide/GuideLayer.h"
 
 #include "kelp/base/Log.h"
-#include "kelp/scene/Layer.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -67,29 +64,10 @@ void GameLayer::ShowHp(bool show) { hud.ShowHp(show, GetDivResult(stageDamage(),
 
 // ---- BattleHud::Battle ---------------------------------------------------------
 
-uint8_t GameLayer::dimmingAbove() const {
-    // Only a black dimming drawn straight after the battle, nothing between.
-    const kelp::Node* scene = getParent();
-    if (!scene || scene != getGameScene()) return 0;
-    const auto& siblings = scene->getChildren();
-    auto at = std::find(siblings.begin(), siblings.end(), this);
-    if (at == siblings.end()) return 0;
-    for (++at; at != siblings.end() && !(*at)->isVisible(); ++at) {}
-    if (at == siblings.end() || (*at)->getTag() != TAG_UPGRADE) return 0;
-    const auto* mask = dynamic_cast<const kelp::LayerColor*>(*at);
-    if (!mask || mask->getDisplayedColor() != kelp::Color3B::BLACK) return 0;
-    return mask->getDisplayedOpacity();
-}
-
 void GameLayer::visit(kelp::Renderer& renderer, const kelp::AffineTransform& parentTransform, uint32_t parentFlags) {
-    // Drawn darker instead of dimmed afterwards: the dimming's blended pass
-    // over the screen is left out (the mask sees the tint and skips it).
-    const uint8_t dim = dimmingAbove();
-    const bool tinted = dim > 0 && renderer.beginTint(static_cast<uint8_t>(255 - dim));
     renderer.setHiddenRect(hud.widgets().seaCovered);
     BaseLayer::visit(renderer, parentTransform, parentFlags);
     renderer.setHiddenRect(kelp::Rect());
-    if (tinted) renderer.endTint();
 }
 
 bool GameLayer::openUpgradeScreen(kelp::Node* upgradeScreen) {

@@ -34,14 +34,6 @@ bool MaskLayer::init() {
     return true;
 }
 
-void MaskLayer::draw(kelp::Renderer& renderer, const kelp::AffineTransform& transform, uint32_t flags) {
-    // What lies beneath was drawn darker already by this much.
-    if (getDisplayedColor() == kelp::Color3B::BLACK && getDisplayedOpacity() > 0 &&
-        renderer.tintedBelow(static_cast<uint8_t>(255 - getDisplayedOpacity())))
-        return;
-    kelp::LayerColor::draw(renderer, transform, flags);
-}
-
 void MaskLayer::onKeyReleased(kelp::KeyCode code, kelp::Event*) {
     if (code == kelp::KeyCode::KEY_BACK) keyBackClicked2();
 }

@@ -21,8 +21,6 @@ public:
 
     static MaskLayer* create();
     bool init() override;
-    /// Not drawn over a battle that was drawn darker by its opacity already.
-    void draw(kelp::Renderer& renderer, const kelp::AffineTransform& transform, uint32_t flags) override;
 
     /// Calls onKeyBackClicked(), then logs "back handle by Mask Layer".
     virtual void keyBackClicked2();

@@ -26,8 +26,6 @@
 
 #include "kelp/app/Director.h"
 #include "kelp/base/UserDefault.h"
-#include "kelp/renderer/NullRenderer.h"
-#include "kelp/scene/Layer.h"
 #include "kelp/scene/Scale9Sprite.h"
 #include "kelp/scene/Scene.h"
 #include "kelp/scene/Sprite.h"
@@ -139,50 +137,6 @@ TEST_F(UpgradeScreenTest, TheSeaIsLeftOutOnlyUnderTheOpaquePanel) {
     frame();
     EXPECT_EQ(UpgradeLayer::getInstance(), nullptr);
     EXPECT_EQ(sea->getCoveredRect().size.width, 0);
-}
-
-// The battle under the screen is drawn darker instead of dimmed afterwards:
-// the screen's dimming is not submitted while the tint holds, and is drawn
-// as before where the tint cannot stand for it (something drawn before the
-// battle, or between the battle and the screen).
-TEST_F(UpgradeScreenTest, TheBattleIsDrawnDarkerInsteadOfDimmedWhereNothingLiesBetween) {
-    UpgradeLayer* screen = openOn(UpgradeLayer::kBattleTab);
-    ASSERT_NE(screen, nullptr);
-    kelp::NullRenderer* r = kelp::Director::getInstance()->getNullRenderer();
-    r->setRecording(true, true);
-    auto dimmingQuads = [&] {
-        size_t n = 0;
-        for (const auto* op : r->opsOfKind(kelp::NullRenderer::OpKind::QUADS)) {
-            if (op->texture || op->quads.empty()) continue;
-            const kelp::Color4B c = op->quads.front().tl.colors;
-            if (c.r == 0 && c.g == 0 && c.b == 0 && c.a == 150) n += op->count;
-        }
-        return n;
-    };
-    frame();
-    EXPECT_EQ(dimmingQuads(), 0u);
-    EXPECT_EQ(layer_->dimmingAbove(), 150);
-
-    kelp::Node* scene = layer_->getGameScene();
-    struct Case {
-        const char* name;
-        int z; ///< of a small opaque colour put into the scene
-    };
-    // The screen moves above everything else first; the battle stays where it is.
-    scene->reorderChild(screen, 10000);
-    const std::vector<Case> cases = {{"before the battle", layer_->getLocalZOrder() - 1},
-                                     {"between the battle and the screen", 9999}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto* extra = kelp::LayerColor::create(kelp::Color4B(255, 0, 0, 255), 8, 8);
-        scene->addChild(extra, c.z);
-        frame();
-        EXPECT_GT(dimmingQuads(), 0u);
-        extra->removeFromParent();
-        frame();
-        EXPECT_EQ(dimmingQuads(), 0u);
-    }
-    r->setRecording(false);
 }
 
 // The panel is left out under the rows' opaque middles, and only there: each

@@ -14,7 +14,6 @@ void NullRenderer::beginFrame(const Color4F& clearColor, const Mat4& projection,
     frame_ = Stats{};
     frame_.frames = 1;
     ++total_.frames;
-    tintFrameBegun();
     clear_ = clearColor;
     projection_ = projection;
     visibleSize_ = visibleSize;
@@ -29,7 +28,6 @@ void NullRenderer::endFrame() {
 
 void NullRenderer::drawQuads(const QuadCommand& cmd) {
     if (cmd.quadCount == 0) return;
-    noteSubmission();
     frame_.quads += cmd.quadCount;
     total_.quads += cmd.quadCount;
     ++frame_.submissions;
@@ -48,7 +46,6 @@ void NullRenderer::drawQuads(const QuadCommand& cmd) {
 void NullRenderer::drawTriangles(const TrianglesCommand& cmd) {
     size_t tris = (cmd.indices ? cmd.indexCount : cmd.vertexCount) / 3;
     if (tris == 0) return;
-    noteSubmission();
     frame_.triangles += tris;
     total_.triangles += tris;
     ++frame_.submissions;

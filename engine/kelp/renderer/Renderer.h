@@ -100,50 +100,8 @@ public:
         return true;
     }
 
-    /// Draws what follows darker, every vertex colour's rgb times k / 255:
-    /// the same picture as a black layer of opacity 255 - k blended over it
-    /// afterwards (up to rounding) for every blend whose factors do not read
-    /// the colours themselves, without that layer's pass over the screen.
-    /// Refused (false) once anything was drawn in this frame: that would
-    /// show undarkened. The clear colour is darkened with it.
-    virtual bool beginTint(uint8_t k) {
-        if (k == 255 || submitted_ != 0 || tint_ != 255) return false;
-        tint_ = k;
-        tintClear(k);
-        return true;
-    }
-    virtual void endTint() {
-        if (tint_ == 255) return;
-        lastTint_ = tint_;
-        tintEnd_ = submitted_;
-        tint_ = 255;
-    }
-    uint8_t getTint() const { return tint_; }
-    /// Whether everything drawn so far in this frame was darkened by k: a
-    /// dimming layer of opacity 255 - k would darken it twice.
-    virtual bool tintedBelow(uint8_t k) const { return tint_ == 255 && lastTint_ == k && tintEnd_ == submitted_; }
-
-protected:
-    /// Derived renderers call these: at the start of a frame and for every
-    /// submission that may draw colour.
-    void tintFrameBegun() {
-        submitted_ = 0;
-        tint_ = lastTint_ = 255;
-        tintEnd_ = 0;
-    }
-    void noteSubmission() { ++submitted_; }
-    /// The frame's clear colour again, darkened by k (nothing drawn over it yet).
-    virtual void tintClear(uint8_t k) { (void)k; }
-    /// A vertex colour under the tint.
-    Color4B tinted(Color4B c) const {
-        auto dim = [this](uint8_t v) { return static_cast<uint8_t>((v * tint_ + 127) / 255); };
-        return Color4B(dim(c.r), dim(c.g), dim(c.b), c.a);
-    }
-
 private:
     Rect hidden_;
-    size_t submitted_ = 0, tintEnd_ = 0;
-    uint8_t tint_ = 255, lastTint_ = 255;
 };
 
 } // namespace kelp

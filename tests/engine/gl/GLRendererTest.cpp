@@ -5,7 +5,6 @@
 #include "kelp/base/Ref.h"
 #include "kelp/renderer/GLProgram.h"
 #include "kelp/textures/Texture2D.h"
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -219,107 +218,6 @@ TEST_F(GLRendererTest, OpaqueBlendReplacesAndPremultipliedBlendMixes) {
     Frame f = endAndRead();
     EXPECT_TRUE(gltest::near(f.at(25, 25), Color4B(255, 128, 128, 255), 3)) << gltest::str(f.at(25, 25));
     EXPECT_TRUE(gltest::near(f.at(125, 25), Color4B(128, 128, 128, 255), 3)) << gltest::str(f.at(125, 25));
-}
-
-// Drawn darker (every vertex colour's rgb times k / 255) is the picture a
-// black layer of opacity 255 - k blended over it afterwards gives, up to
-// rounding, for every blend the game draws with, the clear colour included.
-TEST_F(GLRendererTest, DrawingDarkerMatchesADimmingLayerOverIt) {
-    // Pages where every channel and the coverage ramp, so many levels meet.
-    // The sea stays below full brightness: an additive sum past it stops at
-    // white undimmed but not at the tint's level, which no tint can mend.
-    auto ramp = [](bool opaque, bool premultiplied) {
-        std::vector<uint8_t> px(64 * 64 * 4);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                uint8_t* p = &px[(static_cast<size_t>(y) * 64 + x) * 4];
-                const int a = opaque ? 255 : 20 + y * 3;
-                const int k = premultiplied ? a : 255;
-                const int top = opaque ? 160 : 255; // the sea's brightest level
-                p[0] = static_cast<uint8_t>(x * top / 63 * k / 255);
-                p[1] = static_cast<uint8_t>((top - y * top / 63) * k / 255);
-                p[2] = static_cast<uint8_t>((x + y) * top / 126 * k / 255);
-                p[3] = static_cast<uint8_t>(a);
-            }
-        return RefPtr<Texture2D>(Texture2D::createWithData(px.data(), 64, 64, premultiplied));
-    };
-    auto sea = ramp(true, true);
-    auto premultiplied = ramp(false, true);
-    auto straight = ramp(false, false);
-    struct Case {
-        const char* name;
-        Texture2D* texture;
-        Color4B vertex;
-        BlendFunc blend;
-    };
-    const std::vector<Case> cases = {
-        {"replace", premultiplied.get(), Color4B::WHITE, BlendFunc::DISABLE},
-        {"premultiplied", premultiplied.get(), Color4B::WHITE, BlendFunc::ALPHA_PREMULTIPLIED},
-        {"premultiplied, tinted and fading", premultiplied.get(), Color4B(150, 90, 40, 170),
-         BlendFunc::ALPHA_PREMULTIPLIED},
-        {"straight alpha", straight.get(), Color4B(255, 200, 120, 200), BlendFunc::ALPHA_NON_PREMULTIPLIED},
-        {"additive", straight.get(), Color4B(255, 255, 255, 40), BlendFunc::ADDITIVE},
-        {"colour only", nullptr, Color4B(60, 100, 140, 160), BlendFunc::ALPHA_PREMULTIPLIED},
-    };
-    constexpr uint8_t kDim = 150;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto draw = [&](bool tint) {
-            begin(Color4F(0.2f, 0.5f, 0.8f, 1));
-            if (tint) {
-                EXPECT_TRUE(r->beginTint(255 - kDim));
-            }
-            drawQuad(sea.get(), quad(0, 0, 400, 300), nullptr, BlendFunc::DISABLE);
-            drawQuad(c.texture, quad(50, 40, 200, 150, c.vertex), nullptr, c.blend);
-            drawQuad(c.texture, quad(150, 100, 300, 250, c.vertex), nullptr, c.blend);
-            if (tint) {
-                r->endTint();
-                EXPECT_TRUE(r->tintedBelow(255 - kDim));
-            } else {
-                drawQuad(nullptr, quad(0, 0, 960, 540, Color4B(0, 0, 0, kDim)));
-            }
-            return endAndRead();
-        };
-        const Frame dimmed = draw(false), tinted = draw(true);
-        ASSERT_EQ(dimmed.rgba.size(), tinted.rgba.size());
-        int worst = 0;
-        for (size_t i = 0; i < dimmed.rgba.size(); ++i) {
-            if (i % 4 == 3) continue;
-            worst = std::max(worst, std::abs(int(dimmed.rgba[i]) - int(tinted.rgba[i])));
-        }
-        EXPECT_LE(worst, 2);
-        // The clear colour, where nothing is drawn.
-        EXPECT_TRUE(gltest::near(tinted.at(900, 500), dimmed.at(900, 500), 1)) << gltest::str(tinted.at(900, 500));
-    }
-}
-
-// The tint stands for a dimming layer only over what it darkened: not once
-// something was drawn before it, nor once something followed it.
-TEST_F(GLRendererTest, TintIsRefusedAfterADrawAndStandsForNothingDrawnAfterIt) {
-    auto white = solid(Color4B::WHITE);
-    begin();
-    drawQuad(white.get(), quad(0, 0, 10, 10));
-    EXPECT_FALSE(r->beginTint(105));
-    EXPECT_FALSE(r->tintedBelow(105));
-    endAndRead();
-
-    begin();
-    EXPECT_TRUE(r->beginTint(105));
-    EXPECT_FALSE(r->beginTint(105)); // once a frame
-    drawQuad(white.get(), quad(0, 0, 10, 10));
-    r->endTint();
-    EXPECT_TRUE(r->tintedBelow(105));
-    EXPECT_FALSE(r->tintedBelow(100));
-    drawQuad(white.get(), quad(20, 0, 10, 10));
-    EXPECT_FALSE(r->tintedBelow(105));
-    Frame f = endAndRead();
-    EXPECT_TRUE(gltest::near(f.at(5, 5), Color4B(105, 105, 105, 255), 1)) << gltest::str(f.at(5, 5));
-    EXPECT_TRUE(gltest::near(f.at(25, 5), Color4B::WHITE, 0)) << gltest::str(f.at(25, 5));
-
-    begin();
-    EXPECT_FALSE(r->tintedBelow(105)); // a new frame starts untinted
-    EXPECT_FALSE(r->beginTint(255));   // full brightness is no tint
-    endAndRead();
 }
 
 TEST_F(GLRendererTest, OpaqueRunsSkipBlendingWithoutChangingThePicture) {

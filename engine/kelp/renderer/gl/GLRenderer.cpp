@@ -155,8 +155,6 @@ void GLRenderer::beginFrame(const Color4F& clearColor, const Mat4& projection, c
     glClearStencil(0);
     glStencilMask(0xff);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    clearColor_ = clearColor;
-    tintFrameBegun();
     projection_ = projection;
     ++projectionSerial_;
     visibleSize_ = visibleSize;
@@ -260,7 +258,6 @@ GLRenderer::Batch& GLRenderer::reserve(GLuint texture, ProgramEntry* program, co
 void GLRenderer::appendQuads(Batch& b, const V3F_C4B_T2F_Quad* quads, size_t count) {
     const size_t first = vertices_.size();
     vertices_.append(&quads->tl, count * 4);
-    tintFrom(first);
     uint16_t* out = indices_.grow(count * 6);
     auto v = static_cast<uint32_t>(first - b.baseVertex);
     // (tl, bl, tr) and (tr, bl, br)
@@ -360,7 +357,6 @@ void GLRenderer::appendRun(GLuint texture, ProgramEntry* entry, const BlendFunc&
 
 void GLRenderer::drawQuads(const QuadCommand& cmd) {
     if (!valid_ || !cmd.quads || cmd.quadCount == 0 || discardSubmissions_) return;
-    noteSubmission();
     GLuint texture = 0;
     ProgramEntry* entry = nullptr;
     choose(cmd.texture, cmd.program, texture, entry);
@@ -392,7 +388,6 @@ void GLRenderer::drawQuads(const QuadCommand& cmd) {
 
 void GLRenderer::drawTriangles(const TrianglesCommand& cmd) {
     if (!valid_ || !cmd.vertices || cmd.vertexCount == 0 || discardSubmissions_) return;
-    noteSubmission();
     if (cmd.indices) {
         if (cmd.indexCount % 3 != 0 || cmd.vertexCount > kMaxSegmentVertices) {
             kelp::log("GLRenderer: skipped a triangle list of %zu vertices and %zu indices", cmd.vertexCount,
@@ -417,7 +412,6 @@ void GLRenderer::drawTriangles(const TrianglesCommand& cmd) {
         Batch& b = reserve(texture, entry, blend, cmd.vertexCount);
         const size_t first = vertices_.size();
         vertices_.append(cmd.vertices, cmd.vertexCount);
-        tintFrom(first);
         const auto offset = static_cast<uint32_t>(first - b.baseVertex);
         uint16_t* out = indices_.grow(cmd.indexCount);
         for (size_t i = 0; i < cmd.indexCount; ++i) out[i] = static_cast<uint16_t>(offset + cmd.indices[i]);
@@ -433,7 +427,6 @@ void GLRenderer::drawTriangles(const TrianglesCommand& cmd) {
             Batch& b = reserve(texture, entry, blend, n * 3);
             const size_t first = vertices_.size();
             vertices_.append(src, n * 3);
-            tintFrom(first);
             auto v = static_cast<uint32_t>(first - b.baseVertex);
             uint16_t* out = indices_.grow(n * 3);
             for (size_t i = 0; i < n * 3; ++i) out[i] = static_cast<uint16_t>(v + i);
@@ -444,18 +437,6 @@ void GLRenderer::drawTriangles(const TrianglesCommand& cmd) {
         frame_.triangles += triangles;
     }
     ++frame_.submissions;
-}
-
-void GLRenderer::tintFrom(size_t first) {
-    if (getTint() == 255) return;
-    for (size_t i = first; i < vertices_.size(); ++i) vertices_.data()[i].colors = tinted(vertices_.data()[i].colors);
-}
-
-void GLRenderer::tintClear(uint8_t k) {
-    flush();
-    const float f = k / 255.0f;
-    glClearColor(clearColor_.r * f, clearColor_.g * f, clearColor_.b * f, clearColor_.a);
-    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void GLRenderer::setBlend(const BlendFunc& blend) {

@@ -149,9 +149,6 @@ private:
     // Opens room for `vertexCount` vertices and returns the batch they join.
     Batch& reserve(GLuint texture, ProgramEntry* program, const BlendFunc& blend, size_t vertexCount);
     void appendQuads(Batch& b, const V3F_C4B_T2F_Quad* quads, size_t count);
-    /// Darkens the vertices appended from `first` on while a tint holds.
-    void tintFrom(size_t first);
-    void tintClear(uint8_t k) override;
     void choose(Texture2D* texture, GLProgram* program, GLuint& glTexture, ProgramEntry*& entry);
     // The blend a run can use: none when the default program draws an opaque
     // texture (or no texture) with opaque vertex colours under a blend that
@@ -183,7 +180,6 @@ private:
     uint64_t projectionSerial_ = 1;
     uint64_t frameSerial_ = 1;
     Size visibleSize_;
-    Color4F clearColor_;
     bool inFrame_ = false;
 
     // Staging for the batches not yet flushed.
