@@ -251,7 +251,7 @@ TEST_P(FirstSessionShapeTest, ANewPlayerIsGuidedFromTheFirstShotToTheFirstGod) {
     EXPECT_EQ(screen()->getCurrentTab(), UpgradeLayer::kGodTab);
 
     // ---- gods in the screen: the buy button of the god tab -------------------
-    expectScreenStep(10003, 0, 10002);
+    expectScreenStep(10003, 43, 10002);
     EXPECT_EQ(storedGuideId(), 10004);
     GodData* gods = GodData::sharedCache();
     EXPECT_EQ(gods->getGodNum(), 0);

@@ -231,14 +231,14 @@ TEST_F(UpgradeScreenTest, TutorialStepsOfTheScreen) {
     };
     for (const Case c :
          {Case{0, 0, -1, false, 0}, Case{3, 0, -1, false, 3}, Case{2, 0, 268, false, 2}, Case{6, 0, 270, true, 6},
-          Case{6, 1, -1, true, 6}, Case{10003, 0, 0, true, 10004}, Case{10003, 0, -1, true, 10003}}) {
+          Case{6, 1, -1, true, 6}, Case{10003, 0, 43, true, 10004}, Case{10003, 0, -1, true, 10003}}) {
         SCOPED_TRACE(c.guide);
         clearLog();
         GameData::sharedGameData()->SetGuideId(c.guide);
         if (c.viceLevel) CannonData::getInstance()->SetViceCannonRecord(1, c.viceLevel, -1);
         // The gods step points at a summon only the crystals cover: the
         // second 10003 case has none, and its step waits.
-        if (c.guide == 10003 && c.stringId == 0) GameData::sharedGameData()->AddCrystalNum(1);
+        if (c.guide == 10003 && c.stringId >= 0) GameData::sharedGameData()->AddCrystalNum(1);
         UpgradeLayer* screen = openOn(UpgradeLayer::kBattleTab);
         ASSERT_NE(screen, nullptr);
         if (c.stringId < 0) {
@@ -270,7 +270,7 @@ TEST_F(UpgradeScreenTest, TutorialStepsOfTheScreen) {
         // The vice step keeps to the assist tab: the others go while it
         // shows. The gods step turns to the god tab, where its summon is.
         const bool viceStep = c.guide == 6 && c.stringId > 0;
-        const bool godsStep = c.guide == 10003 && c.stringId == 0;
+        const bool godsStep = c.guide == 10003 && c.stringId >= 0;
         EXPECT_EQ(screen->getCurrentTab(), viceStep   ? UpgradeLayer::kAssistTab
                                            : godsStep ? UpgradeLayer::kGodTab
                                                       : UpgradeLayer::kBattleTab);

@@ -405,7 +405,7 @@ void UpgradeLayer::showGuide(float /*dt*/) {
         if (gods->isPurchaseAllGod() || data->GetCrystalNum() < gods->getPurchaseGodCost(gods->getGodNum() + 1)) break;
         data->SetGuideId(10004);
         if (currentTab != kGodTab) ShowTab(kGodTab);
-        spotlight(StepControl::GodSummon, 0, 10002);
+        spotlight(StepControl::GodSummon, 43, 10002); // "Spend crystals to summon gods..."
         break;
     }
     default:
