@@ -62,7 +62,7 @@ add_custom_command(OUTPUT ${WEB_STAMP}
           ${CMAKE_BINARY_DIR}/deepshot.js ${CMAKE_BINARY_DIR}/deepshot.wasm ${CMAKE_BINARY_DIR}/deepshot.data
           ${CMAKE_BINARY_DIR}/deepshot-late.js ${WEB_LATE}
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_STAMP}
-  DEPENDS deepshot ${WEB_LATE} ${WEB_PAGE_FILES} ${CMAKE_SOURCE_DIR}/scripts/web/assemble-page.py
+  DEPENDS deepshot ${WEB_LATE} ${WEB_PAGE_FILES} ${CMAKE_SOURCE_DIR}/scripts/web/assemble-page.py ${CMAKE_SOURCE_DIR}/scripts/web/pngrows.py
   COMMENT "Assembling the page in ${WEB_OUT}"
   VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${WEB_STAMP})

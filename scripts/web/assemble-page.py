@@ -21,55 +21,21 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngrows import decode_png  # noqa: E402
+
 COMPRESS = (".js", ".wasm", ".data", ".html", ".css", ".json", ".webmanifest", ".svg")
 THEME = (4, 36, 58)
 
 
 def read_png(path):
-    """(width, height, RGBA rows as lists of bytes) of an 8-bit RGB/RGBA PNG."""
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(f"{path}: not a PNG")
-    pos, idat = 8, b""
-    width = height = channels = 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, color, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or color not in (2, 6) or interlace:
-                raise ValueError(f"{path}: only 8-bit RGB/RGBA, not interlaced")
-            channels = 3 if color == 2 else 4
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + ((a + b) >> 1)) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        if channels == 3:
-            rgba = bytearray()
-            for i in range(0, stride, 3):
-                rgba += line[i:i + 3] + b"\xff"
-            line = rgba
-        rows.append(bytes(line))
-        prev = line if channels == 4 else bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    """(width, height, RGBA rows as bytes) of an 8-bit RGB/RGBA PNG."""
+    try:
+        width, height, channels, rows = decode_png(open(path, "rb").read())
+    except ValueError as e:
+        raise ValueError(f"{path}: {e}") from None
+    if channels == 3:
+        rows = [b"".join(row[i:i + 3] + b"\xff" for i in range(0, len(row), 3)) for row in rows]
     return width, height, rows
 
 
